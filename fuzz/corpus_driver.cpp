@@ -1,0 +1,37 @@
+// Runs a fuzz target over every file of the folders and files named on the
+// command line, so a seed corpus is an ordinary regression test.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+static void runFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+}
+
+int main(int argc, char** argv)
+{
+    size_t count = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::filesystem::path root(argv[i]);
+        if (std::filesystem::is_directory(root)) {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+                if (entry.is_regular_file()) {
+                    runFile(entry.path());
+                    ++count;
+                }
+        } else if (std::filesystem::is_regular_file(root)) {
+            runFile(root);
+            ++count;
+        }
+    }
+    std::printf("%zu inputs ran\n", count);
+    return 0;
+}
