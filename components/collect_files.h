@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace morvel {
+
+// Attribute bits of folder listings. On Linux: directory = folder, hidden =
+// name begins with '.', read-only = not writable, archive = every regular
+// file; system and volume are never set.
+inline constexpr int faReadOnly = 0x01;
+inline constexpr int faHidden = 0x02;
+inline constexpr int faSysFile = 0x04;
+inline constexpr int faVolumeID = 0x08;
+inline constexpr int faDirectory = 0x10;
+inline constexpr int faArchive = 0x20;
+inline constexpr int faAnyFile = 0x3F;
+
+// How a found entry's attributes are compared with the asked ones.
+enum class AttributeMatch {
+    AnyBit,   // share at least one bit
+    Exact,    // equal
+    AllBits,  // the found ones contain all asked bits
+    Subset,   // the found ones lie within the asked bits
+    Callback, // the callback decides; without one nothing matches
+};
+
+struct FoundFile {
+    std::string name; // bare name
+    int attributes;
+};
+
+using FileMatchCallback = std::function<bool(int attr, const FoundFile& found)>;
+
+// CollectFiles options, combined as bits.
+inline constexpr int cfFullNames = 1;     // add folder + name instead of the bare name
+inline constexpr int cfRecursive = 2;     // walk the subfolders, breadth first
+inline constexpr int cfMaskedFolders = 4; // only folders matching folderPattern are searched for files
+
+// Appends to list the files of path's folder matching the name mask after its
+// last '/' ("*.*" is every name), then, with cfRecursive, those of every
+// subfolder breadth first, each folder's entries in byte order of their names.
+// Names that hold '*' or '?' are plain names. Links to folders are not
+// followed. Returns false when a folder could not be read (the rest is still
+// listed).
+bool CollectFiles(const std::string& path, int attr, std::vector<std::string>& list,
+                  AttributeMatch test = AttributeMatch::AnyBit, const FileMatchCallback& callback = {},
+                  int options = 0, const std::string& folderPattern = {});
+
+} // namespace morvel

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+namespace morvel {
+
+// A name exists when it can be looked up at all (a dangling link included).
+bool PathExists(const std::string& name);
+
+// Size of a regular file (the link itself is not followed), 0 for anything
+// else that exists, -1 when nothing is there.
+std::int64_t FindFileSize(const std::string& name);
+
+// Name is a folder, or a link to one.
+bool IsDirectory(const std::string& name);
+
+// Creates dir and its missing parents, created folders getting mode (less the
+// umask). An empty dir raises EJclFileUtilsError; a failing create gives false.
+bool ForcePath(const std::string& dir, mode_t mode = 0777);
+
+// Path unchanged when it ends with '/', else Path + '/' ("" gives "/").
+std::string AddPathSeparator(const std::string& path);
+// Path without one trailing '/'.
+std::string RemovePathSeparator(const std::string& path);
+
+} // namespace morvel
