@@ -1,0 +1,346 @@
+#include "crypto/protection.h"
+
+#include <unistd.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+
+#include "crypto/exceptions.h"
+#include "crypto/random_fill.h"
+#include "crypto/registry.h"
+#include "crypto/secure_buffer.h"
+#include "crypto/stream.h"
+
+namespace morvel {
+
+namespace {
+
+struct TProgressSlot {
+    std::mutex Mutex;
+    TProgressEvent Event;
+};
+
+TProgressSlot& ProgressSlot()
+{
+    static TProgressSlot slot;
+    return slot;
+}
+
+std::string CopyFormat(std::string_view bytes, int32_t)
+{
+    return std::string(bytes);
+}
+
+std::atomic<TEncodeToFormatFn> gEncodeToFormat{&CopyFormat};
+std::atomic<TDecodeFromFormatFn> gDecodeFromFormat{&CopyFormat};
+
+bool IsBlankText(std::string_view s) noexcept
+{
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+// Runs Cleanup after a failure without letting a second error hide the first.
+template <class F>
+void CleanupQuietly(F&& cleanup) noexcept
+{
+    try {
+        cleanup();
+    } catch (...) {
+    }
+}
+
+namespace fs = std::filesystem;
+
+// The file a name stands for: Dest names the file it links to, so writing
+// "into" a link writes its target, as opening it would.
+fs::path ResolveDestination(const std::string& dest)
+{
+    std::error_code ec;
+    fs::path path(dest);
+    if (fs::is_symlink(fs::symlink_status(path, ec))) {
+        fs::path target = fs::canonical(path, ec);
+        if (!ec)
+            return target;
+    }
+    return path;
+}
+
+// A new, empty file beside Target that no other process has opened.
+std::unique_ptr<TFileStream> CreateTemporaryBeside(const fs::path& target, std::string& tempName)
+{
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string base = "." + target.filename().string() + ".";
+    for (int attempt = 0;; ++attempt) {
+        uint32_t tag = 0;
+        if (getrandom(&tag, sizeof tag, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof tag))
+            tag = TimeSeed() + static_cast<uint32_t>(attempt) * 2654435761u;
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%08x.tmp", tag);
+        tempName = (folder / (base + suffix)).string();
+        try {
+            return std::make_unique<TFileStream>(tempName, TFileMode::CreateNew);
+        } catch (const EFileOpenError&) {
+            std::error_code ec;
+            if (attempt >= 16 || !fs::exists(fs::symlink_status(tempName, ec)))
+                throw; // not a name clash: the folder itself refuses
+        }
+    }
+}
+
+// Opening an existing Dest for writing is what the designed driver did; keep
+// its refusals (a read-only file, a folder) although Dest is replaced by
+// renaming.
+void CheckReplaceable(const fs::path& dest)
+{
+    struct stat st {};
+    if (::stat(dest.c_str(), &st) != 0)
+        return;
+    int error = 0;
+    if (S_ISDIR(st.st_mode))
+        error = EISDIR;
+    else if (::access(dest.c_str(), W_OK) != 0)
+        error = errno;
+    if (error)
+        throw EFileOpenError("Cannot create file \"" + dest.string() + "\". " + std::strerror(error));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+TProtection::~TProtection() = default; // releases the chained protection
+
+void TProtection::SetProtection(TProtection* value)
+{
+    if (value == chained_.get())
+        return;
+    for (TProtection* p = value; p; p = p->ChainedProtection())
+        if (p == this)
+            throw EProtection(kErrCircularProtection);
+    chained_.reset(value);
+}
+
+bool TProtection::GetFlag(uint8_t index) const noexcept
+{
+    return (flagBits_ >> (index % 32)) & 1u;
+}
+
+void TProtection::SetFlag(uint8_t index, bool value) noexcept
+{
+    const uint32_t bit = 1u << (index % 32);
+    flagBits_ = value ? (flagBits_ | bit) : (flagBits_ & ~bit);
+}
+
+void TProtection::BeginCoding(TAction action)
+{
+    if (TProtection* next = ChainedProtection())
+        next->BeginCoding(action);
+}
+
+void TProtection::EndCoding(TAction action)
+{
+    if (TProtection* next = ChainedProtection())
+        next->EndCoding(action);
+}
+
+void TProtection::CodeChunk(void* buffer, int64_t size, TAction action)
+{
+    if (TProtection* next = ChainedProtection())
+        next->CodeChunk(buffer, size, action);
+}
+
+void TProtection::InitRawKey(std::string_view) {}
+
+void TProtection::RandomizeVector() {}
+
+void TProtection::SetVectorText(std::string_view) {}
+
+std::string TProtection::VectorText() const
+{
+    return {};
+}
+
+void TProtection::Create(std::string_view, TProtection* protection)
+{
+    SetProtection(protection);
+    actionSet_ = kDefaultActionSet;
+}
+
+int64_t TProtection::ProcessBuffer(void* buffer, int64_t size, TAction action)
+{
+    BeginCoding(action);
+    try {
+        CodeChunk(buffer, size, action);
+    } catch (...) {
+        CleanupQuietly([&] { EndCoding(action); });
+        throw;
+    }
+    EndCoding(action);
+    return size;
+}
+
+void TProtection::ProcessStream(TStream* source, TStream* dest, TAction action, int64_t size)
+{
+    if (!source)
+        return;
+    if (!dest)
+        dest = source;
+    if (size < 0) {
+        size = source->Size();
+        source->SetPosition(0);
+    }
+    const int64_t total = size;
+
+    BeginCoding(action);
+    // From here on EndCoding runs whatever happens, so a chain never stays
+    // half begun.
+    SecureBuffer buffer(static_cast<std::size_t>(kCodingChunkSize));
+    try {
+        ReportProgress(this, 0, total);
+        if (action == actCalculate) {
+            while (size > 0) {
+                const int64_t n = source->Read(buffer.data(), std::min(size, kCodingChunkSize));
+                if (n <= 0)
+                    break;
+                CodeChunk(buffer.data(), n, action);
+                ReportProgress(this, total - size + n, total);
+                size -= n;
+            }
+        } else {
+            // Source and Dest may be one stream: each keeps its own position.
+            int64_t readPosition = source->Position();
+            int64_t writePosition = dest->Position();
+            while (size > 0) {
+                source->SetPosition(readPosition);
+                const int64_t n = source->Read(buffer.data(), std::min(size, kCodingChunkSize));
+                readPosition = source->Position();
+                if (n <= 0)
+                    break;
+                CodeChunk(buffer.data(), n, action);
+                dest->SetPosition(writePosition);
+                dest->WriteBuffer(buffer.data(), n);
+                writePosition = dest->Position();
+                ReportProgress(this, total - size + n, total);
+                size -= n;
+            }
+        }
+        ReportProgress(this, 0, 0);
+    } catch (...) {
+        CleanupQuietly([&] { ReportProgress(this, 0, 0); });
+        buffer.clear();
+        CleanupQuietly([&] { EndCoding(action); });
+        throw;
+    }
+    buffer.clear();
+    EndCoding(action);
+}
+
+void TProtection::ProcessFile(const std::string& source, const std::string& dest, TAction action)
+{
+    // Same file by identity, never by name: an alias (link, "./x", another
+    // spelling of the folder) must not truncate the source, and names that
+    // differ only in letter case are two files on Linux.
+    bool inPlace = IsBlankText(dest);
+    if (!inPlace) {
+        std::error_code ec;
+        inPlace = fs::equivalent(source, dest, ec) && !ec;
+    }
+
+    if (action == actCalculate || inPlace) {
+        // actCalculate only reads, so it needs no write access even in place.
+        TFileStream stream(source, action == actCalculate ? TFileMode::OpenRead : TFileMode::OpenReadWrite);
+        ProcessStream(&stream, &stream, action, stream.Size());
+        stream.Close();
+        return;
+    }
+
+    // Into another file: code into a temporary file beside the destination
+    // and rename it over the destination only when complete, so a failure
+    // leaves no half-written file.
+    TFileStream input(source, TFileMode::OpenRead);
+    const fs::path target = ResolveDestination(dest);
+    CheckReplaceable(target);
+    std::string tempName;
+    std::unique_ptr<TFileStream> output = CreateTemporaryBeside(target, tempName);
+    try {
+        struct stat st {};
+        if (::stat(target.c_str(), &st) == 0)
+            ::fchmod(output->Handle(), st.st_mode & 07777); // keep what truncating would have kept
+        ProcessStream(&input, output.get(), action, input.Size());
+        output->SetSize(output->Position());
+        output->Flush();
+        output->Close();
+        if (::rename(tempName.c_str(), target.c_str()) != 0) {
+            const int error = errno;
+            throw EWriteError("Cannot create file \"" + target.string() + "\". " + std::strerror(error));
+        }
+    } catch (...) {
+        output.reset();
+        ::unlink(tempName.c_str());
+        throw;
+    }
+    input.Close();
+}
+
+std::string TProtection::ProcessString(std::string_view text, TAction action, int32_t format)
+{
+    if (text.empty())
+        return {};
+    EnsureRegistryStarted(); // the string formats install their conversions at start-up
+    std::string input = action == actDecode ? gDecodeFromFormat.load()(text, format) : std::string(text);
+    TMemoryStream stream(input);
+    WipeString(input);
+    ProcessStream(&stream, &stream, action, stream.Size());
+    if (action == actDecode)
+        return std::string(stream.View());
+    return gEncodeToFormat.load()(stream.View(), format);
+}
+
+TRef<TProtection> NewProtection(TCryptClass cls, std::string_view password, TProtection* protection)
+{
+    if (!ClassInheritsFrom(cls, TProtection::StaticClass()) || !cls->Factory)
+        return nullptr;
+    TRef<TCryptObject> object = CreateObject(cls);
+    TRef<TProtection> result(static_cast<TProtection*>(object.get()));
+    result->Create(password, protection);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+
+void SetProgressEvent(TProgressEvent event)
+{
+    TProgressSlot& slot = ProgressSlot();
+    std::lock_guard lock(slot.Mutex);
+    slot.Event = std::move(event);
+}
+
+TProgressEvent GetProgressEvent()
+{
+    TProgressSlot& slot = ProgressSlot();
+    std::lock_guard lock(slot.Mutex);
+    return slot.Event;
+}
+
+void ReportProgress(TCryptObject* sender, int64_t current, int64_t maximal)
+{
+    // Called outside the lock, so the handler may change the event.
+    if (TProgressEvent event = GetProgressEvent())
+        event(sender, current, maximal);
+}
+
+void InstallStringFormatHooks(TEncodeToFormatFn encode, TDecodeFromFormatFn decode)
+{
+    gEncodeToFormat.store(encode ? encode : &CopyFormat);
+    gDecodeFromFormat.store(decode ? decode : &CopyFormat);
+}
+
+} // namespace morvel
