@@ -15,6 +15,17 @@
 #include "crypto/registry.h"
 
 // Ciphers (headers)
+#include "crypto/ciphers/blowfish.h"
+#include "crypto/ciphers/cast256.h"
+#include "crypto/ciphers/idea.h"
+#include "crypto/ciphers/mars.h"
+#include "crypto/ciphers/rc4.h"
+#include "crypto/ciphers/rc6.h"
+#include "crypto/ciphers/rijndael.h"
+#include "crypto/ciphers/sapphire.h"
+#include "crypto/ciphers/scop.h"
+#include "crypto/ciphers/square.h"
+#include "crypto/ciphers/twofish.h"
 // Hashes and checksums (headers)
 #include "crypto/checksum.h"
 #include "crypto/hash.h"
@@ -61,9 +72,9 @@ void RegisterLibraryClasses()
     const std::initializer_list<TRegistryRow> kRegistryTable = {
         // Ciphers
         // TCipher_3Way             "3Way"
-        // TCipher_Blowfish         "Blowfish"
+        {TCipher_Blowfish::StaticClass(), "Blowfish", ""},
         // TCipher_Cast128          "Cast 128"
-        // TCipher_Cast256          "Cast 256"          "Patented"
+        {TCipher_Cast256::StaticClass(), "Cast 256", "Patented"},
         // TCipher_1DES             "DES Single 8byte"
         // TCipher_2DES             "DES Double 8byte"
         // TCipher_2DDES            "DES Double 16byte"
@@ -75,30 +86,30 @@ void RegisterLibraryClasses()
         // TCipher_Diamond2Lite     "Diamond II Lite"
         // TCipher_FROG             "FROG"
         // TCipher_Gost             "Gost"
-        // TCipher_IDEA             "IDEA"              "free for non-commercial"
-        // TCipher_Mars             "Mars"              "AES Candidate Round 2"
+        {TCipher_IDEA::StaticClass(), "IDEA", "free for non-commercial"},
+        {TCipher_Mars::StaticClass(), "Mars", "AES Candidate Round 2"},
         // TCipher_Misty            "Misty 1"           "free for non-commercial"
         // TCipher_NewDES           "NewDES"
         // TCipher_Q128             "Q128"
         // TCipher_RC2              "RC2"
-        // TCipher_RC4              "RC4"
+        {TCipher_RC4::StaticClass(), "RC4", ""},
         // TCipher_RC5              "RC5"
-        // TCipher_RC6              "RC6"               "AES Candidate Round 2"
-        // TCipher_Rijndael         "Rijndael"          "AES Candidate Round 2"
+        {TCipher_RC6::StaticClass(), "RC6", "AES Candidate Round 2"},
+        {TCipher_Rijndael::StaticClass(), "Rijndael", "AES Candidate Round 2"},
         // TCipher_SAFER_K40        "SAFER-K40"
         // TCipher_SAFER_SK40       "SAFER-SK40"        "Keyscheduling"
         // TCipher_SAFER_K64        "SAFER-K64"
         // TCipher_SAFER_SK64       "SAFER-SK64"        "Keyscheduling"
         // TCipher_SAFER_K128       "SAFER-K128"
         // TCipher_SAFER_SK128      "SAFER-SK128"       "Keyscheduling"
-        // TCipher_Sapphire         "Sapphire II"
-        // TCipher_SCOP             "SCOP"
+        {TCipher_Sapphire::StaticClass(), "Sapphire II", ""},
+        {TCipher_SCOP::StaticClass(), "SCOP", ""},
         // TCipher_Shark            "Shark"
         // TCipher_Skipjack         "Skipjack"
-        // TCipher_Square           "Square"
+        {TCipher_Square::StaticClass(), "Square", ""},
         // TCipher_TEA              "TEA"
         // TCipher_TEAN             "TEA extended"
-        // TCipher_Twofish          "Twofish"           "AES Candidate Round 2"
+        {TCipher_Twofish::StaticClass(), "Twofish", "AES Candidate Round 2"},
         // (TCipher_SAFER itself is not registered.)
 
         // Hashes

@@ -1,0 +1,117 @@
+// RC6-32/r/b (Rivest, Robshaw, Sidney, Yin, 1998). Words are little-endian.
+
+#include "crypto/ciphers/rc6.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "crypto/bit_ops.h"
+#include "crypto/secure_buffer.h"
+
+namespace morvel {
+
+namespace {
+
+constexpr int kMaxKeyWords = TCipher_RC6::ClassSizes().KeySize / 4;
+constexpr int kScheduleWords = TCipher_RC6::ClassSizes().KeyScheduleSize / 4;
+constexpr uint32_t kP32 = 0xB7E15163, kQ32 = 0x9E3779B9;
+
+inline uint32_t Mix(uint32_t x) noexcept
+{
+    return RotateLeft(x * (2 * x + 1), 5);
+}
+
+// Init with key bytes 0, 1, 2, ... (32 or the maximum, if smaller) and no
+// vector, then cmCTS encryption of the bytes 0..31.
+// clang-format off
+constexpr uint8_t kSelfTest[32] = {
+    0x7C, 0xE8, 0xDD, 0xE6, 0xAB, 0xD8, 0x13, 0xDC,
+    0x12, 0xBC, 0x77, 0x67, 0x84, 0xD8, 0xC4, 0x4C,
+    0xEC, 0xC9, 0x62, 0x4A, 0x45, 0x7F, 0xA0, 0x42,
+    0x50, 0x8E, 0x86, 0xD4, 0x0E, 0x5C, 0x30, 0xAB,
+};
+// clang-format on
+
+} // namespace
+
+const uint8_t* TCipher_RC6::SelfTestData() noexcept
+{
+    return kSelfTest;
+}
+
+void TCipher_RC6::Init(const void* key, int32_t size, const void* iv)
+{
+    BeginInit(size);
+    if (RoundCount < 16 || RoundCount > 24)
+        RoundCount = 20;
+    rounds_ = RoundCount;
+    const int t = 2 * RoundCount + 4;
+    static_assert(2 * 24 + 4 <= kScheduleWords);
+
+    uint32_t l[kMaxKeyWords] = {};
+    const int c = std::max(1, (size + 3) / 4);
+    for (int i = 0; i < size; ++i)
+        l[i / 4] |= uint32_t(static_cast<const uint8_t*>(key)[i]) << (8 * (i % 4));
+
+    auto* s = &ScheduleAs<uint32_t>();
+    s[0] = kP32;
+    for (int i = 1; i < t; ++i)
+        s[i] = s[i - 1] + kQ32;
+    uint32_t a = 0, b = 0;
+    for (int step = 0, i = 0, j = 0; step < 3 * std::max(c, t); ++step) {
+        a = s[i] = RotateLeft(s[i] + a + b, 3);
+        b = l[j] = RotateLeft(l[j] + a + b, a + b);
+        i = (i + 1) % t;
+        j = (j + 1) % c;
+    }
+    SecureWipe(l, sizeof l);
+    SecureWipe(&a, sizeof a);
+    SecureWipe(&b, sizeof b);
+    EndInit(iv);
+}
+
+void TCipher_RC6::EncryptBlock(void* block)
+{
+    const auto* s = &ScheduleAs<uint32_t>();
+    auto* p = static_cast<uint8_t*>(block);
+    uint32_t a = LoadLE32(p), b = LoadLE32(p + 4), c = LoadLE32(p + 8), d = LoadLE32(p + 12);
+    b += s[0];
+    d += s[1];
+    for (int i = 1; i <= rounds_; ++i) {
+        const uint32_t t = Mix(b), u = Mix(d);
+        a = RotateLeft(a ^ t, u) + s[2 * i];
+        c = RotateLeft(c ^ u, t) + s[2 * i + 1];
+        const uint32_t first = a;
+        a = b, b = c, c = d, d = first;
+    }
+    a += s[2 * rounds_ + 2];
+    c += s[2 * rounds_ + 3];
+    StoreLE32(p, a);
+    StoreLE32(p + 4, b);
+    StoreLE32(p + 8, c);
+    StoreLE32(p + 12, d);
+}
+
+void TCipher_RC6::DecryptBlock(void* block)
+{
+    const auto* s = &ScheduleAs<uint32_t>();
+    auto* p = static_cast<uint8_t*>(block);
+    uint32_t a = LoadLE32(p), b = LoadLE32(p + 4), c = LoadLE32(p + 8), d = LoadLE32(p + 12);
+    c -= s[2 * rounds_ + 3];
+    a -= s[2 * rounds_ + 2];
+    for (int i = rounds_; i >= 1; --i) {
+        const uint32_t last = d;
+        d = c, c = b, b = a, a = last;
+        const uint32_t u = Mix(d), t = Mix(b);
+        c = RotateRight(c - s[2 * i + 1], t) ^ u;
+        a = RotateRight(a - s[2 * i], u) ^ t;
+    }
+    d -= s[1];
+    b -= s[0];
+    StoreLE32(p, a);
+    StoreLE32(p + 4, b);
+    StoreLE32(p + 8, c);
+    StoreLE32(p + 12, d);
+}
+
+} // namespace morvel
