@@ -1,0 +1,107 @@
+#include "imaging/color_reduction.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace morvel::gifcodec {
+
+namespace {
+
+struct PaletteAndLookup {
+    Palette palette;
+    std::unique_ptr<TColorLookup> lookup;
+};
+
+PaletteAndLookup MakePaletteAndLookup(const TDIBReader& reader, ReductionMethod method, const Palette& callerPalette,
+                                      int paletteBits)
+{
+    PaletteAndLookup result;
+    switch (method) {
+    case ReductionMethod::StockPalette: result.palette = StockPalette(); break;
+    case ReductionMethod::Halftone: result.palette = MakeHalftonePalette(); break;
+    case ReductionMethod::FourGrays: result.palette = MakeFourGrayPalette(); break;
+    case ReductionMethod::BlackWhite:
+        result.palette = MakeBlackWhitePalette();
+        result.lookup = std::make_unique<TMonochromeLookup>();
+        return result;
+    case ReductionMethod::GrayScale:
+        result.palette = MakeGrayPalette();
+        result.lookup = std::make_unique<TGrayScaleLookup>();
+        return result;
+    case ReductionMethod::ColorCube:
+        result.palette = MakeCubePalette();
+        result.lookup = std::make_unique<TNetscapeColorLookup>();
+        return result;
+    case ReductionMethod::Octree:
+        // Bits outside 1..8 would ask for no colours or for more than a
+        // frame can hold.
+        paletteBits = std::clamp(paletteBits, 1, 8);
+        result.palette = MakeOctreePalette(reader, 1 << paletteBits, 8, false);
+        break;
+    case ReductionMethod::OctreeWithSystemColors:
+        result.palette = MakeOctreePalette(reader, 236, 8, true);
+        break;
+    case ReductionMethod::CallerPalette: result.palette = callerPalette; break;
+    case ReductionMethod::None:
+    default: return result;
+    }
+    result.lookup = std::make_unique<TFastColorLookup>(result.palette);
+    return result;
+}
+
+std::unique_ptr<TDitherEngine> MakeDitherEngine(DitherMethod method, int width, TColorLookup& lookup)
+{
+    switch (method) {
+    case DitherMethod::Nearest: return std::make_unique<TDitherEngine>(width, lookup);
+    case DitherMethod::FloydSteinberg: return std::make_unique<TFloydSteinbergDitherer>(width, lookup);
+    case DitherMethod::Stucki: return std::make_unique<TStuckiDitherer>(width, lookup);
+    case DitherMethod::Sierra: return std::make_unique<TSierraDitherer>(width, lookup);
+    case DitherMethod::JaJuNi: return std::make_unique<TJaJuNiDitherer>(width, lookup);
+    case DitherMethod::SteveArche: return std::make_unique<TSteveArcheDitherer>(width, lookup);
+    case DitherMethod::Burkes: return std::make_unique<TBurkesDitherer>(width, lookup);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QImage ConvertToPaletteBitmap(QImage& bitmap, ReductionMethod reductionMethod, DitherMethod ditherMethod,
+                              const Palette& palette, int paletteBits)
+{
+    QImage result;
+    if (reductionMethod == ReductionMethod::None) {
+        result = bitmap.copy();
+        SetPixelFormat(result, TPixelFormat::Bit24);
+        return result;
+    }
+
+    const TDIBReader reader(bitmap, TPixelFormat::Bit24);
+    if (uint8_t(reductionMethod) > uint8_t(ReductionMethod::CallerPalette))
+        return result;
+    const PaletteAndLookup colors = MakePaletteAndLookup(reader, reductionMethod, palette, paletteBits);
+    if (!colors.lookup || colors.lookup->Colors() == 0)
+        return result;
+    const std::unique_ptr<TDitherEngine> engine = MakeDitherEngine(ditherMethod, reader.Width(), *colors.lookup);
+    if (!engine)
+        return result;
+
+    {
+        const int width = reader.Width();
+        const int height = reader.Height();
+        TDIBWriter writer(result, colors.palette, width, height, TPixelFormat::Bit8);
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* in = reader.ScanLine(y);
+            uint8_t* out = writer.ScanLine(y);
+            for (int n = 0; n < width; ++n) {
+                const int x = engine->Column();
+                const uint8_t* pixel = in + 3 * x;
+                Rgb chosen;
+                out[x] = engine->DitherPixel({pixel[2], pixel[1], pixel[0]}, chosen);
+            }
+            engine->StartNextRow();
+        }
+    } // the writer stores the pixels into result
+    return result;
+}
+
+} // namespace morvel::gifcodec

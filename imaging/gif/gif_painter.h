@@ -1,0 +1,155 @@
+#pragma once
+// Animation painter: shows the frames of one GIF picture on one target
+// rectangle with the file's delays, loop counts and disposal methods, on a
+// thread of its own (asynchronous) or inside the caller (synchronous).
+//
+// Frames are composed in the painter's own images; finished frames reach the
+// target in the target's thread through a queued signal, so no painter ever
+// paints what the GUI thread owns.
+
+#include <QColor>
+#include <QImage>
+#include <QMutex>
+#include <QRect>
+#include <QThread>
+#include <QWaitCondition>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace morvel::gifcodec {
+
+class TGIFPicture;
+
+// The event an asynchronous painter waits on; stopping the painter sets it.
+class TGIFPainterEvent {
+public:
+    void Set();
+    bool IsSet();
+    // Waits up to ms milliseconds (negative: without time-out); true when
+    // the event is set.
+    bool Wait(int ms);
+
+private:
+    QMutex m_lock;
+    QWaitCondition m_condition;
+    bool m_set = false;
+};
+
+// Where the painters' time comes from; tests give a clock of their own.
+class TGIFPainterClock {
+public:
+    virtual ~TGIFPainterClock() = default;
+    virtual uint32_t Now() = 0;  // milliseconds
+    // Waits on the event up to ms milliseconds (negative: without time-out);
+    // true when the event ended the wait.
+    virtual bool WaitForEvent(TGIFPainterEvent& event, int ms) = 0;
+    virtual void Sleep(int ms) = 0;
+};
+
+TGIFPainterClock& SystemPainterClock();
+
+class TGIFPainter : public QThread {
+    Q_OBJECT
+
+public:
+    // Timing: 12 ms per hundredth at 100 %, 10 hundredths for a frame
+    // without delay, at least 3, at most 1000 for synchronous painters.
+    static constexpr int kMsPerHundredth = 12;
+    static constexpr int kDefaultDelay = 10;
+    static constexpr int kMinimumDelay = 3;
+    static constexpr int kMaximumSyncDelay = 1000;
+
+    TGIFPainter(TGIFPicture* image, QImage* target, const QRect& rect, uint16_t options, TGIFPainter** slot,
+                TGIFPainterClock* clock);
+    ~TGIFPainter() override;
+
+    TGIFPicture* Image() const { return m_image; }
+    QImage* Target() const { return m_target; }
+    QRect Rect() const { return m_rect; }
+    uint16_t PaintOptions() const { return m_options; }
+    bool Asynchronous() const;
+    bool HasEvent() const { return m_event != nullptr; }
+    int PlaybackSpeed() const { return m_speed; }
+    QColor BackgroundColor() const { return m_backgroundColor; }
+    bool HasBackground() const { return !m_background.isNull(); }
+    bool HasBackupBuffer() const { return !m_backup.isNull(); }
+    bool HasFrameBuffer() const { return !m_frameBuffer.isNull(); }
+
+    // The frame being shown, -1 when idle. A frame-done handler may set it.
+    int ActiveImage() const { return m_activeImage; }
+    void SetActiveImage(int index) { m_activeImage = index; }
+    bool Started() const { return m_started; }
+    bool Terminated() const { return m_terminated; }
+    bool Ended() const { return m_ended; }
+    // The message of an error that ended the painter, empty without one.
+    std::string ErrorMessage();
+
+    // Starts an asynchronous painter that has not run yet.
+    void Resume(QThread::Priority priority);
+    // Terminates; wakes and starts an asynchronous painter so it can end.
+    void Stop();
+    // Blocks until the painter has shown its first frame or has ended.
+    void WaitUntilShownOrEnded();
+    // Brings the last finished frame onto the target (in the target's thread).
+    void ApplyFrame();
+
+    std::function<void(TGIFPainter*)> OnPaintStart;
+    std::function<void(TGIFPainter*)> OnPaintLoop;
+    std::function<void(TGIFPainter*)> OnPaintFrame;
+    std::function<void(TGIFPainter*)> OnPaintFrameDone;
+    std::function<void(TGIFPainter*)> OnPaintEnd;
+
+    // Runs the whole animation in the calling thread.
+    void Execute();
+
+signals:
+    void FrameReady();
+
+protected:
+    void run() override;
+
+private:
+    friend class TGIFPicture;
+    void Run();
+    void Fire(const std::function<void(TGIFPainter*)>& event);
+    void WaitBeforeFrame(int& delay, uint32_t& lastTime, int& lag);
+    void ShowFrame(int index, int disposal);
+    void DrawFrame(QImage& canvas, int index, bool clearFirst);
+    void ClearFrameArea(QImage& canvas, int index);
+    QRect ScaledFrameRect(int index) const;
+    void Publish();
+    void Finish();
+
+    TGIFPicture* m_image;
+    QImage* m_target;
+    QRect m_rect;
+    TGIFPainter** m_slot;
+    TGIFPainterClock* m_clock;
+    uint16_t m_options;
+    int m_speed;
+    std::atomic<int> m_activeImage{-1};
+    std::atomic<bool> m_started{false};
+    std::atomic<bool> m_terminated{false};
+    std::atomic<bool> m_stopped{false};
+    std::atomic<bool> m_ended{false};
+    std::unique_ptr<TGIFPainterEvent> m_event;
+    int m_disposal = 1;
+    int m_oldDisposal = 1;
+    QColor m_backgroundColor;
+
+    QImage m_screen;       // what the target rectangle shows
+    QImage m_background;   // what lay under the image
+    QImage m_backup;       // the composed picture
+    QImage m_frameBuffer;  // scratch copy
+
+    QMutex m_frameLock;
+    QWaitCondition m_shownOrEnded;
+    QImage m_latest;
+    bool m_pending = false;
+    std::string m_error;
+};
+
+}  // namespace morvel::gifcodec

@@ -1,0 +1,48 @@
+#pragma once
+// Streams of the encoder: the base refuses every operation, the sub-block
+// writer cuts what it is given into data sub-blocks of at most 255 bytes.
+
+#include <QIODevice>
+#include <cstdint>
+
+namespace morvel::gifcodec {
+
+class TGIFStream {
+public:
+    explicit TGIFStream(QIODevice& target) : m_target(target) {}
+    virtual ~TGIFStream() = default;
+    TGIFStream(const TGIFStream&) = delete;
+    TGIFStream& operator=(const TGIFStream&) = delete;
+
+    // Each raises "Invalid stream operation" unless a descendant serves it.
+    virtual qint64 Read(void* buffer, qint64 count);
+    virtual qint64 Write(const void* buffer, qint64 count);
+    virtual qint64 Seek(qint64 offset);
+
+protected:
+    QIODevice& m_target;
+};
+
+class TGIFWriter : public TGIFStream {
+public:
+    using TGIFStream::TGIFStream;
+    ~TGIFWriter() override;
+
+    qint64 Write(const void* buffer, qint64 count) override;
+    void WriteByte(uint8_t value)
+    {
+        m_block[1 + m_count++] = value;
+        if (m_count == 255)
+            FlushBlock();
+    }
+    // Writes a partly filled block with its count.
+    void Flush();
+
+private:
+    void FlushBlock();
+
+    uint8_t m_block[256] = {};
+    int m_count = 0;
+};
+
+}  // namespace morvel::gifcodec
