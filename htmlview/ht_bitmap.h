@@ -1,0 +1,25 @@
+// A bitmap with an optional transparency mask, drawn through the mask.
+#pragma once
+
+#include <QImage>
+#include <QRect>
+
+class QPainter;
+
+namespace morvel::htmlview {
+
+class ThtBitmap {
+public:
+    QImage Bitmap;
+    QImage TransparencyMask; // null when the bitmap has none
+    bool IsMasked = false;
+
+    // Draws the source part of the bitmap stretched to the target, pixel
+    // for pixel (no smoothing), through the mask when there is one.
+    void StretchDraw(QPainter& painter, const QRect& target, const QRect& source) const;
+
+private:
+    mutable QImage FComposite; // the bitmap with its mask as alpha, made on first use
+};
+
+} // namespace morvel::htmlview

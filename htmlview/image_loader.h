@@ -1,0 +1,43 @@
+// Loading of BMP, JPEG and GIF pictures for the viewer, with transparency
+// masks and the conversion for the screen. Loaders never throw: every
+// failure is a null picture.
+#pragma once
+
+#include "htmlview/memory_stream.h"
+#include "htmlview/transparency.h"
+#include "htmlview/viewer_color.h"
+#include "htmlview/viewer_screen.h"
+
+#include <QImage>
+#include <QString>
+
+namespace morvel::htmlview {
+
+// A mask of the bitmap's size in which the pixels of the transparent colour
+// (the given one, or the bottom-left pixel's) are set; null on failure.
+QImage MakeMask(const QImage& bitmap, bool useGivenColor, TColor color);
+
+// Palette screens reduce pictures to their palette; true-colour screens
+// keep pictures of 15 bits or more and widen the others to 32 bits. When
+// memory runs out the unused cache entries are freed and EOutOfMemory
+// raised.
+QImage ConvertForScreen(const QImage& bitmap, const TScreenInfo& screen);
+
+// A BMP or JPEG (FF D8 FF E0) file in memory; null for no stream, no memory,
+// 19 bytes or fewer, or another format. A JPEG sets transparent to none;
+// with trLLCorner the mask comes from the bottom-left pixel.
+QImage LoadImageFromStream(const TMemoryStream* stream, int& transparent, QImage& mask,
+    const TScreenInfo& screen);
+QImage LoadImageFromStream(const TMemoryStream* stream, int& transparent, QImage& mask);
+
+// A BMP, GIF (its first frame; a single-frame GIF is not converted) or JPEG
+// file; null for other formats (PNG is recognised, never decoded).
+QImage LoadImageFromFile(const QString& fileName, bool convert, const TScreenInfo& screen);
+QImage LoadImageFromFile(const QString& fileName, bool convert);
+
+// The document's file loader when no host supplies images: finds GIF89 and
+// PNG transparency from the file itself and makes the mask.
+QImage LoadImageFile(const QString& fileName, int& transparent, QImage& mask, const TScreenInfo& screen);
+QImage LoadImageFile(const QString& fileName, int& transparent, QImage& mask);
+
+} // namespace morvel::htmlview
