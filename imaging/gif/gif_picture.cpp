@@ -161,13 +161,13 @@ void TGIFPicture::NotifyPaletteChanged()
 
 void TGIFPicture::FireChangedIfPaletteModified()
 {
-    if (m_paletteModified)
+    if (m_paletteModified && OnOwnerThread())
         Changed();
 }
 
 void TGIFPicture::ReportWarning(TGIFItem* sender, GIFMessage message)
 {
-    if (OnGIFWarning)
+    if (OnGIFWarning && OnOwnerThread())
         OnGIFWarning(sender, kGIFWarningSeverity, QString::fromLatin1(GIFMessageText(message)));
 }
 
@@ -255,6 +255,8 @@ void TGIFPicture::SaveToStream(QIODevice& stream)
 
 int TGIFPicture::AddFrame(std::unique_ptr<TGIFSubImage> frame)
 {
+    // Painters walk the frame list; it must not change under them.
+    StopAllPainters();
     const int index = m_images->Add(std::move(frame));
     FreeBitmap();
     Changed();
@@ -263,6 +265,7 @@ int TGIFPicture::AddFrame(std::unique_ptr<TGIFSubImage> frame)
 
 int TGIFPicture::AddFrame(const QImage& image)
 {
+    StopAllPainters();
     auto frame = std::make_unique<TGIFSubImage>(this);
     frame->AssignImage(image);
     return AddFrame(std::move(frame));

@@ -127,12 +127,17 @@ public:
     void ChangedFromFrame()
     {
         FreeBitmap();
-        Changed();
+        if (OnOwnerThread())
+            Changed();
     }
     void ChangedFromPainter() { Changed(); }
+    // Events reach the owner only on the picture's own thread; frames that
+    // painters render on theirs stay silent.
+    bool OnOwnerThread() const { return QThread::currentThread() == m_ownerThread; }
     void ReportProgress(TProgressStage stage, int percent, const char* message)
     {
-        Progress(stage, percent, QString::fromLatin1(message));
+        if (OnOwnerThread())
+            Progress(stage, percent, QString::fromLatin1(message));
     }
 
     WarningEvent OnGIFWarning;
@@ -152,6 +157,7 @@ private:
     std::unique_ptr<TGIFImageList> m_images;
     TGIFPictureSettings m_settings;
     TGIFPainterClock* m_clock = nullptr;
+    QThread* m_ownerThread = QThread::currentThread();
 
     QMutex m_painterLock;
     std::vector<std::unique_ptr<TGIFPainter>> m_painters;

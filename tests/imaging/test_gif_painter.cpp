@@ -42,18 +42,18 @@ private:
     std::vector<int> m_waits;
 };
 
-struct FrameSpec {
+struct FrameShape {
     int left, width, color, delay, disposal;
 };
 
 // A picture 4 x 1 with a 4-colour table (0 black, 1 red, 2 green, 3 blue),
 // an optional looping block in frame loopFrame.
-std::unique_ptr<TGIFPicture> Animation(const std::vector<FrameSpec>& frames, int loops = -1, int loopFrame = 0)
+std::unique_ptr<TGIFPicture> Animation(const std::vector<FrameShape>& frames, int loops = -1, int loopFrame = 0)
 {
     QByteArray file = Bytes({'G', 'I', 'F', '8', '9', 'a', 4, 0, 1, 0, 0x91, 0, 0});
     file += Bytes({0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255});
     for (size_t i = 0; i < frames.size(); ++i) {
-        const FrameSpec& f = frames[i];
+        const FrameShape& f = frames[i];
         if (loops >= 0 && int(i) == loopFrame)
             file += Looping("NETSCAPE2.0", loops);
         file += GraphicControl(f.disposal << 2, f.delay, 0);
@@ -141,7 +141,7 @@ struct LoopCase {
 
 TEST(GifPainter, LoopCounts)
 {
-    const std::vector<FrameSpec> frames = {{0, 4, 1, 5, 1}, {0, 4, 2, 5, 1}, {0, 4, 3, 5, 1}};
+    const std::vector<FrameShape> frames = {{0, 4, 1, 5, 1}, {0, 4, 2, 5, 1}, {0, 4, 3, 5, 1}};
     const std::vector<int> endless = {0, 1, 2, 0, 1, 2, 0, 1, 2, 0};
     // clang-format off
     const LoopCase cases[] = {
@@ -202,7 +202,7 @@ TEST(GifPainter, DisposalRestoresBackgroundAndPrevious)
     // Background colour 4 (a dark grey) stands for "restore to background".
     struct Case {
         const char* why;
-        std::vector<FrameSpec> frames;
+        std::vector<FrameShape> frames;
         std::vector<std::vector<QRgb>> rows;
     };
     // clang-format off
