@@ -1,0 +1,25 @@
+#include "components/plain_text_load.h"
+
+#include "components/ansi_codepage.h"
+
+#include <string>
+
+namespace morvel {
+
+QString DecodePlainText(std::string_view bytes)
+{
+    std::string kept;
+    kept.reserve(bytes.size());
+    for (std::size_t start = 0; start < bytes.size(); start += kPlainTextPiece) {
+        const std::string_view piece = bytes.substr(start, kPlainTextPiece);
+        kept.append(piece.substr(0, piece.find('\0')));
+    }
+    // Line ends are joined over the whole text, so a CR LF split between two
+    // pieces stays one line end and a lone CR at a piece's end still is one.
+    QString text = FromWindows1252(kept);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+} // namespace morvel

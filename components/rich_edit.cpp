@@ -1,0 +1,251 @@
+#include "components/rich_edit.h"
+
+#include "components/plain_text_load.h"
+#include "components/rtf_reader.h"
+#include "components/system_utils.h"
+#include "components/util_errors.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+namespace morvel {
+
+namespace {
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::string readWholeFile(const std::string& fileName)
+{
+    const FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
+        const int code = errno;
+        throw EFOpenError(code, "Cannot open file \"" + fileName + "\". " + SystemErrorText(code));
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (count == 0)
+            return bytes;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            const int code = errno;
+            throw EFOpenError(code, "Cannot read file \"" + fileName + "\". " + SystemErrorText(code));
+        }
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
+// The extension of the name's last part, lower case, without its dot.
+std::string lowerExtension(const std::string& fileName)
+{
+    const std::size_t slash = fileName.rfind('/');
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string extension = fileName.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return extension;
+}
+
+QString withParagraphBreaks(QString s)
+{
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(u'\r', u'\n');
+    return s;
+}
+
+} // namespace
+
+// ---- TMvRichEditStrings
+
+int TMvRichEditStrings::Count() const
+{
+    const QTextDocument& document = *edit_.document();
+    return document.blockCount() - (document.lastBlock().text().isEmpty() ? 1 : 0);
+}
+
+QString TMvRichEditStrings::Strings(int index) const
+{
+    const QTextBlock block = edit_.document()->findBlockByNumber(index);
+    return block.isValid() ? block.text().left(kMaxLineLength) : QString();
+}
+
+void TMvRichEditStrings::Put(int index, const QString& s)
+{
+    const QTextBlock block = edit_.document()->findBlockByNumber(index);
+    if (index < 0 || !block.isValid())
+        return;
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(withParagraphBreaks(s));
+}
+
+void TMvRichEditStrings::Insert(int index, const QString& s)
+{
+    if (index < 0)
+        return;
+    const QTextDocument& document = *edit_.document();
+    const QTextBlock block = document.findBlockByNumber(index);
+    if (block.isValid()) {
+        QTextCursor(block).insertText(withParagraphBreaks(s) + u'\n');
+        return;
+    }
+    const QTextBlock previous = document.findBlockByNumber(index - 1);
+    if (!previous.isValid() || previous.text().isEmpty())
+        return;
+    QTextCursor cursor(previous);
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.insertText(u'\n' + withParagraphBreaks(s));
+}
+
+void TMvRichEditStrings::Delete(int index)
+{
+    const QTextBlock block = edit_.document()->findBlockByNumber(index);
+    if (index < 0 || !block.isValid())
+        return;
+    QTextCursor cursor(block);
+    if (block.next().isValid())
+        cursor.setPosition(block.next().position(), QTextCursor::KeepAnchor);
+    else
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+void TMvRichEditStrings::Clear()
+{
+    edit_.clear();
+}
+
+QString TMvRichEditStrings::Text() const
+{
+    QString text;
+    const int count = Count();
+    for (int i = 0; i < count; ++i)
+        text += Strings(i) + QStringLiteral("\r\n");
+    return text;
+}
+
+void TMvRichEditStrings::LoadFromFile(const std::string& fileName)
+{
+    const std::string bytes = readWholeFile(fileName);
+    LoadFromStream(bytes, lowerExtension(fileName) != "txt");
+}
+
+void TMvRichEditStrings::LoadFromStream(std::string_view bytes, bool richText)
+{
+    edit_.clear();
+    if (!richText || !ReadRtf(bytes, *edit_.document()))
+        edit_.setPlainText(DecodePlainText(bytes));
+    edit_.Loaded();
+}
+
+// ---- TMvxRichEdit
+
+TMvxRichEdit::TMvxRichEdit(QWidget* parent) : QTextEdit(parent), lines_(*this)
+{
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    connect(this, &QTextEdit::cursorPositionChanged, this, &TMvxRichEdit::SelectionChange);
+    connect(this, &QTextEdit::selectionChanged, this, &TMvxRichEdit::SelectionChange);
+}
+
+int TMvxRichEdit::SelStart() const
+{
+    return textCursor().selectionStart();
+}
+
+void TMvxRichEdit::SetSelStart(int position)
+{
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(std::clamp(position, 0, document()->characterCount() - 1));
+    setTextCursor(cursor);
+}
+
+int TMvxRichEdit::SelLength() const
+{
+    const QTextCursor cursor = textCursor();
+    return cursor.selectionEnd() - cursor.selectionStart();
+}
+
+void TMvxRichEdit::SetSelLength(int length)
+{
+    QTextCursor cursor = textCursor();
+    const int start = cursor.selectionStart();
+    cursor.setPosition(start);
+    cursor.setPosition(std::clamp(start + std::max(length, 0), 0, document()->characterCount() - 1),
+                       QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+QString TMvxRichEdit::SelText() const
+{
+    return textCursor().selectedText();
+}
+
+QPoint TMvxRichEdit::CaretPos() const
+{
+    const int end = textCursor().selectionEnd();
+    const QTextBlock block = document()->findBlock(end);
+    return {end - block.position(), block.blockNumber()};
+}
+
+void TMvxRichEdit::ScrollLineDown()
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int top = bar->value();
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    // Bring the top of the line after the one at the top of the view up.
+    bool atTop = false;
+    for (QTextBlock block = cursorForPosition(QPoint(0, 0)).block(); block.isValid(); block = block.next()) {
+        const QRectF rect = layout->blockBoundingRect(block);
+        const QTextLayout* lines = block.layout();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const double lineTop = rect.top() + line.y();
+            if (atTop) {
+                bar->setValue(static_cast<int>(std::ceil(lineTop)));
+                return;
+            }
+            atTop = lineTop + line.height() > top;
+        }
+    }
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+}
+
+void TMvxRichEdit::Loaded()
+{
+    SetSelStart(0);
+    ensureCursorVisible();
+    emit SelectionChange();
+}
+
+} // namespace morvel

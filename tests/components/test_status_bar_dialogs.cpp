@@ -1,0 +1,96 @@
+#include "components/ansi_codepage.h"
+#include "components/browse_folder.h"
+#include "components/open_dialog.h"
+#include "components/status_bar.h"
+#include "tests/components/scratch_folder.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace morvel;
+using morvel::test::ScratchFolder;
+
+TEST(StatusBar, PanelsHoldTheirTexts)
+{
+    TMvStatusBar bar;
+    bar.SetPanels({{250}, {130}, {80}, {15, Qt::AlignCenter}, {50}});
+    ASSERT_EQ(bar.PanelCount(), 5);
+    bar.SetPanelText(2, QStringLiteral("crypted"));
+    EXPECT_EQ(bar.PanelText(2), "crypted");
+    EXPECT_EQ(bar.PanelText(7), QString());
+    bar.SetPanelText(-1, QStringLiteral("ignored"));
+}
+
+TEST(StatusBar, AHintTakesTheWholeBarUntilCleared)
+{
+    TMvStatusBar bar;
+    bar.SetPanels({{100}, {100}});
+    auto* progress = new QProgressBar(&bar);
+    bar.addWidget(progress);
+    bar.show();
+    const auto panels = bar.findChildren<QLabel*>();
+    bar.ShowHintText(QStringLiteral("  a hint  "));
+    EXPECT_EQ(bar.currentMessage(), "a hint");
+    bar.ShowHintText(QString());
+    EXPECT_EQ(bar.currentMessage(), QString());
+    for (QLabel* panel : panels)
+        EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(progress->isVisible());
+}
+
+TEST(BrowseFolder, CancelKeepsTheFolder)
+{
+    TMvBrowseFolder browse;
+    browse.Directory = QStringLiteral("/tmp");
+    browse.Runner = [](QFileDialog&) { return static_cast<int>(QDialog::Rejected); };
+    EXPECT_FALSE(browse.Execute());
+    EXPECT_EQ(browse.Directory, "/tmp");
+}
+
+TEST(BrowseFolder, OkGivesTheChosenFolder)
+{
+    ScratchFolder dir;
+    std::filesystem::create_directory(dir / "chosen");
+    TMvBrowseFolder browse;
+    browse.Position = TMvFolderPos::fpScreenCenter;
+    browse.Runner = [&](QFileDialog& dialog) {
+        dialog.setDirectory(QString::fromStdString(dir / "chosen"));
+        dialog.selectFile(QString::fromStdString(dir / "chosen"));
+        return static_cast<int>(QDialog::Accepted);
+    };
+    ASSERT_TRUE(browse.Execute());
+    EXPECT_EQ(browse.Directory, QString::fromStdString(dir / "chosen"));
+    EXPECT_EQ(browse.DisplayName, "chosen");
+}
+
+TEST(OpenDialog, CancelChoosesNothing)
+{
+    TMvOpenDialog2000 open;
+    open.FileName = QStringLiteral("/tmp/before.txt");
+    open.Runner = [](QFileDialog&) { return static_cast<int>(QDialog::Rejected); };
+    EXPECT_FALSE(open.Execute());
+    EXPECT_EQ(open.FileName, "/tmp/before.txt");
+}
+
+TEST(Windows1252, RoundTripsEveryByte)
+{
+    std::string bytes;
+    for (int b = 0; b < 256; ++b)
+        bytes.push_back(static_cast<char>(b));
+    const QString text = FromWindows1252(bytes);
+    EXPECT_EQ(text.size(), 256);
+    EXPECT_EQ(text[0x80], QChar(0x20AC));
+    EXPECT_EQ(text[0x9F], QChar(0x0178));
+    EXPECT_EQ(text[0xE9], QChar(0x00E9));
+    EXPECT_EQ(ToWindows1252(text), bytes);
+}
+
+TEST(Windows1252, UnmappableCharactersBecomeQuestionMarks)
+{
+    EXPECT_EQ(ToWindows1252(QStringLiteral("p\u00e4ss\u20ac")), "p\xE4ss\x80");
+    EXPECT_EQ(ToWindows1252(QStringLiteral("\u0416\U0001F600x")), "??x");
+}
