@@ -9,7 +9,11 @@
 
 #include "crypto/checksum.h"
 #include "crypto/hash.h"
+#include "crypto/hashes/haval.h"
 #include "crypto/hashes/md4_family_compress.h"
+#include "crypto/hashes/sapphire_hash.h"
+#include "crypto/hashes/snefru.h"
+#include "crypto/hashes/square_hash.h"
 
 #ifdef MORVEL_BENCH_OPENSSL
 #include <openssl/evp.h>
@@ -95,6 +99,20 @@ const int kRegistered = [] {
         {"RipeMD256", THash_RipeMD256::StaticClass()},
         {"RipeMD320", THash_RipeMD320::StaticClass()},
         {"Tiger", THash_Tiger::StaticClass()},
+        {"Haval128", THash_Haval128::StaticClass()},
+        {"Haval160", THash_Haval160::StaticClass()},
+        {"Haval192", THash_Haval192::StaticClass()},
+        {"Haval224", THash_Haval224::StaticClass()},
+        {"Haval256", THash_Haval256::StaticClass()},
+        {"Sapphire128", THash_Sapphire128::StaticClass()},
+        {"Sapphire160", THash_Sapphire160::StaticClass()},
+        {"Sapphire192", THash_Sapphire192::StaticClass()},
+        {"Sapphire224", THash_Sapphire224::StaticClass()},
+        {"Sapphire256", THash_Sapphire256::StaticClass()},
+        {"Sapphire288", THash_Sapphire288::StaticClass()},
+        {"Sapphire320", THash_Sapphire320::StaticClass()},
+        {"Snefru", THash_Snefru::StaticClass()},
+        {"Square", THash_Square::StaticClass()},
         {"XOR16", TChecksum_XOR16::StaticClass()},
         {"XOR32", TChecksum_XOR32::StaticClass()},
         {"CRC16", TChecksum_CRC16::StaticClass()},

@@ -1,0 +1,179 @@
+// The DES family over the shared DES core. Every class keeps its schedules
+// precomputed, so a triple-DES block is three calls of the core per 8-byte
+// part.
+
+#include "crypto/ciphers/des.h"
+
+#include <cstring>
+
+#include "crypto/ciphers/des_core.h"
+
+namespace morvel {
+
+namespace {
+
+// clang-format off
+constexpr uint8_t kSelfTest[32] = {
+    0,
+};
+// clang-format on
+
+// Encryption and decryption stages as schedule indexes.
+constexpr int kSingleEncrypt[3] = {0, -1, -1};
+constexpr int kSingleDecrypt[3] = {1, -1, -1};
+constexpr int kDoubleEncrypt[3] = {0, 1, 0}; // E(K1) D(K2) E(K1)
+constexpr int kDoubleDecrypt[3] = {2, 3, 2}; // D(K1) E(K2) D(K1)
+constexpr int kTripleEncrypt[3] = {0, 1, 2}; // E(K1) D(K2) E(K3)
+constexpr int kTripleDecrypt[3] = {3, 4, 5}; // D(K3) E(K2) D(K1)
+
+} // namespace
+
+// TCipher_1DES
+
+const uint8_t* TCipher_1DES::SelfTestData() noexcept
+{
+    return kSelfTest;
+}
+
+SecureBuffer TCipher_1DES::PaddedKey(const void* key, int32_t size) const
+{
+    SecureBuffer padded(static_cast<std::size_t>(KeySize()));
+    if (size > 0)
+        std::memcpy(padded.data(), key, static_cast<std::size_t>(size));
+    return padded;
+}
+
+void TCipher_1DES::BuildSchedules(const SecureBuffer& paddedKey, std::initializer_list<KeyStage> stages)
+{
+    auto* schedules = reinterpret_cast<DesSchedule*>(KeySchedule());
+    for (const KeyStage& stage : stages)
+        MakeDesSchedule(paddedKey.data() + 8 * stage.Part, stage.Decrypt, *schedules++);
+}
+
+void TCipher_1DES::RunStages(uint8_t* block, const int (&stages)[3], int parts)
+{
+    const auto* schedules = reinterpret_cast<const DesSchedule*>(KeySchedule());
+    for (int s = 0; s < 3 && stages[s] >= 0; ++s) {
+        if (s > 0 && parts > 1) {
+            uint8_t t[4];
+            std::memcpy(t, block + 4, 4);
+            std::memcpy(block + 4, block + 8, 4);
+            std::memcpy(block + 8, t, 4);
+        }
+        for (int p = 0; p < parts; ++p)
+            DesCryptBlock(schedules[stages[s]], block + 8 * p);
+    }
+}
+
+void TCipher_1DES::Init(const void* key, int32_t size, const void* iv)
+{
+    BeginInit(size);
+    BuildSchedules(PaddedKey(key, size), {{0, false}, {0, true}});
+    EndInit(iv);
+}
+
+void TCipher_1DES::EncryptBlock(void* block)
+{
+    RunStages(static_cast<uint8_t*>(block), kSingleEncrypt, 1);
+}
+
+void TCipher_1DES::DecryptBlock(void* block)
+{
+    RunStages(static_cast<uint8_t*>(block), kSingleDecrypt, 1);
+}
+
+// TCipher_2DES and TCipher_2DDES
+
+const uint8_t* TCipher_2DES::SelfTestData() noexcept
+{
+    return kSelfTest;
+}
+
+void TCipher_2DES::Init(const void* key, int32_t size, const void* iv)
+{
+    BeginInit(size);
+    BuildSchedules(PaddedKey(key, size), {{0, false}, {1, true}, {0, true}, {1, false}});
+    EndInit(iv);
+}
+
+void TCipher_2DES::EncryptBlock(void* block)
+{
+    RunStages(static_cast<uint8_t*>(block), kDoubleEncrypt, 1);
+}
+
+void TCipher_2DES::DecryptBlock(void* block)
+{
+    RunStages(static_cast<uint8_t*>(block), kDoubleDecrypt, 1);
+}
+
+const uint8_t* TCipher_2DDES::SelfTestData() noexcept
+{
+    return kSelfTest;
+}
+
+void TCipher_2DDES::EncryptBlock(void* block)
+{
+    RunStages(static_cast<uint8_t*>(block), kDoubleEncrypt, 2);
+}
+
+void TCipher_2DDES::DecryptBlock(void* block)
+{
+    RunStages(static_cast<uint8_t*>(block), kDoubleDecrypt, 2);
+}
+
+// TCipher_3DES, TCipher_3DDES and TCipher_3TDES
+
+const uint8_t* TCipher_3DES::SelfTestData() noexcept
+{
+    return kSelfTest;
+}
+
+void TCipher_3DES::Init(const void* key, int32_t size, const void* iv)
+{
+    BeginInit(size);
+    BuildSchedules(PaddedKey(key, size),
+                   {{0, false}, {1, true}, {2, false}, {2, true}, {1, false}, {0, true}});
+    EndInit(iv);
+}
+
+void TCipher_3DES::EncryptBlock(void* block)
+{
+    RunStages(static_cast<uint8_t*>(block), kTripleEncrypt, 1);
+}
+
+void TCipher_3DES::DecryptBlock(void* block)
+{
+    RunStages(static_cast<uint8_t*>(block), kTripleDecrypt, 1);
+}
+
+const uint8_t* TCipher_3DDES::SelfTestData() noexcept
+{
+    return kSelfTest;
+}
+
+void TCipher_3DDES::EncryptBlock(void* block)
+{
+    RunStages(static_cast<uint8_t*>(block), kTripleEncrypt, 2);
+}
+
+void TCipher_3DDES::DecryptBlock(void* block)
+{
+    RunStages(static_cast<uint8_t*>(block), kTripleDecrypt, 2);
+}
+
+const uint8_t* TCipher_3TDES::SelfTestData() noexcept
+{
+    return kSelfTest;
+}
+
+void TCipher_3TDES::EncryptBlock(void* block)
+{
+    RunStages(static_cast<uint8_t*>(block), kTripleEncrypt, 3);
+}
+
+void TCipher_3TDES::DecryptBlock(void* block)
+{
+    RunStages(static_cast<uint8_t*>(block), kTripleDecrypt, 3);
+}
+
+} // namespace morvel

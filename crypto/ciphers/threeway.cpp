@@ -1,0 +1,151 @@
+// 3-Way as published by Daemen: 11 rounds of theta, pi-1, gamma, pi-2 with a
+// round key and constant added before each, and a final key addition with
+// theta. Decryption is the same structure under the inverse key and the
+// decryption constants, with the bit reversal mu around it.
+
+#include "crypto/ciphers/threeway.h"
+
+#include <cstring>
+
+#include "crypto/bit_ops.h"
+#include "crypto/secure_buffer.h"
+
+namespace morvel {
+
+namespace {
+
+constexpr int kRounds = 11;
+constexpr uint32_t kEncryptStart = 0x0B0B;
+constexpr uint32_t kDecryptStart = 0xB1B1;
+
+// clang-format off
+constexpr uint8_t kSelfTest[32] = {
+    0,
+};
+// clang-format on
+
+struct ThreeWayState {
+    uint32_t EncryptKey[3];
+    uint32_t DecryptKey[3];
+    uint32_t EncryptConstants[kRounds + 1];
+    uint32_t DecryptConstants[kRounds + 1];
+};
+static_assert(sizeof(ThreeWayState) == TCipher_3Way::ClassSizes().KeyScheduleSize);
+
+using Words = uint32_t[3];
+
+void Theta(Words a) noexcept
+{
+    const uint32_t a0 = a[0], a1 = a[1], a2 = a[2];
+    a[0] = a0 ^ (a0 >> 16) ^ (a1 << 16) ^ (a1 >> 16) ^ (a2 << 16) ^ (a1 >> 24) ^ (a2 << 8) ^ (a2 >> 8) ^
+           (a0 << 24) ^ (a2 >> 16) ^ (a0 << 16) ^ (a2 >> 24) ^ (a0 << 8);
+    a[1] = a1 ^ (a1 >> 16) ^ (a2 << 16) ^ (a2 >> 16) ^ (a0 << 16) ^ (a2 >> 24) ^ (a0 << 8) ^ (a0 >> 8) ^
+           (a1 << 24) ^ (a0 >> 16) ^ (a1 << 16) ^ (a0 >> 24) ^ (a1 << 8);
+    a[2] = a2 ^ (a2 >> 16) ^ (a0 << 16) ^ (a0 >> 16) ^ (a1 << 16) ^ (a0 >> 24) ^ (a1 << 8) ^ (a1 >> 8) ^
+           (a2 << 24) ^ (a1 >> 16) ^ (a2 << 16) ^ (a1 >> 24) ^ (a2 << 8);
+}
+
+constexpr uint32_t Reverse32(uint32_t x) noexcept
+{
+    x = ((x >> 1) & 0x55555555) | ((x & 0x55555555) << 1);
+    x = ((x >> 2) & 0x33333333) | ((x & 0x33333333) << 2);
+    x = ((x >> 4) & 0x0F0F0F0F) | ((x & 0x0F0F0F0F) << 4);
+    return SwapDword(x);
+}
+static_assert(Reverse32(0x00000001) == 0x80000000 && Reverse32(0x12345678) == 0x1E6A2C48);
+
+// Reverses the 96 bits: bit i of word 0 becomes bit 31 - i of word 2.
+void Mu(Words a) noexcept
+{
+    const uint32_t a0 = a[0];
+    a[0] = Reverse32(a[2]);
+    a[1] = Reverse32(a[1]);
+    a[2] = Reverse32(a0);
+}
+
+void Rho(Words a) noexcept
+{
+    Theta(a);
+    a[0] = RotateRight(a[0], 10); // pi-1
+    a[2] = RotateLeft(a[2], 1);
+    const uint32_t a0 = a[0], a1 = a[1], a2 = a[2]; // gamma
+    a[0] = a0 ^ (a1 | ~a2);
+    a[1] = a1 ^ (a2 | ~a0);
+    a[2] = a2 ^ (a0 | ~a1);
+    a[0] = RotateLeft(a[0], 1); // pi-2
+    a[2] = RotateRight(a[2], 10);
+}
+
+void MakeConstants(uint32_t start, uint32_t* constants) noexcept
+{
+    for (int i = 0; i <= kRounds; ++i) {
+        constants[i] = start;
+        start <<= 1;
+        if (start & 0x10000)
+            start ^= 0x11011;
+    }
+}
+
+void Rounds(Words a, const uint32_t* k, const uint32_t* constants) noexcept
+{
+    for (int i = 0; i < kRounds; ++i) {
+        a[0] ^= k[0] ^ (constants[i] << 16);
+        a[1] ^= k[1];
+        a[2] ^= k[2] ^ constants[i];
+        Rho(a);
+    }
+    a[0] ^= k[0] ^ (constants[kRounds] << 16);
+    a[1] ^= k[1];
+    a[2] ^= k[2] ^ constants[kRounds];
+    Theta(a);
+}
+
+} // namespace
+
+const uint8_t* TCipher_3Way::SelfTestData() noexcept
+{
+    return kSelfTest;
+}
+
+void TCipher_3Way::Init(const void* key, int32_t size, const void* iv)
+{
+    BeginInit(size);
+    auto& st = ScheduleAs<ThreeWayState>();
+    uint8_t padded[12] = {};
+    if (size > 0)
+        std::memcpy(padded, key, static_cast<std::size_t>(size));
+    for (int i = 0; i < 3; ++i)
+        st.EncryptKey[i] = st.DecryptKey[i] = LoadLE32(padded + 4 * i);
+    SecureWipe(padded, sizeof padded);
+    Theta(st.DecryptKey);
+    Mu(st.DecryptKey);
+    MakeConstants(kEncryptStart, st.EncryptConstants);
+    MakeConstants(kDecryptStart, st.DecryptConstants);
+    EndInit(iv);
+}
+
+void TCipher_3Way::EncryptBlock(void* block)
+{
+    const auto& st = ScheduleAs<ThreeWayState>();
+    auto* b = static_cast<uint8_t*>(block);
+    uint32_t a[3] = {LoadLE32(b), LoadLE32(b + 4), LoadLE32(b + 8)};
+    Rounds(a, st.EncryptKey, st.EncryptConstants);
+    StoreLE32(b, a[0]);
+    StoreLE32(b + 4, a[1]);
+    StoreLE32(b + 8, a[2]);
+}
+
+void TCipher_3Way::DecryptBlock(void* block)
+{
+    const auto& st = ScheduleAs<ThreeWayState>();
+    auto* b = static_cast<uint8_t*>(block);
+    uint32_t a[3] = {LoadLE32(b), LoadLE32(b + 4), LoadLE32(b + 8)};
+    Mu(a);
+    Rounds(a, st.DecryptKey, st.DecryptConstants);
+    Mu(a);
+    StoreLE32(b, a[0]);
+    StoreLE32(b + 4, a[1]);
+    StoreLE32(b + 8, a[2]);
+}
+
+} // namespace morvel
