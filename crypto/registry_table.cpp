@@ -16,23 +16,46 @@
 
 // Ciphers (headers)
 #include "crypto/ciphers/blowfish.h"
+#include "crypto/ciphers/cast128.h"
 #include "crypto/ciphers/cast256.h"
+#include "crypto/ciphers/des.h"
+#include "crypto/ciphers/desx.h"
+#include "crypto/ciphers/diamond.h"
+#include "crypto/ciphers/frog.h"
+#include "crypto/ciphers/gost.h"
 #include "crypto/ciphers/idea.h"
 #include "crypto/ciphers/mars.h"
+#include "crypto/ciphers/misty1.h"
+#include "crypto/ciphers/newdes.h"
+#include "crypto/ciphers/q128.h"
+#include "crypto/ciphers/rc2.h"
 #include "crypto/ciphers/rc4.h"
+#include "crypto/ciphers/rc5.h"
 #include "crypto/ciphers/rc6.h"
 #include "crypto/ciphers/rijndael.h"
+#include "crypto/ciphers/safer.h"
 #include "crypto/ciphers/sapphire.h"
 #include "crypto/ciphers/scop.h"
+#include "crypto/ciphers/shark.h"
+#include "crypto/ciphers/skipjack.h"
 #include "crypto/ciphers/square.h"
+#include "crypto/ciphers/tea.h"
+#include "crypto/ciphers/threeway.h"
 #include "crypto/ciphers/twofish.h"
 // Hashes and checksums (headers)
 #include "crypto/checksum.h"
 #include "crypto/hash.h"
+#include "crypto/hashes/haval.h"
+#include "crypto/hashes/sapphire_hash.h"
+#include "crypto/hashes/snefru.h"
+#include "crypto/hashes/square_hash.h"
 // String formats, compression, random generators, password manager (headers)
 #include "crypto/string_format.h"
 #include "crypto/string_format_rfc1760.h"
 #include "crypto/string_formats.h"
+#include "crypto/compress_zlib.h"
+#include "crypto/password_manager.h"
+#include "crypto/random.h"
 
 namespace morvel::detail {
 
@@ -53,7 +76,7 @@ void RegisterLibraryClasses()
     // without a registry line.
     // clang-format off
     const std::initializer_list<TCryptClass> kClassListOnly = {
-        // TPasswordManager, cache classes
+        TPasswordManager::StaticClass(), TPasswordCache::StaticClass(), TChainCache::StaticClass(),
     };
     // clang-format on
     for (TCryptClass cls : kClassListOnly)
@@ -67,48 +90,49 @@ void RegisterLibraryClasses()
                            TStringFormat_PGP::StaticClass(), TStringFormat_UU::StaticClass(),
                            TStringFormat_XX::StaticClass()});
     RegisterStringFormats({TStringFormat_RFC1760::StaticClass()});
+    AddRegisteredClass(TCompress_ZLIB::StaticClass());
 
     // clang-format off
     const std::initializer_list<TRegistryRow> kRegistryTable = {
         // Ciphers
-        // TCipher_3Way             "3Way"
+        {TCipher_3Way::StaticClass(), "3Way", ""},
         {TCipher_Blowfish::StaticClass(), "Blowfish", ""},
-        // TCipher_Cast128          "Cast 128"
+        {TCipher_Cast128::StaticClass(), "Cast 128", ""},
         {TCipher_Cast256::StaticClass(), "Cast 256", "Patented"},
-        // TCipher_1DES             "DES Single 8byte"
-        // TCipher_2DES             "DES Double 8byte"
-        // TCipher_2DDES            "DES Double 16byte"
-        // TCipher_3DES             "DES Triple 8byte"
-        // TCipher_3DDES            "DES Triple 16byte"
-        // TCipher_3TDES            "DES Triple 24byte"
-        // TCipher_DESX             "DESX"
-        // TCipher_Diamond2         "Diamond II"
-        // TCipher_Diamond2Lite     "Diamond II Lite"
-        // TCipher_FROG             "FROG"
-        // TCipher_Gost             "Gost"
+        {TCipher_1DES::StaticClass(), "DES Single 8byte", ""},
+        {TCipher_2DES::StaticClass(), "DES Double 8byte", ""},
+        {TCipher_2DDES::StaticClass(), "DES Double 16byte", ""},
+        {TCipher_3DES::StaticClass(), "DES Triple 8byte", ""},
+        {TCipher_3DDES::StaticClass(), "DES Triple 16byte", ""},
+        {TCipher_3TDES::StaticClass(), "DES Triple 24byte", ""},
+        {TCipher_DESX::StaticClass(), "DESX", ""},
+        {TCipher_Diamond2::StaticClass(), "Diamond II", ""},
+        {TCipher_Diamond2Lite::StaticClass(), "Diamond II Lite", ""},
+        {TCipher_FROG::StaticClass(), "FROG", ""},
+        {TCipher_Gost::StaticClass(), "Gost", ""},
         {TCipher_IDEA::StaticClass(), "IDEA", "free for non-commercial"},
         {TCipher_Mars::StaticClass(), "Mars", "AES Candidate Round 2"},
-        // TCipher_Misty            "Misty 1"           "free for non-commercial"
-        // TCipher_NewDES           "NewDES"
-        // TCipher_Q128             "Q128"
-        // TCipher_RC2              "RC2"
+        {TCipher_Misty::StaticClass(), "Misty 1", "free for non-commercial"},
+        {TCipher_NewDES::StaticClass(), "NewDES", ""},
+        {TCipher_Q128::StaticClass(), "Q128", ""},
+        {TCipher_RC2::StaticClass(), "RC2", ""},
         {TCipher_RC4::StaticClass(), "RC4", ""},
-        // TCipher_RC5              "RC5"
+        {TCipher_RC5::StaticClass(), "RC5", ""},
         {TCipher_RC6::StaticClass(), "RC6", "AES Candidate Round 2"},
         {TCipher_Rijndael::StaticClass(), "Rijndael", "AES Candidate Round 2"},
-        // TCipher_SAFER_K40        "SAFER-K40"
-        // TCipher_SAFER_SK40       "SAFER-SK40"        "Keyscheduling"
-        // TCipher_SAFER_K64        "SAFER-K64"
-        // TCipher_SAFER_SK64       "SAFER-SK64"        "Keyscheduling"
-        // TCipher_SAFER_K128       "SAFER-K128"
-        // TCipher_SAFER_SK128      "SAFER-SK128"       "Keyscheduling"
+        {TCipher_SAFER_K40::StaticClass(), "SAFER-K40", ""},
+        {TCipher_SAFER_SK40::StaticClass(), "SAFER-SK40", "Keyscheduling"},
+        {TCipher_SAFER_K64::StaticClass(), "SAFER-K64", ""},
+        {TCipher_SAFER_SK64::StaticClass(), "SAFER-SK64", "Keyscheduling"},
+        {TCipher_SAFER_K128::StaticClass(), "SAFER-K128", ""},
+        {TCipher_SAFER_SK128::StaticClass(), "SAFER-SK128", "Keyscheduling"},
         {TCipher_Sapphire::StaticClass(), "Sapphire II", ""},
         {TCipher_SCOP::StaticClass(), "SCOP", ""},
-        // TCipher_Shark            "Shark"
-        // TCipher_Skipjack         "Skipjack"
+        {TCipher_Shark::StaticClass(), "Shark", ""},
+        {TCipher_Skipjack::StaticClass(), "Skipjack", ""},
         {TCipher_Square::StaticClass(), "Square", ""},
-        // TCipher_TEA              "TEA"
-        // TCipher_TEAN             "TEA extended"
+        {TCipher_TEA::StaticClass(), "TEA", ""},
+        {TCipher_TEAN::StaticClass(), "TEA extended", ""},
         {TCipher_Twofish::StaticClass(), "Twofish", "AES Candidate Round 2"},
         // (TCipher_SAFER itself is not registered.)
 
@@ -121,20 +145,20 @@ void RegisterLibraryClasses()
         {THash_RipeMD160::StaticClass(), "Ripe Message Digest 160", ""},
         {THash_RipeMD256::StaticClass(), "Ripe Message Digest 256", ""},
         {THash_RipeMD320::StaticClass(), "Ripe Message Digest 320", ""},
-        // THash_Haval128           "Haval-128"
-        // THash_Haval160           "Haval-160"
-        // THash_Haval192           "Haval-192"
-        // THash_Haval224           "Haval-224"
-        // THash_Haval256           "Haval-256"
-        // THash_Sapphire128        "Sapphire II-128"
-        // THash_Sapphire160        "Sapphire II-160"
-        // THash_Sapphire192        "Sapphire II-192"
-        // THash_Sapphire224        "Sapphire II-224"
-        // THash_Sapphire256        "Sapphire II-256"
-        // THash_Sapphire288        "Sapphire II-288"
-        // THash_Sapphire320        "Sapphire II-320"
-        // THash_Snefru             "Snefru-256"
-        // THash_Square             "Square"
+        {THash_Haval128::StaticClass(), "Haval-128", ""},
+        {THash_Haval160::StaticClass(), "Haval-160", ""},
+        {THash_Haval192::StaticClass(), "Haval-192", ""},
+        {THash_Haval224::StaticClass(), "Haval-224", ""},
+        {THash_Haval256::StaticClass(), "Haval-256", ""},
+        {THash_Sapphire128::StaticClass(), "Sapphire II-128", ""},
+        {THash_Sapphire160::StaticClass(), "Sapphire II-160", ""},
+        {THash_Sapphire192::StaticClass(), "Sapphire II-192", ""},
+        {THash_Sapphire224::StaticClass(), "Sapphire II-224", ""},
+        {THash_Sapphire256::StaticClass(), "Sapphire II-256", ""},
+        {THash_Sapphire288::StaticClass(), "Sapphire II-288", ""},
+        {THash_Sapphire320::StaticClass(), "Sapphire II-320", ""},
+        {THash_Snefru::StaticClass(), "Snefru-256", ""},
+        {THash_Square::StaticClass(), "Square", ""},
         {THash_Tiger::StaticClass(), "Tiger", ""},
 
         // Checksums
@@ -151,8 +175,8 @@ void RegisterLibraryClasses()
         {TChecksum_CRC32_CCITT::StaticClass(), "CRC-32 CCITT", ""},
 
         // Compression and random generators
-        // TCompress_ZLIB           "Tavorens ZLIB Compression"
-        // TRandom_LFSR             "Linear Feedback Shift Register"    "very fast and secure"
+        {TCompress_ZLIB::StaticClass(), "Tavorens ZLIB Compression", ""},
+        {TRandom_LFSR::StaticClass(), "Linear Feedback Shift Register", "very fast and secure"},
     };
     // clang-format on
     for (const TRegistryRow& row : kRegistryTable)

@@ -1,0 +1,94 @@
+// RC5-32/r/b (Rivest, 1994; RFC 2040). Words are little-endian.
+
+#include "crypto/ciphers/rc5.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "crypto/bit_ops.h"
+#include "crypto/secure_buffer.h"
+
+namespace morvel {
+
+namespace {
+
+constexpr int kMaxKeyWords = TCipher_RC5::ClassSizes().KeySize / 4;
+constexpr int kScheduleWords = TCipher_RC5::ClassSizes().KeyScheduleSize / 4;
+constexpr uint32_t kP32 = 0xB7E15163, kQ32 = 0x9E3779B9;
+static_assert(2 * 16 + 2 == kScheduleWords);
+
+// Init with key bytes 0, 1, 2, ... (32) and no vector, then cmCTS encryption
+// of the bytes 0..31.
+// clang-format off
+constexpr uint8_t kSelfTest[32] = {
+    0x54, 0x13, 0xB2, 0x0F, 0x9B, 0x44, 0x7A, 0x64,
+    0x3E, 0x37, 0xAE, 0xEE, 0x52, 0x49, 0xAB, 0xBE,
+    0xE3, 0x6C, 0xE5, 0xA2, 0xEC, 0xD7, 0x6A, 0x08,
+    0x3A, 0x41, 0x15, 0xC2, 0xC2, 0x32, 0x87, 0x6A,
+};
+// clang-format on
+
+} // namespace
+
+const uint8_t* TCipher_RC5::SelfTestData() noexcept
+{
+    return kSelfTest;
+}
+
+void TCipher_RC5::Init(const void* key, int32_t size, const void* iv)
+{
+    BeginInit(size);
+    if (RoundCount < 8 || RoundCount > 16)
+        RoundCount = 12;
+    rounds_ = RoundCount;
+    const int t = 2 * rounds_ + 2;
+
+    uint32_t l[kMaxKeyWords] = {};
+    const int c = std::max(1, (size + 3) / 4);
+    for (int i = 0; i < size; ++i)
+        l[i / 4] |= uint32_t(static_cast<const uint8_t*>(key)[i]) << (8 * (i % 4));
+
+    auto* s = &ScheduleAs<uint32_t>();
+    s[0] = kP32;
+    for (int i = 1; i < t; ++i)
+        s[i] = s[i - 1] + kQ32;
+    uint32_t a = 0, b = 0;
+    for (int step = 0, i = 0, j = 0; step < 3 * std::max(c, t); ++step) {
+        a = s[i] = RotateLeft(s[i] + a + b, 3);
+        b = l[j] = RotateLeft(l[j] + a + b, a + b);
+        i = (i + 1) % t;
+        j = (j + 1) % c;
+    }
+    SecureWipe(l, sizeof l);
+    SecureWipe(&a, sizeof a);
+    SecureWipe(&b, sizeof b);
+    EndInit(iv);
+}
+
+void TCipher_RC5::EncryptBlock(void* block)
+{
+    const auto* s = &ScheduleAs<uint32_t>();
+    auto* p = static_cast<uint8_t*>(block);
+    uint32_t a = LoadLE32(p) + s[0], b = LoadLE32(p + 4) + s[1];
+    for (int i = 1; i <= rounds_; ++i) {
+        a = RotateLeft(a ^ b, b) + s[2 * i];
+        b = RotateLeft(b ^ a, a) + s[2 * i + 1];
+    }
+    StoreLE32(p, a);
+    StoreLE32(p + 4, b);
+}
+
+void TCipher_RC5::DecryptBlock(void* block)
+{
+    const auto* s = &ScheduleAs<uint32_t>();
+    auto* p = static_cast<uint8_t*>(block);
+    uint32_t a = LoadLE32(p), b = LoadLE32(p + 4);
+    for (int i = rounds_; i >= 1; --i) {
+        b = RotateRight(b - s[2 * i + 1], a) ^ a;
+        a = RotateRight(a - s[2 * i], b) ^ b;
+    }
+    StoreLE32(p, a - s[0]);
+    StoreLE32(p + 4, b - s[1]);
+}
+
+} // namespace morvel
