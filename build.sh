@@ -34,7 +34,13 @@ configure_and_build() { # DIR [CMAKE ARGS...]
 }
 
 run_tests() { # DIR
-    QT_QPA_PLATFORM=offscreen ctest --test-dir "$1" -j "$JOBS" --output-on-failure --timeout 600
+    # Under the sanitizers Qt's own leftovers are suppressed by library, and
+    # the TLS interceptor is off: the leak checker's runtime can crash at exit
+    # once Qt has loaded libjpeg.
+    QT_QPA_PLATFORM=offscreen \
+    LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
+    ASAN_OPTIONS="detect_leaks=1:intercept_tls_get_addr=0" \
+    ctest --test-dir "$1" -j "$JOBS" --output-on-failure --timeout 600
 }
 
 case "${1:-}" in
@@ -53,7 +59,7 @@ test)
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     run_tests build
     configure_and_build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEL_SANITIZE=ON -DMORVEL_BENCH=OFF
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
+    UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
     ;;
 *)
     echo "usage: $0 run [FILE] | test" >&2

@@ -30,7 +30,9 @@ function(morvel_test_suite name)
     MORVEL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     MORVEL_SHARED_TESTDATA="${PROJECT_SOURCE_DIR}/tests/testdata"
     MORVEL_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+  # The sanitizer options come from build.sh: the discovery script cannot
+  # carry more than one variable here.
   gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -208,7 +208,8 @@ void TMvxRichEdit::SetSelLength(int length)
 
 QString TMvxRichEdit::SelText() const
 {
-    return textCursor().selectedText();
+    // A paragraph end is one character, as in SelLength.
+    return textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\r');
 }
 
 QPoint TMvxRichEdit::CaretPos() const

@@ -24,7 +24,8 @@ QImage DecodeRtfPicture(const QByteArray& data, RtfPictureType type, std::int64_
         return {};
     constexpr std::int64_t kBytesPerPixel = 8; // the widest format a reader may pick
     constexpr std::int64_t kMegabyte = 1024 * 1024;
-    reader.setAllocationLimit(static_cast<int>(std::min<std::int64_t>(maxPixels * kBytesPerPixel / kMegabyte + 1, 1 << 20)));
+    const std::int64_t megabytes = maxPixels * kBytesPerPixel / kMegabyte + 1;
+    reader.setAllocationLimit(static_cast<int>(std::min<std::int64_t>(megabytes, 1 << 20)));
     QImage image;
     if (!reader.read(&image) || static_cast<std::int64_t>(image.width()) * image.height() > maxPixels)
         return {};

@@ -59,15 +59,17 @@ TEST(PlainTextLoad, Decoding)
         std::string bytes;
         QString expected;
     };
-    const std::string full(kPlainTextPiece, 'a');
+    // One byte short of a whole piece.
+    const std::string head(kPlainTextPiece - 1, 'a');
+    const QString headText(head.size(), 'a');
     const Case cases[] = {
         {"CR LF, lone CR and lone LF each end a line", "a\r\nb\rc\nd", "a\nb\nc\nd"},
         {"two CRs are two line ends", "a\r\r\nb", "a\n\nb"},
         {"bytes are Windows-1252", "\x80\xe9\x9f\xff", QString::fromUtf8("€éŸÿ")},
         {"a piece's text ends at its first NUL", std::string("ab\0cd", 5), "ab"},
-        {"the next piece goes on after a NUL", full.substr(1) + std::string(1, '\0') + "zz", full.substr(1).c_str() + QString("zz")},
-        {"a CR LF split between pieces is one line end", full.substr(1) + "\r\nb", full.substr(1).c_str() + QString("\nb")},
-        {"a lone CR at the end of a piece still ends a line", full.substr(1) + "\rb", full.substr(1).c_str() + QString("\nb")},
+        {"the next piece goes on after a NUL", head + std::string(1, '\0') + "zz", headText + "zz"},
+        {"a CR LF split between pieces is one line end", head + "\r\nb", headText + "\nb"},
+        {"a lone CR at the end of a piece still ends a line", head + "\rb", headText + "\nb"},
         {"nothing", "", ""},
     };
     for (const Case& c : cases)
@@ -96,7 +98,8 @@ TEST(RichEdit, LoadFromFileByExtension)
         {"other.log", false, {"plain {not rtf}"}},
         {"broken.rtf", false, {"This is not RTF", "second line"}}, // not RTF after all: loaded again as text
         {"cp1252.txt", false, {QString::fromUtf8("€ café")}},
-        {"styled.rtf", true, {"Title", QString::fromUtf8("Café bold italic under"), QString::fromUtf8("red mono €")}},
+        {"styled.rtf", true,
+         {"Title", QString::fromUtf8("Café bold italic under"), QString::fromUtf8("red mono €")}},
     };
     for (const Case& c : cases) {
         TMvxRichEdit edit;
@@ -235,7 +238,7 @@ TEST(RichEdit, CaretRowAndColumn)
     EXPECT_GT(changes, 0);
     edit.SetSelStart(1);
     edit.SetSelLength(4);
-    EXPECT_EQ(edit.SelText(), QString("b") + QChar::ParagraphSeparator + "cd");
+    EXPECT_EQ(edit.SelText(), "b\rcd");
     EXPECT_EQ(edit.SelLength(), 4);
 
     changes = 0;

@@ -1,0 +1,648 @@
+#include "app/main_window.h"
+
+#include "app/copy_dialog.h"
+#include "app/encrypt_dialog.h"
+#include "app/encrypted_names.h"
+#include "app/html_pane.h"
+#include "app/info_dialog.h"
+#include "app/lists_dialog.h"
+#include "app/options_dialog.h"
+#include "app/password_dialog.h"
+#include "app/plain_copy.h"
+#include "app/program_folder.h"
+#include "app/qt_names.h"
+#include "app/settings.h"
+#include "app/ui_hooks.h"
+#include "app/version.h"
+#include "app/whats_new_dialog.h"
+#include "components/form_ex.h"
+#include "components/file_utils.h"
+#include "components/form_placement.h"
+#include "components/open_dialog.h"
+#include "components/share_map.h"
+#include "components/status_bar.h"
+#include "components/system_utils.h"
+#include "imaging/resample.h"
+
+#include <QApplication>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QSpinBox>
+
+namespace morvel {
+
+namespace {
+
+constexpr const char* kMapName = "Morvel_MemShare";
+constexpr std::uint32_t kMapSize = 4096;
+constexpr int kDdeIdleMs = 5000;
+constexpr int kHistoryLength = 10;
+
+// The panes fill the client area; only one of them shows at a time.
+class TClientArea : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        for (QObject* child : children())
+            if (auto* pane = qobject_cast<QWidget*>(child))
+                pane->setGeometry(rect());
+        QWidget::resizeEvent(event);
+    }
+};
+
+QAction* addItem(QMenu* menu, const QString& text, const QKeySequence& shortcut = {})
+{
+    QAction* action = menu->addAction(text);
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    return action;
+}
+
+QAction* addToggle(QMenu* menu, const QString& text, const QKeySequence& shortcut = {})
+{
+    QAction* action = addItem(menu, text, shortcut);
+    action->setCheckable(true);
+    return action;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QString::fromLatin1(kVersionCaption));
+    resize(512, 583);
+    setMouseTracking(true);
+    cipherManager_.SetMode(cmCTS);
+    cipherManager_.SetHashManager(&hashManager_);
+
+    createPanes();
+    createMenus();
+    buildFilterMenu();
+    createTimers();
+
+    shareMap1_ = new TShareMap(this);
+    formEx1_ = new TFormEx(this);
+    formPlacement1_ = new TMvFormPlacement(this);
+    formPlacement1_->SetActive(false); // until the start names the settings file
+    formPlacement1_->SetOptions(fpPosition);
+    openDialog1_ = new TMvOpenDialog2000(this);
+}
+
+TForm1::~TForm1()
+{
+    dropPdf();
+    wipePending();
+}
+
+void TForm1::createPanes()
+{
+    client_ = new TClientArea(this);
+    client_->setObjectName(QStringLiteral("ClientArea"));
+    QPalette black = client_->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    client_->setPalette(black);
+    client_->setAutoFillBackground(true);
+    client_->setMouseTracking(true);
+    client_->installEventFilter(this);
+    setCentralWidget(client_);
+
+    pictureArea_ = new QScrollArea(client_);
+    pictureArea_->setObjectName(QStringLiteral("PictureArea"));
+    pictureArea_->setFrameShape(QFrame::NoFrame);
+    pictureArea_->setPalette(black);
+    pictureArea_->setBackgroundRole(QPalette::Window);
+    pictureArea_->installEventFilter(this);
+    canvas_ = new QWidget;
+    canvas_->setPalette(black);
+    canvas_->setAutoFillBackground(true);
+    canvas_->setMouseTracking(true);
+    canvas_->installEventFilter(this);
+    pictureArea_->setWidget(canvas_);
+    pictureArea_->viewport()->setMouseTracking(true);
+
+    image1_ = new QLabel(canvas_);
+    image1_->setObjectName(QStringLiteral("Image1"));
+    image1_->setMouseTracking(true);
+    image1_->installEventFilter(this);
+    image1_->setContextMenuPolicy(Qt::CustomContextMenu);
+    image1_->hide();
+    const std::array<const char*, 3> labelNames{"Lbl_PrevFile", "Lbl_CurrentFile", "Lbl_NextFile"};
+    for (std::size_t i = 0; i < nameLabels_.size(); ++i) {
+        auto* label = new QLabel(canvas_);
+        label->setObjectName(QString::fromLatin1(labelNames[i]));
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        palette.setColor(QPalette::WindowText, Qt::white);
+        label->setPalette(palette);
+        label->setAutoFillBackground(true);
+        label->hide();
+        nameLabels_[i] = label;
+    }
+
+    pageViewer1_ = new THtmlPane(client_);
+    pageViewer1_->setMouseTracking(true);
+    pageViewer1_->installEventFilter(this);
+    pageViewer1_->hide();
+    connect(pageViewer1_, &THtmlPane::Processing, this, &TForm1::PageViewer1Processing);
+    connect(pageViewer1_, &THtmlPane::HotSpotCovered, this, &TForm1::PageViewer1HotSpotCovered);
+    connect(pageViewer1_, &THtmlPane::HistoryChange, this, &TForm1::PageViewer1HistoryChange);
+
+    pdfDocument_ = new QPdfDocument(this);
+    pdf1_ = new QPdfView(client_);
+    pdf1_->setObjectName(QStringLiteral("Pdf1"));
+    pdf1_->setPageMode(QPdfView::PageMode::MultiPage);
+    pdf1_->setDocument(pdfDocument_);
+    pdf1_->hide();
+
+    memo1_ = CreateTextPane(client_);
+    memo1_->setObjectName(QStringLiteral("Memo1"));
+    memo1_->hide();
+    connect(memo1_, &TMvxRichEdit::SelectionChange, this, &TForm1::Memo1SelectionChange);
+
+    statusBar_ = new TMvStatusBar(this);
+    statusBar_->setObjectName(QStringLiteral("MvStatusBar1"));
+    statusBar_->SetPanels({{250}, {130}, {80}, {15, Qt::AlignCenter}, {50}});
+    progress_ = new QProgressBar(statusBar_);
+    progress_->setMaximumWidth(160);
+    progress_->hide();
+    statusBar_->addPermanentWidget(progress_);
+    setStatusBar(statusBar_);
+}
+
+void TForm1::createMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    open1_ = addItem(file, QStringLiteral("&Open"));
+    encrypt1_ = addItem(file, QStringLiteral("&Encrypt"));
+    decrypt1_ = addItem(file, QStringLiteral("&Decrypt"));
+    file->addSeparator();
+    // Copy, move, delete and the lists come with the browse
+    // lists; until then their items stay disabled.
+    addItem(file, QStringLiteral("Copy"), Qt::Key_F5)->setEnabled(false);
+    addItem(file, QStringLiteral("Move"), Qt::Key_F6)->setEnabled(false);
+    addItem(file, QStringLiteral("Delete"), Qt::Key_Delete)->setEnabled(false);
+    file->addSeparator();
+    setPassword1_ = addItem(file, QStringLiteral("Set Password"));
+    QAction* options1 = addItem(file, QStringLiteral("O&ptions"), Qt::Key_F2);
+    addItem(file, QStringLiteral("&Lists"), Qt::Key_F3)->setEnabled(false);
+    file->addSeparator();
+    QAction* exit1 = addItem(file, QStringLiteral("E&xit"));
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    next1_ = addItem(view, QStringLiteral("&Next"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    previous1_ = addItem(view, QStringLiteral("&Previous"), QKeySequence(Qt::CTRL | Qt::Key_B));
+
+    QMenu* info = menuBar()->addMenu(QStringLiteral("&Info"));
+    QAction* about1 = addItem(info, QStringLiteral("&About"));
+    QAction* whatsnew1 = addItem(info, QStringLiteral("&What's new?"));
+
+    popupMenu1_ = new QMenu(this);
+    popupMenu1_->setObjectName(QStringLiteral("PopupMenu1"));
+    viewNextImage1_ = addItem(popupMenu1_, QStringLiteral("View &Next"));
+    viewPreviousImage1_ = addItem(popupMenu1_, QStringLiteral("&View Previous"));
+    popupMenu1_->addSeparator();
+    QMenu* image = popupMenu1_->addMenu(QStringLiteral("Image"));
+    autoSize1_ = addToggle(image, QStringLiteral("&AutoSize"));
+    zoomOutToFit1_ = addToggle(image, QStringLiteral("Zoom &out to fit"));
+    zoomInToFit1_ = addToggle(image, QStringLiteral("Zoom &in to fit"));
+    showName1_ = addToggle(image, QStringLiteral("Show name"));
+    showPreviousNextName1_ = addToggle(image, QStringLiteral("Show previous/next name"));
+    popupMenu1_->addSeparator();
+    fullscreen1_ = addToggle(popupMenu1_, QStringLiteral("&Fullscreen"), Qt::Key_F12);
+    hideStatus1_ = addToggle(popupMenu1_, QStringLiteral("&Hide Status"), Qt::Key_F11);
+    QAction* clear2RowText1 = addItem(popupMenu1_, QStringLiteral("Clear 2 row text"), Qt::Key_F8);
+    stayOnTop1_ = addToggle(popupMenu1_, QStringLiteral("Stay on &top"));
+    popupMenu1_->addSeparator();
+    slideshow1_ = addToggle(popupMenu1_, QStringLiteral("&Slideshow"), Qt::Key_F9);
+    slideshow1_->setEnabled(false);
+    filterMenu_ = popupMenu1_->addMenu(QStringLiteral("&Filter"));
+    popupMenu1_->addSeparator();
+    setPassword2_ = addItem(popupMenu1_, QStringLiteral("Set &Password"));
+    popupMenu1_->addSeparator();
+    info1_ = addItem(popupMenu1_, QStringLiteral("Info"));
+    popupMenu1_->addSeparator();
+    back1_ = addItem(popupMenu1_, QStringLiteral("Back"));
+    forward1_ = addItem(popupMenu1_, QStringLiteral("Forward"));
+    popupMenu1_->addSeparator();
+    QAction* exit2 = addItem(popupMenu1_, QStringLiteral("E&xit"));
+    back1_->setEnabled(false);
+    forward1_->setEnabled(false);
+
+    // The pop-up's shortcuts work while the pop-up is closed.
+    addActions(popupMenu1_->actions());
+    addActions(image->actions());
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    auto popup = [this](const QPoint&) { popupMenu1_->popup(QCursor::pos()); };
+    connect(this, &QWidget::customContextMenuRequested, this, popup);
+    connect(image1_, &QWidget::customContextMenuRequested, this, popup);
+
+    auto bind = [this](QAction* action, void (TForm1::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, handler] { Guarded(this, [this, handler] { (this->*handler)(); }); });
+    };
+    bind(open1_, &TForm1::Open1Click);
+    bind(encrypt1_, &TForm1::Encrypt1Click);
+    bind(decrypt1_, &TForm1::Decrypt1Click);
+    bind(setPassword1_, &TForm1::SetPassword1Click);
+    bind(options1, &TForm1::Options1Click);
+    bind(setPassword2_, &TForm1::SetPassword1Click);
+    bind(exit1, &TForm1::Exit1Click);
+    bind(exit2, &TForm1::Exit1Click);
+    bind(next1_, &TForm1::ViewNext);
+    bind(previous1_, &TForm1::ViewPrevious);
+    bind(viewNextImage1_, &TForm1::ViewNext);
+    bind(viewPreviousImage1_, &TForm1::ViewPrevious);
+    bind(about1, &TForm1::About1Click);
+    bind(whatsnew1, &TForm1::Whatsnew1Click);
+    bind(autoSize1_, &TForm1::AutoSize1Click);
+    bind(zoomOutToFit1_, &TForm1::ZoomOutToFit1Click);
+    bind(zoomInToFit1_, &TForm1::ZoomInToFit1Click);
+    bind(showName1_, &TForm1::ShowName1Click);
+    bind(showPreviousNextName1_, &TForm1::Showpreviousnextname1Click);
+    bind(fullscreen1_, &TForm1::Fullscreen1Click);
+    bind(hideStatus1_, &TForm1::HideStatus1Click);
+    bind(clear2RowText1, &TForm1::Clear2RowText1Click);
+    bind(stayOnTop1_, &TForm1::Stayontop1Click);
+    bind(back1_, &TForm1::Zurck1Click);
+    bind(forward1_, &TForm1::Forward1Click);
+}
+
+void TForm1::createTimers()
+{
+    ddeTimer_.setInterval(kDdeIdleMs);
+    connect(&ddeTimer_, &QTimer::timeout, this, [this] { Guarded(this, [this] { DDETimerTimer(); }); });
+}
+
+void TForm1::buildFilterMenu()
+{
+    for (QAction* item : filterMenuItems_)
+        delete item;
+    filterMenuItems_.clear();
+    delete filterGroup_;
+    filterGroup_ = new QActionGroup(filterMenu_);
+    for (std::size_t row = 0; row < ResamplingFilterTable.size(); ++row) {
+        QAction* item = addToggle(filterMenu_, QString::fromLatin1(ResamplingFilterTable[row].name));
+        item->setData(static_cast<int>(row));
+        item->setChecked(static_cast<int>(row) == ResampleFilterIndex);
+        filterGroup_->addAction(item);
+        const int tag = static_cast<int>(row);
+        connect(item, &QAction::triggered, this, [this, tag] { Guarded(this, [this, tag] { FilterItemClick(tag); }); });
+        filterMenuItems_.push_back(item);
+    }
+}
+
+void TForm1::FormCreate(const QStringList& arguments)
+{
+    currentPassword_.clear();
+
+    bool handOver = false;
+    startFromSharedMap(arguments, handOver);
+    if (handOver)
+        return;
+
+    setWindowTitle(QString::fromLatin1(kVersionCaption));
+    fileList_.clear();
+
+    settings_ = std::make_unique<TSettings>(ProgramFolder());
+    hashManager_.SetAlgorithm("Ripe Message Digest 320");
+    cipherManager_.SetAlgorithm("RC6");
+    readSettings();
+    buildFilterMenu();
+    chooseAlgorithms();
+
+    timer1_.setInterval(TSettings::IntervalMs(SlideShowWait));
+    timerAutoScroll_.setInterval(TSettings::IntervalMs(AutoScrollTicks));
+    timer2_.setInterval(TSettings::IntervalMs(RetainPW));
+    applyStayOnTop();
+
+    SetWorkDir(workDir_.empty() ? settings_->DefaultWorkDir() : workDir_);
+
+    autoSize1_->setChecked(AutoSize);
+    stayOnTop1_->setChecked(StayInFront);
+    zoomInToFit1_->setChecked(ZoomInToFit);
+    zoomOutToFit1_->setChecked(ZoomOutToFit);
+    showName1_->setChecked(ShowImageName);
+    showPreviousNextName1_->setChecked(ShowImageNextName);
+    applyScrollBarPolicy();
+    pageViewer1_->SetHistoryMaxCount(kHistoryLength);
+
+    try {
+        formPlacement1_->SetIniFileName(settings_->IniFileName());
+        formPlacement1_->SetActive(true);
+        formPlacement1_->RestorePlacement();
+    } catch (...) {
+        // A placement that cannot be read leaves the window where it is.
+    }
+
+    if (!arguments.isEmpty() && !arguments.front().startsWith(QLatin1Char('-'))) {
+        Guarded(this, [this, &arguments] {
+            ViewFile(FromQtName(arguments.front()));
+            FillFileList();
+        });
+    } else if (!arguments.isEmpty() && arguments.front().startsWith(QStringLiteral("-DDE"))) {
+        ddeMode_ = true;
+        ddeTimer_.start();
+    }
+
+    SetProcessPriority(BELOW_NORMAL_PRIORITY_CLASS);
+    SetCurrentThreadPriority(THREAD_PRIORITY_BELOW_NORMAL);
+}
+
+void TForm1::startFromSharedMap(const QStringList& arguments, bool& stop)
+{
+    stop = false;
+    shareMap1_->SetMapName(kMapName);
+    shareMap1_->SetMaxSize(kMapSize);
+    shareMap1_->SetAutoSynchronize(false);
+    shareMap1_->SetOpenMapWhen(omOnCreate);
+    try {
+        shareMap1_->Loaded();
+    } catch (const std::exception& e) {
+        // Without the map this instance runs on its own.
+        ShowMessage(this, QString::fromLocal8Bit(e.what()));
+        return;
+    }
+    if (!shareMap1_->MapExisted())
+        return;
+    if (shareMap1_->GetMapValue("EXITING") == "TRUE") {
+        shareMap1_->SetMapValue("EXITING", "");
+        shareMap1_->SetMapValue("Param1", arguments.isEmpty() ? std::string() : FromQtName(arguments.front()));
+        shareMap1_->PublishStrings();
+        handedOver_ = true;
+        stop = true;
+        return;
+    }
+    const std::string password = shareMap1_->GetMapValue("PW");
+    SetCurrentPassword(password);
+    sharedHashName_ = shareMap1_->GetMapValue("mHA");
+    sharedCipherName_ = shareMap1_->GetMapValue("mCA");
+}
+
+void TForm1::readSettings()
+{
+    settings_->Read();
+    AutoSize = settings_->AutoSize;
+    StayInFront = settings_->StayInFront;
+    ZoomInToFit = settings_->ZoomInToFit;
+    ZoomOutToFit = settings_->ZoomOutToFit;
+    Clear2RowText = settings_->Clear2RowText;
+    AutoScrollRows = settings_->AutoScrollRows;
+    AutoScrollTicks = settings_->AutoScrollTicks;
+    ShowImageName = settings_->ShowImageName;
+    ShowImageNextName = settings_->ShowImageNextName;
+    RetainPW = settings_->RetainPW;
+    SlideShowWait = settings_->SlideShowWait;
+    ResampleFilterIndex = settings_->Filter;
+    workDir_ = settings_->WorkDir;
+}
+
+void TForm1::chooseAlgorithms()
+{
+    if (!settings_->ChooseAlgorithms(hashManager_, cipherManager_, sharedHashName_, sharedCipherName_))
+        return;
+    if (shareMap1_->IsOpen()) {
+        shareMap1_->SetMapValue("mHA", hashManager_.Algorithm());
+        shareMap1_->SetMapValue("mCA", cipherManager_.Algorithm());
+        shareMap1_->PublishStrings();
+    }
+}
+
+void TForm1::SetWorkDir(const std::string& dir)
+{
+    workDir_ = AddPathSeparator(dir);
+    workDirProblem_ = PrepareWorkFolder(workDir_);
+}
+
+void TForm1::SetCurrentPassword(std::string_view password)
+{
+    currentPassword_.assign(password.data(), password.size());
+}
+
+std::string TForm1::passwordText() const
+{
+    return std::string(currentPassword_.view());
+}
+
+void TForm1::applyScrollBarPolicy()
+{
+    const Qt::ScrollBarPolicy policy = ZoomInToFit || ZoomOutToFit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    pictureArea_->setHorizontalScrollBarPolicy(policy);
+    pictureArea_->setVerticalScrollBarPolicy(policy);
+}
+
+void TForm1::applyStayOnTop()
+{
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == StayInFront)
+        return;
+    const bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, StayInFront);
+    if (visible)
+        show();
+}
+
+QString TForm1::StatusText(int panel) const
+{
+    return statusBar_->PanelText(panel);
+}
+
+void TForm1::SetStatus(std::optional<QString> p0, std::optional<QString> p1, std::optional<QString> p2,
+                       std::optional<QString> p3, std::optional<QString> p4)
+{
+    const std::array<std::optional<QString>*, 5> texts{&p0, &p1, &p2, &p3, &p4};
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        if (texts[i]->has_value())
+            statusBar_->SetPanelText(static_cast<int>(i), **texts[i]);
+    statusBar_->setToolTip(statusBar_->PanelText(0) + QLatin1Char(' ') + statusBar_->PanelText(1));
+}
+
+TForm1::TPane TForm1::ShownPane() const
+{
+    if (image1_->isVisibleTo(canvas_) && pictureArea_->isVisibleTo(client_) && IsImageName(currentFile_))
+        return TPane::Picture;
+    if (pageViewer1_->isVisibleTo(client_))
+        return TPane::Html;
+    if (pdf1_->isVisibleTo(client_))
+        return TPane::Pdf;
+    if (memo1_->isVisibleTo(client_))
+        return TPane::Text;
+    return TPane::None;
+}
+
+void TForm1::Options1Click()
+{
+    TForm_Options& dialog = *Form_Options;
+    dialog.CB_AutoSize->setChecked(AutoSize);
+    dialog.CB_StayInFront->setChecked(StayInFront);
+    dialog.CB_ZoomIn->setChecked(ZoomInToFit);
+    dialog.CB_ZoomOut->setChecked(ZoomOutToFit);
+    dialog.CB_ShowName->setChecked(ShowImageName);
+    dialog.CB_ShowNextName->setChecked(ShowImageNextName);
+    dialog.CB_Clear2RowText->setChecked(Clear2RowText);
+    dialog.SE_SlideInterval->setValue(SlideShowWait);
+    dialog.SE_AutoScroll->setValue(AutoScrollTicks);
+    dialog.SE_AutoScrollRows->setValue(AutoScrollRows);
+    if (RunModal(dialog) != QDialog::Accepted)
+        return;
+
+    AutoSize = dialog.CB_AutoSize->isChecked();
+    StayInFront = dialog.CB_StayInFront->isChecked();
+    ZoomInToFit = dialog.CB_ZoomIn->isChecked();
+    ZoomOutToFit = dialog.CB_ZoomOut->isChecked();
+    ShowImageName = dialog.CB_ShowName->isChecked();
+    ShowImageNextName = dialog.CB_ShowNextName->isChecked();
+    Clear2RowText = dialog.CB_Clear2RowText->isChecked();
+    SlideShowWait = dialog.SE_SlideInterval->value();
+    AutoScrollTicks = dialog.SE_AutoScroll->value();
+    AutoScrollRows = dialog.SE_AutoScrollRows->value();
+    timerAutoScroll_.setInterval(TSettings::IntervalMs(AutoScrollTicks));
+    timer1_.setInterval(TSettings::IntervalMs(SlideShowWait));
+    autoSize1_->setChecked(AutoSize);
+    stayOnTop1_->setChecked(StayInFront);
+    zoomInToFit1_->setChecked(ZoomInToFit);
+    zoomOutToFit1_->setChecked(ZoomOutToFit);
+    showName1_->setChecked(ShowImageName);
+    showPreviousNextName1_->setChecked(ShowImageNextName);
+
+    if (!settings_)
+        settings_ = std::make_unique<TSettings>(ProgramFolder());
+    settings_->AutoSize = AutoSize;
+    settings_->StayInFront = StayInFront;
+    settings_->ZoomInToFit = ZoomInToFit;
+    settings_->ZoomOutToFit = ZoomOutToFit;
+    settings_->Clear2RowText = Clear2RowText;
+    settings_->ShowImageName = ShowImageName;
+    settings_->ShowImageNextName = ShowImageNextName;
+    settings_->SlideShowWait = SlideShowWait;
+    settings_->AutoScrollRows = AutoScrollRows;
+    settings_->AutoScrollTicks = AutoScrollTicks;
+    settings_->WriteOptions();
+}
+
+void TForm1::Exit1Click()
+{
+    close();
+}
+
+void TForm1::About1Click()
+{
+    RunModal(*InfoDlg);
+}
+
+void TForm1::Whatsnew1Click()
+{
+    RunModal(*WhatsNew);
+}
+
+void TForm1::AutoSize1Click()
+{
+    AutoSize = autoSize1_->isChecked();
+    FormResize();
+}
+
+void TForm1::Stayontop1Click()
+{
+    StayInFront = stayOnTop1_->isChecked();
+    applyStayOnTop();
+}
+
+void TForm1::ZoomInToFit1Click()
+{
+    ZoomInToFit = zoomInToFit1_->isChecked();
+    applyScrollBarPolicy();
+    FormResize();
+}
+
+void TForm1::ZoomOutToFit1Click()
+{
+    ZoomOutToFit = zoomOutToFit1_->isChecked();
+    applyScrollBarPolicy();
+    FormResize();
+}
+
+void TForm1::ShowName1Click()
+{
+    ShowImageName = showName1_->isChecked();
+}
+
+void TForm1::Showpreviousnextname1Click()
+{
+    ShowImageNextName = showPreviousNextName1_->isChecked();
+}
+
+void TForm1::FilterItemClick(int row)
+{
+    if (row < 0 || row >= static_cast<int>(filterMenuItems_.size()))
+        return;
+    filterMenuItems_[static_cast<std::size_t>(row)]->setChecked(true);
+    ResampleFilterIndex = row;
+    FormResize();
+}
+
+void TForm1::DDETimerTimer()
+{
+    ddeTimer_.stop();
+    // A window that was never shown ends no event loop by closing.
+    if (ddeMode_ && close())
+        QCoreApplication::quit();
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow()) {
+            // FormActivate
+            if (handedOver_)
+                QTimer::singleShot(0, this, &QWidget::close);
+            else if (!ddeMode_)
+                ddeTimer_.stop();
+            else
+                hide();
+        } else if (StayInFront && !QApplication::activeWindow()) {
+            // FormDeactivate: another program's window took the focus.
+            raise();
+        }
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // A job runs inside this window's event handling: the window stays
+    // until it has ended.
+    if (busy_) {
+        event->ignore();
+        return;
+    }
+    timer1_.stop();
+    timerAutoScroll_.stop();
+    wipePending();
+    QMainWindow::closeEvent(event);
+}
+
+TForm1* CreateApplicationForms()
+{
+    auto* form1 = new TForm1;
+    form1->PasswordDlg = new TPasswordDlg(form1);
+    form1->EncryptDialog = new TEncryptDialog(form1);
+    form1->InfoDlg = new TInfoDlg(form1);
+    form1->WhatsNew = new TWhatsNew(form1);
+    form1->Form_Options = new TForm_Options(form1);
+    form1->CopyDlg = new TCopyDlg(form1);
+    form1->Lists_Dlg = new TLists_Dlg(form1);
+    return form1;
+}
+
+} // namespace morvel

@@ -1,0 +1,282 @@
+#pragma once
+// The main window: one file at a time in one of four panes (picture, HTML
+// page, PDF document, text), the menus that open, step through, encrypt and
+// decrypt files, and the five-panel status bar.
+
+#include "app/image_zoom.h"
+#include "app/text_pane.h"
+#include "crypto/managers.h"
+#include "crypto/secure_buffer.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QPdfDocument;
+class QPdfView;
+class QProgressBar;
+class QScrollArea;
+
+namespace morvel {
+
+class TCopyDlg;
+class TEncryptDialog;
+class TFormEx;
+class THtmlPane;
+class TInfoDlg;
+class TLists_Dlg;
+class TMvFormPlacement;
+class TMvOpenDialog2000;
+class TMvStatusBar;
+class TPasswordDlg;
+class TPlainCopy;
+class TSettings;
+class TShareMap;
+class TWhatsNew;
+class TForm_Options;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    enum class TPane { None, Picture, Html, Pdf, Text };
+
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The forms made after this one; all are children of this window.
+    TPasswordDlg* PasswordDlg = nullptr;
+    TEncryptDialog* EncryptDialog = nullptr;
+    TInfoDlg* InfoDlg = nullptr;
+    TWhatsNew* WhatsNew = nullptr;
+    TForm_Options* Form_Options = nullptr;
+    TCopyDlg* CopyDlg = nullptr;
+    TLists_Dlg* Lists_Dlg = nullptr;
+
+    // The start: shared map, settings, menus, timers, work folder, command
+    // line (without the program name) and priorities.
+    void FormCreate(const QStringList& arguments);
+    bool HandedOver() const { return handedOver_; }
+    bool DdeMode() const { return ddeMode_; }
+
+    // Shows Name in the pane for its kind; an encrypted file through a plain
+    // copy in the work folder that is wiped as soon as the pane has it.
+    // Errors of the decryption propagate.
+    void ViewFile(const std::string& name);
+    // The name to load for a viewer request: an encrypted sibling decrypted
+    // into the work folder (the caller wipes it), else Name.
+    std::string GetViewFileName(const std::string& name);
+    std::string UrlToLocalPath(const std::string& src) const;
+    void ClearDoubleSpacing();
+    void FillFileList();
+    void ViewNext();
+    void ViewPrevious();
+
+    // The password prompt; True on OK with a password.
+    bool AskForPW(const QString& caption = {});
+    // One job over a file or folder tree; errors propagate.
+    void DoEnDecode(const std::string& name, const std::string& outDir, bool encrypt);
+
+    // Each given text replaces its panel (0 to 4).
+    void SetStatus(std::optional<QString> p0, std::optional<QString> p1 = {}, std::optional<QString> p2 = {},
+                   std::optional<QString> p3 = {}, std::optional<QString> p4 = {});
+    void UpdateNameLabels(const std::string& previous, const std::string& current, const std::string& next);
+    void FormResize();
+
+    // HTML viewer events.
+    QIODevice* PageViewer1ImageRequest(const QString& src);
+    void PageViewer1HotSpotClick(const QString& src, bool& handled);
+    void PageViewer1Processing(bool processingOn);
+    void PageViewer1HotSpotCovered(const QString& src);
+    void PageViewer1HistoryChange();
+
+    // State, for the other parts of the program and for tests.
+    const std::string& CurrentFile() const { return currentFile_; }
+    const std::vector<std::string>& FileList() const { return fileList_; }
+    const std::string& WorkDir() const { return workDir_; }
+    // Creates the folder when needed (mode 0700); the trailing '/' is added.
+    void SetWorkDir(const std::string& dir);
+    void SetCurrentPassword(std::string_view password);
+    bool HasPassword() const { return !currentPassword_.empty(); }
+    THashManager& HashManager1() { return hashManager_; }
+    TCipherManager& CipherManager1() { return cipherManager_; }
+    TMvStatusBar* MvStatusBar1() const { return statusBar_; }
+    QString StatusText(int panel) const;
+    TPane ShownPane() const;
+    const QImage& OriginalBitmap() const { return originalBitmap_; }
+    const QImage& ZoomedBitmap() const { return zoomedBitmap_; }
+    QLabel* Image1() const { return image1_; }
+    TTextPane* Memo1() const { return memo1_; }
+    QPdfDocument* PdfDocument() const { return pdfDocument_; }
+    THtmlPane* PageViewer1() const { return pageViewer1_; }
+    QLabel* NameLabel(int index) const { return nameLabels_[static_cast<std::size_t>(index)]; }
+    QAction* InfoItem() const { return info1_; }
+    std::vector<std::string> PendingWipes() const { return pendingWipes_; }
+    bool FullScreenOn() const;
+
+    // Settings of the panes (in memory; the options dialog writes them).
+    bool AutoSize = false;
+    bool StayInFront = false;
+    bool ZoomInToFit = false;
+    bool ZoomOutToFit = false;
+    bool Clear2RowText = false;
+    bool ShowImageName = true;
+    bool ShowImageNextName = true;
+    int AutoScrollRows = 1;
+    int AutoScrollTicks = 5;
+    int RetainPW = 10;
+    int SlideShowWait = 10;
+    int ResampleFilterIndex = 0;
+
+    // Menu handlers.
+    void Open1Click();
+    void Encrypt1Click();
+    void Decrypt1Click();
+    void SetPassword1Click();
+    void Options1Click();
+    void Exit1Click();
+    void About1Click();
+    void Whatsnew1Click();
+    void AutoSize1Click();
+    void Stayontop1Click();
+    void ZoomInToFit1Click();
+    void ZoomOutToFit1Click();
+    void ShowName1Click();
+    void Showpreviousnextname1Click();
+    void FilterItemClick(int row);
+    void Fullscreen1Click();
+    void HideStatus1Click();
+    void Clear2RowText1Click();
+    void Zurck1Click();
+    void Forward1Click();
+    void DDETimerTimer();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void createPanes();
+    void createMenus();
+    void createTimers();
+    void buildFilterMenu();
+    void applyScrollBarPolicy();
+    void applyStayOnTop();
+    void startFromSharedMap(const QStringList& arguments, bool& stop);
+    void readSettings();
+    void chooseAlgorithms();
+
+    void showPicture(const std::string& temp, const std::string& plainName, TPlainCopy& copy);
+    void showHtml(const std::string& name, bool encrypted);
+    void stepHistory(int step);
+    void showPdf(const std::string& temp);
+    void showText(const std::string& temp);
+    void dropPdf();
+    void hideImage();
+    void layoutClient();
+    void placePicture(int left, int top);
+    bool resamplePicture(int width, int height, int filterRow, bool enlarging);
+    void showZoomed(const QImage& image);
+    void FormMouseMove(QObject* watched, const QPoint& globalPosition);
+    void Memo1SelectionChange();
+
+    std::string decodeBeside(const std::string& encrypted, const std::string& plain);
+    void addPendingWipe(const std::string& fileName);
+    void wipePending();
+    void setBusy(bool busy);
+    void runJobs(bool encrypt);
+    std::string passwordText() const;
+
+    THashManager hashManager_;
+    TCipherManager cipherManager_;
+    std::unique_ptr<TSettings> settings_;
+    TShareMap* shareMap1_ = nullptr;
+    TFormEx* formEx1_ = nullptr;
+    TMvFormPlacement* formPlacement1_ = nullptr;
+    TMvOpenDialog2000* openDialog1_ = nullptr;
+    TMvStatusBar* statusBar_ = nullptr;
+
+    QWidget* client_ = nullptr;
+    QScrollArea* pictureArea_ = nullptr;
+    QWidget* canvas_ = nullptr;
+    QLabel* image1_ = nullptr;
+    std::array<QLabel*, 3> nameLabels_{}; // previous, current, next
+    THtmlPane* pageViewer1_ = nullptr;
+    QPdfView* pdf1_ = nullptr;
+    QPdfDocument* pdfDocument_ = nullptr;
+    QByteArray pdfBytes_;
+    QBuffer pdfBuffer_;
+    TTextPane* memo1_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+
+    QMenu* popupMenu1_ = nullptr;
+    QMenu* filterMenu_ = nullptr;
+    QActionGroup* filterGroup_ = nullptr;
+    std::vector<QAction*> filterMenuItems_;
+    QAction* open1_ = nullptr;
+    QAction* encrypt1_ = nullptr;
+    QAction* decrypt1_ = nullptr;
+    QAction* setPassword1_ = nullptr;
+    QAction* setPassword2_ = nullptr;
+    QAction* next1_ = nullptr;
+    QAction* previous1_ = nullptr;
+    QAction* viewNextImage1_ = nullptr;
+    QAction* viewPreviousImage1_ = nullptr;
+    QAction* autoSize1_ = nullptr;
+    QAction* zoomOutToFit1_ = nullptr;
+    QAction* zoomInToFit1_ = nullptr;
+    QAction* showName1_ = nullptr;
+    QAction* showPreviousNextName1_ = nullptr;
+    QAction* fullscreen1_ = nullptr;
+    QAction* hideStatus1_ = nullptr;
+    QAction* stayOnTop1_ = nullptr;
+    QAction* slideshow1_ = nullptr;
+    QAction* info1_ = nullptr;
+    QAction* back1_ = nullptr;
+    QAction* forward1_ = nullptr;
+
+    QTimer timer1_;          // slideshow
+    QTimer timer2_;          // lingering after close
+    QTimer timerAutoScroll_; // automatic scrolling of texts
+    QTimer ddeTimer_;        // end of a DDE start
+
+    SecureBuffer currentPassword_;
+    std::string sharedHashName_;
+    std::string sharedCipherName_;
+    std::string workDir_;
+    std::string workDirProblem_; // why the work folder cannot hold plain copies
+    std::string currentFile_;
+    std::vector<std::string> fileList_;
+    std::vector<std::string> pendingWipes_;
+    bool handedOver_ = false;
+    bool ddeMode_ = false;
+    bool busy_ = false;
+
+    QImage originalBitmap_;
+    QImage zoomedBitmap_;
+    QSize shownSize_;
+    int zoomedFilterRow_ = -1;
+    bool inFormResize_ = false;
+    QByteArray imageRequestBytes_; // outlives the stream over it
+    QBuffer imageRequestStream_;
+};
+
+// Creates the program's forms in their order: the main window, then the
+// password prompt, the encrypt dialog, about, what's new, options, copy and
+// lists, each a child of the main window.
+TForm1* CreateApplicationForms();
+
+} // namespace morvel

@@ -1,0 +1,201 @@
+// The commands that code files and ask for the password.
+
+#include "app/encrypt_dialog.h"
+#include "app/endecode_job.h"
+#include "app/main_window.h"
+#include "app/password_dialog.h"
+#include "app/qt_names.h"
+#include "app/ui_hooks.h"
+#include "app/version.h"
+#include "components/ansi_codepage.h"
+#include "components/open_dialog.h"
+#include "components/share_map.h"
+#include "components/status_bar.h"
+#include "crypto/cipher.h"
+#include "crypto/hash.h"
+#include "crypto/registry.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QProgressBar>
+
+namespace morvel {
+
+namespace {
+
+constexpr int kProgressSteps = 1000;
+
+void fillAlgorithms(QComboBox& box, TCryptClass base)
+{
+    box.clear();
+    for (const TClassListing& entry : ListRegisteredClasses(base, nullptr, lmDisplayName))
+        box.addItem(QString::fromStdString(entry.Text));
+}
+
+// Runs on every path out of a job.
+class TJobScope {
+public:
+    TJobScope(std::function<void()> leave) : leave_(std::move(leave)) {}
+    TJobScope(const TJobScope&) = delete;
+    TJobScope& operator=(const TJobScope&) = delete;
+    ~TJobScope() { leave_(); }
+
+private:
+    std::function<void()> leave_;
+};
+
+} // namespace
+
+void TForm1::setBusy(bool busy)
+{
+    busy_ = busy;
+    for (QAction* action : {open1_, encrypt1_, decrypt1_, setPassword1_, setPassword2_, next1_, previous1_,
+                            viewNextImage1_, viewPreviousImage1_})
+        action->setEnabled(!busy);
+}
+
+void TForm1::DoEnDecode(const std::string& name, const std::string& outDir, bool encrypt)
+{
+    if (busy_)
+        return;
+    setBusy(true);
+    progress_->setRange(0, kProgressSteps);
+    progress_->setValue(0);
+    progress_->show();
+    const TJobScope scope([this] {
+        cipherManager_.OnProgress = {};
+        progress_->hide();
+        setBusy(false);
+    });
+
+    cipherManager_.OnProgress = [this](TCryptObject*, int64_t current, int64_t maximal) {
+        progress_->setValue(maximal > 0 ? static_cast<int>(current * kProgressSteps / maximal) : 0);
+        QCoreApplication::processEvents();
+    };
+    TEnDecodeJob job(cipherManager_);
+    job.OnCaption = [this](const std::string& caption) {
+        setWindowTitle(ToQtName(caption));
+        QCoreApplication::processEvents();
+    };
+    job.OnReplace = [this](const std::string& target) {
+        const QMessageBox::StandardButton answer =
+            AskQuestion(this, QStringLiteral("File [") + ToQtName(target) + QStringLiteral("] already exists. Overwrite?"),
+                        QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll |
+                            QMessageBox::Cancel);
+        switch (answer) {
+        case QMessageBox::Yes:
+            return TReplaceAnswer::Replace;
+        case QMessageBox::YesToAll:
+            return TReplaceAnswer::ReplaceAll;
+        case QMessageBox::No:
+            return TReplaceAnswer::Skip;
+        case QMessageBox::NoToAll:
+            return TReplaceAnswer::SkipAll;
+        default:
+            return TReplaceAnswer::Cancel;
+        }
+    };
+    job.DoEnDecode(name, outDir, encrypt);
+}
+
+void TForm1::runJobs(bool encrypt)
+{
+    if (busy_)
+        return;
+    TEncryptDialog& dialog = *EncryptDialog;
+    dialog.Decrypting = !encrypt;
+    if (!encrypt)
+        dialog.setWindowTitle(QStringLiteral("Decryption"));
+    const TJobScope titleBack([&dialog, encrypt] {
+        if (!encrypt)
+            dialog.setWindowTitle(QStringLiteral("Encryption"));
+    });
+
+    const QString current = QDir::currentPath();
+    dialog.MFileExplorer1->SetDirectory(current);
+    dialog.Edt_Dir->setText(current);
+    fillAlgorithms(*dialog.CB_CipherAlgo, TCipher::StaticClass());
+    fillAlgorithms(*dialog.CB_HashAlgo, THash::StaticClass());
+    dialog.CB_CipherAlgo->setCurrentIndex(dialog.CB_CipherAlgo->count() > 1 ? 1 : 0);
+    dialog.CB_HashAlgo->setCurrentIndex(0);
+
+    if (RunModal(dialog) == QDialog::Accepted) {
+        const QStringList selection = dialog.MFileExplorer1->SelectedFilenames();
+        hashManager_.SetAlgorithm(dialog.CB_HashAlgo->currentText().toStdString());
+        cipherManager_.SetAlgorithm(dialog.CB_CipherAlgo->currentText().toStdString());
+        SetCurrentPassword(ToWindows1252(dialog.Edt_Pwd->text()));
+        cipherManager_.InitKey(currentPassword_.view());
+        const std::string outDir = FromQtName(dialog.Edt_Dir->text());
+        for (const QString& piece : selection)
+            DoEnDecode(FromQtName(piece), outDir, encrypt);
+    }
+    setWindowTitle(QString::fromLatin1(kVersionCaption) +
+                   (encrypt ? QStringLiteral(" - encryption done ...") : QStringLiteral(" - decryption done ...")));
+}
+
+void TForm1::Encrypt1Click()
+{
+    runJobs(true);
+}
+
+void TForm1::Decrypt1Click()
+{
+    runJobs(false);
+}
+
+bool TForm1::AskForPW(const QString& caption)
+{
+    TPasswordDlg& dialog = *PasswordDlg;
+    dialog.setWindowTitle(caption.isEmpty() ? QStringLiteral("Enter Password") : caption);
+    dialog.Password->clear();
+    fillAlgorithms(*dialog.CB_CipherAlgo, TCipher::StaticClass());
+    fillAlgorithms(*dialog.CB_HashAlgo, THash::StaticClass());
+    const int cipherRow = dialog.CB_CipherAlgo->findText(QString::fromStdString(cipherManager_.Algorithm()));
+    const int hashRow = dialog.CB_HashAlgo->findText(QString::fromStdString(hashManager_.Algorithm()));
+    if (cipherRow >= 0 && hashRow >= 0) {
+        dialog.CB_CipherAlgo->setCurrentIndex(cipherRow);
+        dialog.CB_HashAlgo->setCurrentIndex(hashRow);
+    } else {
+        dialog.CB_CipherAlgo->setCurrentIndex(dialog.CB_CipherAlgo->count() > 1 ? 1 : 0);
+        dialog.CB_HashAlgo->setCurrentIndex(0);
+    }
+
+    const bool accepted = RunModal(dialog) == QDialog::Accepted;
+    const std::string entry = accepted ? ToWindows1252(dialog.Password->text()) : std::string();
+    dialog.Password->clear();
+    if (!accepted)
+        return false;
+    SetCurrentPassword(entry);
+    const std::string hashName = dialog.CB_HashAlgo->currentText().toStdString();
+    const std::string cipherName = dialog.CB_CipherAlgo->currentText().toStdString();
+    hashManager_.SetAlgorithm(hashName);
+    cipherManager_.SetAlgorithm(cipherName);
+    if (shareMap1_->IsOpen()) {
+        shareMap1_->SetMapValue("PW", entry);
+        shareMap1_->SetMapValue("mHA", hashName);
+        shareMap1_->SetMapValue("mCA", cipherName);
+        shareMap1_->PublishStrings();
+    }
+    return true;
+}
+
+void TForm1::SetPassword1Click()
+{
+    AskForPW();
+}
+
+void TForm1::Open1Click()
+{
+    timer1_.stop();
+    timerAutoScroll_.stop();
+    slideshow1_->setChecked(false);
+    if (!openDialog1_->Execute(this))
+        return;
+    ViewFile(FromQtName(openDialog1_->FileName));
+    FillFileList();
+}
+
+} // namespace morvel

@@ -1,0 +1,195 @@
+#include "app/plain_copy.h"
+
+#include "app/encrypted_names.h"
+#include "components/file_utils.h"
+#include "components/file_wipe.h"
+#include "components/system_utils.h"
+#include "crypto/managers.h"
+#include "crypto/stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace morvel {
+
+namespace {
+
+constexpr int kMaxNameVariants = 100;
+
+// The copy's own descriptor as a stream: the file is never opened again by
+// name while it is written.
+class TDescriptorStream : public TStream {
+public:
+    TDescriptorStream(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+
+    int64_t Read(void* buffer, int64_t count) override
+    {
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, static_cast<std::size_t>(count));
+            if (n >= 0)
+                return n;
+            if (errno != EINTR)
+                fail("read", errno);
+        }
+    }
+    int64_t Write(const void* buffer, int64_t count) override
+    {
+        int64_t done = 0;
+        while (done < count) {
+            const ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, static_cast<std::size_t>(count - done));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail("write", errno);
+            }
+            done += n;
+        }
+        return done;
+    }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override
+    {
+        const int whence = origin == TSeekOrigin::Beginning ? SEEK_SET : origin == TSeekOrigin::Current ? SEEK_CUR : SEEK_END;
+        const off_t position = ::lseek(fd_, static_cast<off_t>(offset), whence);
+        if (position < 0)
+            fail("seek in", errno);
+        return position;
+    }
+    void SetSize(int64_t size) override
+    {
+        if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+            fail("write", errno);
+    }
+
+private:
+    [[noreturn]] void fail(const char* verb, int error) const
+    {
+        throw EWriteError("Cannot " + std::string(verb) + " file \"" + name_ + "\". " + SystemErrorText(error));
+    }
+
+    int fd_;
+    std::string name_;
+};
+
+int createExclusive(const std::string& name)
+{
+    return ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+}
+
+std::string nameVariant(const std::string& fileName, int n)
+{
+    const std::string ext = ExtractFileExt(fileName);
+    return fileName.substr(0, fileName.size() - ext.size()) + "~" + std::to_string(n) + ext;
+}
+
+} // namespace
+
+std::string PrepareWorkFolder(const std::string& dir)
+{
+    const std::string path = RemovePathSeparator(dir);
+    if (path.empty())
+        return "No work folder is set.";
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return "Cannot create the work folder \"" + path + "\". " + SystemErrorText(errno);
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return "Cannot use the work folder \"" + path + "\". " + SystemErrorText(errno);
+    // Plain copies are only as private as the folder that holds them.
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return "The work folder \"" + path + "\" is not a folder of this user.";
+    if ((info.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0)
+        return "Cannot make the work folder \"" + path + "\" private. " + SystemErrorText(errno);
+    return {};
+}
+
+TPlainCopy::TPlainCopy(TPlainCopy&& other) noexcept
+    : name_(std::exchange(other.name_, {})), fd_(std::exchange(other.fd_, -1))
+{
+}
+
+TPlainCopy& TPlainCopy::operator=(TPlainCopy&& other) noexcept
+{
+    if (this != &other) {
+        try {
+            Wipe();
+        } catch (...) {
+        }
+        name_ = std::exchange(other.name_, {});
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+TPlainCopy::~TPlainCopy()
+{
+    try {
+        Wipe();
+    } catch (...) {
+        // Wipe has removed the name already.
+    }
+}
+
+TPlainCopy TPlainCopy::CreateIn(const std::string& folder, const std::string& fileName)
+{
+    const std::string dir = AddPathSeparator(folder);
+    for (int n = 0; n <= kMaxNameVariants; ++n) {
+        const std::string name = dir + (n == 0 ? fileName : nameVariant(fileName, n));
+        const int fd = createExclusive(name);
+        if (fd >= 0)
+            return TPlainCopy(name, fd);
+        if (errno != EEXIST)
+            throw EFileOpenError("Cannot create file \"" + name + "\". " + SystemErrorText(errno));
+    }
+    throw EFileOpenError("Cannot create file \"" + dir + fileName + "\". " + SystemErrorText(EEXIST));
+}
+
+TPlainCopy TPlainCopy::TryCreate(const std::string& fileName)
+{
+    const int fd = createExclusive(fileName);
+    if (fd < 0)
+        return {};
+    return TPlainCopy(fileName, fd);
+}
+
+void TPlainCopy::DecodeFrom(TCipherManager& cipher, const std::string& source)
+{
+    TFileStream input(source, TFileMode::OpenRead);
+    TDescriptorStream output(fd_, name_);
+    output.SetSize(0);
+    output.SetPosition(0);
+    cipher.CipherInstance().ProcessStream(&input, &output, actDecode, input.Size());
+    input.Close();
+    closeFile();
+}
+
+void TPlainCopy::closeFile() noexcept
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+void TPlainCopy::Wipe()
+{
+    closeFile();
+    if (name_.empty())
+        return;
+    const std::string name = std::exchange(name_, {});
+    try {
+        WipeFile(name, 1);
+    } catch (...) {
+        ::unlink(name.c_str());
+        throw;
+    }
+}
+
+std::string TPlainCopy::Release() noexcept
+{
+    closeFile();
+    return std::exchange(name_, {});
+}
+
+} // namespace morvel

@@ -1,0 +1,13 @@
+#include "app/program_folder.h"
+
+#include "app/encrypted_names.h"
+#include "components/system_utils.h"
+
+namespace morvel {
+
+std::string ProgramFolder()
+{
+    return ExtractFilePath(ModuleFileName());
+}
+
+} // namespace morvel

@@ -1,0 +1,32 @@
+// One GUI application for the whole suite (offscreen platform), made before
+// the first test, for the tests that need windows. Made only when no other
+// part of the suite made one.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class AppQtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (QCoreApplication::instance() == nullptr) {
+            if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            application_ = std::make_unique<QApplication>(argc_, argv_);
+        }
+    }
+    void TearDown() override { application_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[10] = "app_tests";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> application_;
+};
+
+[[maybe_unused]] const auto* const registered = ::testing::AddGlobalTestEnvironment(new AppQtEnvironment);
+
+} // namespace

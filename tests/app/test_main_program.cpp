@@ -1,0 +1,146 @@
+// The real program, started with a file as a user's desktop would start it.
+
+#include "components/share_map.h"
+#include "crypto/managers.h"
+#include "tests/components/scratch_folder.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+namespace morvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+class MainProgram : public ::testing::Test {
+protected:
+    ScratchFolder dir;
+    std::string stem = "e2e-" + std::to_string(::getpid());
+    std::optional<std::string> savedRuntime;
+
+    void SetUp() override
+    {
+        // A private runtime folder: the shared block of this test is its own.
+        fs::create_directories(dir / "run");
+        fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
+            savedRuntime = runtime;
+        ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        if (savedRuntime)
+            ::setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+    }
+
+    ProgramRun start(const std::string& file)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("MORVEL_EXIT_AFTER_START", "1");
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir / "run"));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir / "config"));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(MORVEL_BIN_DIR "/morvel"), {QString::fromStdString(file)});
+        ProgramRun run;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "morvel did not end";
+            return run;
+        }
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.output = process.readAllStandardOutput().toStdString();
+        return run;
+    }
+
+    // No file named after this test's stem in the program's work folder.
+    void expectNoPlainCopyInTheWorkFolder()
+    {
+        const fs::path work = fs::path(MORVEL_BIN_DIR) / "temp";
+        if (!fs::exists(work))
+            return;
+        for (const auto& entry : fs::directory_iterator(work))
+            EXPECT_EQ(entry.path().filename().string().find(stem), std::string::npos) << entry.path();
+    }
+};
+
+TEST_F(MainProgram, ShowsAPlainTextGivenOnTheCommandLine)
+{
+    const std::string file = dir / (stem + ".txt");
+    writeFile(file, "plain words\n");
+    const ProgramRun run = start(file);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.output.find("caption=Morvel V 0.07a (Freeware) - " + stem + ".txt\n"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("|not crypted|"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("pane=text\nline=plain words\n"), std::string::npos) << run.output;
+}
+
+TEST_F(MainProgram, ShowsAnEncryptedFileWithTheSharedPasswordAndLeavesNoPlainCopy)
+{
+    const std::string plain = dir / (stem + ".txt");
+    const std::string encrypted = dir / ("files/" + stem + ".cxt");
+    writeFile(plain, "secret words\n");
+    fs::create_directories(dir / "files");
+    {
+        THashManager hashes;
+        TCipherManager ciphers;
+        ciphers.SetHashManager(&hashes);
+        hashes.SetAlgorithm("Message Digest 4");
+        ciphers.SetAlgorithm("Blowfish");
+        ciphers.InitKey("secret");
+        ciphers.EncodeFileTo(plain, encrypted);
+    }
+
+    // Another instance runs and has published its password.
+    QWidget owner;
+    TShareMap map(&owner);
+    map.SetMapName("Morvel_MemShare");
+    map.SetMaxSize(4096);
+    map.OpenMap();
+    map.SetMapValue("PW", "secret");
+    map.SetMapValue("mHA", "Message Digest 4");
+    map.SetMapValue("mCA", "Blowfish");
+    map.PublishStrings();
+
+    const ProgramRun run = start(encrypted);
+    map.CloseMap();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.output.find("caption=Morvel V 0.07a (Freeware) - " + stem + ".cxt\n"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("|crypted|"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("pane=text\nline=secret words\n"), std::string::npos) << run.output;
+    EXPECT_EQ(fs::directory_iterator(dir / "files")->path().filename(), stem + ".cxt");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "files"), fs::directory_iterator()), 1);
+    expectNoPlainCopyInTheWorkFolder();
+}
+
+TEST_F(MainProgram, AMissingFileOpensAnEmptyWindow)
+{
+    const ProgramRun run = start(dir / "nothing.txt");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.output.find("caption=Morvel V 0.07a (Freeware)\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("pane=none\n"), std::string::npos) << run.output;
+}
+
+} // namespace
+} // namespace morvel::test

@@ -1,0 +1,244 @@
+#include "tests/app/view_fixture.h"
+
+#include "app/encrypt_dialog.h"
+#include "app/version.h"
+#include "components/status_bar.h"
+#include "crypto/cipher.h"
+#include "crypto/hash.h"
+#include "crypto/registry.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QToolButton>
+
+namespace morvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> registeredNames(TCryptClass base)
+{
+    std::vector<std::string> names;
+    for (const TClassListing& entry : ListRegisteredClasses(base, nullptr, lmDisplayName))
+        names.push_back(entry.Text);
+    return names;
+}
+
+class EncryptCommand : public ViewFixture {
+protected:
+    // What the user does in the encrypt dialog.
+    std::vector<std::string> select;
+    QString outDir;
+    QString password = QString::fromLatin1(kPassword);
+    QString retyped = QString::fromLatin1(kPassword);
+    QString shownCipher;
+    QString shownHash;
+    QString title;
+    int okClicks = 0;
+
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        outDir = QString::fromStdString(dir / "out");
+        fs::create_directories(dir / "out");
+        dialogAnswer = [this](QDialog& dialog) {
+            auto* encrypt = qobject_cast<TEncryptDialog*>(&dialog);
+            if (!encrypt)
+                return static_cast<int>(QDialog::Rejected);
+            title = encrypt->windowTitle();
+            shownCipher = encrypt->CB_CipherAlgo->currentText();
+            shownHash = encrypt->CB_HashAlgo->currentText();
+            encrypt->MFileExplorer1->SetDirectory(QString::fromStdString(dir / "plain"));
+            QListWidget* list = encrypt->MFileExplorer1->List();
+            for (int i = 0; i < list->count(); ++i) {
+                const std::string entry = list->item(i)->text().toStdString();
+                list->item(i)->setSelected(std::find(select.begin(), select.end(), entry) != select.end());
+            }
+            encrypt->Edt_Dir->setText(outDir);
+            encrypt->Edt_Pwd->setText(password);
+            encrypt->Edt_Pwd1->setText(retyped);
+            encrypt->CB_CipherAlgo->setCurrentText(QString::fromLatin1(kCipherName));
+            encrypt->CB_HashAlgo->setCurrentText(QString::fromLatin1(kHashName));
+            // OK; after "Retype Password!" the user types the second entry
+            // again and presses OK once more.
+            encrypt->setResult(0);
+            ++okClicks;
+            encrypt->Button1Click();
+            if (encrypt->result() != QDialog::Accepted) {
+                encrypt->Edt_Pwd1->setText(password);
+                ++okClicks;
+                encrypt->Button1Click();
+            }
+            return encrypt->result() == QDialog::Accepted ? static_cast<int>(QDialog::Accepted)
+                                                          : static_cast<int>(QDialog::Rejected);
+        };
+    }
+};
+
+TEST_F(EncryptCommand, TheDialogListsTheAlgorithmsInRegistrationOrder)
+{
+    form->Encrypt1Click(); // nothing selected, nothing coded
+    const auto ciphers = registeredNames(TCipher::StaticClass());
+    const auto hashes = registeredNames(THash::StaticClass());
+    ASSERT_GE(ciphers.size(), 2u);
+    EXPECT_EQ(shownCipher.toStdString(), ciphers[1]);
+    EXPECT_EQ(shownHash.toStdString(), hashes[0]);
+    EXPECT_EQ(title, "Encrypt Files");
+    EXPECT_EQ(form->EncryptDialog->CB_CipherAlgo->count(), static_cast<int>(ciphers.size()));
+}
+
+TEST_F(EncryptCommand, EncryptsTheSelectionIntoTheOutputFolder)
+{
+    select = {"a.txt", "pic.jpg"};
+    form->Encrypt1Click();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(listFolder(dir / "out"), (std::vector<std::string>{"a.cxt", "pic.cpg"}));
+    EXPECT_EQ(readFile(dir / "out/a.cxt"), readFile(enc("a.cxt")));
+    EXPECT_EQ(form->windowTitle(), QString::fromLatin1(kVersionCaption) + " - encryption done ...");
+    EXPECT_TRUE(form->HasPassword());
+    EXPECT_FALSE(form->findChild<QProgressBar*>()->isVisible());
+    EXPECT_TRUE(listFolder(work()).empty());
+
+    // The password and algorithms of the job serve the next view.
+    form->ViewFile(dir / "out/a.cxt");
+    EXPECT_EQ(form->Memo1()->toPlainText(), QString::fromLatin1(kText));
+    EXPECT_EQ(prompts, 0);
+}
+
+TEST_F(EncryptCommand, DifferentPasswordsAskToRetype)
+{
+    select = {"a.txt"};
+    retyped = QStringLiteral("other");
+    form->Encrypt1Click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Retype Password!");
+    EXPECT_EQ(okClicks, 2);
+    EXPECT_EQ(listFolder(dir / "out"), std::vector<std::string>{"a.cxt"});
+}
+
+TEST_F(EncryptCommand, AnExistingTargetIsReplacedOnlyWhenTheUserSaysSo)
+{
+    select = {"a.txt"};
+    writeFile(dir / "out/a.cxt", "keep me");
+    answer = QMessageBox::No;
+    form->Encrypt1Click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].startsWith("File [")) << messages[0].toStdString();
+    EXPECT_EQ(readFile(dir / "out/a.cxt"), "keep me");
+
+    answer = QMessageBox::Yes;
+    form->Encrypt1Click();
+    EXPECT_EQ(readFile(dir / "out/a.cxt"), readFile(enc("a.cxt")));
+}
+
+TEST_F(EncryptCommand, DecryptsWithOnePassword)
+{
+    fs::remove_all(dir / "plain");
+    fs::create_directories(dir / "plain");
+    fs::copy_file(enc("a.cxt"), dir / "plain/a.cxt");
+    select = {"a.cxt"};
+    retyped = QString(); // decryption needs no second entry
+    form->Decrypt1Click();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(title, "Decryption");
+    EXPECT_EQ(readFile(dir / "out/a.txt"), kText);
+    EXPECT_EQ(form->EncryptDialog->windowTitle(), "Encryption");
+    EXPECT_EQ(form->windowTitle(), QString::fromLatin1(kVersionCaption) + " - decryption done ...");
+}
+
+TEST_F(EncryptCommand, CancelStillEndsWithTheDoneCaption)
+{
+    dialogAnswer = [](QDialog&) { return static_cast<int>(QDialog::Rejected); };
+    form->Encrypt1Click();
+    EXPECT_EQ(form->windowTitle(), QString::fromLatin1(kVersionCaption) + " - encryption done ...");
+    EXPECT_TRUE(listFolder(dir / "out").empty());
+}
+
+using PasswordPrompt = ViewFixture;
+
+TEST_F(PasswordPrompt, OkSetsThePasswordAndTheChosenAlgorithms)
+{
+    promptEntry = "typed";
+    SetModalRunner([this](QDialog& dialog) {
+        auto& prompt = static_cast<TPasswordDlg&>(dialog);
+        ++prompts;
+        EXPECT_EQ(prompt.windowTitle(), "Enter Password");
+        EXPECT_EQ(prompt.CB_CipherAlgo->currentText(), kCipherName);
+        EXPECT_EQ(prompt.CB_HashAlgo->currentText(), kHashName);
+        prompt.Password->setText(QStringLiteral("typ\u00e9d"));
+        prompt.CB_CipherAlgo->setCurrentText("RC6");
+        return static_cast<int>(QDialog::Accepted);
+    });
+    EXPECT_TRUE(form->AskForPW());
+    EXPECT_EQ(form->CipherManager1().Algorithm(), "RC6");
+    EXPECT_TRUE(form->HasPassword());
+    EXPECT_EQ(form->PasswordDlg->Password->text(), ""); // the entry does not stay in the dialog
+}
+
+TEST_F(PasswordPrompt, CancelChangesNothing)
+{
+    form->SetCurrentPassword("kept");
+    EXPECT_FALSE(form->AskForPW(QStringLiteral("Retype Password")));
+    EXPECT_TRUE(form->HasPassword());
+    EXPECT_EQ(form->CipherManager1().Algorithm(), kCipherName);
+}
+
+TEST_F(PasswordPrompt, TheExtensionShowsTheAlgorithmBoxes)
+{
+    TPasswordDlg& prompt = *form->PasswordDlg;
+    prompt.show();
+    EXPECT_FALSE(prompt.Panel1->isVisible());
+    prompt.SpeedButton1Click();
+    EXPECT_TRUE(prompt.Panel1->isVisible());
+    EXPECT_EQ(prompt.SpeedButton1->toolTip(), "reduce dialog");
+    prompt.SpeedButton1Click();
+    EXPECT_FALSE(prompt.Panel1->isVisible());
+    EXPECT_EQ(prompt.SpeedButton1->toolTip(), "extend dialog");
+    prompt.hide();
+}
+
+using MainWindow = ViewFixture;
+
+TEST_F(MainWindow, StartsWithTheCaptionAndFivePanels)
+{
+    EXPECT_EQ(form->windowTitle(), QString::fromLatin1(kVersionCaption));
+    EXPECT_EQ(form->MvStatusBar1()->PanelCount(), 5);
+}
+
+TEST_F(MainWindow, HideStatusHidesFirstAndShowsNext)
+{
+    QAction* hide = nullptr;
+    for (QAction* action : form->actions())
+        if (action->text() == "&Hide Status")
+            hide = action;
+    ASSERT_NE(hide, nullptr);
+    hide->trigger();
+    EXPECT_FALSE(form->MvStatusBar1()->isVisible());
+    hide->trigger();
+    EXPECT_TRUE(form->MvStatusBar1()->isVisible());
+}
+
+TEST_F(MainWindow, FullScreenAndBackRestoresTheWindow)
+{
+    form->ViewFile(plain("pic.jpg"));
+    const QRect before = form->geometry();
+    QAction* full = nullptr;
+    for (QAction* action : form->actions())
+        if (action->text() == "&Fullscreen")
+            full = action;
+    ASSERT_NE(full, nullptr);
+    full->trigger();
+    EXPECT_TRUE(form->FullScreenOn());
+    EXPECT_FALSE(form->menuBar()->isVisible());
+    EXPECT_FALSE(form->MvStatusBar1()->isVisible());
+    full->trigger();
+    EXPECT_FALSE(form->FullScreenOn());
+    EXPECT_TRUE(form->menuBar()->isVisible());
+    EXPECT_TRUE(form->MvStatusBar1()->isVisible());
+    EXPECT_EQ(form->geometry(), before);
+}
+
+} // namespace
+} // namespace morvel::test

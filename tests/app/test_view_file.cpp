@@ -1,0 +1,346 @@
+#include "tests/app/view_fixture.h"
+
+#include "app/html_pane.h"
+#include "app/version.h"
+#include "components/status_bar.h"
+#include "crypto/stream.h"
+
+#include <QLabel>
+#include <QPdfDocument>
+
+#include <sys/stat.h>
+
+namespace morvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+using TPane = TForm1::TPane;
+
+enum class Content { Nothing, Text, Garbage, Rtf, Jpeg, Bmp, Pdf, BrokenPdf, OldPicture };
+
+struct ViewCase {
+    const char* why;
+    const char* file;        // under the scratch folder
+    const char* password;    // known before the view; nullptr: the prompt asks
+    const char* promptEntry; // the prompt's answer; nullptr: Cancel
+    TPane pane;
+    const char* crypted;     // status panel 2
+    const char* message;     // the one message shown, or ""
+    Content content;
+};
+
+// clang-format off
+const ViewCase kViews[] = {
+    {"plain text",             "plain/a.txt",   kPassword, nullptr, TPane::Text,    "not crypted", "", Content::Text},
+    {"encrypted text",         "enc/a.cxt",     kPassword, nullptr, TPane::Text,    "crypted",     "", Content::Text},
+    {"plain rich text",        "plain/a.rtf",   kPassword, nullptr, TPane::Text,    "not crypted", "", Content::Rtf},
+    {"encrypted rich text",    "enc/a.ctf",     kPassword, nullptr, TPane::Text,    "crypted",     "", Content::Rtf},
+    {"plain JPEG",             "plain/pic.jpg", kPassword, nullptr, TPane::Picture, "not crypted", "", Content::Jpeg},
+    {"encrypted JPEG",         "enc/pic.cpg",   kPassword, nullptr, TPane::Picture, "crypted",     "", Content::Jpeg},
+    {"plain BMP",              "plain/pic.bmp", kPassword, nullptr, TPane::Picture, "not crypted", "", Content::Bmp},
+    {"encrypted BMP",          "enc/pic.cmp",   kPassword, nullptr, TPane::Picture, "crypted",     "", Content::Bmp},
+    {"plain PDF",              "plain/doc.pdf", kPassword, nullptr, TPane::Pdf,     "not crypted", "", Content::Pdf},
+    {"encrypted PDF",          "enc/doc.cdf",   kPassword, nullptr, TPane::Pdf,     "crypted",     "", Content::Pdf},
+    {"a missing file shows nothing", "plain/gone.txt", kPassword, nullptr, TPane::None, "", "", Content::Nothing},
+    {"a wrong password shows garbage text", "enc/a.cxt", "wrong", nullptr, TPane::Text, "crypted", "", Content::Garbage},
+    {"a wrong password makes no picture", "enc/pic.cpg", "wrong", nullptr, TPane::Picture, "crypted",
+     "Wrong file format!", Content::OldPicture},
+    {"a wrong password makes no document", "enc/doc.cdf", "wrong", nullptr, TPane::Pdf, "crypted", "", Content::BrokenPdf},
+    {"the prompt gives the password", "enc/a.cxt", nullptr, kPassword, TPane::Text, "crypted", "", Content::Text},
+    {"Cancel at the prompt views nothing", "enc/a.cxt", nullptr, nullptr, TPane::None, "", "", Content::Nothing},
+    {"an empty password views nothing", "enc/pic.cpg", nullptr, "", TPane::None, "", "", Content::Nothing},
+    {"a plain file needs no password", "plain/a.txt", nullptr, nullptr, TPane::Text, "not crypted", "", Content::Text},
+};
+// clang-format on
+
+class ViewTable : public ViewFixture, public ::testing::WithParamInterface<ViewCase> {};
+
+TEST_P(ViewTable, ShowsThePaneAndLeavesNoPlainCopy)
+{
+    const ViewCase& c = GetParam();
+    if (c.password)
+        form->SetCurrentPassword(c.password);
+    promptEntry = c.promptEntry;
+    const auto encryptedBefore = listFolder(dir / "enc");
+    const auto plainBefore = listFolder(dir / "plain");
+
+    const std::string name = dir / c.file;
+    form->ViewFile(name);
+
+    EXPECT_EQ(form->ShownPane(), c.pane);
+    EXPECT_EQ(prompts, c.password ? 0 : (IsEncryptedName(name) ? 1 : 0));
+    if (*c.message) {
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], QString::fromLatin1(c.message));
+    } else {
+        EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+    }
+    EXPECT_EQ(form->StatusText(2), QString::fromLatin1(c.crypted));
+    if (c.pane == TPane::None) {
+        EXPECT_EQ(form->CurrentFile(), "");
+        EXPECT_EQ(form->StatusText(0), "");
+        EXPECT_EQ(form->windowTitle(), QString::fromLatin1(kVersionCaption));
+    } else {
+        EXPECT_EQ(form->CurrentFile(), name);
+        EXPECT_EQ(form->StatusText(0), QString::fromStdString(name));
+        EXPECT_EQ(form->StatusText(4), "-1/-1");
+        EXPECT_EQ(form->windowTitle(),
+                  QString::fromLatin1(kVersionCaption) + " - " + QString::fromStdString(ExtractFileName(name)));
+    }
+
+    const QString text = form->Memo1()->toPlainText();
+    switch (c.content) {
+    case Content::Nothing:
+    case Content::OldPicture:
+        EXPECT_TRUE(form->OriginalBitmap().isNull());
+        break;
+    case Content::Text:
+        EXPECT_EQ(text, QString::fromLatin1(kText));
+        break;
+    case Content::Garbage:
+        EXPECT_FALSE(text.contains("Hello"));
+        EXPECT_FALSE(text.isEmpty());
+        break;
+    case Content::Rtf:
+        EXPECT_TRUE(text.contains("Hello RTF")) << text.toStdString();
+        break;
+    case Content::Jpeg:
+    case Content::Bmp: {
+        const QSize size = c.content == Content::Jpeg ? QSize(64, 48) : QSize(32, 16);
+        EXPECT_EQ(form->OriginalBitmap().size(), size);
+        EXPECT_EQ(form->Image1()->size(), size);
+        const std::string shownName = ExtractFileName(IsEncryptedName(name) ? MapOutputName(name, "", false) : name);
+        EXPECT_EQ(form->Image1()->toolTip(), QString::fromStdString(shownName) +
+                                                 QStringLiteral(" (%1x%2)").arg(size.width()).arg(size.height()));
+        EXPECT_EQ(form->StatusText(1), QStringLiteral("%1x%2( %1x%2)").arg(size.width()).arg(size.height()));
+        break;
+    }
+    case Content::Pdf:
+        EXPECT_EQ(form->PdfDocument()->status(), QPdfDocument::Status::Ready);
+        EXPECT_EQ(form->PdfDocument()->pageCount(), 1);
+        EXPECT_TRUE(form->PdfDocument()->getAllText(0).text().contains("Hello PDF"));
+        break;
+    case Content::BrokenPdf:
+        EXPECT_NE(form->PdfDocument()->status(), QPdfDocument::Status::Ready);
+        break;
+    }
+
+    EXPECT_TRUE(listFolder(work()).empty());
+    EXPECT_EQ(listFolder(dir / "enc"), encryptedBefore);
+    EXPECT_EQ(listFolder(dir / "plain"), plainBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, ViewTable, ::testing::ValuesIn(kViews),
+                         [](const ::testing::TestParamInfo<ViewCase>& info) {
+                             std::string name = std::to_string(info.index) + "_" + info.param.why;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+using ViewFile = ViewFixture;
+
+TEST_F(ViewFile, AnotherPaneTakesOverFromThePdf)
+{
+    form->SetCurrentPassword(kPassword);
+    form->ViewFile(enc("doc.cdf"));
+    ASSERT_EQ(form->ShownPane(), TPane::Pdf);
+    form->ViewFile(enc("a.cxt"));
+    EXPECT_EQ(form->ShownPane(), TPane::Text);
+    EXPECT_EQ(form->PdfDocument()->status(), QPdfDocument::Status::Null);
+}
+
+TEST_F(ViewFile, AMissingFileLeavesTheShownOneAndLeavesTheList)
+{
+    form->ViewFile(plain("a.txt"));
+    form->FillFileList();
+    ASSERT_EQ(form->FileList().size(), 6u);
+    fs::remove(plain("a.rtf"));
+    form->ViewFile(plain("a.rtf"));
+    EXPECT_EQ(form->CurrentFile(), plain("a.txt"));
+    EXPECT_EQ(form->ShownPane(), TPane::Text);
+    EXPECT_EQ(form->FileList().size(), 5u);
+}
+
+TEST_F(ViewFile, TheStatusCountsThePlaceInTheList)
+{
+    form->ViewFile(plain("pic.jpg"));
+    form->FillFileList(); // a picture lists only the pictures
+    EXPECT_EQ(form->FileList(), (std::vector<std::string>{plain("pic.bmp"), plain("pic.jpg")}));
+    form->ViewFile(plain("pic.jpg"));
+    EXPECT_EQ(form->StatusText(4), "1/1");
+    form->ViewNext();
+    EXPECT_EQ(form->CurrentFile(), plain("pic.bmp"));
+    EXPECT_EQ(form->StatusText(4), "0/1");
+    EXPECT_EQ(form->NameLabel(0)->text(), "pic.jpg");
+    EXPECT_EQ(form->NameLabel(1)->text(), "pic.bmp");
+    form->ViewPrevious(); // the first wraps to the last
+    EXPECT_EQ(form->CurrentFile(), plain("pic.jpg"));
+}
+
+TEST_F(ViewFile, AUsersFileInTheWorkFolderIsNeverReplaced)
+{
+    fs::create_directories(work());
+    writeFile(work() + "/a.txt", "the user's own");
+    fs::create_symlink(dir / "plain/target", work() + "/a~1.txt");
+    form->SetCurrentPassword(kPassword);
+    form->ViewFile(enc("a.cxt"));
+    EXPECT_EQ(form->Memo1()->toPlainText(), QString::fromLatin1(kText));
+    EXPECT_EQ(readFile(work() + "/a.txt"), "the user's own");
+    EXPECT_FALSE(fs::exists(dir / "plain/target"));
+    EXPECT_EQ(listFolder(work()), (std::vector<std::string>{"a.txt", "a~1.txt"}));
+}
+
+TEST_F(ViewFile, ADecryptionErrorLeavesNoPlainCopy)
+{
+    fs::create_directories(dir / "enc/folder.cxt");
+    form->SetCurrentPassword(kPassword);
+    EXPECT_ANY_THROW(form->ViewFile(dir / "enc/folder.cxt"));
+    EXPECT_TRUE(listFolder(work()).empty());
+}
+
+TEST_F(ViewFile, AnUnsafeWorkFolderDecryptsNothing)
+{
+    fs::create_directories(dir / "elsewhere");
+    fs::create_directory_symlink(dir / "elsewhere", dir / "linked");
+    form->SetWorkDir(dir / "linked");
+    form->SetCurrentPassword(kPassword);
+    EXPECT_ANY_THROW(form->ViewFile(enc("a.cxt")));
+    EXPECT_TRUE(listFolder(dir / "elsewhere").empty());
+    form->ViewFile(plain("a.txt")); // plain files still show
+    EXPECT_EQ(form->ShownPane(), TPane::Text);
+}
+
+TEST_F(ViewFile, AnEncryptedPageIsShownBesideItselfAndWiped)
+{
+    form->SetCurrentPassword(kPassword);
+    const auto before = listFolder(dir / "enc");
+    form->ViewFile(enc("page.chtm"));
+    EXPECT_EQ(form->ShownPane(), TPane::Html);
+    EXPECT_EQ(form->PageViewer1()->CurrentFile(), enc("page.htm"));
+    EXPECT_EQ(form->PageViewer1()->ServerRoot, dir / "enc");
+    EXPECT_TRUE(form->PendingWipes().empty());
+    EXPECT_EQ(listFolder(dir / "enc"), before);
+    EXPECT_TRUE(listFolder(work()).empty());
+}
+
+TEST_F(ViewFile, APageBesideThatExistsIsLeftAlone)
+{
+    writeFile(enc("page.htm"), "the user's page");
+    form->SetCurrentPassword(kPassword);
+    form->ViewFile(enc("page.chtm"));
+    EXPECT_EQ(form->ShownPane(), TPane::Html);
+    EXPECT_EQ(form->PageViewer1()->CurrentFile(), work() + "/page.htm");
+    EXPECT_EQ(readFile(enc("page.htm")), "the user's page");
+    EXPECT_TRUE(listFolder(work()).empty());
+}
+
+TEST_F(ViewFile, ImageRequestsAreDecryptedStreamedAndWiped)
+{
+    form->SetCurrentPassword(kPassword);
+    form->ViewFile(enc("page.chtm"));
+    QIODevice* stream = form->PageViewer1ImageRequest(QStringLiteral("pic.jpg"));
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->readAll().toStdString(), readFile(plain("pic.jpg")));
+    EXPECT_TRUE(listFolder(work()).empty());
+    EXPECT_FALSE(fs::exists(enc("pic.jpg")));
+
+    stream = form->PageViewer1ImageRequest(QStringLiteral("none.jpg"));
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->size(), 0);
+}
+
+TEST_F(ViewFile, ALinkToAnEncryptedPageIsDecryptedBesideUntilProcessed)
+{
+    form->SetCurrentPassword(kPassword);
+    form->ViewFile(enc("page.chtm"));
+    fs::copy_file(enc("page.chtm"), enc("q.chtm"));
+    bool handled = false;
+    form->PageViewer1HotSpotClick(QStringLiteral("q.htm"), handled);
+    EXPECT_EQ(readFile(enc("q.htm")), readFile(plain("page.htm")));
+    EXPECT_EQ(form->PendingWipes(), std::vector<std::string>{enc("q.htm")});
+    form->PageViewer1Processing(true);
+    EXPECT_TRUE(fs::exists(enc("q.htm")));
+    form->PageViewer1Processing(false);
+    EXPECT_FALSE(fs::exists(enc("q.htm")));
+}
+
+TEST_F(ViewFile, PendingPagesAreWipedWhenTheWindowCloses)
+{
+    form->SetCurrentPassword(kPassword);
+    fs::copy_file(enc("page.chtm"), enc("q.chtm"));
+    fs::copy_file(enc("page.chtm"), enc("r.chtm"));
+    bool handled = false;
+    form->PageViewer1HotSpotClick(QString::fromStdString(enc("q.htm")), handled);
+    form->PageViewer1HotSpotClick(QString::fromStdString(enc("r.htm")), handled);
+    EXPECT_EQ(form->PendingWipes().size(), 2u);
+    form->close();
+    EXPECT_FALSE(fs::exists(enc("q.htm")));
+    EXPECT_FALSE(fs::exists(enc("r.htm")));
+}
+
+TEST_F(ViewFile, ClearDoubleSpacingAfterLoadingWhenSet)
+{
+    writeFile(plain("gaps.txt"), "a\n\n\n\n\n\nb\n");
+    form->Clear2RowText = true;
+    form->ViewFile(plain("gaps.txt"));
+    EXPECT_EQ(form->Memo1()->toPlainText(), "a\n\n\nb\n");
+}
+
+TEST_F(ViewFile, TheCaretShowsInTheStatusBar)
+{
+    form->ViewFile(plain("a.txt"));
+    QTextCursor cursor = form->Memo1()->textCursor();
+    cursor.setPosition(8); // "Hello\nWo|rld"
+    form->Memo1()->setTextCursor(cursor);
+    EXPECT_EQ(form->StatusText(1), "Row 2, Col 3");
+}
+
+TEST_F(ViewFile, APictureIsZoomedOutToTheWindow)
+{
+    writeFile(plain("big.jpg"), pictureBytes("JPG", 1600, 1200));
+    form->ZoomOutToFit = true;
+    form->ViewFile(plain("big.jpg"));
+    const QSize zoomed = form->ZoomedBitmap().size();
+    EXPECT_LT(zoomed.width(), 1600);
+    EXPECT_LE(zoomed.width(), form->centralWidget()->width());
+    EXPECT_LE(zoomed.height(), form->centralWidget()->height());
+    EXPECT_EQ(form->StatusText(1), QStringLiteral("1600x1200( %1x%2)").arg(zoomed.width()).arg(zoomed.height()));
+    EXPECT_EQ(form->InfoItem()->text(),
+              QStringLiteral("big.jpg 1600x1200 zoomed to  %1x%2").arg(zoomed.width()).arg(zoomed.height()));
+    EXPECT_EQ(form->Image1()->size(), zoomed);
+
+    form->ZoomOutToFit = false;
+    form->FormResize();
+    EXPECT_EQ(form->ZoomedBitmap().size(), QSize(1600, 1200));
+    EXPECT_EQ(form->Image1()->pos(), QPoint(0, 0));
+}
+
+TEST_F(ViewFile, EveryFilterRowZoomsAPicture)
+{
+    writeFile(plain("small.bmp"), pictureBytes("BMP", 40, 30));
+    form->ZoomInToFit = true;
+    form->ViewFile(plain("small.bmp"));
+    for (int row = 0; row < 11; ++row) {
+        SCOPED_TRACE(row);
+        form->FilterItemClick(row);
+        EXPECT_EQ(form->ResampleFilterIndex, row);
+        EXPECT_GT(form->ZoomedBitmap().width(), 40);
+    }
+}
+
+TEST_F(ViewFile, NameLabelsFollowThePictures)
+{
+    form->ViewFile(plain("pic.jpg"));
+    EXPECT_TRUE(form->NameLabel(1)->isVisibleTo(form));
+    EXPECT_EQ(form->NameLabel(1)->text(), "pic.jpg");
+    form->ViewFile(plain("a.txt"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(form->NameLabel(i)->isVisibleTo(form));
+        EXPECT_EQ(form->NameLabel(i)->text(), "");
+    }
+}
+
+} // namespace
+} // namespace morvel::test
