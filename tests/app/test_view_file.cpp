@@ -29,6 +29,11 @@ struct ViewCase {
     Content content;
 };
 
+void PrintTo(const ViewCase& c, std::ostream* os)
+{
+    *os << c.file << " (" << c.why << ")";
+}
+
 // clang-format off
 const ViewCase kViews[] = {
     {"plain text",             "plain/a.txt",   kPassword, nullptr, TPane::Text,    "not crypted", "", Content::Text},
