@@ -1,0 +1,116 @@
+// Everything the document asks of the world around it: fonts and text
+// measuring, images by name, and the notices it raises for the viewer.
+// The viewer control implements it with Qt; layout tests implement the
+// measuring with fixed metrics.
+#pragma once
+
+#include "htmlview/memory_stream.h"
+#include "htmlview/viewer_color.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QPainter;
+class QWidget;
+
+namespace morvel::htmlview {
+
+class TFormControlObj;
+class TSectionList;
+
+// Font style bits, as the parser keeps them.
+enum TFontStyleBit : int { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+
+// Charsets the parser selects; text of any other charset is Windows-1252.
+enum TFontCharset : int {
+    ANSI_CHARSET = 0,
+    DEFAULT_CHARSET = 1,
+    GREEK_CHARSET = 161,
+    TURKISH_CHARSET = 162,
+    BALTIC_CHARSET = 186,
+    RUSSIAN_CHARSET = 204,
+    EASTEUROPE_CHARSET = 238,
+};
+
+// What the measurer needs to know of a font.
+struct TFontSpec {
+    std::string Name;
+    int Size = 12; // points; 96 dots per inch, so pixels = Size * 4 / 3
+    int Style = 0; // TFontStyleBit set
+    int Charset = DEFAULT_CHARSET;
+
+    friend bool operator==(const TFontSpec&, const TFontSpec&) = default;
+};
+
+struct TFontMetrics {
+    int Height = 0; // ascent + descent
+    int Ascent = 0;
+    int Descent = 0;
+    int ExternalLeading = 0;
+    int Overhang = 0;
+};
+
+class TViewerHost {
+public:
+    virtual ~TViewerHost() = default;
+
+    // Text is bytes in the font's charset. Widths of adjacent pieces add up:
+    // TextWidth(a + b) == TextWidth(a) + TextWidth(b).
+    virtual TFontMetrics FontMetrics(const TFontSpec& font) = 0;
+    virtual int TextWidth(const TFontSpec& font, std::string_view text) = 0;
+    // Draws the text with its baseline at y, each character at the advance
+    // TextWidth gives; opaque draws the background rectangle of the text's
+    // extent and the font's height in the background colour first.
+    virtual void DrawText(QPainter& painter, const TFontSpec& font, TColor color, int x, int baseline,
+        std::string_view text, bool opaque, TColor background) = 0;
+
+    // OnImageRequest: whether a handler is assigned changes how names are
+    // expanded and how images are loaded.
+    virtual bool HasImageRequest() const { return false; }
+    // Null for no image, WaitStream() for "not yet available", else the
+    // image file in memory. The stream stays the host's.
+    virtual TMemoryStream* ImageRequest(const std::string& src)
+    {
+        (void)src;
+        return nullptr;
+    }
+    // The image-name expansion hook, used when a request handler exists.
+    virtual std::string ExpandImageName(const std::string& src) { return src; }
+    // The viewer's ExpandLinkFileName, used when there is no handler.
+    virtual std::string ExpandLinkFileName(const std::string& link) { return link; }
+
+    // OnObjectClick for a form control with an ONCLICK attribute.
+    virtual bool HasObjectClick() const { return false; }
+    virtual void ObjectClick(TFormControlObj* control, const std::string& onClick)
+    {
+        (void)control;
+        (void)onClick;
+    }
+    // The form-submit call-back; set only while the viewer has a handler.
+    virtual bool HasFormSubmit() const { return false; }
+    virtual void FormSubmit(const std::string& action, const std::string& target, const std::string& encType,
+        const std::string& method, const std::vector<std::string>& results)
+    {
+        (void)action, (void)target, (void)encType, (void)method, (void)results;
+    }
+    // A form control took the focus: the viewer scrolls its YValue into view.
+    virtual void ControlEntered(TFormControlObj* control) { (void)control; }
+    // OnBackgroundChange.
+    virtual void BackgroundChanged(TSectionList* document) { (void)document; }
+
+    // The paint panel: parent of form controls and target of animation.
+    // Null when there is none (layout tests).
+    virtual QWidget* PaintPanel() { return nullptr; }
+    virtual void InvalidatePanel() {}
+
+    // Errors found while laying out (sections dropped for them), handed
+    // over once the layout is complete, so no dialog runs inside it.
+    virtual void LayoutErrors(const std::vector<std::string>& messages) { (void)messages; }
+
+    // The viewer's client height less twice its effective margin height:
+    // what a table with a percentage HEIGHT takes its share of.
+    virtual int ClientHeight() const { return 0; }
+};
+
+} // namespace morvel::htmlview

@@ -1,0 +1,269 @@
+// Text runs and line breaking with fixed metrics: 12-point text is 6
+// pixels a character and 15 pixels a line (descent 3).
+#include "fixed_metrics_host.h"
+
+#include "htmlview/block_sections.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace morvel::htmlview::testing {
+namespace {
+
+struct TLine {
+    int Start, Length, Height, Indent;
+    friend bool operator==(const TLine&, const TLine&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TLine& line)
+{
+    return out << "{" << line.Start << "," << line.Length << "," << line.Height << "," << line.Indent << "}";
+}
+
+std::vector<TLine> LinesOf(const TSection& section)
+{
+    std::vector<TLine> lines;
+    for (const LineRec& line : section.Lines)
+        lines.push_back({line.Start, line.Ln, line.FullHeight(), line.LineIndent});
+    return lines;
+}
+
+struct TLineCase {
+    const char* Name;
+    std::string Text;
+    bool NoBreak;
+    int Justify;
+    int Width;
+    std::vector<TLine> Expected;
+    int MaxWidth;
+};
+
+// clang-format off
+const TLineCase LineCases[] = {
+    {"fits on one line", "aaa bbb", false, jLeft, 100, {{0, 7, 15, 0}}, 100},
+    {"blank that fits last joins the line", "aaa bbb ccc", false, jLeft, 50, {{0, 8, 15, 0}, {8, 3, 15, 0}}, 50},
+    {"break after the last blank", "aaa bbbbbb", false, jLeft, 40, {{0, 4, 15, 0}, {4, 6, 15, 0}}, 40},
+    {"word longer than the line widens it", "abcdefghij klm", false, jLeft, 30,
+        {{0, 11, 15, 0}, {11, 3, 15, 0}}, 66},
+    {"blanks at a break end the line", "aaa   bbb", false, jLeft, 30, {{0, 6, 15, 0}, {6, 3, 15, 0}}, 30},
+    {"centred without trailing blanks", "ab ", false, jCentre, 100, {{0, 3, 15, 44}}, 100},
+    {"right aligned", "ab", false, jRight, 100, {{0, 2, 15, 87}}, 100},
+    {"no-break blank never ends a line", "aa\5bb", true, jLeft, 20, {{0, 5, 15, 0}}, 30},
+    {"two no-break blanks become one", "aa\5\5bb", true, jLeft, 100, {{0, 5, 15, 0}}, 100},
+    {"every line takes a character", "abc", false, jLeft, 3, {{0, 3, 15, 0}}, 18},
+    {"a negative width still makes progress", "a b", false, jLeft, -20, {{0, 2, 15, 0}, {2, 1, 15, 0}}, 12},
+};
+// clang-format on
+
+void PrintTo(const TLineCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class LineBreaking : public ::testing::TestWithParam<TLineCase> {};
+
+TEST_P(LineBreaking, MakesTheLines)
+{
+    const TLineCase& c = GetParam();
+    TTestDocument test;
+    auto section = test.Section(c.Justify);
+    TSection* text = section.get();
+    text->AppendRun(MakeToken(c.Text), c.NoBreak);
+    test.Document.AddSection(std::move(section));
+    int maxWidth = 0;
+    const int height = test.Document.LayOut(c.Width, maxWidth);
+    EXPECT_EQ(LinesOf(*text), c.Expected);
+    EXPECT_EQ(maxWidth, c.MaxWidth);
+    EXPECT_EQ(height, 15 * int(c.Expected.size()));
+    EXPECT_EQ(text->SectionHeight, height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LineBreaking, ::testing::ValuesIn(LineCases),
+    [](const auto& info) {
+        std::string name;
+        for (const char c : std::string(info.param.Name))
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+struct TRunCase {
+    const char* Name;
+    std::vector<std::pair<std::string, bool>> Runs; // text, no-break
+    std::string Expected;
+};
+
+// clang-format off
+const TRunCase RunCases[] = {
+    {"leading blank of an empty section", {{" a", false}}, "a"},
+    {"a lone blank is dropped", {{" ", false}}, ""},
+    {"blank after a blank", {{"a ", false}, {" b", false}}, "a b"},
+    {"blank after text stays", {{"a", false}, {" b", false}}, "a b"},
+    {"empty run", {{"", false}}, ""},
+    {"leading no-break blank of an empty section", {{"\5a", true}}, "a"},
+    {"no-break blank after a blank", {{"a ", false}, {"\5b", true}}, "a b"},
+    {"no-break blank between words", {{"a\5b", true}}, "a\xA0" "b"},
+    {"second of two no-break blanks", {{"a\5\5b", true}}, "a\xA0" "b"},
+    {"no-break blank before a blank", {{"a\5 b", true}}, "a b"},
+    {"no-break blank following a blank", {{"a \5b", true}}, "a b"},
+    {"no-break run continues a no-break blank", {{"a\5", true}, {"\5b", true}}, "a\xA0" "b"},
+};
+// clang-format on
+
+void PrintTo(const TRunCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class AppendingRuns : public ::testing::TestWithParam<TRunCase> {};
+
+TEST_P(AppendingRuns, CollapsesBlanks)
+{
+    TTestDocument test;
+    auto section = test.Section();
+    for (const auto& [text, noBreak] : GetParam().Runs)
+        section->AppendRun(MakeToken(text), noBreak);
+    EXPECT_EQ(section->Buff, GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AppendingRuns, ::testing::ValuesIn(RunCases));
+
+TEST(AppendingRuns, RemovedCharactersTakeTheirSourcePositions)
+{
+    TTestDocument test;
+    auto section = test.Section();
+    section->AppendRun(MakeToken(" ab", 10), false);
+    section->AppendRun(MakeToken(" cd", 40), false);
+    test.Document.AddSection(std::move(section));
+    test.LayOut(200);
+    // "ab cd": a at 11, b at 12, blank at 40, c at 41.
+    const int expected[] = {11, 12, 40, 41, 42};
+    for (int pos = 0; pos < 5; ++pos)
+        EXPECT_EQ(test.Document.DocToSourcePos(pos), expected[pos]) << pos;
+    EXPECT_EQ(test.Document.DocToSourcePos(5), -1);
+    EXPECT_EQ(test.Document.SourceToDocPos(12, false), 1);
+    EXPECT_EQ(test.Document.SourceToDocPos(20, false), 2) << "between runs: the next run's start";
+    EXPECT_EQ(test.Document.SourceToDocPos(20, true), 1) << "from the end: the character before";
+    EXPECT_EQ(test.Document.SourceToDocPos(5, false), 0);
+    EXPECT_EQ(test.Document.SourceToDocPos(5, true), -1);
+    EXPECT_EQ(test.Document.SourceToDocPos(99, false), -1);
+    EXPECT_EQ(test.Document.SourceToDocPos(99, true), 4);
+}
+
+TEST(AppendingRuns, FloatingImageSwallowsTheBlankAfterIt)
+{
+    TTestDocument test;
+    auto section = test.Section();
+    TAttributeList attributes;
+    attributes.Add(std::make_unique<TAttribute>(TAttribute{AlignSy, 0, "left"}));
+    section->AddImage(attributes, false, 0);
+    section->AppendRun(MakeToken(" text"), false);
+    EXPECT_EQ(section->Buff, "\4text");
+}
+
+TEST(AppendingRuns, EnsureTextGivesAnEmptySectionABlank)
+{
+    TTestDocument test;
+    auto section = test.Section(jRight);
+    EXPECT_EQ(section->EnsureText(7), jRight);
+    EXPECT_EQ(section->Buff, " ");
+    EXPECT_EQ(section->EnsureText(8), jRight);
+    EXPECT_EQ(section->Buff, " ");
+}
+
+TEST(FontRuns, LineTakesTheTallestRun)
+{
+    TTestDocument test;
+    auto section = test.Section();
+    TSection* text = section.get();
+    text->AppendRun(MakeToken("aa "), false);
+    text->ChangeFont(test.Font(24), 0, ssNormal); // 24 points
+    text->AppendRun(MakeToken("bb "), false);
+    text->ChangeFont(test.Font(), 0, ssNormal);
+    text->AppendRun(MakeToken("cc"), false);
+    test.Document.AddSection(std::move(section));
+    int maxWidth = 0;
+    test.Document.LayOut(1000, maxWidth);
+    ASSERT_EQ(text->Lines.size(), 1u);
+    EXPECT_EQ(text->Lines[0].LineHt, 30);
+    EXPECT_EQ(text->Lines[0].Descent, 6);
+    ASSERT_EQ(text->SectionFonts.Count(), 3);
+    EXPECT_EQ(text->SectionFonts[1]->CharPos, 3);
+    EXPECT_EQ(text->SectionFonts.GetFontCountAt(4, text->Len()), 2);
+    EXPECT_EQ(text->SectionFonts.GetFontAt(5), text->SectionFonts[1]);
+    EXPECT_EQ(text->SectionFonts.GetFontAt(6), text->SectionFonts[2]);
+}
+
+TEST(FontRuns, ChangeAtTheSamePositionReplacesTheRun)
+{
+    TTestDocument test;
+    auto section = test.Section();
+    section->ChangeFont(test.Font(24), fsBold, ssNormal);
+    section->ChangeFont(test.Font(18), fsItalic, ssNormal);
+    ASSERT_EQ(section->SectionFonts.Count(), 1);
+    EXPECT_EQ(section->SectionFonts[0]->TheFont().Size, 18);
+    EXPECT_EQ(section->SectionFonts[0]->TheFont().Style, fsItalic);
+    EXPECT_EQ(section->BaseFont.Size, 12) << "the base font keeps the font the section began with";
+}
+
+TEST(FontRuns, LinksJoinTheLinkListAndLeaveIt)
+{
+    TTestDocument test;
+    auto section = test.Section();
+    TSection* text = section.get();
+    text->AppendRun(MakeToken("go "), false);
+    text->HRef(true, test.Font(), TUrlTarget("b.htm", "frame"), fsUnderline, ssNormal);
+    text->AppendRun(MakeToken("there"), false);
+    text->HRef(false, test.Font(), TUrlTarget(), 0, ssNormal);
+    text->AppendRun(MakeToken(" now"), false);
+    test.Document.AddSection(std::move(section));
+    ASSERT_EQ(test.Document.LinkList.size(), 1u);
+    EXPECT_EQ(test.Document.LinkList[0]->UrlTarget.LinkUrl(), "b.htm");
+    EXPECT_EQ(test.Document.LinkList[0]->UrlTarget.LinkTarget(), "frame");
+    EXPECT_EQ(test.Document.LinkList[0]->TheFont().Style, fsUnderline);
+    test.Document.Clear();
+    EXPECT_TRUE(test.Document.LinkList.empty()) << "freed runs leave the list";
+}
+
+TEST(FontRuns, SubAndSuperscriptShrinkAndShift)
+{
+    TTestDocument test;
+    auto section = test.Section();
+    TSection* text = section.get();
+    text->AppendRun(MakeToken("x"), false);
+    text->ChangeFont(test.Font(), 0, ssSuperscript);
+    text->AppendRun(MakeToken("2"), false);
+    text->ChangeFont(test.Font(), 0, ssSubscript);
+    text->AppendRun(MakeToken("i"), false);
+    test.Document.AddSection(std::move(section));
+    EXPECT_EQ(text->SectionFonts[1]->TheFont().SizeStep(), 9);
+    EXPECT_EQ(text->SectionFonts[1]->TheFont().Size, 9);
+    test.LayOut(200);
+    QImage image(200, 50, QImage::Format_RGB32);
+    QPainter painter(&image);
+    test.Document.Draw(painter, QRect(0, 0, 200, 50), 200, 0);
+    ASSERT_EQ(test.Host.Drawn.size(), 3u);
+    const int baseline = test.Host.Drawn[0].Baseline;
+    EXPECT_EQ(baseline, 12) << "ascent of the 12-point run";
+    // 9 points: line height 9 + 2, descent 2.
+    EXPECT_EQ(test.Host.Drawn[1].Baseline, baseline - 11 / 3);
+    EXPECT_EQ(test.Host.Drawn[2].Baseline, baseline + 2 / 2 + 1);
+    EXPECT_EQ(test.Host.Drawn[1].X, 6);
+    EXPECT_EQ(test.Host.Drawn[2].X, 6 + 4);
+}
+
+TEST(LineBreaking, MeasuresByProbesNotCharacters)
+{
+    TTestDocument test;
+    auto section = test.Section();
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += "word ";
+    section->AppendRun(MakeToken(text), false);
+    test.Document.AddSection(std::move(section));
+    test.LayOut(600);
+    // 100 characters a line, 100 lines: a handful of probes per line.
+    EXPECT_LT(test.Host.Measurements, 100 * 40);
+}
+
+} // namespace
+} // namespace morvel::htmlview::testing

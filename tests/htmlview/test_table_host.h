@@ -1,0 +1,134 @@
+// A viewer host with fixed metrics for the table and form tests: every
+// character is 8 pixels wide, every font 16 high with a descent of 4, and
+// the notices the document raises are recorded.
+#pragma once
+
+#include "htmlview/attributes.h"
+#include "htmlview/cell.h"
+#include "htmlview/document.h"
+#include "htmlview/fonts.h"
+#include "htmlview/section.h"
+#include "htmlview/token_obj.h"
+#include "htmlview/viewer_host.h"
+
+#include <initializer_list>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+#include <string>
+#include <vector>
+
+namespace morvel::htmlview::table_test {
+
+constexpr int CharWidth = 8;
+constexpr int FontHeight = 16;
+
+struct TSubmission {
+    std::string Action, Target, EncType, Method;
+    std::vector<std::string> Results;
+};
+
+class TFixedHost : public TViewerHost {
+public:
+    TFontMetrics FontMetrics(const TFontSpec& font) override
+    {
+        (void)font;
+        ++MetricCalls;
+        return TFontMetrics{FontHeight, FontHeight - 4, 4, 0, 0};
+    }
+    int TextWidth(const TFontSpec& font, std::string_view text) override
+    {
+        (void)font;
+        ++WidthCalls;
+        return CharWidth * int(text.size());
+    }
+    void DrawText(QPainter& painter, const TFontSpec& font, TColor color, int x, int baseline, std::string_view text,
+        bool opaque, TColor background) override
+    {
+        (void)painter, (void)font, (void)color, (void)x, (void)baseline, (void)text, (void)opaque, (void)background;
+    }
+
+    bool HasObjectClick() const override { return ObjectClicks != nullptr; }
+    void ObjectClick(TFormControlObj* control, const std::string& onClick) override
+    {
+        ObjectClicks->push_back(onClick);
+        Events.push_back("click " + onClick);
+        (void)control;
+    }
+    bool HasFormSubmit() const override { return SubmitHandler; }
+    void FormSubmit(const std::string& action, const std::string& target, const std::string& encType,
+        const std::string& method, const std::vector<std::string>& results) override
+    {
+        Submissions.push_back({action, target, encType, method, results});
+        Events.push_back("submit");
+    }
+    void ControlEntered(TFormControlObj* control) override { Entered.push_back(control); }
+    QWidget* PaintPanel() override { return Panel; }
+    void LayoutErrors(const std::vector<std::string>& messages) override
+    {
+        Errors.insert(Errors.end(), messages.begin(), messages.end());
+    }
+    int ClientHeight() const override { return Client; }
+
+    long WidthCalls = 0;
+    long MetricCalls = 0;
+    std::vector<std::string>* ObjectClicks = nullptr;
+    bool SubmitHandler = false;
+    std::vector<TSubmission> Submissions;
+    std::vector<std::string> Events;
+    std::vector<TFormControlObj*> Entered;
+    std::vector<std::string> Errors;
+    QWidget* Panel = nullptr;
+    int Client = 0;
+};
+
+// Attributes as the parser gives them: the number is the text's integer
+// (a final "%" removed), 0 when it is none.
+inline TAttributeList Attrs(std::initializer_list<std::pair<TAttrSymbol, std::string>> items)
+{
+    TAttributeList list;
+    for (const auto& [symbol, text] : items) {
+        auto attribute = std::make_unique<TAttribute>();
+        attribute->AttrSymbol = symbol;
+        attribute->AttrText = text;
+        std::string number = text;
+        if (!number.empty() && number.back() == '%')
+            number.pop_back();
+        try {
+            size_t used = 0;
+            attribute->AttrNumber = std::stoi(number, &used);
+            if (used != number.size())
+                attribute->AttrNumber = 0;
+        } catch (const std::exception&) {
+            attribute->AttrNumber = 0;
+        }
+        list.Add(std::move(attribute));
+    }
+    return list;
+}
+
+inline TMyFont TestFont()
+{
+    TMyFont font;
+    font.Name = "Test";
+    font.Size = 12;
+    return font;
+}
+
+// A text section holding text, as the parser makes one.
+inline std::unique_ptr<TSection> TextSection(TSectionList& document, const std::string& text, int justify = 1)
+{
+    auto section = std::make_unique<TSection>(&document, justify, TUrlTarget(), TestFont(), 0);
+    TokenObj token;
+    for (size_t i = 0; i < text.size(); ++i)
+        token.AddChar(text[i], int32_t(i));
+    section->AppendRun(token, false);
+    return section;
+}
+
+inline void AddText(TCell& cell, TSectionList& document, const std::string& text)
+{
+    cell.AddSection(TextSection(document, text));
+}
+
+} // namespace morvel::htmlview::table_test
