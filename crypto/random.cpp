@@ -102,9 +102,19 @@ void TRandom::Create(int32_t size, TProtection* protection, bool randomize)
     SetSize(size);
     if (size != 0) {
         SetSeed(nullptr, randomize ? -1 : 0);
-        TBusy busy(*this);
-        stateText_ = SaveState(fmtCopy);
+        KeepStartState();
     }
+}
+
+void TRandom::KeepStartState()
+{
+    TBusy busy(*this);
+    std::string text = SaveState(fmtCopy);
+    TMemoryStream fields;
+    WriteState(fields);
+    WipeString(stateText_);
+    stateText_ = std::move(text);
+    startState_.assign(fields.Memory(), static_cast<std::size_t>(fields.Size()));
 }
 
 void TRandom::SetSize(int32_t)
@@ -377,11 +387,11 @@ void TRandom::Assign(TRandom* source)
 void TRandom::InitRawKey(std::string_view key)
 {
     TLocked lock(*this);
-    TBusy busy(*this);
-    SetSeed(key.data(), static_cast<int64_t>(key.size()));
-    std::string text = SaveState(fmtCopy);
-    WipeString(stateText_);
-    stateText_ = std::move(text);
+    {
+        TBusy busy(*this);
+        SetSeed(key.data(), static_cast<int64_t>(key.size()));
+    }
+    KeepStartState();
 }
 
 void TRandom::RandomizeVector()
@@ -416,8 +426,10 @@ void TRandom::Restart(TAction action)
         SetSeed(nullptr, -1);
         return;
     }
-    if (!stateText_.empty())
-        LoadState(stateText_, fmtCopy);
+    if (!startState_.empty()) {
+        TMemoryStream fields(startState_.view());
+        ReadState(fields);
+    }
     if (keyWord_ != 0) {
         TBusy busy(*this);
         uint8_t bytes[4];

@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "crypto/protection.h"
+#include "crypto/secure_buffer.h"
 #include "crypto/string_format.h"
 
 namespace morvel {
@@ -157,8 +158,14 @@ protected:
 private:
     // Before and after each coding run.
     void Restart(TAction action);
+    // Saves the state text that coding runs restart from.
+    void KeepStartState();
 
     std::string stateText_;
+    // The raw fields of the state text. A run restores them directly:
+    // reloading the text would run the chain, and every generator inside it
+    // would reload its own, which grows exponentially with nested generators.
+    SecureBuffer startState_;
     int32_t busyCount_ = 0;
     uint32_t keyWord_ = 0;
     std::recursive_mutex* criticalSection_ = nullptr;

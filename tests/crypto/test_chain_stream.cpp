@@ -14,6 +14,7 @@
 #include "crypto/crc.h"
 #include "crypto/exceptions.h"
 #include "crypto/password_manager.h"
+#include "crypto/random.h"
 #include "crypto/registry.h"
 #include "crypto/stream.h"
 
@@ -247,6 +248,26 @@ TEST_F(ChainStream, TooManyObjects)
         EXPECT_EQ(e.ErrorCode(), kCode(6));
     }
     EXPECT_EQ(stream.Size(), 0);
+}
+
+TEST_F(ChainStream, NestedGeneratorsLoadInReasonableTime)
+{
+    // Each generator runs the chain below it whenever it restarts; a restart
+    // that reloaded the chain would take exponential time here.
+    TRef<TProtection> chain;
+    SecureBuffer key;
+    for (int i = 0; i < 24; ++i) {
+        key = chaintest::NextKey(key, "p");
+        TRef<TProtection> random = NewProtection(TRandom_LFSR::StaticClass(), {}, chain.get());
+        random->InitRawKey(key.view());
+        chain = random;
+    }
+    const std::string bytes = Saved(chain.get());
+    DefaultPasswordManager()->SetPassword(kPasswordKeyIndex, "p");
+    TRef<TProtection> loaded = Loaded(bytes);
+    ASSERT_NE(loaded, nullptr);
+    const std::string plain(100, 'n');
+    EXPECT_EQ(Encoded(loaded.get(), plain), Encoded(chain.get(), plain));
 }
 
 TEST_F(ChainStream, NoStream)
