@@ -7,9 +7,9 @@
 #include "crypto/buffer_utils.h"
 #include "crypto/exceptions.h"
 #include "crypto/hash.h"
-#include "crypto/random_fill.h"
 #include "crypto/registry.h"
 #include "crypto/secure_buffer.h"
+#include "crypto/system_random.h"
 
 namespace morvel {
 
@@ -389,7 +389,7 @@ void TCipher::BeginCoding(TAction action)
     if (action == actCalculate)
         return;
     if (action == actWipe)
-        FillRandom(register_, sizes_.BlockSize);
+        FillSystemRandom(register_, sizes_.BlockSize);
     else
         RestartChain();
 }
@@ -397,7 +397,7 @@ void TCipher::BeginCoding(TAction action)
 void TCipher::EndCoding(TAction action)
 {
     if (action == actWipe)
-        FillRandom(register_, sizes_.BlockSize);
+        FillSystemRandom(register_, sizes_.BlockSize);
     else if (action != actCalculate)
         RestartChain();
     Inherited::EndCoding(action);
@@ -418,7 +418,7 @@ void TCipher::CodeChunk(void* buffer, int64_t size, TAction action)
 
 void TCipher::RandomizeVector()
 {
-    FillRandom(vector_, sizes_.BlockSize);
+    FillSystemRandom(vector_, sizes_.BlockSize);
 }
 
 std::string TCipher::VectorText() const
