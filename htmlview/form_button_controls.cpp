@@ -61,11 +61,19 @@ bool TImageFormControlObj::GetSubmission(int index, std::string& s)
 
 void TImageFormControlObj::ImageClick()
 {
+    // The host's click handler may free this control: nothing of it is read
+    // after the handler unless it is still there.
+    const std::weak_ptr<int> alive = FAlive;
+    ThtmlForm* const form = MyForm;
+    const int x = HitX;
+    const int y = HitY;
     RaiseObjectClick(*this);
-    XPos = HitX;
-    YPos = HitY;
-    if (MyForm != nullptr)
-        MyForm->SubmitTheForm(std::string());
+    if (alive.expired())
+        return;
+    XPos = x;
+    YPos = y;
+    if (form != nullptr)
+        form->SubmitTheForm(std::string());
 }
 
 TButtonFormControlObj::TButtonFormControlObj(
@@ -95,14 +103,19 @@ bool TButtonFormControlObj::GetSubmission(int index, std::string& s)
 
 void TButtonFormControlObj::ButtonClick()
 {
+    // The host's click handler may free this control (and its form): what
+    // follows the handler is decided before it runs.
     const std::weak_ptr<int> alive = Token();
+    ThtmlForm* const form = MyForm;
+    const TButtonKind kind = ButtonKind;
+    const std::string extra = ControlName.empty() ? std::string() : ControlName + "=" + ControlValue;
     RaiseObjectClick(*this);
-    if (!Alive(alive) || MyForm == nullptr)
+    if (alive.expired() || form == nullptr)
         return;
-    if (ButtonKind == bkReset)
-        MyForm->ResetControls();
-    else if (ButtonKind == bkSubmit)
-        MyForm->SubmitTheForm(ControlName.empty() ? std::string() : ControlName + "=" + ControlValue);
+    if (kind == bkReset)
+        form->ResetControls();
+    else if (kind == bkSubmit)
+        form->SubmitTheForm(extra);
 }
 
 void TButtonFormControlObj::Measure()
@@ -193,11 +206,9 @@ TRadioButtonFormControlObj::TRadioButtonFormControlObj(
 
 void TRadioButtonFormControlObj::RadioClick()
 {
-    const std::weak_ptr<int> alive = Token();
     if (MyForm != nullptr)
         MyForm->ControlClicked(this);
-    if (Alive(alive))
-        RaiseObjectClick(*this);
+    RaiseObjectClick(*this);
 }
 
 void TRadioButtonFormControlObj::Measure()
@@ -236,7 +247,12 @@ QWidget* TRadioButtonFormControlObj::CreateWidget(QWidget* parent)
     radio->setGeometry(0, 0, RadioPanelWidth, RadioPanelHeight);
     radio->setChecked(Checked());
     FRadio = radio;
-    QObject::connect(radio, &QRadioButton::clicked, radio, Guarded([this] { RadioClick(); }));
+    QObject::connect(radio, &QRadioButton::clicked, radio, Guarded([this] {
+        // Alone in its panel the button would let a click uncheck it; a
+        // radio button is unchecked only by another of its group.
+        SetChecked(true);
+        RadioClick();
+    }));
     WatchWidget(radio, false);
     QPalette palette = panel->palette();
     palette.setColor(QPalette::Window, ToQColor(FPanelColor));

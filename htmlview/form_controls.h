@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QPointer>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ public:
     // The image was clicked at (HitX, HitY), which the section's hit test
     // stored: the object click, then the form is submitted with the point.
     void ImageClick();
+
+private:
+    std::shared_ptr<int> FAlive = std::make_shared<int>(0);
 };
 
 // INPUT text, password and every unknown TYPE.

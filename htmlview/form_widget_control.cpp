@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 
 namespace morvel::htmlview {
 
@@ -180,8 +181,12 @@ bool TWidgetFormControlObj::HasFocus() const
 
 void TWidgetFormControlObj::Entered()
 {
-    Document->Host().ControlEntered(this);
-    for (TFormControlObj* control : Document->FormControlList)
+    const std::weak_ptr<int> alive = FAlive;
+    TSectionList* const document = Document;
+    document->Host().ControlEntered(this);
+    if (alive.expired())
+        return;
+    for (TFormControlObj* control : document->FormControlList)
         if (!control->Shown && control->HasWindowedControl())
             control->MoveOffScreen();
 }

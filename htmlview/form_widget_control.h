@@ -66,7 +66,6 @@ protected:
                 fn();
         };
     }
-    bool Alive(const std::weak_ptr<int>& token) const { return !token.expired(); }
     std::weak_ptr<int> Token() const { return FAlive; }
 
     // The font of text controls: the document's pre-formatted font at 10

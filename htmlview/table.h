@@ -69,7 +69,7 @@ private:
     int FMin = 0;
     int FMax = 0;
     unsigned FMeasured = 0;
-    // Content Y (document) and position of the last layout.
+    // Document Y where the content was last laid out or moved to.
     int FLaidOutY = 0;
 };
 

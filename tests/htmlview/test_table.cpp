@@ -2,6 +2,8 @@
 // every character 8 pixels wide, every line 16 high.
 #include "htmlview/table.h"
 
+#include "htmlview/form.h"
+
 #include "test_table_host.h"
 
 #include <QImage>
@@ -353,6 +355,32 @@ TEST(Table, VAlignPlacesTheContent)
     EXPECT_EQ(top->Cell()->Items(0)->YValue, contentTop);
     EXPECT_EQ(middle->Cell()->Items(0)->YValue, contentTop + 16);
     EXPECT_EQ(bottom->Cell()->Items(0)->YValue, contentTop + 32);
+}
+
+TEST(Table, NestedContentMovesWithItsCell)
+{
+    TFixedHost host;
+    TSectionList document(host);
+    TTableBuilder builder(document, Attrs({}));
+    builder.Row().Cell({"x", "x", "x", "x"});
+    TCellObj* middle = builder.Cell({}, TAttributeList(), vaMiddle);
+    TTableBuilder inner(document, Attrs({}), middle->Cell());
+    TCellObj* innerCell = inner.Row().Cell({});
+    ThtmlForm* form = nullptr;
+    TFormControlObj* edit = CreateFormControl(&document, form, feInput, Attrs({}));
+    auto section = TextSection(document, "n");
+    section->AddFormControl(edit, TAttributeList(), false, 1, innerCell->Cell());
+    innerCell->Cell()->AddSection(std::move(section));
+    ThtmlTable* nested = inner.Finish();
+    builder.Finish();
+    LayOut(document, 600);
+    // Outer row 64 + 4; the nested table is 20 + 4 + 2 high, so the middle
+    // cell's content starts (68 - 26 - 4) / 2 = 19 lower.
+    EXPECT_EQ(middle->YIndent, 19);
+    EXPECT_EQ(nested->YValue, 3 + 19);
+    TSectionBase* text = innerCell->Cell()->Items(0);
+    EXPECT_EQ(text->YValue, nested->YValue + 3);
+    EXPECT_EQ(edit->YValue, text->YValue); // the control's line moved too
 }
 
 TEST(Table, TableHeightStretchesTheRows)

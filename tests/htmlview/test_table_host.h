@@ -11,6 +11,7 @@
 #include "htmlview/token_obj.h"
 #include "htmlview/viewer_host.h"
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
@@ -54,6 +55,8 @@ public:
         ObjectClicks->push_back(onClick);
         Events.push_back("click " + onClick);
         (void)control;
+        if (WhileClicked)
+            WhileClicked();
     }
     bool HasFormSubmit() const override { return SubmitHandler; }
     void FormSubmit(const std::string& action, const std::string& target, const std::string& encType,
@@ -73,6 +76,8 @@ public:
     long WidthCalls = 0;
     long MetricCalls = 0;
     std::vector<std::string>* ObjectClicks = nullptr;
+    // Runs inside ObjectClick: a host may do anything there.
+    std::function<void()> WhileClicked;
     bool SubmitHandler = false;
     std::vector<TSubmission> Submissions;
     std::vector<std::string> Events;
