@@ -1,5 +1,7 @@
 #include "app/copy_dialog.h"
 
+#include "components/browse_folder.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,10 +17,16 @@ TCopyDlg::TCopyDlg(QWidget* parent) : QDialog(parent)
     Lbl_Message = new QLabel(this);
     CB_Directory = new QComboBox(this);
     CB_Directory->setEditable(true);
+    // The history grows only by OK.
+    CB_Directory->setInsertPolicy(QComboBox::NoInsert);
+    CB_Directory->setMinimumWidth(320);
     Btn_SelDir = new QPushButton(QStringLiteral(".."), this);
+    Btn_SelDir->setAutoDefault(false);
     Btn_OK = new QPushButton(QStringLiteral("&OK"), this);
     Btn_OK->setDefault(true);
     Btn_Cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    Btn_Cancel->setAutoDefault(false);
+    MvBrowseFolder1 = new TMvBrowseFolder(this);
 
     auto* target = new QHBoxLayout;
     target->addWidget(CB_Directory, 1);
@@ -31,8 +39,26 @@ TCopyDlg::TCopyDlg(QWidget* parent) : QDialog(parent)
     layout->addWidget(Lbl_Message);
     layout->addLayout(target);
     layout->addLayout(buttons);
-    connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Btn_SelDir, &QPushButton::clicked, this, &TCopyDlg::Btn_SelDirClick);
+    connect(Btn_OK, &QPushButton::clicked, this, &TCopyDlg::Btn_OKClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TCopyDlg::Btn_SelDirClick()
+{
+    MvBrowseFolder1->Directory = CB_Directory->currentText();
+    if (MvBrowseFolder1->Execute(this))
+        CB_Directory->setCurrentText(MvBrowseFolder1->Directory);
+}
+
+void TCopyDlg::Btn_OKClick()
+{
+    const QString typed = CB_Directory->currentText();
+    if (CB_Directory->findText(typed, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
+        CB_Directory->addItem(typed);
+        CB_Directory->setCurrentText(typed);
+    }
+    accept();
 }
 
 } // namespace morvel

@@ -1,76 +1,31 @@
 #include "app/encrypt_dialog.h"
 
+#include "app/qt_names.h"
 #include "app/ui_hooks.h"
-#include "components/browse_folder.h"
+#include "components/edit_browse.h"
+#include "components/file_explorer.h"
+#include "components/file_utils.h"
+#include "components/speed_button.h"
 
+#include <QActionGroup>
 #include <QComboBox>
-#include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace morvel {
 
 namespace {
 
-constexpr int kPathRole = Qt::UserRole;
-constexpr int kIsFolderRole = Qt::UserRole + 1;
+// clang-format off
+const char* const kViewItems[] = {"Large Icons", "Small Icons", "List", "Detail"};
+// clang-format on
 
 } // namespace
-
-TFolderList::TFolderList(QWidget* parent) : QWidget(parent), list_(new QListWidget(this))
-{
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(list_);
-    connect(list_, &QListWidget::itemActivated, this, &TFolderList::itemActivated);
-}
-
-bool TFolderList::SetDirectory(const QString& path)
-{
-    QDir dir(path);
-    if (!dir.exists() || !dir.isReadable())
-        return false;
-    directory_ = dir.absolutePath();
-    list_->clear();
-    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                                    QDir::DirsFirst | QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& entry : entries) {
-        const bool folder = entry.isDir() && !entry.isSymLink();
-        auto* item = new QListWidgetItem(entry.fileName() + (folder ? QStringLiteral("/") : QString()), list_);
-        item->setData(kPathRole, entry.absoluteFilePath());
-        item->setData(kIsFolderRole, folder);
-    }
-    emit DirectoryChanged(directory_);
-    return true;
-}
-
-bool TFolderList::Up()
-{
-    QDir dir(directory_);
-    return dir.cdUp() && SetDirectory(dir.absolutePath());
-}
-
-QStringList TFolderList::SelectedFilenames() const
-{
-    QStringList names;
-    for (int i = 0; i < list_->count(); ++i)
-        if (list_->item(i)->isSelected())
-            names << list_->item(i)->data(kPathRole).toString();
-    return names;
-}
-
-void TFolderList::itemActivated(QListWidgetItem* item)
-{
-    if (item && item->data(kIsFolderRole).toBool())
-        SetDirectory(item->data(kPathRole).toString());
-}
 
 TEncryptDialog::TEncryptDialog(QWidget* parent) : QDialog(parent)
 {
@@ -78,19 +33,47 @@ TEncryptDialog::TEncryptDialog(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Encrypt Files"));
     setModal(true);
 
-    sbUp = new QToolButton(this);
-    sbUp->setText(QStringLiteral(".."));
+    // The drives of the machine: on Linux the one root.
+    DriveComboBox1 = new QComboBox(this);
+    DriveComboBox1->addItem(QStringLiteral("/"));
+    sbUp = new TMvxSpeedButton(this);
+    sbUp->setText(QStringLiteral("\u2191"));
     sbUp->setToolTip(QStringLiteral("Up one level"));
+    sbUp->SetFlat(true);
+    sbUp->setFixedSize(25, 25);
+    ViewMenu = new QMenu(this);
+    ViewItems = new QActionGroup(this);
+    ViewItems->setExclusive(true);
+    for (int tag = 0; tag < 4; ++tag) {
+        QAction* item = ViewMenu->addAction(QString::fromLatin1(kViewItems[tag]));
+        item->setCheckable(true);
+        item->setData(tag);
+        ViewItems->addAction(item);
+        connect(item, &QAction::triggered, this, [this, tag] { pmDetailClick(tag); });
+    }
+    sbView = new TMvxSpeedButton(this);
+    sbView->setText(QStringLiteral("View"));
+    sbView->SetFlat(true);
+    sbView->SetDropDownMenu(ViewMenu);
+    sbView->setFixedSize(48, 25);
     Edt_ExplorerDir = new QLineEdit(this);
     Edt_ExplorerDir->setReadOnly(true);
-    MFileExplorer1 = new TFolderList(this);
+
+    MFileExplorer1 = new TMFileExplorer(this);
+    MFileExplorer1->SetMultiSelect(true);
+    MFileExplorer1->ContextMenu = true;
+    MFileExplorer1->SetViewStyle(vsList);
+    ViewItems->actions().at(vsList)->setChecked(true);
 
     CB_CipherAlgo = new QComboBox(this);
     CB_HashAlgo = new QComboBox(this);
-    Edt_Dir = new QLineEdit(this);
-    Btn_Dir = new QToolButton(this);
-    Btn_Dir->setText(QStringLiteral("..."));
-    Btn_Dir->setToolTip(QStringLiteral("Click to select directory"));
+    Edt_Dir = new TMvDirectoryEdit(this);
+    Edt_Dir->DialogKind = TDirDialogKind::dkWin32;
+    Edt_Dir->DialogText = QStringLiteral("Select directory");
+    Edt_Dir->DialogOptions = sdAllowCreate | sdPerformCreate | sdPrompt;
+    Edt_Dir->SetButtonHint(QStringLiteral("Click to select directory"));
+    Edt_Dir->SetButtonFlat(false);
+    Edt_Dir->SetNumGlyphs(1);
     Edt_Pwd = new QLineEdit(this);
     Edt_Pwd->setEchoMode(QLineEdit::Password);
     Edt_Pwd1 = new QLineEdit(this);
@@ -98,22 +81,18 @@ TEncryptDialog::TEncryptDialog(QWidget* parent) : QDialog(parent)
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setDefault(true);
     CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    BrowseFolder = new TMvBrowseFolder(this);
-    BrowseFolder->Title = QStringLiteral("Select directory");
-    BrowseFolder->Position = TMvFolderPos::fpScreenCenter;
+    CancelButton->setAutoDefault(false);
 
     auto* toolBar = new QHBoxLayout;
+    toolBar->addWidget(DriveComboBox1);
     toolBar->addWidget(sbUp);
+    toolBar->addWidget(sbView);
     toolBar->addWidget(Edt_ExplorerDir, 1);
-
-    auto* outputRow = new QHBoxLayout;
-    outputRow->addWidget(Edt_Dir, 1);
-    outputRow->addWidget(Btn_Dir);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("&Encryption Algorithm:"), CB_CipherAlgo);
     form->addRow(QStringLiteral("Hash Algorithm"), CB_HashAlgo);
-    form->addRow(QStringLiteral("&Output Directory"), outputRow);
+    form->addRow(QStringLiteral("&Output Directory"), Edt_Dir);
     form->addRow(QStringLiteral("&Password"), Edt_Pwd);
     form->addRow(QStringLiteral("&Retype Password"), Edt_Pwd1);
 
@@ -129,15 +108,22 @@ TEncryptDialog::TEncryptDialog(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
     resize(480, 520);
 
-    connect(sbUp, &QToolButton::clicked, this, &TEncryptDialog::sbUpClick);
-    connect(MFileExplorer1, &TFolderList::DirectoryChanged, this, &TEncryptDialog::MFileExplorer1Change);
-    connect(Btn_Dir, &QToolButton::clicked, this, &TEncryptDialog::BrowseOutputFolder);
+    connect(sbUp, &QAbstractButton::clicked, this, &TEncryptDialog::sbUpClick);
+    connect(DriveComboBox1, &QComboBox::activated, this, &TEncryptDialog::DriveComboBox1Change);
+    connect(MFileExplorer1, &TMFileExplorer::Change, this, &TEncryptDialog::MFileExplorer1Change);
     connect(Button1, &QPushButton::clicked, this, &TEncryptDialog::Button1Click);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TEncryptDialog::Button1Click()
 {
+    // An empty box would code into the root; a name that is not a folder
+    // would fail at the first file.
+    const std::string folder = FromQtName(Edt_Dir->text());
+    if (folder.empty() || !IsDirectory(folder)) {
+        ShowMessage(this, QStringLiteral("Please select a directory!"));
+        return;
+    }
     if (!Edt_Dir->text().endsWith(QLatin1Char('/')))
         Edt_Dir->setText(Edt_Dir->text() + QLatin1Char('/'));
     if (!Decrypting && Edt_Pwd->text() != Edt_Pwd1->text()) {
@@ -149,19 +135,24 @@ void TEncryptDialog::Button1Click()
 
 void TEncryptDialog::sbUpClick()
 {
-    MFileExplorer1->Up();
+    MFileExplorer1->UpOneLevel();
+}
+
+void TEncryptDialog::pmDetailClick(int tag)
+{
+    MFileExplorer1->SetViewStyle(tag);
+    if (tag >= 0 && tag < ViewItems->actions().size())
+        ViewItems->actions().at(tag)->setChecked(true);
+}
+
+void TEncryptDialog::DriveComboBox1Change()
+{
+    MFileExplorer1->SetDirectory(FromQtName(DriveComboBox1->currentText()));
 }
 
 void TEncryptDialog::MFileExplorer1Change()
 {
-    Edt_ExplorerDir->setText(MFileExplorer1->Directory());
-}
-
-void TEncryptDialog::BrowseOutputFolder()
-{
-    BrowseFolder->Directory = Edt_Dir->text();
-    if (BrowseFolder->Execute(this))
-        Edt_Dir->setText(BrowseFolder->Directory);
+    Edt_ExplorerDir->setText(ToQtName(MFileExplorer1->Directory()));
 }
 
 } // namespace morvel

@@ -4,71 +4,52 @@
 // algorithms.
 
 #include <QDialog>
-#include <QStringList>
 
+class QAction;
+class QActionGroup;
 class QComboBox;
 class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
+class QMenu;
 class QPushButton;
-class QToolButton;
 
 namespace morvel {
 
-class TMvBrowseFolder;
-
-// A plain list of one folder's entries with multiple selection; folders
-// open with a double click.
-class TFolderList : public QWidget {
-    Q_OBJECT
-public:
-    explicit TFolderList(QWidget* parent = nullptr);
-
-    QString Directory() const { return directory_; }
-    // False (nothing changed) when Path is not a readable folder.
-    bool SetDirectory(const QString& path);
-    bool Up();
-    // Full names of the selected entries, in list order.
-    QStringList SelectedFilenames() const;
-    QListWidget* List() const { return list_; }
-
-signals:
-    void DirectoryChanged(const QString& directory);
-
-private:
-    void itemActivated(QListWidgetItem* item);
-
-    QListWidget* list_;
-    QString directory_;
-};
+class TMFileExplorer;
+class TMvDirectoryEdit;
+class TMvxSpeedButton;
 
 class TEncryptDialog : public QDialog {
     Q_OBJECT
 public:
     explicit TEncryptDialog(QWidget* parent = nullptr);
 
-    QToolButton* sbUp;
+    QComboBox* DriveComboBox1;
+    TMvxSpeedButton* sbUp;
+    TMvxSpeedButton* sbView; // drops down ViewMenu
+    QMenu* ViewMenu;
+    QActionGroup* ViewItems; // "Large Icons", "Small Icons", "List", "Detail" (Tags 0 to 3)
     QLineEdit* Edt_ExplorerDir;
-    TFolderList* MFileExplorer1;
+    TMFileExplorer* MFileExplorer1;
     QComboBox* CB_CipherAlgo;
     QComboBox* CB_HashAlgo;
-    QLineEdit* Edt_Dir;
-    QToolButton* Btn_Dir;
+    TMvDirectoryEdit* Edt_Dir;
     QLineEdit* Edt_Pwd;
     QLineEdit* Edt_Pwd1;
     QPushButton* Button1;
     QPushButton* CancelButton;
-    TMvBrowseFolder* BrowseFolder;
 
     // Set for the Decrypt command: one password is enough.
     bool Decrypting = false;
 
-    // OK: the output folder gets its trailing '/'; when encrypting both
-    // passwords must agree ("Retype Password!"), else the dialog stays.
+    // OK: the output folder must be an existing folder ("Please select a
+    // directory!") and gets its trailing '/'; when encrypting both passwords
+    // must agree ("Retype Password!"). Otherwise the dialog stays open.
     void Button1Click();
     void sbUpClick();
+    // The explorer's view style := Tag (0 large icons ... 3 details).
+    void pmDetailClick(int tag);
+    void DriveComboBox1Change();
     void MFileExplorer1Change();
-    void BrowseOutputFolder();
 };
 
 } // namespace morvel

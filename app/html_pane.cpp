@@ -1,34 +1,71 @@
 #include "app/html_pane.h"
 
+#include <QIODevice>
+
+#include <cstring>
 
 namespace morvel {
 
-THtmlPane::THtmlPane(QWidget* parent) : QWidget(parent)
+namespace {
+
+QString FromName(const std::string& name)
+{
+    return QString::fromLocal8Bit(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+} // namespace
+
+THtmlPane::THtmlPane(QWidget* parent) : htmlview::TPageViewer(parent)
 {
     setObjectName(QStringLiteral("PageViewer1"));
-    setAutoFillBackground(true);
+    OnImageRequest = [this](htmlview::TPageViewer*, const std::string& src, htmlview::TMemoryStream*& stream) {
+        RequestImage(src, stream);
+    };
+    OnHotSpotClick = [this](htmlview::TPageViewer*, const std::string& src, bool& handled) {
+        if (HotSpotClickHandler)
+            HotSpotClickHandler(FromName(src), handled);
+    };
+    OnProcessing = [this](htmlview::TPageViewer*, bool processingOn) {
+        if (!processingOn)
+            WipeImageCopy();
+        emit Processing(processingOn);
+    };
+    OnHotSpotCovered = [this](htmlview::TPageViewer*, const std::string& src) { emit HotSpotCovered(FromName(src)); };
+    OnHistoryChange = [this](htmlview::TPageViewer*) { emit HistoryChange(); };
 }
 
-void THtmlPane::OpenHtmlFile(const std::string& fileName)
+THtmlPane::~THtmlPane()
 {
-    emit Processing(true);
-    currentFile_ = fileName;
-    emit Processing(false);
+    WipeImageCopy();
 }
 
-std::string THtmlPane::ExpandLinkFileName(const std::string& link) const
+std::string THtmlPane::ExpandLinkFileName(const std::string& link)
 {
-    if (link.starts_with('/') || ServerRoot.empty())
-        return link;
-    return ServerRoot + (ServerRoot.ends_with('/') ? "" : "/") + link;
+    SetServerRoot(ServerRoot);
+    return htmlview::TPageViewer::ExpandLinkFileName(link);
 }
 
-void THtmlPane::SetHistoryItemIndex(int index)
+void THtmlPane::RequestImage(const std::string& src, htmlview::TMemoryStream*& stream)
 {
-    if (index < 0 || index >= static_cast<int>(history_.size()) || index == historyIndex_)
+    // The viewer has decoded the previous image by now.
+    WipeImageCopy();
+    QIODevice* device = ImageRequestHandler ? ImageRequestHandler(FromName(src)) : nullptr;
+    if (device == nullptr)
         return;
-    historyIndex_ = index;
-    emit HistoryChange();
+    if (!device->isOpen())
+        device->open(QIODevice::ReadOnly);
+    device->seek(0);
+    imageCopy_.SetData(device->readAll());
+    stream = &imageCopy_;
+}
+
+void THtmlPane::WipeImageCopy()
+{
+    QByteArray bytes = imageCopy_.Data();
+    imageCopy_.SetData(QByteArray());
+    // Only the one copy left is overwritten; a shared one would detach.
+    if (bytes.isDetached() && !bytes.isEmpty())
+        ::explicit_bzero(bytes.data(), static_cast<size_t>(bytes.size()));
 }
 
 } // namespace morvel

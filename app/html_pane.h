@@ -1,35 +1,39 @@
 #pragma once
-// The place of the HTML pane in the main window: what the window asks of
-// the HTML viewer control and what the control tells it. This placeholder
-// shows nothing; it reports each page as processed at once, so that a plain
-// page made for it is wiped at once, and it keeps no history.
+// The HTML pane of the main window: the viewer control with the events the
+// window handles. The window answers image requests with the image file in
+// memory and hears of link clicks, processing and history changes.
 
-#include <QWidget>
+#include "htmlview/page_viewer.h"
 
+#include <QString>
+
+#include <functional>
 #include <string>
 #include <vector>
 
+class QIODevice;
+
 namespace morvel {
 
-class THtmlPane : public QWidget {
+class THtmlPane : public htmlview::TPageViewer {
     Q_OBJECT
 public:
     explicit THtmlPane(QWidget* parent = nullptr);
-
-    void OpenHtmlFile(const std::string& fileName);
-    std::string CurrentFile() const { return currentFile_; }
+    ~THtmlPane() override;
 
     // Relative names of a page resolve under this folder.
     std::string ServerRoot;
     // The local file a link of the current page names.
-    std::string ExpandLinkFileName(const std::string& link) const;
+    std::string ExpandLinkFileName(const std::string& link) override;
 
     // Newest entry first.
-    const std::vector<std::string>& History() const { return history_; }
-    int HistoryItemIndex() const { return historyIndex_; }
-    // An index outside the history is ignored.
-    void SetHistoryItemIndex(int index);
-    void SetHistoryMaxCount(int count) { historyMaxCount_ = count; }
+    const std::vector<std::string>& History() const { return HistoryFiles(); }
+
+    // OnImageRequest: the image file as a device the pane reads at once
+    // (null or empty: no image). The device stays the window's.
+    std::function<QIODevice*(const QString& src)> ImageRequestHandler;
+    // OnHotSpotClick: handled stops the viewer's own navigation.
+    std::function<void(const QString& src, bool& handled)> HotSpotClickHandler;
 
 signals:
     void Processing(bool processingOn);
@@ -37,10 +41,12 @@ signals:
     void HistoryChange();
 
 private:
-    std::string currentFile_;
-    std::vector<std::string> history_;
-    int historyIndex_ = 0;
-    int historyMaxCount_ = 0;
+    void RequestImage(const std::string& src, htmlview::TMemoryStream*& stream);
+    // The copy of the last image handed to the viewer, overwritten once
+    // the viewer no longer reads it.
+    void WipeImageCopy();
+
+    htmlview::TMemoryStream imageCopy_;
 };
 
 } // namespace morvel

@@ -1,5 +1,13 @@
 #include "app/lists_dialog.h"
 
+#include "app/copy_dialog.h"
+#include "app/encrypted_names.h"
+#include "app/file_transfer.h"
+#include "app/main_window.h"
+#include "app/qt_names.h"
+#include "app/ui_hooks.h"
+#include "components/file_utils.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -8,10 +16,17 @@
 
 namespace morvel {
 
-TLists_Dlg::TLists_Dlg(QWidget* parent) : QDialog(parent)
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;
+
+} // namespace
+
+TLists_Dlg::TLists_Dlg(TForm1* form) : QDialog(form), form_(form)
 {
     setObjectName(QStringLiteral("Lists_Dlg"));
     setWindowTitle(QStringLiteral("Lists"));
+    setModal(false);
     CB_Lists = new QComboBox(this);
     CB_Lists->addItem(QStringLiteral("current filelist"));
     for (int n = 1; n <= 9; ++n)
@@ -33,6 +48,130 @@ TLists_Dlg::TLists_Dlg(QWidget* parent) : QDialog(parent)
     layout->addWidget(Btn_CopyList, 3, 0);
     layout->addWidget(Btn_MoveList, 3, 1);
     layout->addWidget(hint, 4, 0, 1, 2);
+    resize(420, 360);
+
+    connect(CB_Lists, &QComboBox::currentIndexChanged, this, &TLists_Dlg::Refresh);
+    auto guarded = [this](void (TLists_Dlg::*handler)()) {
+        return [this, handler] { Guarded(this, [this, handler] { (this->*handler)(); }); };
+    };
+    connect(Btn_View, &QPushButton::clicked, this, guarded(&TLists_Dlg::Btn_ViewClick));
+    connect(LB_Lists, &QListWidget::itemDoubleClicked, this, guarded(&TLists_Dlg::Btn_ViewClick));
+    connect(Btn_EmptyList, &QPushButton::clicked, this, guarded(&TLists_Dlg::Btn_EmptyListClick));
+    connect(Btn_CopyList, &QPushButton::clicked, this, guarded(&TLists_Dlg::Btn_CopyListClick));
+    connect(Btn_MoveList, &QPushButton::clicked, this, guarded(&TLists_Dlg::Btn_MoveListClick));
+}
+
+void TLists_Dlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    CB_Lists->setFocus();
+    Refresh();
+}
+
+std::string TLists_Dlg::entry(int row) const
+{
+    const QListWidgetItem* item = LB_Lists->item(row);
+    return item ? item->data(kPathRole).toByteArray().toStdString() : std::string();
+}
+
+void TLists_Dlg::Refresh()
+{
+    LB_Lists->clear();
+    if (!form_)
+        return;
+    const int row = CB_Lists->currentIndex();
+    const std::vector<std::string>* shown = nullptr;
+    if (row <= 0) {
+        shown = &form_->FileList();
+        for (QPushButton* button : {Btn_EmptyList, Btn_CopyList, Btn_MoveList})
+            button->setEnabled(false);
+    } else if ((shown = form_->SessionList(row))) {
+        for (QPushButton* button : {Btn_EmptyList, Btn_CopyList, Btn_MoveList})
+            button->setEnabled(true);
+    }
+    if (!shown)
+        return;
+    for (const std::string& name : *shown) {
+        auto* item = new QListWidgetItem(ToQtName(name), LB_Lists);
+        item->setData(kPathRole, QByteArray::fromStdString(name));
+    }
+    for (int i = 0; i < LB_Lists->count(); ++i)
+        if (entry(i) == form_->CurrentFile()) {
+            LB_Lists->setCurrentRow(i);
+            break;
+        }
+}
+
+void TLists_Dlg::Btn_ViewClick()
+{
+    const int row = LB_Lists->currentRow();
+    if (!form_ || row < 0 || !LB_Lists->item(row)->isSelected())
+        return;
+    const std::string name = entry(row);
+    form_->ViewFile(name);
+    close();
+}
+
+void TLists_Dlg::Btn_EmptyListClick()
+{
+    if (!form_)
+        return;
+    if (std::vector<std::string>* list = form_->SessionList(CB_Lists->currentIndex()))
+        list->clear();
+    Refresh();
+}
+
+void TLists_Dlg::Btn_CopyListClick()
+{
+    transferList(false);
+}
+
+void TLists_Dlg::Btn_MoveListClick()
+{
+    transferList(true);
+}
+
+void TLists_Dlg::transferList(bool move)
+{
+    if (!form_)
+        return;
+    TCopyDlg& dialog = *form_->CopyDlg;
+    dialog.Lbl_Message->setText(move ? QStringLiteral("move files to") : QStringLiteral("copy files to"));
+    dialog.setWindowTitle(move ? QStringLiteral("Move") : QStringLiteral("Copy"));
+    if (RunModal(dialog) != QDialog::Accepted)
+        return;
+    const std::string folder = FromQtName(dialog.CB_Directory->currentText());
+    if (folder.empty() || !IsDirectory(folder)) {
+        ShowMessage(this, QStringLiteral("Please select a directory!"));
+        return;
+    }
+
+    // Entries whose file stayed where it was (skipped or failed) stay listed.
+    std::vector<std::string> stayed;
+    for (int row = 0; row < LB_Lists->count(); ++row) {
+        const std::string source = entry(row);
+        const std::string target = AddPathSeparator(folder) + ExtractFileName(source);
+        bool replace = false;
+        if (PathExists(target) && !SameFile(source, target)) {
+            if (AskQuestion(this, QStringLiteral("File [") + ToQtName(target) + QStringLiteral("] already exists. Overwrite?"),
+                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+                stayed.push_back(source);
+                continue;
+            }
+            replace = true;
+        }
+        const TTransferResult result =
+            TransferFile(source, target, move ? TTransferMode::Move : TTransferMode::Copy, replace);
+        if (!result.ok) {
+            ShowMessage(this, QStringLiteral("Error: ") + QString::fromLocal8Bit(result.message));
+            stayed.push_back(source);
+        }
+    }
+    if (move) {
+        if (std::vector<std::string>* list = form_->SessionList(CB_Lists->currentIndex()))
+            *list = stayed;
+        Refresh();
+    }
 }
 
 } // namespace morvel

@@ -1,6 +1,8 @@
 // The program: the forms in their order, the start of the main window, and
 // the event loop until the main window closes.
 
+#include "app/dde_client.h"
+#include "app/dde_server.h"
 #include "app/main_window.h"
 #include "app/program_icon.h"
 #include "app/ui_hooks.h"
@@ -8,10 +10,13 @@
 #include "crypto/registry.h"
 
 #include <QApplication>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -50,9 +55,8 @@ const char* paneName(morvel::TForm1::TPane pane)
     return "none";
 }
 
-// MORVEL_EXIT_AFTER_START (set by the tests only): report what the start
-// showed and end.
-void reportAndQuit(morvel::TForm1& form)
+// What the window shows, for the tests' start variables below.
+void report(morvel::TForm1& form)
 {
     std::printf("caption=%s\n", form.windowTitle().toLocal8Bit().constData());
     QStringList panels;
@@ -62,8 +66,57 @@ void reportAndQuit(morvel::TForm1& form)
     std::printf("pane=%s\n", paneName(form.ShownPane()));
     if (form.ShownPane() == morvel::TForm1::TPane::Text)
         std::printf("line=%s\n", form.Memo1()->Lines()[0].toLocal8Bit().constData());
+    std::printf("visible=%d\n", form.isVisible() ? 1 : 0);
     std::fflush(stdout);
-    QCoreApplication::quit();
+}
+
+// Variables set by the tests only:
+// MORVEL_EXIT_AFTER_START: report what the start showed and end.
+// MORVEL_CLOSE_AFTER_START: report, then close the window as its user would;
+// again each time another start wakes the lingering instance (a DDE instance
+// closes by itself).
+// MORVEL_PRINT_MESSAGES: messages go to stdout as "message=TEXT", answered
+// with OK (or Cancel where OK is not offered).
+void installTestHooks(morvel::TForm1& form)
+{
+    morvel::TForm1* form1 = &form;
+    if (qEnvironmentVariableIsSet("MORVEL_PRINT_MESSAGES")) {
+        morvel::SetMessageSink([](const QString& text, QMessageBox::StandardButtons buttons) {
+            std::printf("message=%s\n", text.toLocal8Bit().constData());
+            std::fflush(stdout);
+            return buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Cancel;
+        });
+    }
+    if (qEnvironmentVariableIsSet("MORVEL_EXIT_AFTER_START")) {
+        QTimer::singleShot(0, form1, [form1] {
+            report(*form1);
+            QCoreApplication::quit();
+        });
+    } else if (qEnvironmentVariableIsSet("MORVEL_CLOSE_AFTER_START")) {
+        QTimer::singleShot(0, form1, [form1] {
+            report(*form1);
+            form1->close();
+        });
+        QObject::connect(form1, &morvel::TForm1::Woken, form1, [form1] {
+            report(*form1);
+            if (!form1->DdeMode())
+                QTimer::singleShot(0, form1, &QWidget::close);
+        });
+    }
+}
+
+// The instance that took "-DDE" over serves the macro; it may need a moment
+// to listen.
+int sendAfterHandOver(const std::string& macro)
+{
+    constexpr int kTries = 50;
+    constexpr int kPauseMs = 100;
+    for (int i = 0; i < kTries; ++i) {
+        if (const auto reply = morvel::SendDdeMacro(morvel::DdeServiceName(), morvel::kDdeTopic, macro))
+            return morvel::PrintDdeReply(*reply);
+        QThread::msleep(kPauseMs);
+    }
+    return morvel::PrintDdeReply("ERR No instance serves the DDE topic.");
 }
 
 } // namespace
@@ -75,18 +128,33 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(morvel::ProgramIcon());
     morvel::EnsureRegistryStarted();
 
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    // "-DDE MACRO" plays the shell's part: a serving instance runs the macro;
+    // without one, this start serves and runs it itself.
+    const std::optional<std::string> ownMacro = morvel::DdeMacroOfArguments(arguments);
+    if (ownMacro) {
+        if (const auto reply = morvel::SendDdeMacro(morvel::DdeServiceName(), morvel::kDdeTopic, *ownMacro))
+            return morvel::PrintDdeReply(*reply);
+    }
+
     morvel::TForm1* form1 = morvel::CreateApplicationForms();
-    morvel::Guarded(form1, [form1] { form1->FormCreate(QCoreApplication::arguments().mid(1)); });
+    morvel::Guarded(form1, [form1, &arguments] { form1->FormCreate(arguments); });
     if (form1->HandedOver()) {
         delete form1;
-        return 0;
+        return ownMacro ? sendAfterHandOver(*ownMacro) : 0;
     }
     if (!form1->DdeMode())
         form1->show();
-    if (qEnvironmentVariableIsSet("MORVEL_EXIT_AFTER_START"))
-        QTimer::singleShot(0, form1, [form1] { reportAndQuit(*form1); });
+    installTestHooks(*form1);
+
+    int ownMacroResult = 0;
+    if (ownMacro) {
+        form1->ExecuteOwnMacro(*ownMacro, [&ownMacroResult](const std::string& reply) {
+            ownMacroResult = morvel::PrintDdeReply(reply);
+        });
+    }
 
     const int result = app.exec();
     delete form1;
-    return result;
+    return result != 0 ? result : ownMacroResult;
 }

@@ -90,8 +90,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     createMenus();
     buildFilterMenu();
     createTimers();
+    createNavigation();
 
     shareMap1_ = new TShareMap(this);
+    connectInstanceEvents();
     formEx1_ = new TFormEx(this);
     formPlacement1_ = new TMvFormPlacement(this);
     formPlacement1_->SetActive(false); // until the start names the settings file
@@ -160,6 +162,10 @@ void TForm1::createPanes()
     connect(pageViewer1_, &THtmlPane::Processing, this, &TForm1::PageViewer1Processing);
     connect(pageViewer1_, &THtmlPane::HotSpotCovered, this, &TForm1::PageViewer1HotSpotCovered);
     connect(pageViewer1_, &THtmlPane::HistoryChange, this, &TForm1::PageViewer1HistoryChange);
+    pageViewer1_->ImageRequestHandler = [this](const QString& src) { return PageViewer1ImageRequest(src); };
+    pageViewer1_->HotSpotClickHandler = [this](const QString& src, bool& handled) {
+        Guarded(this, [&] { PageViewer1HotSpotClick(src, handled); });
+    };
 
     pdfDocument_ = new QPdfDocument(this);
     pdf1_ = new QPdfView(client_);
@@ -190,15 +196,13 @@ void TForm1::createMenus()
     encrypt1_ = addItem(file, QStringLiteral("&Encrypt"));
     decrypt1_ = addItem(file, QStringLiteral("&Decrypt"));
     file->addSeparator();
-    // Copy, move, delete and the lists come with the browse
-    // lists; until then their items stay disabled.
-    addItem(file, QStringLiteral("Copy"), Qt::Key_F5)->setEnabled(false);
-    addItem(file, QStringLiteral("Move"), Qt::Key_F6)->setEnabled(false);
-    addItem(file, QStringLiteral("Delete"), Qt::Key_Delete)->setEnabled(false);
+    copy1_ = addItem(file, QStringLiteral("Copy"), Qt::Key_F5);
+    move1_ = addItem(file, QStringLiteral("Move"), Qt::Key_F6);
+    delete1_ = addItem(file, QStringLiteral("Delete"), Qt::Key_Delete);
     file->addSeparator();
     setPassword1_ = addItem(file, QStringLiteral("Set Password"));
     QAction* options1 = addItem(file, QStringLiteral("O&ptions"), Qt::Key_F2);
-    addItem(file, QStringLiteral("&Lists"), Qt::Key_F3)->setEnabled(false);
+    lists1_ = addItem(file, QStringLiteral("&Lists"), Qt::Key_F3);
     file->addSeparator();
     QAction* exit1 = addItem(file, QStringLiteral("E&xit"));
 
@@ -228,7 +232,6 @@ void TForm1::createMenus()
     stayOnTop1_ = addToggle(popupMenu1_, QStringLiteral("Stay on &top"));
     popupMenu1_->addSeparator();
     slideshow1_ = addToggle(popupMenu1_, QStringLiteral("&Slideshow"), Qt::Key_F9);
-    slideshow1_->setEnabled(false);
     filterMenu_ = popupMenu1_->addMenu(QStringLiteral("&Filter"));
     popupMenu1_->addSeparator();
     setPassword2_ = addItem(popupMenu1_, QStringLiteral("Set &Password"));
@@ -347,6 +350,7 @@ void TForm1::FormCreate(const QStringList& arguments)
         // A placement that cannot be read leaves the window where it is.
     }
 
+    startDdeServer();
     if (!arguments.isEmpty() && !arguments.front().startsWith(QLatin1Char('-'))) {
         Guarded(this, [this, &arguments] {
             ViewFile(FromQtName(arguments.front()));
@@ -377,10 +381,7 @@ void TForm1::startFromSharedMap(const QStringList& arguments, bool& stop)
     }
     if (!shareMap1_->MapExisted())
         return;
-    if (shareMap1_->GetMapValue("EXITING") == "TRUE") {
-        shareMap1_->SetMapValue("EXITING", "");
-        shareMap1_->SetMapValue("Param1", arguments.isEmpty() ? std::string() : FromQtName(arguments.front()));
-        shareMap1_->PublishStrings();
+    if (shareMap1_->GetMapValue("EXITING") == "TRUE" && handOverToLingering(arguments)) {
         handedOver_ = true;
         stop = true;
         return;
@@ -626,9 +627,15 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    bool canClose = true;
+    FormCloseQuery(canClose);
     timer1_.stop();
     timerAutoScroll_.stop();
     wipePending();
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
 }
 

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,7 @@ class QScrollArea;
 namespace morvel {
 
 class TCopyDlg;
+class TDdeServer;
 class TEncryptDialog;
 class TFormEx;
 class THtmlPane;
@@ -83,6 +85,27 @@ public:
     void FillFileList();
     void ViewNext();
     void ViewPrevious();
+
+    // Navigation, slideshow, autoscroll and the file lists
+    // (main_window_navigation.cpp).
+    // Adds CurrentFile to list N (1 to 9) once.
+    void AddToList(int n);
+    // List N (1 to 9); null until something was added to it.
+    const std::vector<std::string>* SessionList(int n) const;
+    std::vector<std::string>* SessionList(int n);
+    void FormKeyUp(int key, Qt::KeyboardModifiers modifiers = {});
+    void FormMouseWheelDown();
+    void FormMouseWheelUp();
+    void Slideshow1Click();
+    void Timer1Timer();
+    void Timer_AutoScrollTimer();
+    void Copy1Click();
+    void Move1Click();
+    void Delete1Click();
+    void Lists1Click();
+    QTimer& Timer1() { return timer1_; }
+    QTimer& Timer_AutoScroll() { return timerAutoScroll_; }
+    QAction* SlideshowItem() const { return slideshow1_; }
 
     // The password prompt; True on OK with a password.
     bool AskForPW(const QString& caption = {});
@@ -163,6 +186,29 @@ public:
     void Forward1Click();
     void DDETimerTimer();
 
+    // Instance hand-over and password retention (main_window_handover.cpp).
+    // The close request: the last instance hides and lingers RetainPW
+    // seconds instead of closing.
+    void FormCloseQuery(bool& canClose);
+    // Another instance published: a lingering instance takes its argument.
+    void ShareMap1Update();
+    // Saves the settings when this is the last instance; Fired: the linger
+    // is over, so the window closes and the program ends.
+    void Timer2Timer(bool fired);
+    TShareMap* ShareMap1() const { return shareMap1_; }
+
+    // DDE commands (main_window_dde.cpp). The reply to a macro, "OK" or
+    // "ERR " and a text; nothing while a job or a dialog of the window's own
+    // is open (the macro is offered again later).
+    std::optional<std::string> SystemExecuteMacro(const std::vector<std::string>& msg);
+    std::string RunDdeCommand(const std::vector<std::string>& msg);
+    // The macro of a "-DDE MACRO" start that found no server: served here.
+    void ExecuteOwnMacro(const std::string& macro, std::function<void(const std::string& reply)> done);
+
+signals:
+    // A lingering instance was brought back by another instance's start.
+    void Woken();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -198,12 +244,25 @@ private:
     void wipePending();
     void setBusy(bool busy);
     void runJobs(bool encrypt);
+    void createNavigation();
+    void copyOrMoveCurrent(bool move);
+    // Shows the file at Index; when it was missing (and dropped from the
+    // list) the one that now stands there. Returns the index shown.
+    int viewStep(int index);
     std::string passwordText() const;
+
+    void connectInstanceEvents();
+    bool handOverToLingering(const QStringList& arguments);
+    void bringBack();
+    void startDdeServer();
+    void wakeForDde();
+    std::string askDdePassword(bool encrypt);
 
     THashManager hashManager_;
     TCipherManager cipherManager_;
     std::unique_ptr<TSettings> settings_;
     TShareMap* shareMap1_ = nullptr;
+    TDdeServer* system_ = nullptr; // the DDE topic "System"
     TFormEx* formEx1_ = nullptr;
     TMvFormPlacement* formPlacement1_ = nullptr;
     TMvOpenDialog2000* openDialog1_ = nullptr;
@@ -244,6 +303,10 @@ private:
     QAction* hideStatus1_ = nullptr;
     QAction* stayOnTop1_ = nullptr;
     QAction* slideshow1_ = nullptr;
+    QAction* copy1_ = nullptr;
+    QAction* move1_ = nullptr;
+    QAction* delete1_ = nullptr;
+    QAction* lists1_ = nullptr;
     QAction* info1_ = nullptr;
     QAction* back1_ = nullptr;
     QAction* forward1_ = nullptr;
@@ -261,6 +324,7 @@ private:
     std::string currentFile_;
     std::vector<std::string> fileList_;
     std::vector<std::string> pendingWipes_;
+    std::array<std::optional<std::vector<std::string>>, 9> sessionLists_;
     bool handedOver_ = false;
     bool ddeMode_ = false;
     bool busy_ = false;

@@ -8,6 +8,9 @@
 #include "app/ui_hooks.h"
 #include "app/version.h"
 #include "components/ansi_codepage.h"
+#include "components/edit_browse.h"
+#include "components/file_explorer.h"
+#include "components/file_utils.h"
 #include "components/open_dialog.h"
 #include "components/share_map.h"
 #include "components/status_bar.h"
@@ -114,23 +117,28 @@ void TForm1::runJobs(bool encrypt)
             dialog.setWindowTitle(QStringLiteral("Encryption"));
     });
 
-    const QString current = QDir::currentPath();
-    dialog.MFileExplorer1->SetDirectory(current);
-    dialog.Edt_Dir->setText(current);
+    // The explorer leaves the process's current directory alone; the folder
+    // it showed last stands in for it.
+    const std::string shown = dialog.MFileExplorer1->Directory();
+    const std::string current =
+        IsDirectory(shown) ? RemovePathSeparator(shown) : FromQtName(QDir::currentPath());
+    dialog.MFileExplorer1->SetDirectory(current.empty() ? "/" : current);
+    dialog.DriveComboBox1->setCurrentIndex(0);
+    dialog.Edt_Dir->setText(ToQtName(current.empty() ? "/" : current));
     fillAlgorithms(*dialog.CB_CipherAlgo, TCipher::StaticClass());
     fillAlgorithms(*dialog.CB_HashAlgo, THash::StaticClass());
     dialog.CB_CipherAlgo->setCurrentIndex(dialog.CB_CipherAlgo->count() > 1 ? 1 : 0);
     dialog.CB_HashAlgo->setCurrentIndex(0);
 
     if (RunModal(dialog) == QDialog::Accepted) {
-        const QStringList selection = dialog.MFileExplorer1->SelectedFilenames();
+        const std::vector<std::string> selection = dialog.MFileExplorer1->SelectedFilenames();
         hashManager_.SetAlgorithm(dialog.CB_HashAlgo->currentText().toStdString());
         cipherManager_.SetAlgorithm(dialog.CB_CipherAlgo->currentText().toStdString());
         SetCurrentPassword(ToWindows1252(dialog.Edt_Pwd->text()));
         cipherManager_.InitKey(currentPassword_.view());
         const std::string outDir = FromQtName(dialog.Edt_Dir->text());
-        for (const QString& piece : selection)
-            DoEnDecode(FromQtName(piece), outDir, encrypt);
+        for (const std::string& piece : selection)
+            DoEnDecode(piece, outDir, encrypt);
     }
     setWindowTitle(QString::fromLatin1(kVersionCaption) +
                    (encrypt ? QStringLiteral(" - encryption done ...") : QStringLiteral(" - decryption done ...")));

@@ -318,9 +318,14 @@ QIODevice* TForm1::PageViewer1ImageRequest(const QString& src)
 void TForm1::PageViewer1HotSpotClick(const QString& src, bool& handled)
 {
     (void)handled; // the viewer goes on and opens the plain file
-    const std::string target = pageViewer1_->ExpandLinkFileName(FromQtName(src));
+    // The anchor names a place in the page, not part of its file name.
+    const std::string link = FromQtName(src);
+    if (link.starts_with('#'))
+        return;
+    const std::string target = pageViewer1_->ExpandLinkFileName(link.substr(0, link.find('#')));
     pageViewer1_->ServerRoot = RemovePathSeparator(ExtractFilePath(target));
-    if (PathExists(target))
+    // Only what the viewer shows (pages and pictures) is decrypted.
+    if (PathExists(target) || !htmlview::TPageViewer::ShowsLinkTarget(target))
         return;
     const std::string sibling = MapOutputName(target, "", true);
     if (!PathExists(sibling) || !IsEncryptedName(sibling))
@@ -382,54 +387,6 @@ void TForm1::Zurck1Click()
 void TForm1::Forward1Click()
 {
     stepHistory(-1);
-}
-
-void TForm1::FillFileList()
-{
-    namespace fs = std::filesystem;
-    fileList_.clear();
-    const std::string folder = ExtractFilePath(currentFile_);
-    const bool picturesOnly = IsImageName(currentFile_);
-    std::error_code ec;
-    for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code statError;
-        if (it->is_directory(statError))
-            continue;
-        const std::string name = it->path().filename().string();
-        if (!picturesOnly || IsImageName(name))
-            fileList_.push_back(folder + name);
-    }
-    std::sort(fileList_.begin(), fileList_.end(), [](const std::string& a, const std::string& b) {
-        const int order = ToQtName(a).compare(ToQtName(b), Qt::CaseInsensitive);
-        return order != 0 ? order < 0 : a < b;
-    });
-}
-
-void TForm1::ViewNext()
-{
-    if (fileList_.empty())
-        return;
-    const std::string left = currentFile_;
-    int i = indexOf(fileList_, currentFile_);
-    i = i < 0 || i == static_cast<int>(fileList_.size()) - 1 ? 0 : i + 1;
-    ViewFile(fileList_[static_cast<std::size_t>(i)]);
-    const std::string next = i + 1 < static_cast<int>(fileList_.size()) ? fileList_[static_cast<std::size_t>(i) + 1] : left;
-    UpdateNameLabels(left, currentFile_, next);
-}
-
-void TForm1::ViewPrevious()
-{
-    if (fileList_.empty())
-        return;
-    const std::string left = currentFile_;
-    int i = indexOf(fileList_, currentFile_);
-    if (i <= 0)
-        i = static_cast<int>(fileList_.size());
-    --i;
-    ViewFile(fileList_[static_cast<std::size_t>(i)]);
-    const std::string previous =
-        i - 1 >= 0 && i - 1 < static_cast<int>(fileList_.size()) ? fileList_[static_cast<std::size_t>(i) - 1] : left;
-    UpdateNameLabels(previous, currentFile_, left);
 }
 
 } // namespace morvel

@@ -1,5 +1,7 @@
 #include "app/options_dialog.h"
 
+#include "components/draw_routines.h"
+
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -75,6 +77,12 @@ TForm_Options::TForm_Options(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TForm_Options::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    CenterOnScreen(this);
 }
 
 } // namespace morvel

@@ -23,6 +23,10 @@ public:
     QCheckBox* CB_Clear2RowText;
     QSpinBox* SE_AutoScroll;
     QSpinBox* SE_AutoScrollRows;
+
+protected:
+    // Centred on the screen each time it shows.
+    void showEvent(QShowEvent* event) override;
 };
 
 } // namespace morvel

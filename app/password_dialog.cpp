@@ -1,5 +1,7 @@
 #include "app/password_dialog.h"
 
+#include "components/draw_routines.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -83,6 +85,12 @@ void TPasswordDlg::SpeedButton1Click()
         SpeedButton1->setText(kExtend);
         SpeedButton1->setToolTip(QStringLiteral("extend dialog"));
     }
+}
+
+void TPasswordDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    CenterOnScreen(this);
 }
 
 } // namespace morvel

@@ -26,6 +26,10 @@ public:
 
     // Shows or hides the algorithm boxes; the state stays with the dialog.
     void SpeedButton1Click();
+
+protected:
+    // Centred on the screen each time it shows.
+    void showEvent(QShowEvent* event) override;
 };
 
 } // namespace morvel

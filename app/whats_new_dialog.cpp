@@ -2,6 +2,7 @@
 
 #include "app/program_folder.h"
 #include "components/ansi_codepage.h"
+#include "components/draw_routines.h"
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -33,6 +34,12 @@ void TWhatsNew::FormCreate()
         return;
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     Memo1->setPlainText(FromWindows1252(bytes));
+}
+
+void TWhatsNew::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    CenterOnScreen(this);
 }
 
 } // namespace morvel

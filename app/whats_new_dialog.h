@@ -16,6 +16,10 @@ public:
 
     // Loads the file; a missing file leaves the window empty.
     void FormCreate();
+
+protected:
+    // Centred on the screen each time it shows.
+    void showEvent(QShowEvent* event) override;
 };
 
 } // namespace morvel

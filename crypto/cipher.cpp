@@ -356,13 +356,6 @@ void TCipher::DecryptBuffer(const void* source, void* dest, int64_t size)
             ShiftRegister(c);
         }
         break;
-    case cmOFB:
-        for (int64_t k = 0; k < size; ++k) {
-            EncryptBlockCopy(register_);
-            out[k] = in[k] ^ scratch_[0];
-            ShiftRegister(scratch_[0]);
-        }
-        break;
     case cmECB:
         CopyBytes(out, in, size);
         for (uint8_t* p = out; p < out + whole; p += block)
@@ -372,6 +365,7 @@ void TCipher::DecryptBuffer(const void* source, void* dest, int64_t size)
             XorBytes(out + whole, out + whole, scratch_, tail);
         }
         break;
+    case cmOFB: // the keystream never depends on the data
     case cmCTSMAC:
     case cmCBCMAC:
     case cmCFBMAC:

@@ -205,14 +205,8 @@ void TCompress_ZLIB::ProcessStream(TStream* source, TStream* dest, TAction actio
         TProtection::ProcessStream(source, dest, action, size);
         return;
     }
-    if (!source)
+    if (!ResolveStreamArguments(source, dest, size))
         return;
-    if (!dest)
-        dest = source;
-    if (size < 0) {
-        size = source->Size();
-        source->SetPosition(0);
-    }
     const int64_t start = dest->Position();
     TMemoryStream work;
 

@@ -187,16 +187,23 @@ int64_t TProtection::ProcessBuffer(void* buffer, int64_t size, TAction action)
     return size;
 }
 
-void TProtection::ProcessStream(TStream* source, TStream* dest, TAction action, int64_t size)
+bool TProtection::ResolveStreamArguments(TStream* source, TStream*& dest, int64_t& size)
 {
     if (!source)
-        return;
+        return false;
     if (!dest)
         dest = source;
     if (size < 0) {
         size = source->Size();
         source->SetPosition(0);
     }
+    return true;
+}
+
+void TProtection::ProcessStream(TStream* source, TStream* dest, TAction action, int64_t size)
+{
+    if (!ResolveStreamArguments(source, dest, size))
+        return;
     const int64_t total = size;
 
     BeginCoding(action);

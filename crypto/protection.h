@@ -103,6 +103,12 @@ public:
     // BeginCoding, CodeChunk, EndCoding (also when CodeChunk throws); returns Size.
     virtual int64_t ProcessBuffer(void* buffer, int64_t size, TAction action);
 
+protected:
+    // ProcessStream's argument rules, for the overrides too: false when there
+    // is no Source; Dest none becomes Source; a negative Size becomes all of
+    // Source, rewound to its start.
+    static bool ResolveStreamArguments(TStream* source, TStream*& dest, int64_t& size);
+
 private:
     TRef<TProtection> chained_;
     TActionSet actionSet_ = kDefaultActionSet;

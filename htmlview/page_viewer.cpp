@@ -78,6 +78,8 @@ void TPaintPanel::mousePressEvent(QMouseEvent* event)
 void TPaintPanel::mouseMoveEvent(QMouseEvent* event)
 {
     FViewer->PanelMouseMove(event);
+    // The window around may want to see the mouse move too.
+    event->ignore();
 }
 
 void TPaintPanel::mouseReleaseEvent(QMouseEvent* event)

@@ -162,6 +162,9 @@ public:
     void OpenTextFile(const std::string& fileName);
     std::string ExpandLinkFileName(const std::string& link) override;
     virtual void ClearDocument();
+    // Whether a followed link to the file opens it: pages (.htm, .html) and
+    // pictures (.bmp, .gif, .jpg, .jpeg, .png); any other link does nothing.
+    static bool ShowsLinkTarget(const std::string& fileName);
     bool GoToAnchor(const std::string& name);
 
     // History, newest first.
@@ -297,7 +300,6 @@ private:
     bool DocumentReadable() const;
     void SetProcessing(bool on);
     void RelayoutKeepingPosition();
-    void RethrowPendingError();
     // The document's scroll offset, set only while nothing else reads it.
     void ApplyYOffset();
     void ApplyBackgroundPalette();
@@ -412,7 +414,6 @@ private:
     bool FLinkJustClicked = false;
     bool FMouseDownHere = false;
     QPoint FLastMousePos;
-    TImageObj* FImageUnderMouse = nullptr;
     bool FScrolling = false;
     std::exception_ptr FPendingError;
     int FSuspendCount = 0;

@@ -79,7 +79,20 @@ bool HoldsSection(const TCell& cell, const TSectionBase* wanted)
     return false;
 }
 
+bool IsPictureLink(const std::string& name)
+{
+    const std::string extension = UpperExtension(name);
+    return extension == ".BMP" || extension == ".GIF" || extension == ".JPG" || extension == ".JPEG"
+        || extension == ".PNG";
+}
+
 } // namespace
+
+bool TPageViewer::ShowsLinkTarget(const std::string& fileName)
+{
+    const std::string extension = UpperExtension(fileName);
+    return IsPictureLink(fileName) || extension == ".HTM" || extension == ".HTML";
+}
 
 // Opening files.
 
@@ -162,11 +175,10 @@ void TPageViewer::LoadDocumentFile(const std::string& fileNameIn, int kind)
     FPaintingSuppressed = false;
     if (FThread) {
         // Whatever happened, the parse gets its last batch and ends.
-        if (!FThread->IsFinished() && FThread->IsWaiting()) {
-            FThread->SetMoreMayFollow(false);
-            FThread->Resume();
-        }
+        FThread->SetMoreMayFollow(false);
+        FThread->Resume();
         PumpUntil([this] { return FParseDone; });
+        FThread.reset();
     }
     RemarkVisited();
     // The final layout is done: section positions are known.
@@ -196,6 +208,7 @@ void TPageViewer::StartParse(int kind)
             FParseDone = false;
             FeedParseBatch(std::string(), true);
             PumpUntil([this] { return FParseDone; });
+            FThread.reset();
         }
         FRefreshDelay = 0;
         FHotSpotTimer.stop();
@@ -286,10 +299,10 @@ void TPageViewer::HandleBufferEnd()
 
 void TPageViewer::HandleParseTerminate()
 {
-    if (FThread) {
+    // The finished thread is released by the load, outside this notice,
+    // which runs on an object the thread owns.
+    if (FThread)
         FSuspendCount = FThread->SuspendCount();
-        FThread.reset();
-    }
     if (FDoc.Count() > 0 && !FParseAborted) {
         try {
             LayoutDocument();
@@ -300,12 +313,6 @@ void TPageViewer::HandleParseTerminate()
     }
     FParseDone = true;
     SetProcessing(false);
-}
-
-void TPageViewer::RethrowPendingError()
-{
-    if (FPendingError)
-        std::rethrow_exception(std::exchange(FPendingError, nullptr));
 }
 
 void TPageViewer::LayoutDocument()
@@ -415,14 +422,12 @@ void TPageViewer::FollowLink()
     const size_t hash = url.find('#');
     const std::string anchor = hash == std::string::npos ? std::string() : url.substr(hash);
     const std::string name = ExpandLinkFileName(url.substr(0, hash));
-    const std::string extension = UpperExtension(name);
-    if (extension == ".BMP" || extension == ".GIF" || extension == ".JPG" || extension == ".JPEG"
-        || extension == ".PNG") {
+    if (!ShowsLinkTarget(name))
+        return;
+    if (IsPictureLink(name)) {
         OpenImageFile(name);
         return;
     }
-    if (extension != ".HTM" && extension != ".HTML")
-        return;
     if (name != FCurrentFile) {
         OpenHtmlFile(name + anchor);
         MarkVisited(name + anchor);

@@ -16,7 +16,6 @@ TParseThread::TParseThread(TPageParser& parser, TSectionList& document, TAnchorL
     , FPlainText(plainText)
     , FContext(std::make_unique<QObject>())
 {
-    (void)receiver;
     if (receiver != nullptr)
         FContext->moveToThread(receiver->thread());
 }

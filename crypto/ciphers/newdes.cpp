@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "crypto/ciphers/byte_permutation.h"
 #include "crypto/secure_buffer.h"
 
 namespace morvel {
@@ -34,17 +35,7 @@ constexpr uint8_t kRotor[256] = {
 };
 // clang-format on
 
-constexpr bool IsPermutation(const uint8_t* table) noexcept
-{
-    bool seen[256] = {};
-    for (int i = 0; i < 256; ++i) {
-        if (seen[table[i]])
-            return false;
-        seen[table[i]] = true;
-    }
-    return true;
-}
-static_assert(IsPermutation(kRotor));
+static_assert(IsBytePermutation(kRotor));
 
 constexpr int kKeyBytes = 15;
 constexpr int kScheduleBytes = 60; // 8 rounds of 7 bytes and the final 4

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "crypto/bit_ops.h"
+#include "crypto/ciphers/byte_permutation.h"
 #include "crypto/secure_buffer.h"
 
 namespace morvel {
@@ -35,17 +36,7 @@ constexpr uint8_t kPiTable[256] = {
 };
 // clang-format on
 
-constexpr bool IsPermutation(const uint8_t* table) noexcept
-{
-    bool seen[256] = {};
-    for (int i = 0; i < 256; ++i) {
-        if (seen[table[i]])
-            return false;
-        seen[table[i]] = true;
-    }
-    return true;
-}
-static_assert(IsPermutation(kPiTable));
+static_assert(IsBytePermutation(kPiTable));
 
 constexpr int kShifts[4] = {1, 2, 3, 5};
 

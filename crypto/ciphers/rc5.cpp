@@ -12,10 +12,11 @@ namespace morvel {
 
 namespace {
 
-constexpr int kMaxKeyWords = TCipher_RC5::ClassSizes().KeySize / 4;
-constexpr int kScheduleWords = TCipher_RC5::ClassSizes().KeyScheduleSize / 4;
+constexpr int kMaxKeyBytes = 256;
+constexpr int kMaxScheduleWords = 2 * 24 + 4; // RC6 at its most rounds
 constexpr uint32_t kP32 = 0xB7E15163, kQ32 = 0x9E3779B9;
-static_assert(2 * 16 + 2 == kScheduleWords);
+static_assert(TCipher_RC5::ClassSizes().KeySize <= kMaxKeyBytes);
+static_assert(2 * 16 + 2 == TCipher_RC5::ClassSizes().KeyScheduleSize / 4);
 
 // Init with key bytes 0, 1, 2, ... (32) and no vector, then cmCTS encryption
 // of the bytes 0..31.
@@ -30,6 +31,30 @@ constexpr uint8_t kSelfTest[32] = {
 
 } // namespace
 
+void rc5::ExpandKey(const void* key, int32_t size, uint32_t* s, int words) noexcept
+{
+    size = std::clamp(size, 0, kMaxKeyBytes);
+    words = std::clamp(words, 1, kMaxScheduleWords);
+    uint32_t l[kMaxKeyBytes / 4] = {};
+    const int c = std::max(1, (size + 3) / 4);
+    for (int i = 0; i < size; ++i)
+        l[i / 4] |= uint32_t(static_cast<const uint8_t*>(key)[i]) << (8 * (i % 4));
+
+    s[0] = kP32;
+    for (int i = 1; i < words; ++i)
+        s[i] = s[i - 1] + kQ32;
+    uint32_t a = 0, b = 0;
+    for (int step = 0, i = 0, j = 0; step < 3 * std::max(c, words); ++step) {
+        a = s[i] = RotateLeft(s[i] + a + b, 3);
+        b = l[j] = RotateLeft(l[j] + a + b, a + b);
+        i = (i + 1) % words;
+        j = (j + 1) % c;
+    }
+    SecureWipe(l, sizeof l);
+    SecureWipe(&a, sizeof a);
+    SecureWipe(&b, sizeof b);
+}
+
 const uint8_t* TCipher_RC5::SelfTestData() noexcept
 {
     return kSelfTest;
@@ -41,27 +66,8 @@ void TCipher_RC5::Init(const void* key, int32_t size, const void* iv)
     if (RoundCount < 8 || RoundCount > 16)
         RoundCount = 12;
     rounds_ = RoundCount;
-    const int t = 2 * rounds_ + 2;
 
-    uint32_t l[kMaxKeyWords] = {};
-    const int c = std::max(1, (size + 3) / 4);
-    for (int i = 0; i < size; ++i)
-        l[i / 4] |= uint32_t(static_cast<const uint8_t*>(key)[i]) << (8 * (i % 4));
-
-    auto* s = &ScheduleAs<uint32_t>();
-    s[0] = kP32;
-    for (int i = 1; i < t; ++i)
-        s[i] = s[i - 1] + kQ32;
-    uint32_t a = 0, b = 0;
-    for (int step = 0, i = 0, j = 0; step < 3 * std::max(c, t); ++step) {
-        a = s[i] = RotateLeft(s[i] + a + b, 3);
-        b = l[j] = RotateLeft(l[j] + a + b, a + b);
-        i = (i + 1) % t;
-        j = (j + 1) % c;
-    }
-    SecureWipe(l, sizeof l);
-    SecureWipe(&a, sizeof a);
-    SecureWipe(&b, sizeof b);
+    rc5::ExpandKey(key, size, &ScheduleAs<uint32_t>(), 2 * rounds_ + 2);
     EndInit(iv);
 }
 

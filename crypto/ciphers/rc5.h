@@ -5,6 +5,14 @@
 
 namespace morvel {
 
+namespace rc5 {
+
+// The RC5 key expansion, which RC6 shares: Words (at most 2 * 24 + 4) words
+// of S from Size (0..256) key bytes, zero-padded to whole words (at least one).
+void ExpandKey(const void* key, int32_t size, uint32_t* s, int words) noexcept;
+
+} // namespace rc5
+
 class TCipher_RC5 : public TCipher {
     MORVEL_CRYPT_CLASS(TCipher_RC5, TCipher)
 

@@ -2,19 +2,15 @@
 
 #include "crypto/ciphers/rc6.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "crypto/bit_ops.h"
-#include "crypto/secure_buffer.h"
+#include "crypto/ciphers/rc5.h"
 
 namespace morvel {
 
 namespace {
 
-constexpr int kMaxKeyWords = TCipher_RC6::ClassSizes().KeySize / 4;
-constexpr int kScheduleWords = TCipher_RC6::ClassSizes().KeyScheduleSize / 4;
-constexpr uint32_t kP32 = 0xB7E15163, kQ32 = 0x9E3779B9;
+static_assert(TCipher_RC6::ClassSizes().KeySize <= 256);
+static_assert(2 * 24 + 4 <= TCipher_RC6::ClassSizes().KeyScheduleSize / 4);
 
 inline uint32_t Mix(uint32_t x) noexcept
 {
@@ -45,28 +41,8 @@ void TCipher_RC6::Init(const void* key, int32_t size, const void* iv)
     if (RoundCount < 16 || RoundCount > 24)
         RoundCount = 20;
     rounds_ = RoundCount;
-    const int t = 2 * RoundCount + 4;
-    static_assert(2 * 24 + 4 <= kScheduleWords);
 
-    uint32_t l[kMaxKeyWords] = {};
-    const int c = std::max(1, (size + 3) / 4);
-    for (int i = 0; i < size; ++i)
-        l[i / 4] |= uint32_t(static_cast<const uint8_t*>(key)[i]) << (8 * (i % 4));
-
-    auto* s = &ScheduleAs<uint32_t>();
-    s[0] = kP32;
-    for (int i = 1; i < t; ++i)
-        s[i] = s[i - 1] + kQ32;
-    uint32_t a = 0, b = 0;
-    for (int step = 0, i = 0, j = 0; step < 3 * std::max(c, t); ++step) {
-        a = s[i] = RotateLeft(s[i] + a + b, 3);
-        b = l[j] = RotateLeft(l[j] + a + b, a + b);
-        i = (i + 1) % t;
-        j = (j + 1) % c;
-    }
-    SecureWipe(l, sizeof l);
-    SecureWipe(&a, sizeof a);
-    SecureWipe(&b, sizeof b);
+    rc5::ExpandKey(key, size, &ScheduleAs<uint32_t>(), 2 * rounds_ + 4);
     EndInit(iv);
 }
 

@@ -47,32 +47,9 @@ private:
     TCompress compress_ = nullptr;
 };
 
-class THash_Haval224 : public THash_Haval256 {
-    MORVEL_CRYPT_CLASS(THash_Haval224, THash_Haval256)
-
-public:
-    static constexpr int32_t kDigestSize = 28;
-};
-
-class THash_Haval192 : public THash_Haval256 {
-    MORVEL_CRYPT_CLASS(THash_Haval192, THash_Haval256)
-
-public:
-    static constexpr int32_t kDigestSize = 24;
-};
-
-class THash_Haval160 : public THash_Haval256 {
-    MORVEL_CRYPT_CLASS(THash_Haval160, THash_Haval256)
-
-public:
-    static constexpr int32_t kDigestSize = 20;
-};
-
-class THash_Haval128 : public THash_Haval256 {
-    MORVEL_CRYPT_CLASS(THash_Haval128, THash_Haval256)
-
-public:
-    static constexpr int32_t kDigestSize = 16;
-};
+MORVEL_HASH_SIZE_VARIANT(THash_Haval224, THash_Haval256, 28);
+MORVEL_HASH_SIZE_VARIANT(THash_Haval192, THash_Haval256, 24);
+MORVEL_HASH_SIZE_VARIANT(THash_Haval160, THash_Haval256, 20);
+MORVEL_HASH_SIZE_VARIANT(THash_Haval128, THash_Haval256, 16);
 
 } // namespace morvel

@@ -1,8 +1,6 @@
 // RIPEMD-256: the two lines of RIPEMD-128 kept apart, exchanging one word
 // after each round.
 
-#include <utility>
-
 #include "crypto/hashes/md4_family_compress.h"
 #include "crypto/hashes/ripemd_lines.h"
 
@@ -10,26 +8,7 @@ namespace morvel {
 
 void RipeMD256Compress(uint8_t* state, const uint8_t* block)
 {
-    using namespace ripemd;
-    uint32_t x[16];
-    LoadMessage(x, block);
-    uint32_t l[4], r[4];
-    for (int i = 0; i < 4; ++i) {
-        l[i] = LoadLE32(state + 4 * i);
-        r[i] = LoadLE32(state + 16 + 4 * i);
-    }
-    BothLinesRound<0>(l, r, x);
-    std::swap(l[0], r[0]);
-    BothLinesRound<1>(l, r, x);
-    std::swap(l[1], r[1]);
-    BothLinesRound<2>(l, r, x);
-    std::swap(l[2], r[2]);
-    BothLinesRound<3>(l, r, x);
-    std::swap(l[3], r[3]);
-    for (int i = 0; i < 4; ++i) {
-        StoreLE32(state + 4 * i, LoadLE32(state + 4 * i) + l[i]);
-        StoreLE32(state + 16 + 4 * i, LoadLE32(state + 16 + 4 * i) + r[i]);
-    }
+    ripemd::SeparateLinesCompress<4>(state, block);
 }
 
 } // namespace morvel

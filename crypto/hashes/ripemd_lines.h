@@ -111,4 +111,27 @@ inline void LoadMessage(uint32_t (&x)[16], const uint8_t* block)
         x[i] = LoadLE32(block + 4 * i);
 }
 
+// RIPEMD-256 (Words 4) and RIPEMD-320 (Words 5): the two lines of RIPEMD-128
+// and RIPEMD-160 kept apart, each chaining its own half of State, with word
+// Round exchanged after round Round. As the roles rotate one slot per step,
+// the exchanged words are by role B, D, A, C (and E).
+template <int Words>
+inline void SeparateLinesCompress(uint8_t* state, const uint8_t* block)
+{
+    uint32_t x[16];
+    LoadMessage(x, block);
+    uint32_t l[Words], r[Words];
+    for (int i = 0; i < Words; ++i) {
+        l[i] = LoadLE32(state + 4 * i);
+        r[i] = LoadLE32(state + 4 * Words + 4 * i);
+    }
+    [&]<std::size_t... Round>(std::index_sequence<Round...>) {
+        ((BothLinesRound<Round>(l, r, x), std::swap(l[Round], r[Round])), ...);
+    }(std::make_index_sequence<Words>());
+    for (int i = 0; i < Words; ++i) {
+        StoreLE32(state + 4 * i, LoadLE32(state + 4 * i) + l[i]);
+        StoreLE32(state + 4 * Words + 4 * i, LoadLE32(state + 4 * Words + 4 * i) + r[i]);
+    }
+}
+
 } // namespace morvel::ripemd

@@ -34,46 +34,11 @@ private:
     uint8_t digest_[40] = {};
 };
 
-class THash_Sapphire288 : public THash_Sapphire320 {
-    MORVEL_CRYPT_CLASS(THash_Sapphire288, THash_Sapphire320)
-
-public:
-    static constexpr int32_t kDigestSize = 36;
-};
-
-class THash_Sapphire256 : public THash_Sapphire320 {
-    MORVEL_CRYPT_CLASS(THash_Sapphire256, THash_Sapphire320)
-
-public:
-    static constexpr int32_t kDigestSize = 32;
-};
-
-class THash_Sapphire224 : public THash_Sapphire320 {
-    MORVEL_CRYPT_CLASS(THash_Sapphire224, THash_Sapphire320)
-
-public:
-    static constexpr int32_t kDigestSize = 28;
-};
-
-class THash_Sapphire192 : public THash_Sapphire320 {
-    MORVEL_CRYPT_CLASS(THash_Sapphire192, THash_Sapphire320)
-
-public:
-    static constexpr int32_t kDigestSize = 24;
-};
-
-class THash_Sapphire160 : public THash_Sapphire320 {
-    MORVEL_CRYPT_CLASS(THash_Sapphire160, THash_Sapphire320)
-
-public:
-    static constexpr int32_t kDigestSize = 20;
-};
-
-class THash_Sapphire128 : public THash_Sapphire320 {
-    MORVEL_CRYPT_CLASS(THash_Sapphire128, THash_Sapphire320)
-
-public:
-    static constexpr int32_t kDigestSize = 16;
-};
+MORVEL_HASH_SIZE_VARIANT(THash_Sapphire288, THash_Sapphire320, 36);
+MORVEL_HASH_SIZE_VARIANT(THash_Sapphire256, THash_Sapphire320, 32);
+MORVEL_HASH_SIZE_VARIANT(THash_Sapphire224, THash_Sapphire320, 28);
+MORVEL_HASH_SIZE_VARIANT(THash_Sapphire192, THash_Sapphire320, 24);
+MORVEL_HASH_SIZE_VARIANT(THash_Sapphire160, THash_Sapphire320, 20);
+MORVEL_HASH_SIZE_VARIANT(THash_Sapphire128, THash_Sapphire320, 16);
 
 } // namespace morvel

@@ -2,13 +2,14 @@
 
 #include "app/encrypt_dialog.h"
 #include "app/version.h"
+#include "components/edit_browse.h"
+#include "components/file_explorer.h"
 #include "components/status_bar.h"
 #include "crypto/cipher.h"
 #include "crypto/hash.h"
 #include "crypto/registry.h"
 
 #include <QComboBox>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QToolButton>
@@ -50,11 +51,11 @@ protected:
             title = encrypt->windowTitle();
             shownCipher = encrypt->CB_CipherAlgo->currentText();
             shownHash = encrypt->CB_HashAlgo->currentText();
-            encrypt->MFileExplorer1->SetDirectory(QString::fromStdString(dir / "plain"));
-            QListWidget* list = encrypt->MFileExplorer1->List();
-            for (int i = 0; i < list->count(); ++i) {
-                const std::string entry = list->item(i)->text().toStdString();
-                list->item(i)->setSelected(std::find(select.begin(), select.end(), entry) != select.end());
+            TMFileExplorer& explorer = *encrypt->MFileExplorer1;
+            explorer.SetDirectory(dir / "plain");
+            for (int i = 0; i < explorer.Count(); ++i) {
+                const std::string entry = explorer.Item(i).caption.toStdString();
+                explorer.SetItemSelected(i, std::find(select.begin(), select.end(), entry) != select.end());
             }
             encrypt->Edt_Dir->setText(outDir);
             encrypt->Edt_Pwd->setText(password);

@@ -274,11 +274,12 @@ TEST_F(ViewFile, ALinkToAnEncryptedPageIsDecryptedBesideUntilProcessed)
 TEST_F(ViewFile, PendingPagesAreWipedWhenTheWindowCloses)
 {
     form->SetCurrentPassword(kPassword);
+    form->ViewFile(enc("page.chtm")); // links resolve beside the page
     fs::copy_file(enc("page.chtm"), enc("q.chtm"));
     fs::copy_file(enc("page.chtm"), enc("r.chtm"));
     bool handled = false;
-    form->PageViewer1HotSpotClick(QString::fromStdString(enc("q.htm")), handled);
-    form->PageViewer1HotSpotClick(QString::fromStdString(enc("r.htm")), handled);
+    form->PageViewer1HotSpotClick(QStringLiteral("q.htm"), handled);
+    form->PageViewer1HotSpotClick(QStringLiteral("r.htm"), handled);
     EXPECT_EQ(form->PendingWipes().size(), 2u);
     form->close();
     EXPECT_FALSE(fs::exists(enc("q.htm")));

@@ -1,10 +1,12 @@
 #pragma once
-// Reader of the string-format known-answer file (data/string_formats.txt).
+// The string-format known-answer file (data/string_formats.txt) as vectors:
+// its records run from an optional Data line to their Text line.
 
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "tests/crypto/vector_file.h"
 
 namespace morvel::fmttest {
 
@@ -15,23 +17,6 @@ struct TFormatVector {
     std::string Text;
     int Line = 0;
 };
-
-inline std::string BytesFromHex(const std::string& hex)
-{
-    auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        throw std::runtime_error("bad hex digit in vector file");
-    };
-    std::string bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(char(nibble(hex[i]) << 4 | nibble(hex[i + 1])));
-    return bytes;
-}
 
 inline std::string Unescape(const std::string& s)
 {
@@ -51,40 +36,17 @@ inline std::string Unescape(const std::string& s)
     return out;
 }
 
+// A section names the format and, after a blank, the mode.
 inline std::vector<TFormatVector> ReadFormatVectors(const std::string& path)
 {
-    std::ifstream in(path);
-    if (!in)
-        throw std::runtime_error("cannot open " + path);
     std::vector<TFormatVector> vectors;
-    std::string format, mode, data, line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == '#')
-            continue;
-        if (line[0] == '[') {
-            const std::string name = line.substr(1, line.find(']') - 1);
-            const size_t blank = name.find(' ');
-            format = name.substr(0, blank);
-            mode = blank == std::string::npos ? "" : name.substr(blank + 1);
-            continue;
-        }
-        const size_t eq = line.find('=');
-        std::string key = line.substr(0, eq);
-        while (!key.empty() && key.back() == ' ')
-            key.pop_back();
-        std::string value = line.substr(eq + 1);
-        if (!value.empty() && value[0] == ' ')
-            value.erase(0, 1);
-        if (key == "Data") {
-            data = BytesFromHex(value);
-        } else if (key == "Text") {
-            vectors.push_back({format, mode, data, Unescape(value), number});
-            data.clear();
-        }
+    for (const vectorfile::Record& r : vectorfile::ReadRecords(path, "Text")) {
+        if (!r.Has("Text"))
+            throw std::runtime_error(path + ":" + std::to_string(r.Line) + ": a record without Text");
+        const size_t blank = r.Section.find(' ');
+        vectors.push_back({r.Section.substr(0, blank), blank == std::string::npos ? "" : r.Section.substr(blank + 1),
+                           r.Has("Data") ? vectorfile::FromHex<std::string>(r["Data"]) : std::string(),
+                           Unescape(r["Text"]), r.Line});
     }
     return vectors;
 }

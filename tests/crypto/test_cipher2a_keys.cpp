@@ -13,27 +13,6 @@ namespace {
 
 using namespace ciphertest;
 
-Bytes EncryptedBlocks(TCipher& cipher, Bytes data)
-{
-    for (size_t n = 0; n + cipher.BlockSize() <= data.size(); n += cipher.BlockSize())
-        cipher.EncryptBlock(&data[n]);
-    return data;
-}
-
-Bytes Coded(TCipher& cipher, Bytes data, bool encrypt)
-{
-    const auto size = static_cast<int64_t>(data.size());
-    encrypt ? cipher.EncryptBuffer(data.data(), data.data(), size) : cipher.DecryptBuffer(data.data(), data.data(), size);
-    cipher.RestartChain();
-    return data;
-}
-
-Bytes Padded(Bytes key, size_t size)
-{
-    key.resize(size, 0);
-    return key;
-}
-
 class Cipher2aKeys : public ::testing::TestWithParam<CipherCase> {};
 
 TEST_P(Cipher2aKeys, EveryKeyLengthRoundTrips)
@@ -48,10 +27,10 @@ TEST_P(Cipher2aKeys, EveryKeyLengthRoundTrips)
         SCOPED_TRACE(length);
         // Bytes from 0x41 on: a new byte is never only a DES parity bit.
         TRef<TCipher> cipher = RawKeyed(cls, Pattern(length, 0x41));
-        const Bytes coded = Coded(*cipher, plain, true);
+        const Bytes coded = Encrypted(*cipher, plain);
         EXPECT_NE(coded, plain);
         EXPECT_NE(coded, previous) << "a longer key changes the output";
-        EXPECT_EQ(Coded(*cipher, coded, false), plain);
+        EXPECT_EQ(Decrypted(*cipher, coded), plain);
         Bytes block = Pattern(sizes.BlockSize, 3);
         cipher->EncryptBlock(block.data());
         cipher->DecryptBlock(block.data());
@@ -77,11 +56,11 @@ INSTANTIATE_TEST_SUITE_P(SecondGroup, Cipher2aKeys, ::testing::ValuesIn(SecondGr
 TEST(Cipher2aKeyRules, FixedBufferCiphersZeroPadTheKey)
 {
     for (const char* name : {"1DES", "2DES", "2DDES", "3DES", "3DDES", "3TDES", "DESX", "3Way", "Gost", "Misty"}) {
-        const TCryptClass cls = SecondGroupCipher(name);
+        const TCryptClass cls = ClassByName(SecondGroupCiphers(), name);
         for (size_t length : {0, 1, 5, 8}) {
             const Bytes key = Pattern(length, 7);
-            EXPECT_EQ(EncryptedBlocks(*RawKeyed(cls, key), Pattern(48)),
-                      EncryptedBlocks(*RawKeyed(cls, Padded(key, QuerySizes(cls).KeySize)), Pattern(48)))
+            EXPECT_EQ(CodeBlocks(*RawKeyed(cls, key), Pattern(48), true),
+                      CodeBlocks(*RawKeyed(cls, Padded(key, QuerySizes(cls).KeySize)), Pattern(48), true))
                 << name << " " << length;
         }
     }
@@ -90,12 +69,12 @@ TEST(Cipher2aKeyRules, FixedBufferCiphersZeroPadTheKey)
 TEST(Cipher2aKeyRules, TripleDesWithEqualKeysIsSingleDes)
 {
     const Bytes key = Pattern(8, 2);
-    const Bytes single = EncryptedBlocks(*RawKeyed(TCipher_1DES::StaticClass(), key), Pattern(64));
+    const Bytes single = CodeBlocks(*RawKeyed(TCipher_1DES::StaticClass(), key), Pattern(64), true);
     Bytes twice = key, thrice = key;
     twice.insert(twice.end(), key.begin(), key.end());
     thrice.insert(thrice.end(), twice.begin(), twice.end());
-    EXPECT_EQ(EncryptedBlocks(*RawKeyed(TCipher_2DES::StaticClass(), twice), Pattern(64)), single);
-    EXPECT_EQ(EncryptedBlocks(*RawKeyed(TCipher_3DES::StaticClass(), thrice), Pattern(64)), single);
+    EXPECT_EQ(CodeBlocks(*RawKeyed(TCipher_2DES::StaticClass(), twice), Pattern(64), true), single);
+    EXPECT_EQ(CodeBlocks(*RawKeyed(TCipher_3DES::StaticClass(), thrice), Pattern(64), true), single);
 }
 
 TEST(Cipher2aKeyRules, VariableLengthCiphersUseTheLengthGiven)
@@ -103,13 +82,13 @@ TEST(Cipher2aKeyRules, VariableLengthCiphersUseTheLengthGiven)
     // Diamond II and FROG take the key length into the schedule: a trailing
     // zero byte, or an empty key against one zero byte, gives another key.
     for (const char* name : {"Diamond2", "Diamond2Lite", "FROG"}) {
-        const TCryptClass cls = SecondGroupCipher(name);
+        const TCryptClass cls = ClassByName(SecondGroupCiphers(), name);
         const Bytes key = Pattern(5, 7);
-        EXPECT_NE(EncryptedBlocks(*RawKeyed(cls, key), Pattern(64)),
-                  EncryptedBlocks(*RawKeyed(cls, Padded(key, 6)), Pattern(64)))
+        EXPECT_NE(CodeBlocks(*RawKeyed(cls, key), Pattern(64), true),
+                  CodeBlocks(*RawKeyed(cls, Padded(key, 6)), Pattern(64), true))
             << name;
-        EXPECT_NE(EncryptedBlocks(*RawKeyed(cls, Bytes{}), Pattern(64)),
-                  EncryptedBlocks(*RawKeyed(cls, Bytes{0}), Pattern(64)))
+        EXPECT_NE(CodeBlocks(*RawKeyed(cls, Bytes{}), Pattern(64), true),
+                  CodeBlocks(*RawKeyed(cls, Bytes{0}), Pattern(64), true))
             << name;
     }
 }
@@ -123,12 +102,12 @@ TEST(Cipher2aKeyRules, Cast128RoundsFollowTheKeyLengthGiven)
     }
     // The same zero-padded key, 12 rounds with 10 bytes given and 16 with 11.
     const Bytes ten = Pattern(10, 1);
-    EXPECT_NE(EncryptedBlocks(*RawKeyed(cls, ten), Pattern(32)),
-              EncryptedBlocks(*RawKeyed(cls, Padded(ten, 11)), Pattern(32)));
-    EXPECT_EQ(EncryptedBlocks(*RawKeyed(cls, Padded(ten, 11)), Pattern(32)),
-              EncryptedBlocks(*RawKeyed(cls, Padded(ten, 16)), Pattern(32)));
-    EXPECT_EQ(EncryptedBlocks(*RawKeyed(cls, Pattern(5, 1)), Pattern(32)),
-              EncryptedBlocks(*RawKeyed(cls, Padded(Pattern(5, 1), 10)), Pattern(32)));
+    EXPECT_NE(CodeBlocks(*RawKeyed(cls, ten), Pattern(32), true),
+              CodeBlocks(*RawKeyed(cls, Padded(ten, 11)), Pattern(32), true));
+    EXPECT_EQ(CodeBlocks(*RawKeyed(cls, Padded(ten, 11)), Pattern(32), true),
+              CodeBlocks(*RawKeyed(cls, Padded(ten, 16)), Pattern(32), true));
+    EXPECT_EQ(CodeBlocks(*RawKeyed(cls, Pattern(5, 1)), Pattern(32), true),
+              CodeBlocks(*RawKeyed(cls, Padded(Pattern(5, 1), 10)), Pattern(32), true));
 }
 
 // Which 8-byte parts of the ciphertext change when one part of the plain
@@ -139,8 +118,8 @@ std::vector<bool> ChangedParts(TCryptClass cls, int part)
     const size_t block = cipher->BlockSize();
     Bytes a = Pattern(block), b = a;
     b[8 * part + 3] ^= 0x10;
-    a = EncryptedBlocks(*cipher, a);
-    b = EncryptedBlocks(*cipher, b);
+    a = CodeBlocks(*cipher, a, true);
+    b = CodeBlocks(*cipher, b, true);
     std::vector<bool> changed;
     for (size_t p = 0; p < block / 8; ++p)
         changed.push_back(!std::equal(a.begin() + 8 * p, a.begin() + 8 * p + 8, b.begin() + 8 * p));
@@ -162,8 +141,8 @@ TEST(Cipher2aWideDes, ThirdPartIsTripleDes)
 {
     const Bytes key = Pattern(24, 1);
     const Bytes plain = Pattern(24, 50);
-    const Bytes wide = EncryptedBlocks(*RawKeyed(TCipher_3TDES::StaticClass(), key), plain);
-    const Bytes single = EncryptedBlocks(*RawKeyed(TCipher_3DES::StaticClass(), key), plain);
+    const Bytes wide = CodeBlocks(*RawKeyed(TCipher_3TDES::StaticClass(), key), plain, true);
+    const Bytes single = CodeBlocks(*RawKeyed(TCipher_3DES::StaticClass(), key), plain, true);
     EXPECT_TRUE(std::equal(wide.begin() + 16, wide.end(), single.begin() + 16));
 }
 
@@ -192,15 +171,15 @@ TEST(Cipher2aDiamond, InitKeepsTheChosenRounds)
     seven->SetRounds(7);
     seven->Init(key.data(), 16, nullptr);
     EXPECT_EQ(seven->Rounds(), 7);
-    const Bytes coded = Coded(*seven, Pattern(100), true);
-    EXPECT_NE(coded, Coded(*standard, Pattern(100), true));
-    EXPECT_EQ(Coded(*seven, coded, false), Pattern(100));
+    const Bytes coded = Encrypted(*seven, Pattern(100));
+    EXPECT_NE(coded, Encrypted(*standard, Pattern(100)));
+    EXPECT_EQ(Decrypted(*seven, coded), Pattern(100));
 
     // A round count set after Init waits for the next Init; the tables in
     // use stay consistent.
     seven->SetRounds(15);
-    EXPECT_EQ(Coded(*seven, Pattern(100), true), coded);
-    EXPECT_EQ(Coded(*seven, coded, false), Pattern(100));
+    EXPECT_EQ(Encrypted(*seven, Pattern(100)), coded);
+    EXPECT_EQ(Decrypted(*seven, coded), Pattern(100));
 }
 
 TEST(Cipher2aDiamond, WipedCipherLeavesBlocksAlone)

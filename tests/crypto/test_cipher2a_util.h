@@ -3,8 +3,6 @@
 // under test, by short class name (the section names of
 // data/cipher2a_vectors.txt).
 
-#include <stdexcept>
-#include <string>
 #include <vector>
 
 #include "crypto/ciphers/cast128.h"
@@ -38,14 +36,6 @@ inline const std::vector<CipherCase>& SecondGroupCiphers()
         {"Misty", TCipher_Misty::StaticClass()},
     };
     return all;
-}
-
-inline TCryptClass SecondGroupCipher(const std::string& name)
-{
-    for (const CipherCase& c : SecondGroupCiphers())
-        if (name == c.Name)
-            return c.Class;
-    throw std::runtime_error("no cipher class " + name);
 }
 
 } // namespace morvel::ciphertest

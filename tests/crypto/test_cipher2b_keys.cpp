@@ -14,12 +14,6 @@ namespace {
 
 using namespace ciphertest2b;
 
-Bytes Padded(Bytes key, size_t size)
-{
-    key.resize(size, 0);
-    return key;
-}
-
 // Key bytes 1..255 repeated: no zero byte, so no two lengths are the same
 // key after zero padding.
 Bytes NonZeroKey(size_t length)

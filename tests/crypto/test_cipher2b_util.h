@@ -1,8 +1,8 @@
 #pragma once
 // The second-group ciphers under test (NewDES, Q128, RC2, RC5, SAFER, SHARK,
-// Skipjack, TEA) and what their tests share.
+// Skipjack, TEA) and their keying with a round count.
 
-#include <string>
+#include <stdexcept>
 #include <vector>
 
 #include "crypto/ciphers/newdes.h"
@@ -43,14 +43,6 @@ inline const std::vector<CipherCase>& SecondGroupB()
     return all;
 }
 
-inline TCryptClass SecondGroupBByName(const std::string& name)
-{
-    for (const CipherCase& c : SecondGroupB())
-        if (name == c.Name)
-            return c.Class;
-    throw std::runtime_error("no cipher class " + name);
-}
-
 // A new cipher of Class with the given round count applied before keying
 // (0: the class's default).
 inline TRef<TCipher> KeyedWithRounds(TCryptClass cls, const Bytes& key, int rounds, const uint8_t* iv = nullptr)
@@ -68,29 +60,6 @@ inline TRef<TCipher> KeyedWithRounds(TCryptClass cls, const Bytes& key, int roun
     }
     cipher->Init(key.data(), static_cast<int32_t>(key.size()), iv);
     return cipher;
-}
-
-// Whole blocks through EncryptBlock or DecryptBlock.
-inline Bytes CodeBlocks(TCipher& cipher, Bytes data, bool encrypt)
-{
-    for (size_t n = 0; n + cipher.BlockSize() <= data.size(); n += cipher.BlockSize())
-        encrypt ? cipher.EncryptBlock(&data[n]) : cipher.DecryptBlock(&data[n]);
-    return data;
-}
-
-// A cmCTS run over Data, the register then back at the vector.
-inline Bytes Encrypted(TCipher& cipher, Bytes data)
-{
-    cipher.EncryptBuffer(data.data(), data.data(), static_cast<int64_t>(data.size()));
-    cipher.RestartChain();
-    return data;
-}
-
-inline Bytes Decrypted(TCipher& cipher, Bytes data)
-{
-    cipher.DecryptBuffer(data.data(), data.data(), static_cast<int64_t>(data.size()));
-    cipher.RestartChain();
-    return data;
 }
 
 } // namespace morvel::ciphertest2b

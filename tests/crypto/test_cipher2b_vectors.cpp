@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "crypto/exceptions.h"
 #include "tests/crypto/test_cipher2b_util.h"
 
 namespace morvel {
@@ -22,7 +21,7 @@ const std::vector<Record>& Vectors()
 
 void CheckClassRecord(const Record& r)
 {
-    const TCryptClass cls = SecondGroupBByName(r.Section);
+    const TCryptClass cls = ClassByName(SecondGroupB(), r.Section);
     const Bytes key = FromHex(r["Key"]), in = FromHex(r["In"]), out = FromHex(r["Out"]);
     const int rounds = r.Has("Rounds") ? std::stoi(r["Rounds"]) : 0;
     const int32_t block = QuerySizes(cls).BlockSize;
@@ -33,13 +32,7 @@ void CheckClassRecord(const Record& r)
     TRef<TCipher> cipher = KeyedWithRounds(cls, key, rounds, zeroVector.data());
     EXPECT_EQ(ToHex(CodeBlocks(*cipher, in, true)), ToHex(out));
     EXPECT_EQ(ToHex(CodeBlocks(*KeyedWithRounds(cls, key, rounds, zeroVector.data()), out, false)), ToHex(in));
-
-    cipher->WipeKeyState();
-    EXPECT_FALSE(cipher->GetFlag(kFlagInitialized));
-    const uint8_t* schedule = cipher->KeySchedule();
-    EXPECT_TRUE(std::all_of(schedule, schedule + cipher->KeyScheduleSize(), [](uint8_t b) { return b == 0; }));
-    Bytes data = in;
-    EXPECT_THROW(cipher->EncryptBuffer(data.data(), data.data(), static_cast<int64_t>(data.size())), ECipher);
+    ExpectKeyStateWiped(*cipher, in);
 }
 
 // RC2 at any effective key length, through the expansion and block functions
@@ -93,24 +86,12 @@ TEST(Cipher2bKnownAnswers, Vectors)
 
 TEST(Cipher2bKnownAnswers, EveryClassHasVectors)
 {
-    for (const CipherCase& c : SecondGroupB()) {
-        const std::string name = c.Name;
-        EXPECT_TRUE(std::any_of(Vectors().begin(), Vectors().end(), [&](const Record& r) { return r.Section == name; }))
-            << name;
-    }
+    ExpectEveryCipherHasVectors(Vectors(), SecondGroupB());
 }
 
 TEST(Cipher2bKnownAnswers, SelfTestData)
 {
-    // Init with key bytes 0, 1, 2, ... (up to 32) and no vector, then cmCTS
-    // over the bytes 0..31.
-    for (const CipherCase& c : SecondGroupB()) {
-        SCOPED_TRACE(c.Name);
-        const uint8_t* expected = CipherClassInfo(c.Class)->SelfTestData;
-        ASSERT_NE(expected, nullptr);
-        TRef<TCipher> cipher = RawKeyed(c.Class, Pattern(std::min(32, QuerySizes(c.Class).KeySize)));
-        EXPECT_EQ(ToHex(Encrypted(*cipher, Pattern(32))), ToHex(expected, 32));
-    }
+    ExpectSelfTestData(SecondGroupB());
 }
 
 } // namespace

@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
-#include "crypto/exceptions.h"
 #include "tests/crypto/test_cipher_util.h"
 
 namespace morvel {
@@ -16,7 +13,7 @@ using namespace ciphertest;
 void CheckRecord(const Record& r)
 {
     SCOPED_TRACE(r.Section + " record at line " + std::to_string(r.Line));
-    const TCryptClass cls = CipherByName(r.Section);
+    const TCryptClass cls = ClassByName(AllCiphers(), r.Section);
     const Bytes key = FromHex(r["Key"]), in = FromHex(r["In"]), out = FromHex(r["Out"]);
     const long offset = r.Has("Offset") ? std::stol(r["Offset"]) : 0;
     const int32_t block = QuerySizes(cls).BlockSize;
@@ -25,6 +22,7 @@ void CheckRecord(const Record& r)
     ASSERT_EQ(offset % block, 0);
     const Bytes zeroVector(block, 0);
 
+    // Stream ciphers first run through Offset bytes of their keystream.
     auto keyed = [&] {
         TRef<TCipher> cipher = RawKeyed(cls, key, zeroVector.data());
         Bytes skip(block, 0);
@@ -32,25 +30,11 @@ void CheckRecord(const Record& r)
             cipher->EncryptBlock(skip.data());
         return cipher;
     };
-    auto code = [&](TCipher& cipher, Bytes data, bool encrypt) {
-        for (size_t n = 0; n < data.size(); n += block)
-            encrypt ? cipher.EncryptBlock(&data[n]) : cipher.DecryptBlock(&data[n]);
-        return data;
-    };
 
     TRef<TCipher> cipher = keyed();
-    EXPECT_EQ(ToHex(code(*cipher, in, true)), ToHex(out));
-    EXPECT_EQ(ToHex(code(*keyed(), out, false)), ToHex(in));
-
-    cipher->WipeKeyState();
-    EXPECT_FALSE(cipher->GetFlag(kFlagInitialized));
-    EXPECT_FALSE(cipher->GetFlag(kFlagKeyed));
-    const uint8_t* schedule = cipher->KeySchedule();
-    EXPECT_TRUE(std::all_of(schedule, schedule + cipher->KeyScheduleSize(), [](uint8_t b) { return b == 0; }));
-    EXPECT_TRUE(std::all_of(cipher->ChainRegister(), cipher->ChainRegister() + block,
-                            [](uint8_t b) { return b == 0xFF; }));
-    Bytes data = in;
-    EXPECT_THROW(cipher->EncryptBuffer(data.data(), data.data(), static_cast<int64_t>(data.size())), ECipher);
+    EXPECT_EQ(ToHex(CodeBlocks(*cipher, in, true)), ToHex(out));
+    EXPECT_EQ(ToHex(CodeBlocks(*keyed(), out, false)), ToHex(in));
+    ExpectKeyStateWiped(*cipher, in);
 }
 
 TEST(CipherKnownAnswers, PublishedVectors)
@@ -68,30 +52,15 @@ TEST(CipherKnownAnswers, PublishedVectors)
 TEST(CipherKnownAnswers, EveryCipherHasVectorsOrIsListed)
 {
     // MARS, Sapphire and SCOP are checked in their own tests.
-    const std::vector<Record> records = ReadRecords(MORVEL_TEST_DATA "/cipher_kat.txt");
-    for (const CipherCase& c : AllCiphers()) {
-        const std::string name = c.Name;
-        if (name == "Mars" || name == "Sapphire" || name == "SCOP")
-            continue;
-        EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const Record& r) { return r.Section == name; }))
-            << name;
-    }
+    ExpectEveryCipherHasVectors(ReadRecords(MORVEL_TEST_DATA "/cipher_kat.txt"), AllCiphers(),
+                                {"Mars", "Sapphire", "SCOP"});
 }
 
 TEST(CipherKnownAnswers, SelfTestData)
 {
-    // The classes' own 32 bytes: Init with key bytes 0, 1, 2, ... (up to 32)
-    // and no vector, then cmCTS over the bytes 0..31. For MARS (first-round
-    // key expansion), Sapphire II and SCOP these are the only fixed answers.
-    for (const CipherCase& c : AllCiphers()) {
-        SCOPED_TRACE(c.Name);
-        const uint8_t* expected = CipherClassInfo(c.Class)->SelfTestData;
-        ASSERT_NE(expected, nullptr);
-        TRef<TCipher> cipher = RawKeyed(c.Class, Pattern(std::min(32, QuerySizes(c.Class).KeySize)));
-        Bytes data = Pattern(32);
-        cipher->EncryptBuffer(data.data(), data.data(), 32);
-        EXPECT_EQ(ToHex(data), ToHex(expected, 32));
-    }
+    // For MARS (first-round key expansion), Sapphire II and SCOP these are
+    // the only fixed answers.
+    ExpectSelfTestData(AllCiphers());
 }
 
 } // namespace

@@ -21,13 +21,6 @@ Bytes Digest(TCryptClass hashClass, std::string_view text)
     return Bytes(d.begin(), d.end());
 }
 
-Bytes Encrypted(TCipher& cipher, Bytes data)
-{
-    cipher.EncryptBuffer(data.data(), data.data(), static_cast<int64_t>(data.size()));
-    cipher.RestartChain();
-    return data;
-}
-
 Bytes VectorOf(const TCipher& c)
 {
     return Bytes(c.InitialVector(), c.InitialVector() + c.BlockSize());

@@ -1,11 +1,12 @@
 #pragma once
-// Shared pieces of the cipher tests: the classes under test, hex helpers and
-// the reader of the known-answer files ("[Section]" names the class by its
-// short name; records are "Key = value" lines separated by blank lines).
+// Shared pieces of the cipher tests: the classes under test, hex helpers,
+// coding helpers and the checks every group of ciphers runs. Sections of the
+// known-answer files name the class by its short name.
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <map>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,8 @@
 #include "crypto/ciphers/scop.h"
 #include "crypto/ciphers/square.h"
 #include "crypto/ciphers/twofish.h"
+#include "crypto/exceptions.h"
+#include "tests/crypto/vector_file.h"
 
 namespace morvel::ciphertest {
 
@@ -47,40 +50,22 @@ inline const std::vector<CipherCase>& AllCiphers()
     return all;
 }
 
-inline TCryptClass CipherByName(const std::string& name)
+// The class of the case named Name.
+inline TCryptClass ClassByName(const std::vector<CipherCase>& cases, const std::string& name)
 {
-    for (const CipherCase& c : AllCiphers())
+    for (const CipherCase& c : cases)
         if (name == c.Name)
             return c.Class;
     throw std::runtime_error("no cipher class " + name);
 }
 
-inline Bytes FromHex(const std::string& text)
-{
-    Bytes out;
-    auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        throw std::runtime_error("bad hex digit");
-    };
-    for (size_t i = 0; i + 1 < text.size(); i += 2)
-        out.push_back(static_cast<uint8_t>(nibble(text[i]) * 16 + nibble(text[i + 1])));
-    return out;
-}
+using vectorfile::FromHex;
+using vectorfile::ReadRecords;
+using vectorfile::Record;
 
 inline std::string ToHex(const uint8_t* data, size_t size)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string s;
-    for (size_t i = 0; i < size; ++i) {
-        s.push_back(digits[data[i] >> 4]);
-        s.push_back(digits[data[i] & 15]);
-    }
-    return s;
+    return vectorfile::ToHex(data, size, true);
 }
 
 inline std::string ToHex(const Bytes& data)
@@ -98,61 +83,11 @@ inline Bytes Pattern(size_t size, uint8_t seed = 0)
     return out;
 }
 
-struct Record {
-    std::string Section;
-    std::map<std::string, std::string> Fields;
-    int Line = 0;
-
-    bool Has(const std::string& key) const { return Fields.count(key) != 0; }
-    const std::string& operator[](const std::string& key) const { return Fields.at(key); }
-};
-
-inline std::vector<Record> ReadRecords(const std::string& path)
+// Key zero-padded or cut to Size bytes.
+inline Bytes Padded(Bytes key, size_t size)
 {
-    std::ifstream in(path);
-    if (!in)
-        throw std::runtime_error("cannot open " + path);
-    std::vector<Record> records;
-    Record current;
-    std::string section, line;
-    int number = 0;
-    auto flush = [&] {
-        if (!current.Fields.empty())
-            records.push_back(current);
-        current = Record{section, {}, 0};
-    };
-    while (std::getline(in, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty()) {
-            flush();
-            continue;
-        }
-        if (line[0] == '#')
-            continue;
-        if (line[0] == '[') {
-            flush();
-            section = line.substr(1, line.find(']') - 1);
-            current.Section = section;
-            continue;
-        }
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos)
-            throw std::runtime_error(path + ":" + std::to_string(number) + ": no '='");
-        std::string key = line.substr(0, eq);
-        while (!key.empty() && key.back() == ' ')
-            key.pop_back();
-        std::string value = line.substr(eq + 1);
-        while (!value.empty() && value.front() == ' ')
-            value.erase(0, 1);
-        if (current.Fields.empty())
-            current.Line = number;
-        current.Section = section;
-        current.Fields[key] = value;
-    }
-    flush();
-    return records;
+    key.resize(size, 0);
+    return key;
 }
 
 // A cipher of Class keyed with the raw bytes of Key and the given vector
@@ -164,6 +99,69 @@ inline TRef<TCipher> RawKeyed(TCryptClass cls, const Bytes& key, const uint8_t* 
         throw std::runtime_error("cannot create cipher");
     cipher->Init(key.data(), static_cast<int32_t>(key.size()), iv);
     return cipher;
+}
+
+// Whole blocks through EncryptBlock or DecryptBlock.
+inline Bytes CodeBlocks(TCipher& cipher, Bytes data, bool encrypt)
+{
+    for (size_t n = 0; n + cipher.BlockSize() <= data.size(); n += cipher.BlockSize())
+        encrypt ? cipher.EncryptBlock(&data[n]) : cipher.DecryptBlock(&data[n]);
+    return data;
+}
+
+// A cmCTS run over Data, the register then back at the vector.
+inline Bytes Encrypted(TCipher& cipher, Bytes data)
+{
+    cipher.EncryptBuffer(data.data(), data.data(), static_cast<int64_t>(data.size()));
+    cipher.RestartChain();
+    return data;
+}
+
+inline Bytes Decrypted(TCipher& cipher, Bytes data)
+{
+    cipher.DecryptBuffer(data.data(), data.data(), static_cast<int64_t>(data.size()));
+    cipher.RestartChain();
+    return data;
+}
+
+// After WipeKeyState a cipher is neither keyed nor initialized, its schedule
+// is zeros, its register all 0xFF, and coding Data fails.
+inline void ExpectKeyStateWiped(TCipher& cipher, Bytes data)
+{
+    cipher.WipeKeyState();
+    EXPECT_FALSE(cipher.GetFlag(kFlagInitialized));
+    EXPECT_FALSE(cipher.GetFlag(kFlagKeyed));
+    const uint8_t* schedule = cipher.KeySchedule();
+    EXPECT_TRUE(std::all_of(schedule, schedule + cipher.KeyScheduleSize(), [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(std::all_of(cipher.ChainRegister(), cipher.ChainRegister() + cipher.BlockSize(),
+                            [](uint8_t b) { return b == 0xFF; }));
+    EXPECT_THROW(cipher.EncryptBuffer(data.data(), data.data(), static_cast<int64_t>(data.size())), ECipher);
+}
+
+// Every case but those Skipped names a section of Records.
+inline void ExpectEveryCipherHasVectors(const std::vector<Record>& records, const std::vector<CipherCase>& cases,
+                                        const std::vector<std::string>& skipped = {})
+{
+    for (const CipherCase& c : cases) {
+        const std::string name = c.Name;
+        if (std::find(skipped.begin(), skipped.end(), name) != skipped.end())
+            continue;
+        EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const Record& r) { return r.Section == name; }))
+            << name;
+    }
+}
+
+// The classes' own 32 bytes: Init with key bytes 0, 1, 2, ... (up to 32) and
+// no vector, then cmCTS over the bytes 0..31.
+inline void ExpectSelfTestData(const std::vector<CipherCase>& cases)
+{
+    for (const CipherCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const uint8_t* expected = CipherClassInfo(c.Class)->SelfTestData;
+        ASSERT_NE(expected, nullptr);
+        TRef<TCipher> cipher = RawKeyed(c.Class, Pattern(std::min(32, QuerySizes(c.Class).KeySize)));
+        EXPECT_EQ(ToHex(Encrypted(*cipher, Pattern(32))), ToHex(expected, 32));
+    }
 }
 
 // Runs Body with the Rijndael hardware path allowed and then forbidden (only

@@ -17,12 +17,12 @@
 #include "crypto/hashes/snefru.h"
 #include "crypto/hashes/square_hash.h"
 #include "crypto/registry.h"
-#include "hash_test_vectors.h"
+#include "tests/crypto/hash_test_util.h"
 
 namespace morvel {
 namespace {
 
-using hashtest::Hex;
+using namespace hashtest;
 
 const std::vector<TCryptClass>& CutFreeClasses()
 {
@@ -42,28 +42,6 @@ std::vector<TCryptClass> AllClasses()
     return classes;
 }
 
-std::string Pattern(size_t size)
-{
-    std::string s(size, '\0');
-    for (size_t i = 0; i < size; ++i)
-        s[i] = static_cast<char>(i * 131 + 7);
-    return s;
-}
-
-std::string DigestInPieces(TCryptClass cls, const std::string& message, const std::vector<size_t>& cuts)
-{
-    TRef<THash> hash = NewHash(cls);
-    hash->ResetDigest();
-    size_t pos = 0;
-    for (size_t i = 0; pos < message.size(); ++i) {
-        const size_t n = std::min(cuts[i % cuts.size()], message.size() - pos);
-        hash->HashData(message.data() + pos, static_cast<int64_t>(n));
-        pos += n;
-    }
-    hash->FinishDigest();
-    return Hex(hash->DigestBytes(), hash->DigestSize());
-}
-
 TEST(Hash2Split, PiecesOfAnySizeGiveTheSameDigest)
 {
     // Cuts on and around Snefru's 24/32 and HAVAL's 118/128-byte boundaries.
@@ -71,14 +49,7 @@ TEST(Hash2Split, PiecesOfAnySizeGiveTheSameDigest)
         {1}, {7}, {24}, {31}, {32}, {33}, {117, 1, 10}, {118}, {127}, {128}, {129}, {5, 128, 3, 256}};
     const std::vector<size_t> sizes = {0,   1,   23,  24,  25,  31,  32,  33,  56,  63,  64,
                                        117, 118, 119, 127, 128, 129, 246, 255, 256, 257, 1000};
-    for (TCryptClass cls : CutFreeClasses()) {
-        for (size_t size : sizes) {
-            const std::string message = Pattern(size);
-            const std::string whole = DigestInPieces(cls, message, {message.size() + 1});
-            for (const auto& cuts : cutPatterns)
-                EXPECT_EQ(DigestInPieces(cls, message, cuts), whole) << cls->Name << " size " << size;
-        }
-    }
+    ExpectCutsDoNotMatter(CutFreeClasses(), cutPatterns, sizes);
 }
 
 // Square's compression written from the cipher's block function: the block

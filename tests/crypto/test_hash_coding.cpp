@@ -10,7 +10,7 @@
 #include "crypto/hash.h"
 #include "crypto/stream.h"
 #include "crypto/string_format.h"
-#include "hash_test_vectors.h"
+#include "tests/crypto/hash_test_util.h"
 
 namespace morvel {
 namespace {

@@ -10,12 +10,12 @@
 #include "crypto/hash.h"
 #include "crypto/hashes/md4_family_compress.h"
 #include "crypto/registry.h"
-#include "hash_test_vectors.h"
+#include "tests/crypto/hash_test_util.h"
 
 namespace morvel {
 namespace {
 
-using hashtest::Hex;
+using namespace hashtest;
 
 const std::vector<TCryptClass>& FamilyClasses()
 {
@@ -26,42 +26,13 @@ const std::vector<TCryptClass>& FamilyClasses()
     return classes;
 }
 
-std::string Pattern(size_t size)
-{
-    std::string s(size, '\0');
-    for (size_t i = 0; i < size; ++i)
-        s[i] = static_cast<char>(i * 131 + 7);
-    return s;
-}
-
-std::string DigestInPieces(TCryptClass cls, const std::string& message, const std::vector<size_t>& cuts)
-{
-    TRef<THash> hash = NewHash(cls);
-    hash->ResetDigest();
-    size_t pos = 0;
-    for (size_t i = 0; pos < message.size(); ++i) {
-        const size_t n = std::min(cuts[i % cuts.size()], message.size() - pos);
-        hash->HashData(message.data() + pos, static_cast<int64_t>(n));
-        pos += n;
-    }
-    hash->FinishDigest();
-    return Hex(hash->DigestBytes(), hash->DigestSize());
-}
-
 TEST(HashMd4Family, PiecesOfAnySizeGiveTheSameDigest)
 {
     // Cuts chosen to land on and around the 55/56/64-byte boundaries.
     const std::vector<std::vector<size_t>> cutPatterns = {
         {1}, {55}, {56}, {63}, {64}, {65}, {55, 1, 8}, {56, 8, 64, 1}, {3, 64, 61, 128, 7}, {200}};
     const std::vector<size_t> sizes = {0, 1, 54, 55, 56, 57, 63, 64, 65, 119, 120, 127, 128, 129, 1000};
-    for (TCryptClass cls : FamilyClasses()) {
-        for (size_t size : sizes) {
-            const std::string message = Pattern(size);
-            const std::string whole = DigestInPieces(cls, message, {message.size() + 1});
-            for (const auto& cuts : cutPatterns)
-                EXPECT_EQ(DigestInPieces(cls, message, cuts), whole) << cls->Name << " size " << size;
-        }
-    }
+    ExpectCutsDoNotMatter(FamilyClasses(), cutPatterns, sizes);
 }
 
 // Counts the blocks it compresses.

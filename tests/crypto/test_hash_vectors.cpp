@@ -1,22 +1,23 @@
-// Known answers of the MD4 family and the checksums, from the data files.
+// Known answers of every hash and checksum, from the data files.
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 
 #include "crypto/checksum.h"
 #include "crypto/hash.h"
 #include "crypto/registry.h"
-#include "hash_test_vectors.h"
+#include "tests/crypto/hash_test_util.h"
 
 namespace morvel {
 namespace {
 
-using hashtest::Hex;
-using hashtest::ReadRecords;
+using namespace hashtest;
 
-std::string Message(const hashtest::TRecord& record)
+// Text, repeated Repeat times when given.
+std::string Message(const Record& record)
 {
     std::string text = record["Text"];
     if (record.Has("Repeat")) {
@@ -28,9 +29,17 @@ std::string Message(const hashtest::TRecord& record)
     return text;
 }
 
-TEST(HashVectors, Md4FamilyDigestsMatchPublishedResults)
+struct HashFile {
+    const char* Name;
+    size_t Sections; // each names a hash class
+    friend void PrintTo(const HashFile& f, std::ostream* os) { *os << f.Name; }
+};
+
+class HashVectors : public ::testing::TestWithParam<HashFile> {};
+
+TEST_P(HashVectors, DigestsMatchKnownAnswers)
 {
-    const auto records = ReadRecords(std::string(MORVEL_TEST_DATA) + "/hash_md4_family.txt");
+    const auto records = ReadRecords(std::string(MORVEL_TEST_DATA) + "/" + GetParam().Name);
     std::set<std::string> sections;
     for (const auto& record : records) {
         SCOPED_TRACE(record.Section + " at line " + std::to_string(record.Line));
@@ -51,11 +60,24 @@ TEST(HashVectors, Md4FamilyDigestsMatchPublishedResults)
         // call gives the same bytes.
         const SecureBuffer digest = HashDigest(cls, message);
         EXPECT_EQ(Hex(digest.data(), digest.size()), record["Out"]);
+
+        // A reused object gives the same digest after a new reset.
+        hash->ResetDigest();
+        hash->HashData(message.data(), static_cast<int64_t>(message.size()));
+        hash->FinishDigest();
+        EXPECT_EQ(Hex(hash->DigestBytes(), hash->DigestSize()), record["Out"]);
     }
-    EXPECT_EQ(sections.size(), 9u);
+    EXPECT_EQ(sections.size(), GetParam().Sections);
 }
 
-TEST(HashVectors, ChecksumsMatchCheckValues)
+INSTANTIATE_TEST_SUITE_P(Files, HashVectors,
+                         ::testing::Values(HashFile{"hash_md4_family.txt", 9}, HashFile{"hash2_vectors.txt", 9}),
+                         [](const auto& info) {
+                             std::string name = info.param.Name;
+                             return name.substr(0, name.find('.'));
+                         });
+
+TEST(ChecksumVectors, ChecksumsMatchCheckValues)
 {
     const auto records = ReadRecords(std::string(MORVEL_TEST_DATA) + "/checksum_vectors.txt");
     std::set<std::string> sections;

@@ -379,3 +379,20 @@ TEST(PageViewer, FormSubmissionReachesTheHostAfterTheClick)
 
 } // namespace
 } // namespace morvel::htmlview::testing
+
+namespace morvel::htmlview::testing {
+namespace {
+
+TEST(PageViewer, DeepNestingParsesOnTheParseThread)
+{
+    TViewerFixture f;
+    std::string page;
+    for (int i = 0; i < 5000; ++i)
+        page += "<table><tr><td><div><ul><li>";
+    f.Viewer->OpenHtmlFile(f.Write("a.htm", page + "deep"));
+    EXPECT_FALSE(f.Viewer->Processing());
+    EXPECT_GT(f.Viewer->Document().Count(), 0);
+}
+
+} // namespace
+} // namespace morvel::htmlview::testing

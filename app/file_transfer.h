@@ -1,0 +1,32 @@
+#pragma once
+// Copying and moving one file for the Copy and Move commands and the file
+// lists. A copy is written under a temporary name beside its target and
+// renamed over it only when complete; a move is a rename, or a copy and a
+// delete across file systems. Neither ever touches a file when source and
+// target are the same file.
+
+#include <string>
+
+namespace morvel {
+
+enum class TTransferMode { Copy, Move };
+
+struct TTransferResult {
+    bool ok = false;
+    int code = 0;        // errno of a failure, 0 otherwise
+    std::string message; // why it failed, for "Error: " + message
+};
+
+// Where the file goes when the user typed Typed: into Typed under Source's
+// name when Typed is an existing folder, else to Typed itself.
+std::string TransferTarget(const std::string& source, const std::string& typed);
+
+// Both names lead to one file (the same name, or two links to one file).
+bool SameFile(const std::string& a, const std::string& b);
+
+// Copies or moves Source to Target. Without Replace an existing Target is
+// never replaced (the call fails with EEXIST).
+TTransferResult TransferFile(const std::string& source, const std::string& target, TTransferMode mode,
+                             bool replace);
+
+} // namespace morvel

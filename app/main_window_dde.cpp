@@ -1,0 +1,121 @@
+// The DDE commands: "encrypt" or "decrypt" a file or folder named by a macro,
+// into the folder that holds it, with the password in use or one asked for.
+
+#include "app/dde_macro.h"
+#include "app/dde_server.h"
+#include "app/encrypted_names.h"
+#include "app/main_window.h"
+#include "app/qt_names.h"
+#include "app/ui_hooks.h"
+#include "components/share_map.h"
+
+#include <QApplication>
+
+namespace morvel {
+
+namespace {
+
+constexpr const char* kWrongMessage = "Wrong DDE message! ";
+constexpr const char* kCancelled = "Cancelled.";
+constexpr const char* kRetype = "Retype Password!";
+
+} // namespace
+
+void TForm1::startDdeServer()
+{
+    if (!system_) {
+        system_ = new TDdeServer(DdeServiceName(), kDdeTopic, this);
+        system_->OnExecuteMacro = [this](const std::vector<std::string>& lines) { return SystemExecuteMacro(lines); };
+    }
+    // Another instance may serve already; then this one does not.
+    system_->Listen();
+}
+
+void TForm1::ExecuteOwnMacro(const std::string& macro, std::function<void(const std::string& reply)> done)
+{
+    startDdeServer();
+    system_->Submit(macro, std::move(done));
+}
+
+std::optional<std::string> TForm1::SystemExecuteMacro(const std::vector<std::string>& msg)
+{
+    // A job of the window's own holds the cipher, and a dialog of the user's
+    // would have the command's prompts nested in it: the macro waits.
+    if (busy_ || QApplication::activeModalWidget() != nullptr)
+        return std::nullopt;
+    // A macro sent to a lingering instance wakes it to serve, hidden.
+    if (timer2_.isActive())
+        wakeForDde();
+
+    const bool timerWasRunning = ddeTimer_.isActive();
+    ddeTimer_.stop();
+    std::string reply;
+    try {
+        reply = RunDdeCommand(msg);
+    } catch (const std::exception& e) {
+        ShowMessage(this, QString::fromLocal8Bit(e.what()));
+        reply = std::string("ERR ") + e.what();
+    }
+    // In DDE mode the count starts anew after every command, also for an
+    // instance that entered it with its timer stopped.
+    if (timerWasRunning || ddeMode_)
+        ddeTimer_.start();
+    return reply;
+}
+
+std::string TForm1::RunDdeCommand(const std::vector<std::string>& msg)
+{
+    const std::string text = JoinDdeMacroLines(msg);
+    const TDdeCommand command = ParseDdeMacro(text);
+    if (command.Verb == TDdeVerb::None) {
+        const std::string message = kWrongMessage + text;
+        ShowMessage(this, ToQtName(message));
+        return "ERR " + message;
+    }
+    const bool encrypt = command.Verb == TDdeVerb::Encrypt;
+    if (currentPassword_.empty() || hashManager_.Algorithm().empty() || cipherManager_.Algorithm().empty()) {
+        const std::string refused = askDdePassword(encrypt);
+        if (!refused.empty())
+            return "ERR " + refused;
+    }
+    cipherManager_.InitKey(currentPassword_.view());
+    DoEnDecode(command.Path, ExtractFilePath(command.Path), encrypt);
+    return "OK";
+}
+
+// Empty when a password was entered (twice alike for encryption), else why
+// not. A failed retype leaves the password, the algorithms and the values
+// published to other instances as they were before the first prompt.
+std::string TForm1::askDdePassword(bool encrypt)
+{
+    if (!encrypt)
+        return AskForPW() ? std::string() : kCancelled;
+
+    const SecureBuffer previousPassword = currentPassword_;
+    const std::string previousHash = hashManager_.Algorithm();
+    const std::string previousCipher = cipherManager_.Algorithm();
+    const bool mapOpen = shareMap1_->IsOpen();
+    const SecureBuffer previousShared(mapOpen ? shareMap1_->GetMapValue("PW") : std::string());
+    const std::string previousSharedHash = mapOpen ? shareMap1_->GetMapValue("mHA") : std::string();
+    const std::string previousSharedCipher = mapOpen ? shareMap1_->GetMapValue("mCA") : std::string();
+
+    if (!AskForPW())
+        return kCancelled;
+    const SecureBuffer first = currentPassword_;
+    const bool retyped = AskForPW(QStringLiteral("Retype Password"));
+    if (retyped && currentPassword_ == first)
+        return {};
+
+    currentPassword_ = previousPassword;
+    hashManager_.SetAlgorithm(previousHash);
+    cipherManager_.SetAlgorithm(previousCipher);
+    if (mapOpen) {
+        shareMap1_->SetMapValue("PW", previousShared.view());
+        shareMap1_->SetMapValue("mHA", previousSharedHash);
+        shareMap1_->SetMapValue("mCA", previousSharedCipher);
+        shareMap1_->PublishStrings();
+    }
+    return retyped ? kRetype : kCancelled;
+}
+
+} // namespace morvel

@@ -1,0 +1,378 @@
+// Stepping through the folder of the file shown (keys, wheel, menu,
+// slideshow), automatic scrolling of texts, the nine file lists, and
+// copying, moving and deleting the file shown.
+
+#include "app/copy_dialog.h"
+#include "app/encrypted_names.h"
+#include "app/file_transfer.h"
+#include "app/lists_dialog.h"
+#include "app/main_window.h"
+#include "app/qt_names.h"
+#include "app/ui_hooks.h"
+#include "components/file_utils.h"
+#include "components/file_wipe.h"
+#include "components/system_utils.h"
+#include "components/util_errors.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+
+namespace morvel {
+
+namespace {
+
+constexpr int kWheelNotch = 120;
+
+int indexIn(const std::vector<std::string>& list, const std::string& name)
+{
+    const auto it = std::find(list.begin(), list.end(), name);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+bool isFormKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    switch (key) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Escape:
+    case Qt::Key_Space:
+        return true;
+    default:
+        return key >= Qt::Key_1 && key <= Qt::Key_9 && !(modifiers & Qt::KeypadModifier);
+    }
+}
+
+// The form sees keys and the wheel before its controls do. A key counts
+// only when it was also pressed in this window, so that the release of a key
+// that closed a menu or a dialog does nothing here.
+class TKeyPreview : public QObject {
+public:
+    explicit TKeyPreview(TForm1* form) : QObject(form), form_(form) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::Wheel)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != form_)
+            return false;
+        if (type == QEvent::Wheel)
+            return wheel(static_cast<QWheelEvent*>(event));
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!isFormKey(key->key(), key->modifiers()))
+            return false;
+        if (type == QEvent::KeyPress) {
+            pressed_ = key->key();
+            return false;
+        }
+        if (key->isAutoRepeat() || pressed_ != key->key())
+            return false;
+        pressed_ = 0;
+        const int code = key->key();
+        const Qt::KeyboardModifiers modifiers = key->modifiers();
+        Guarded(form_, [this, code, modifiers] { form_->FormKeyUp(code, modifiers); });
+        return true;
+    }
+
+private:
+    bool wheel(QWheelEvent* event)
+    {
+        if (!IsImageName(form_->CurrentFile()))
+            return false;
+        // Fine-grained wheels send parts of a notch; a step needs a whole one.
+        delta_ += event->angleDelta().y();
+        while (delta_ <= -kWheelNotch) {
+            delta_ += kWheelNotch;
+            Guarded(form_, [this] { form_->FormMouseWheelDown(); });
+        }
+        while (delta_ >= kWheelNotch) {
+            delta_ -= kWheelNotch;
+            Guarded(form_, [this] { form_->FormMouseWheelUp(); });
+        }
+        event->accept();
+        return true;
+    }
+
+    TForm1* form_;
+    int pressed_ = 0;
+    int delta_ = 0;
+};
+
+// Runs on every path out of a scope.
+class TScopeExit {
+public:
+    explicit TScopeExit(std::function<void()> leave) : leave_(std::move(leave)) {}
+    TScopeExit(const TScopeExit&) = delete;
+    TScopeExit& operator=(const TScopeExit&) = delete;
+    ~TScopeExit() { leave_(); }
+
+private:
+    std::function<void()> leave_;
+};
+
+} // namespace
+
+void TForm1::createNavigation()
+{
+    qApp->installEventFilter(new TKeyPreview(this));
+    auto bind = [this](QAction* action, void (TForm1::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, handler] { Guarded(this, [this, handler] { (this->*handler)(); }); });
+    };
+    bind(copy1_, &TForm1::Copy1Click);
+    bind(move1_, &TForm1::Move1Click);
+    bind(delete1_, &TForm1::Delete1Click);
+    bind(lists1_, &TForm1::Lists1Click);
+    bind(slideshow1_, &TForm1::Slideshow1Click);
+    connect(&timer1_, &QTimer::timeout, this, [this] { Guarded(this, [this] { Timer1Timer(); }); });
+    connect(&timerAutoScroll_, &QTimer::timeout, this, [this] { Guarded(this, [this] { Timer_AutoScrollTimer(); }); });
+}
+
+void TForm1::FillFileList()
+{
+    namespace fs = std::filesystem;
+    fileList_.clear();
+    const std::string folder = ExtractFilePath(currentFile_);
+    const bool picturesOnly = IsImageName(currentFile_);
+    std::error_code ec;
+    for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code statError;
+        if (it->is_directory(statError))
+            continue;
+        const std::string name = it->path().filename().string();
+        if (!picturesOnly || IsImageName(name))
+            fileList_.push_back(folder + name);
+    }
+    // Names that differ only in case are both kept, in byte order.
+    std::sort(fileList_.begin(), fileList_.end(), [](const std::string& a, const std::string& b) {
+        const int order = ToQtName(a).compare(ToQtName(b), Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a < b;
+    });
+}
+
+int TForm1::viewStep(int index)
+{
+    while (!fileList_.empty()) {
+        if (index < 0 || index >= static_cast<int>(fileList_.size()))
+            index = 0;
+        const std::size_t before = fileList_.size();
+        ViewFile(fileList_[static_cast<std::size_t>(index)]);
+        if (fileList_.size() >= before)
+            break;
+    }
+    return index;
+}
+
+void TForm1::ViewNext()
+{
+    if (fileList_.empty())
+        return;
+    const std::string left = currentFile_;
+    int i = indexIn(fileList_, currentFile_);
+    i = i < 0 || i == static_cast<int>(fileList_.size()) - 1 ? 0 : i + 1;
+    i = viewStep(i);
+    const std::string next =
+        i + 1 < static_cast<int>(fileList_.size()) ? fileList_[static_cast<std::size_t>(i) + 1] : left;
+    UpdateNameLabels(left, currentFile_, next);
+}
+
+void TForm1::ViewPrevious()
+{
+    if (fileList_.empty())
+        return;
+    const std::string left = currentFile_;
+    int i = indexIn(fileList_, currentFile_);
+    if (i <= 0)
+        i = static_cast<int>(fileList_.size());
+    i = viewStep(i - 1);
+    const std::string previous =
+        i - 1 >= 0 && i - 1 < static_cast<int>(fileList_.size()) ? fileList_[static_cast<std::size_t>(i) - 1] : left;
+    UpdateNameLabels(previous, currentFile_, left);
+}
+
+void TForm1::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
+{
+    switch (key) {
+    case Qt::Key_Backspace:
+        ViewPrevious();
+        break;
+    case Qt::Key_Escape:
+        close();
+        break;
+    case Qt::Key_Space:
+        ViewNext();
+        break;
+    default:
+        if (key >= Qt::Key_1 && key <= Qt::Key_9 && !(modifiers & Qt::KeypadModifier))
+            AddToList(key - Qt::Key_0);
+        break;
+    }
+}
+
+void TForm1::FormMouseWheelDown()
+{
+    if (IsImageName(currentFile_))
+        ViewNext();
+}
+
+void TForm1::FormMouseWheelUp()
+{
+    if (IsImageName(currentFile_))
+        ViewPrevious();
+}
+
+void TForm1::Slideshow1Click()
+{
+    timer1_.stop();
+    timerAutoScroll_.stop();
+    const bool on = slideshow1_->isChecked();
+    // A timer of interval 0 is switched off.
+    if (IsImageName(currentFile_)) {
+        if (on && timer1_.interval() > 0)
+            timer1_.start();
+    } else if (!IsHtmlName(currentFile_)) {
+        if (on && timerAutoScroll_.interval() > 0)
+            timerAutoScroll_.start();
+    }
+    SetStatus(std::nullopt, std::nullopt, std::nullopt, on ? QStringLiteral("*") : QStringLiteral(" "));
+}
+
+void TForm1::Timer1Timer()
+{
+    // A step may ask for the password: no second step starts meanwhile.
+    timer1_.stop();
+    const TScopeExit restart([this] {
+        if (slideshow1_->isChecked() && IsImageName(currentFile_) && timer1_.interval() > 0)
+            timer1_.start();
+    });
+    ViewNext();
+}
+
+void TForm1::Timer_AutoScrollTimer()
+{
+    for (int row = 0; row < AutoScrollRows; ++row)
+        memo1_->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+}
+
+const std::vector<std::string>* TForm1::SessionList(int n) const
+{
+    if (n < 1 || n > static_cast<int>(sessionLists_.size()))
+        return nullptr;
+    const auto& list = sessionLists_[static_cast<std::size_t>(n - 1)];
+    return list ? &*list : nullptr;
+}
+
+std::vector<std::string>* TForm1::SessionList(int n)
+{
+    if (n < 1 || n > static_cast<int>(sessionLists_.size()))
+        return nullptr;
+    auto& list = sessionLists_[static_cast<std::size_t>(n - 1)];
+    return list ? &*list : nullptr;
+}
+
+void TForm1::AddToList(int n)
+{
+    if (n < 1 || n > static_cast<int>(sessionLists_.size()) || currentFile_.empty())
+        return;
+    auto& list = sessionLists_[static_cast<std::size_t>(n - 1)];
+    if (!list)
+        list.emplace();
+    if (std::find(list->begin(), list->end(), currentFile_) != list->end())
+        return;
+    list->push_back(currentFile_);
+    SetStatus(std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+              QStringLiteral("added to filelist ") + QString::number(n));
+}
+
+void TForm1::copyOrMoveCurrent(bool move)
+{
+    if (currentFile_.empty())
+        return;
+    TCopyDlg& dialog = *CopyDlg;
+    dialog.Lbl_Message->setText((move ? QStringLiteral("move [") : QStringLiteral("copy [")) + ToQtName(currentFile_) +
+                                QStringLiteral("] to"));
+    dialog.setWindowTitle(move ? QStringLiteral("Move") : QStringLiteral("Copy"));
+    if (RunModal(dialog) != QDialog::Accepted)
+        return;
+
+    const std::string source = currentFile_;
+    const std::string target = TransferTarget(source, FromQtName(dialog.CB_Directory->currentText()));
+    bool replace = false;
+    if (PathExists(target) && !SameFile(source, target)) {
+        if (AskQuestion(this, QStringLiteral("File already exists. Overwrite?"), QMessageBox::Yes | QMessageBox::No) !=
+            QMessageBox::Yes)
+            return;
+        replace = true;
+    }
+    const TTransferResult result = TransferFile(source, target, move ? TTransferMode::Move : TTransferMode::Copy, replace);
+    if (!result.ok) {
+        ShowMessage(this, QStringLiteral("Error: ") + QString::fromLocal8Bit(result.message));
+        return;
+    }
+    SetStatus(std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+              move ? QStringLiteral("move file - done!") : QStringLiteral("copy file - done!"));
+    if (move) {
+        const int at = indexIn(fileList_, source);
+        if (at >= 0)
+            fileList_.erase(fileList_.begin() + at);
+    }
+}
+
+void TForm1::Copy1Click()
+{
+    copyOrMoveCurrent(false);
+}
+
+void TForm1::Move1Click()
+{
+    copyOrMoveCurrent(true);
+}
+
+void TForm1::Delete1Click()
+{
+    if (currentFile_.empty())
+        return;
+    if (AskQuestion(this, QStringLiteral("Delete file?"), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    const std::string name = currentFile_;
+    int code = 0;
+    if (!PathExists(name)) {
+        code = ENOENT;
+    } else {
+        try {
+            if (!WipeFile(name, 1))
+                code = errno != 0 ? errno : EIO;
+        } catch (const EOSError& e) {
+            code = e.code() != 0 ? e.code() : EIO;
+        }
+    }
+    // A failed pass deletes the file all the same: it leaves the list then.
+    if (!PathExists(name)) {
+        const int at = indexIn(fileList_, name);
+        if (at >= 0)
+            fileList_.erase(fileList_.begin() + at);
+    }
+    if (code != 0) {
+        ShowMessage(this, QStringLiteral("Error: ") + QString::fromLocal8Bit(SystemErrorText(code)));
+        return;
+    }
+    SetStatus(std::nullopt, std::nullopt, std::nullopt, std::nullopt, QStringLiteral("file deleted!"));
+}
+
+void TForm1::Lists1Click()
+{
+    Lists_Dlg->show();
+    Lists_Dlg->raise();
+    Lists_Dlg->activateWindow();
+}
+
+} // namespace morvel

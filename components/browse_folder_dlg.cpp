@@ -1,0 +1,59 @@
+#include "components/browse_folder_dlg.h"
+
+#include "components/draw_routines.h"
+#include "components/path_routines.h"
+#include "components/qt_file_names.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace morvel {
+
+TMvBrowseFolderDlg::TMvBrowseFolderDlg(QObject* owner) : QObject(owner) {}
+
+bool TMvBrowseFolderDlg::Execute(QWidget* owner)
+{
+    if (!owner)
+        owner = QApplication::activeWindow();
+    QFileDialog dialog(owner, DialogText);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (!FolderName.isEmpty() && FolderExists(FromQtFileName(FolderName))) {
+        dialog.setDirectory(FolderName);
+        dialog.selectFile(FolderName);
+    } else {
+        dialog.setDirectory(QStringLiteral("/"));
+    }
+    connect(&dialog, &QFileDialog::currentChanged, this, &TMvBrowseFolderDlg::SelChanged);
+    if (Position == TDialogPosition::dpScreenCenter) {
+        dialog.adjustSize();
+        CenterOnScreen(&dialog);
+    }
+    emit Initialized();
+
+    const int result = Runner ? Runner(dialog) : dialog.exec();
+    if (result != QDialog::Accepted)
+        return false;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || !FolderExists(FromQtFileName(chosen.front())))
+        return false;
+    FolderName = ToQtFileName(StripTrailingBackslash(FromQtFileName(chosen.front())));
+    return true;
+}
+
+bool BrowseForFolderName(QString& folder, const QString& title, int helpContext, const TFileDialogRunner& runner)
+{
+    TMvBrowseFolderDlg dialog;
+    dialog.DialogText = title;
+    dialog.FolderName = folder;
+    dialog.HelpContext = helpContext;
+    dialog.Runner = runner;
+    if (!dialog.Execute())
+        return false;
+    folder = dialog.FolderName;
+    return true;
+}
+
+} // namespace morvel

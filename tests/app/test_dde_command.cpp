@@ -1,0 +1,190 @@
+// The DDE commands run by the main window: coding beside the named file or
+// folder, and the password prompts when no password is known.
+
+#include "tests/app/view_fixture.h"
+
+#include "components/share_map.h"
+
+#include <QComboBox>
+
+#include <cstdlib>
+#include <deque>
+#include <optional>
+
+namespace morvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DdeCommand : public ViewFixture {
+protected:
+    std::deque<const char*> entries; // the prompts' answers in turn; nullptr: Cancel
+    std::vector<QString> captions;
+    std::optional<std::string> savedRuntime;
+
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        SetModalRunner([this](QDialog& dialog) {
+            auto* prompt = qobject_cast<TPasswordDlg*>(&dialog);
+            if (!prompt || entries.empty())
+                return static_cast<int>(QDialog::Rejected);
+            ++prompts;
+            captions.push_back(prompt->windowTitle());
+            const char* entry = entries.front();
+            entries.pop_front();
+            if (!entry)
+                return static_cast<int>(QDialog::Rejected);
+            prompt->Password->setText(QString::fromLatin1(entry));
+            prompt->CB_HashAlgo->setCurrentText(QString::fromLatin1(kHashName));
+            prompt->CB_CipherAlgo->setCurrentText(QString::fromLatin1(kCipherName));
+            return static_cast<int>(QDialog::Accepted);
+        });
+    }
+
+    void TearDown() override
+    {
+        ViewFixture::TearDown();
+        if (savedRuntime)
+            ::setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
+    }
+
+    std::string run(const std::string& macro) { return form->RunDdeCommand({macro}); }
+
+    static std::string macro(const char* verb, const std::string& path)
+    {
+        return std::string("[") + verb + "(\"" + path + "\")]";
+    }
+
+    // What the library makes of File under Password.
+    std::string libraryCoding(const std::string& file, const char* password)
+    {
+        const std::string out = dir / "expected";
+        encrypt(file, out, password);
+        std::string bytes = readFile(out);
+        fs::remove(out);
+        return bytes;
+    }
+
+    // The shared block of a private runtime folder, with a password in it.
+    void openSharedMap()
+    {
+        fs::create_directories(dir / "run");
+        fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
+            savedRuntime = runtime;
+        else
+            savedRuntime = "";
+        ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+        TShareMap& map = *form->ShareMap1();
+        map.CloseMap(); // opened under a name of its own when the window showed
+        map.SetMapName("Morvel_MemShare");
+        map.SetMaxSize(4096);
+        map.SetAutoSynchronize(false);
+        map.OpenMap();
+        map.SetMapValue("PW", "before");
+        map.SetMapValue("mHA", "Secure Hash Algorithm 1");
+        map.SetMapValue("mCA", "RC6");
+        map.PublishStrings();
+    }
+
+    std::string sharedBlock() const
+    {
+        const std::string text = readFile(dir / "run/Morvel_MemShare");
+        return text.substr(0, text.find('\0'));
+    }
+};
+
+TEST_F(DdeCommand, DecryptsBesideTheFileWithTheKnownPassword)
+{
+    form->SetCurrentPassword(kPassword);
+    EXPECT_EQ(run(macro("decrypt", enc("pic.cpg"))), "OK");
+    EXPECT_EQ(readFile(enc("pic.jpg")), readFile(plain("pic.jpg")));
+    EXPECT_EQ(prompts, 0);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(DdeCommand, EncryptsAFolderBesideItsSources)
+{
+    form->SetCurrentPassword(kPassword);
+    EXPECT_EQ(run(macro("encrypt", dir / "plain")), "OK");
+    EXPECT_EQ(readFile(plain("a.cxt")), libraryCoding(plain("a.txt"), kPassword));
+    EXPECT_EQ(readFile(plain("pic.cpg")), libraryCoding(plain("pic.jpg"), kPassword));
+    EXPECT_EQ(readFile(plain("doc.cdf")), libraryCoding(plain("doc.pdf"), kPassword));
+}
+
+TEST_F(DdeCommand, EncryptionWithoutAPasswordAsksTwice)
+{
+    entries = {"typed", "typed"};
+    EXPECT_EQ(run(macro("encrypt", plain("a.txt"))), "OK");
+    EXPECT_EQ(captions, (std::vector<QString>{"Enter Password", "Retype Password"}));
+    EXPECT_EQ(readFile(plain("a.cxt")), libraryCoding(plain("a.txt"), "typed"));
+    EXPECT_TRUE(form->HasPassword());
+}
+
+TEST_F(DdeCommand, DecryptionWithoutAPasswordAsksOnce)
+{
+    entries = {kPassword};
+    EXPECT_EQ(run(macro("decrypt", enc("a.cxt"))), "OK");
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(readFile(enc("a.txt")), kText);
+}
+
+TEST_F(DdeCommand, AFailedRetypeCodesNothingAndRestoresWhatWasShared)
+{
+    struct RetypeCase {
+        const char* why;
+        std::deque<const char*> entries;
+        const char* reply;
+        int prompts;
+    };
+    const std::vector<RetypeCase> cases = {
+        {"different entries", {"one", "two"}, "ERR Retype Password!", 2},
+        {"the retype cancelled", {"one", nullptr}, "ERR Cancelled.", 2},
+        {"the first prompt cancelled", {nullptr}, "ERR Cancelled.", 1},
+    };
+    openSharedMap();
+    const std::string before = sharedBlock();
+    ASSERT_NE(before.find("PW=before\r\n"), std::string::npos) << before;
+    form->HashManager1().SetAlgorithm("Secure Hash Algorithm 1");
+    form->CipherManager1().SetAlgorithm("RC6");
+    for (const RetypeCase& c : cases) {
+        entries = c.entries;
+        prompts = 0;
+        EXPECT_EQ(run(macro("encrypt", plain("a.txt"))), c.reply) << c.why;
+        EXPECT_EQ(prompts, c.prompts) << c.why;
+        EXPECT_FALSE(fs::exists(plain("a.cxt"))) << c.why;
+        EXPECT_FALSE(form->HasPassword()) << c.why;
+        EXPECT_EQ(form->HashManager1().Algorithm(), "Secure Hash Algorithm 1") << c.why;
+        EXPECT_EQ(form->CipherManager1().Algorithm(), "RC6") << c.why;
+        EXPECT_EQ(sharedBlock(), before) << c.why;
+        EXPECT_EQ(form->ShareMap1()->GetMapValue("PW"), "before") << c.why;
+    }
+}
+
+TEST_F(DdeCommand, AnythingElseIsAWrongMessage)
+{
+    form->SetCurrentPassword(kPassword);
+    for (const std::string& text : {macro("delete", plain("a.txt")), macro("encrypt", "plain/a.txt"),
+                                    macro("encrypt", ""), std::string("[encrypt]")}) {
+        messages.clear();
+        EXPECT_EQ(run(text), "ERR Wrong DDE message! " + text);
+        EXPECT_EQ(messages, std::vector<QString>{QString::fromStdString("Wrong DDE message! " + text)});
+    }
+    EXPECT_EQ(listFolder(dir / "plain"),
+              (std::vector<std::string>{"a.rtf", "a.txt", "doc.pdf", "page.htm", "pic.bmp", "pic.jpg"}));
+    EXPECT_EQ(prompts, 0);
+}
+
+TEST_F(DdeCommand, AnErrorOfTheJobIsShownAndReplied)
+{
+    form->SetCurrentPassword(kPassword);
+    const std::optional<std::string> reply = form->SystemExecuteMacro({macro("encrypt", dir / "missing.txt")});
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->rfind("ERR ", 0), 0u) << *reply;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ("ERR " + messages.front().toStdString(), *reply);
+}
+
+} // namespace
+} // namespace morvel::test

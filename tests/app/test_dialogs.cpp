@@ -1,0 +1,271 @@
+// The application's dialogs: the encrypt dialog's checks and the jobs it
+// starts, its explorer and view styles, the password extension, what's new,
+// the about box's credits and the copy dialog's history.
+#include "tests/app/view_fixture.h"
+
+#include "app/copy_dialog.h"
+#include "app/credits_roll.h"
+#include "app/encrypt_dialog.h"
+#include "app/info_dialog.h"
+#include "app/program_folder.h"
+#include "app/whats_new_dialog.h"
+#include "components/browse_folder.h"
+#include "components/edit_browse.h"
+#include "components/file_explorer.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+namespace morvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using EncryptDialogChecks = ViewFixture;
+
+TEST_F(EncryptDialogChecks, OkNeedsAnExistingFolderAndMatchingPasswords)
+{
+    TEncryptDialog& dialog = *form->EncryptDialog;
+    struct Case {
+        std::string folder;
+        const char* password;
+        const char* retyped;
+        bool decrypting;
+        const char* message; // "" when the dialog closes with OK
+    };
+    const Case cases[] = {
+        {"", "p", "p", false, "Please select a directory!"},
+        {dir / "none", "p", "p", false, "Please select a directory!"},
+        {dir / "plain/a.txt", "p", "p", false, "Please select a directory!"},
+        {dir / "out", "p", "q", false, "Retype Password!"},
+        {dir / "out", "p", "q", true, ""}, // decrypting needs one password
+        {dir / "out", "p", "p", false, ""},
+        {dir / "out/", "p", "p", false, ""},
+    };
+    fs::create_directories(dir / "out");
+    for (const Case& c : cases) {
+        messages.clear();
+        dialog.setResult(QDialog::Rejected);
+        dialog.Decrypting = c.decrypting;
+        dialog.Edt_Dir->setText(QString::fromStdString(c.folder));
+        dialog.Edt_Pwd->setText(QString::fromLatin1(c.password));
+        dialog.Edt_Pwd1->setText(QString::fromLatin1(c.retyped));
+        dialog.Button1Click();
+        if (*c.message) {
+            ASSERT_EQ(messages.size(), 1u) << c.folder;
+            EXPECT_EQ(messages[0], c.message) << c.folder;
+            EXPECT_EQ(dialog.result(), QDialog::Rejected) << c.folder;
+        } else {
+            EXPECT_TRUE(messages.empty()) << c.folder;
+            EXPECT_EQ(dialog.result(), QDialog::Accepted) << c.folder;
+            EXPECT_EQ(dialog.Edt_Dir->text(), QString::fromStdString(dir / "out/"));
+        }
+    }
+    dialog.Decrypting = false;
+}
+
+class EncryptDialogJobs : public ViewFixture {
+protected:
+    std::vector<std::string> select; // captions to select
+    std::function<void(TEncryptDialog&)> before;
+    std::string shownFolder;          // where the explorer stood when the dialog opened
+    int viewStyleOnOpen = -1;
+
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        fs::create_directories(dir / "out");
+        dialogAnswer = [this](QDialog& dialog) {
+            auto* encrypt = qobject_cast<TEncryptDialog*>(&dialog);
+            if (!encrypt)
+                return static_cast<int>(QDialog::Rejected);
+            TMFileExplorer& explorer = *encrypt->MFileExplorer1;
+            shownFolder = explorer.Directory();
+            viewStyleOnOpen = explorer.ViewStyle();
+            if (before)
+                before(*encrypt);
+            for (int row = 0; row < explorer.Count(); ++row) {
+                const std::string caption = explorer.Item(row).caption.toStdString();
+                explorer.SetItemSelected(row, std::find(select.begin(), select.end(), caption) != select.end());
+            }
+            encrypt->Edt_Dir->setText(QString::fromStdString(dir / "out"));
+            encrypt->Edt_Pwd->setText(QString::fromLatin1(kPassword));
+            encrypt->Edt_Pwd1->setText(QString::fromLatin1(kPassword));
+            encrypt->CB_CipherAlgo->setCurrentText(QString::fromLatin1(kCipherName));
+            encrypt->CB_HashAlgo->setCurrentText(QString::fromLatin1(kHashName));
+            encrypt->setResult(QDialog::Rejected);
+            encrypt->Button1Click();
+            return encrypt->result();
+        };
+    }
+};
+
+TEST_F(EncryptDialogJobs, EveryItemOfTheSelectionIsCodedNamesWithSemicolonsToo)
+{
+    fs::create_directories(dir / "plain/tree/sub");
+    writeFile(dir / "plain/tree/sub/t.txt", kText);
+    writeFile(dir / "plain/x;y.txt", kText);
+    before = [this](TEncryptDialog& dialog) { dialog.MFileExplorer1->SetDirectory(dir / "plain"); };
+    select = {"x;y.txt", "a.txt", "tree"};
+    form->Encrypt1Click();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(listFolder(dir / "out"), (std::vector<std::string>{"a.cxt", "tree", "x;y.cxt"}));
+    EXPECT_EQ(readFile(dir / "out/a.cxt"), readFile(enc("a.cxt")));
+    EXPECT_EQ(listFolder(dir / "out/tree/sub"), std::vector<std::string>{"t.cxt"});
+}
+
+TEST_F(EncryptDialogJobs, TheDialogReopensWhereItWasWithItsViewStyle)
+{
+    before = [this](TEncryptDialog& dialog) {
+        dialog.MFileExplorer1->SetDirectory(dir / "plain");
+        dialog.pmDetailClick(vsReport);
+    };
+    form->Encrypt1Click();
+    before = {};
+    form->Encrypt1Click();
+    EXPECT_EQ(shownFolder, dir / "plain/");
+    EXPECT_EQ(viewStyleOnOpen, vsReport);
+    TEncryptDialog& dialog = *form->EncryptDialog;
+    EXPECT_TRUE(dialog.ViewItems->actions().at(vsReport)->isChecked());
+    EXPECT_EQ(dialog.Edt_ExplorerDir->text(), QString::fromStdString(dir / "plain/"));
+    dialog.sbUpClick();
+    EXPECT_EQ(dialog.MFileExplorer1->Directory(), dir.path() + "/");
+    EXPECT_EQ(dialog.Edt_ExplorerDir->text(), QString::fromStdString(dir.path() + "/"));
+    dialog.DriveComboBox1Change();
+    EXPECT_EQ(dialog.MFileExplorer1->Directory(), "/");
+}
+
+TEST_F(EncryptDialogJobs, TheOutputFolderButtonPicksAFolder)
+{
+    TEncryptDialog& dialog = *form->EncryptDialog;
+    EXPECT_EQ(dialog.Edt_Dir->ButtonHint(), "Click to select directory");
+    EXPECT_EQ(dialog.Edt_Dir->DialogText, "Select directory");
+    dialog.Edt_Dir->Runner = [this](QFileDialog& chooser) {
+        chooser.setDirectory(QString::fromStdString(dir / "out"));
+        chooser.selectFile(QString::fromStdString(dir / "out"));
+        return static_cast<int>(QDialog::Accepted);
+    };
+    dialog.Edt_Dir->clear();
+    dialog.Edt_Dir->DoClick();
+    EXPECT_EQ(dialog.Edt_Dir->text(), QString::fromStdString(dir / "out"));
+}
+
+using OtherDialogs = ViewFixture;
+
+TEST_F(OtherDialogs, ThePasswordDialogStaysExtended)
+{
+    TPasswordDlg& prompt = *form->PasswordDlg;
+    prompt.SpeedButton1Click();
+    promptEntry = kPassword;
+    form->AskForPW();
+    EXPECT_FALSE(prompt.Panel1->isHidden());
+    EXPECT_EQ(prompt.SpeedButton1->toolTip(), "reduce dialog");
+}
+
+TEST_F(OtherDialogs, AMissingWhatsNewShowsAnEmptyWindow)
+{
+    if (fs::exists(ProgramFolder() + "whatsnew.txt"))
+        GTEST_SKIP() << "the program folder holds a whatsnew.txt";
+    TWhatsNew whatsNew;
+    EXPECT_EQ(whatsNew.Memo1->toPlainText(), "");
+    EXPECT_EQ(whatsNew.windowTitle(), "What's new?");
+}
+
+TEST_F(OtherDialogs, TheCopyDialogKeepsTypedTargets)
+{
+    TCopyDlg& copy = *form->CopyDlg;
+    copy.CB_Directory->setCurrentText(QStringLiteral("/tmp"));
+    copy.Btn_OKClick();
+    EXPECT_EQ(copy.result(), QDialog::Accepted);
+    copy.CB_Directory->setCurrentText(QStringLiteral("/tmp"));
+    copy.Btn_OKClick();
+    EXPECT_EQ(copy.CB_Directory->count(), 1);
+    copy.MvBrowseFolder1->Runner = [this](QFileDialog& chooser) {
+        chooser.setDirectory(QString::fromStdString(dir / "plain"));
+        chooser.selectFile(QString::fromStdString(dir / "plain"));
+        return static_cast<int>(QDialog::Accepted);
+    };
+    copy.Btn_SelDirClick();
+    EXPECT_EQ(copy.CB_Directory->currentText(), QString::fromStdString(dir / "plain"));
+}
+
+TEST_F(OtherDialogs, EnterInTheTargetBoxActsAsOk)
+{
+    TCopyDlg& copy = *form->CopyDlg;
+    copy.show();
+    copy.CB_Directory->setCurrentText(QStringLiteral("/typed"));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(copy.CB_Directory->lineEdit(), &press);
+    EXPECT_EQ(copy.result(), QDialog::Accepted);
+    EXPECT_EQ(copy.CB_Directory->count(), 1);
+    EXPECT_FALSE(copy.isVisible());
+}
+
+TEST(CreditsRoll, TypesLineByLineThenScrollsAndStartsAgain)
+{
+    std::vector<QString> lines(TCreditsRoll::kLines, QStringLiteral("ab"));
+    lines[1] = QString(); // an empty line takes one tick
+    TCreditsRoll roll(lines, QFont(), Qt::gray, Qt::black);
+    QImage canvas(290, 425, QImage::Format_RGB32);
+    canvas.fill(Qt::gray);
+    roll.Tick(canvas);
+    EXPECT_EQ(roll.Line(), 0);
+    EXPECT_EQ(roll.Chars(), 1);
+    roll.Tick(canvas);
+    EXPECT_EQ(roll.Line(), 1); // line 0 complete
+    EXPECT_EQ(roll.Interval(), TCreditsRoll::kTypeMs);
+    roll.Tick(canvas);
+    EXPECT_EQ(roll.Line(), 2);
+    // Something was drawn in the first line's place.
+    bool drawn = false;
+    for (int x = 12; x < 40 && !drawn; ++x)
+        for (int y = 84; y < 98 && !drawn; ++y)
+            drawn = canvas.pixel(x, y) != QColor(Qt::gray).rgb();
+    EXPECT_TRUE(drawn);
+
+    while (roll.Typing())
+        roll.Tick(canvas);
+    for (int tick = 0; tick < TCreditsRoll::kScrollTicks - 1; ++tick) {
+        roll.Tick(canvas);
+        EXPECT_EQ(roll.Interval(), TCreditsRoll::kScrollMs);
+    }
+    EXPECT_EQ(roll.Scrolls(), TCreditsRoll::kScrollTicks - 1);
+    roll.Tick(canvas);
+    EXPECT_EQ(roll.Scrolls(), 0);
+    EXPECT_EQ(roll.Line(), 0);
+    EXPECT_EQ(roll.Interval(), TCreditsRoll::kTypeMs);
+}
+
+TEST(CreditsRoll, AClickShowsEverythingAndPauses)
+{
+    TInfoDlg info;
+    EXPECT_EQ(info.windowTitle(), "Info");
+    EXPECT_EQ(info.size(), QSize(290, 425));
+    EXPECT_EQ(info.Credits().Lines().size(), static_cast<std::size_t>(TCreditsRoll::kLines));
+    info.Timer1Timer();
+    EXPECT_EQ(info.Credits().Chars(), 1);
+    info.FormClick();
+    EXPECT_FALSE(info.Credits().Typing());
+    EXPECT_EQ(info.Timer1.interval(), TCreditsRoll::kPauseMs);
+    info.Timer1Timer(); // the scrolling begins
+    EXPECT_EQ(info.Timer1.interval(), TCreditsRoll::kScrollMs);
+    std::vector<QUrl> opened;
+    info.OpenLink = [&opened](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    };
+    info.LinkClick(info.Lbl_Mail);
+    info.LinkClick(info.Lbl_Web);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].scheme(), "mailto");
+    EXPECT_EQ(opened[1].scheme(), "https");
+}
+
+} // namespace
+} // namespace morvel::test

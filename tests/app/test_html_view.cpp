@@ -1,0 +1,167 @@
+// Encrypted pages in the HTML pane, end to end: the page is decrypted
+// beside itself, its encrypted pictures are streamed to the viewer, a
+// followed link and Back decrypt on demand, and no plain file stays.
+#include "tests/app/view_fixture.h"
+
+#include "app/html_pane.h"
+#include "htmlview/section.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+namespace morvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+using TPane = TForm1::TPane;
+
+class HtmlView : public ViewFixture {
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        fs::create_directories(dir / "site");
+        fs::create_directories(dir / "crypt");
+        writeFile(site("index.htm"), "<title>Index</title><p><img src=\"pic.bmp\"> <img src='img/logo.gif'>"
+                                     "<p><a href=\"second.htm\">second page</a> <a href=\"notes.txt\">notes</a>"
+                                     " <a href=\"pic.jpg\">picture</a>");
+        writeFile(site("second.htm"), "<title>Second</title><img src=pic.jpg><p><a href=index.htm>back</a>");
+        writeFile(site("notes.txt"), "plain notes");
+        fs::create_directories(dir / "site/img");
+        fs::create_directories(dir / "crypt/img");
+        fs::copy_file(fs::path(MORVEL_SHARED_TESTDATA) / "html/whatsinagif/sample_1.gif", site("img/logo.gif"));
+        writeFile(site("pic.bmp"), pictureBytes("BMP", 32, 16));
+        writeFile(site("pic.jpg"), pictureBytes("JPG", 64, 48));
+        for (const char* name : {"index.htm", "second.htm", "notes.txt", "pic.bmp", "pic.jpg", "img/logo.gif"})
+            encrypt(site(name), crypt(MapOutputName(name, "", true)));
+        form->SetCurrentPassword(kPassword);
+    }
+
+    std::string site(const std::string& name) const { return dir / ("site/" + name); }
+    std::string crypt(const std::string& name) const { return dir / ("crypt/" + name); }
+    THtmlPane& viewer() const { return *form->PageViewer1(); }
+
+    // Widths of the images of the page's first text sections.
+    std::vector<int> imageWidths() const
+    {
+        std::vector<int> widths;
+        for (const auto& section : viewer().Document())
+            if (auto* text = dynamic_cast<htmlview::TSection*>(section.get()))
+                for (const auto& image : text->SectionImages)
+                    widths.push_back(image->IsPlaceholder() ? -1 : image->ObjWidth);
+        return widths;
+    }
+
+    // Clicks the link whose text starts at document position pos.
+    void clickAt(int pos)
+    {
+        QWidget* panel = viewer().PaintPanel();
+        panel->grab();
+        int x = 0;
+        int y = 0;
+        ASSERT_TRUE(viewer().Document().CharPosToPoint(pos, x, y));
+        const QPointF point(x + 3, y - viewer().Document().YOff + 5);
+        for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+            const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+            QMouseEvent event(type, point, panel->mapToGlobal(point), button, buttons, Qt::NoModifier);
+            QApplication::sendEvent(panel, &event);
+        }
+    }
+
+    // The position of the first character of text in the document.
+    int positionOf(const std::string& text) const
+    {
+        int pos = 0;
+        for (const auto& section : viewer().Document())
+            if (auto* run = dynamic_cast<htmlview::TSection*>(section.get())) {
+                const size_t at = run->Buff.find(text);
+                if (at != std::string::npos)
+                    return run->StartCurs + int(at);
+                pos = run->StartCurs + run->Len();
+            }
+        ADD_FAILURE() << text << " not found";
+        return pos;
+    }
+
+    void expectNoPlainCopies() const
+    {
+        for (const char* name : {"index.htm", "second.htm", "notes.txt", "pic.bmp", "pic.jpg"})
+            EXPECT_FALSE(fs::exists(crypt(name))) << name;
+        EXPECT_FALSE(fs::exists(crypt("img/logo.gif")));
+        EXPECT_TRUE(listFolder(work()).empty());
+    }
+};
+
+TEST_F(HtmlView, AnEncryptedSiteViewsEndToEndAndLeavesNoPlainFile)
+{
+    viewer().SetHistoryMaxCount(10);
+    form->ViewFile(crypt("index.chtm"));
+    EXPECT_EQ(form->ShownPane(), TPane::Html);
+    EXPECT_EQ(viewer().CurrentFile(), crypt("index.htm"));
+    EXPECT_EQ(viewer().DocumentTitle(), "Index");
+    EXPECT_EQ(imageWidths(), (std::vector<int>{32, 10}));
+    expectNoPlainCopies();
+
+    clickAt(positionOf("second page"));
+    EXPECT_EQ(viewer().CurrentFile(), crypt("second.htm"));
+    EXPECT_EQ(viewer().DocumentTitle(), "Second");
+    EXPECT_EQ(imageWidths(), (std::vector<int>{64}));
+    expectNoPlainCopies();
+
+    form->Zurck1Click();
+    EXPECT_EQ(viewer().CurrentFile(), crypt("index.htm"));
+    EXPECT_EQ(viewer().HistoryItemIndex(), 1);
+    expectNoPlainCopies();
+
+    form->Forward1Click();
+    EXPECT_EQ(viewer().CurrentFile(), crypt("second.htm"));
+    expectNoPlainCopies();
+    EXPECT_TRUE(form->PendingWipes().empty());
+}
+
+TEST_F(HtmlView, ALinkToAnEncryptedPictureShowsItAndLeavesNoPlainFile)
+{
+    viewer().SetHistoryMaxCount(10);
+    form->ViewFile(crypt("index.chtm"));
+    clickAt(positionOf("picture"));
+    EXPECT_EQ(viewer().CurrentFile(), crypt("pic.jpg"));
+    EXPECT_EQ(viewer().PageKind(), htmlview::pkImage);
+    EXPECT_EQ(imageWidths(), (std::vector<int>{64}));
+    expectNoPlainCopies();
+    form->Zurck1Click();
+    EXPECT_EQ(viewer().CurrentFile(), crypt("index.htm"));
+    expectNoPlainCopies();
+}
+
+TEST_F(HtmlView, ALinkToSomethingTheViewerDoesNotShowIsNotDecrypted)
+{
+    form->ViewFile(crypt("index.chtm"));
+    clickAt(positionOf("notes"));
+    EXPECT_EQ(viewer().CurrentFile(), crypt("index.htm"));
+    EXPECT_FALSE(fs::exists(crypt("notes.txt")));
+    expectNoPlainCopies();
+}
+
+TEST_F(HtmlView, AnExistingPlainFileBesideIsShownAndNeverOverwritten)
+{
+    writeFile(crypt("second.htm"), "<title>Mine</title>the user's own page");
+    form->ViewFile(crypt("index.chtm"));
+    clickAt(positionOf("second page"));
+    EXPECT_EQ(viewer().CurrentFile(), crypt("second.htm"));
+    EXPECT_EQ(viewer().DocumentTitle(), "Mine");
+    EXPECT_EQ(readFile(crypt("second.htm")), "<title>Mine</title>the user's own page");
+}
+
+TEST_F(HtmlView, PlainPagesMadeForTheViewerGoWhenTheWindowCloses)
+{
+    form->ViewFile(crypt("index.chtm"));
+    bool handled = false;
+    form->PageViewer1HotSpotClick(QStringLiteral("second.htm"), handled);
+    ASSERT_TRUE(fs::exists(crypt("second.htm")));
+    form->close();
+    EXPECT_FALSE(fs::exists(crypt("second.htm")));
+}
+
+} // namespace
+} // namespace morvel::test

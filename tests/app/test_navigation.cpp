@@ -1,0 +1,264 @@
+// Stepping through the folder of the file shown, the slideshow and the
+// automatic scrolling, the keys and the wheel, and the nine file lists.
+#include "tests/app/view_fixture.h"
+
+#include "app/text_pane.h"
+#include "components/open_dialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace morvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Navigation : public ViewFixture {
+protected:
+    std::string step(const std::string& name) const { return dir / ("step/" + name); }
+
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        fs::create_directories(dir / "step/folder.jpg");
+        for (const char* name : {"b.txt", "A.txt", "c.TXT"})
+            writeFile(step(name), kText);
+        writeFile(step("p2.jpg"), pictureBytes("JPG", 8, 8));
+        writeFile(step("P1.bmp"), pictureBytes("BMP", 8, 8));
+        fs::copy_file(enc("pic.cpg"), step("p3.cpg"));
+        form->SetCurrentPassword(kPassword);
+    }
+
+    void open(const std::string& name)
+    {
+        form->ViewFile(name);
+        form->FillFileList();
+    }
+
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> bare;
+        for (const std::string& name : form->FileList())
+            bare.push_back(ExtractFileName(name));
+        return bare;
+    }
+
+    // Key press and release as the user types them, to the window.
+    void type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, QWidget* to = nullptr)
+    {
+        QWidget* target = to ? to : form;
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(target, &release);
+    }
+
+    void wheel(int delta)
+    {
+        QWidget* target = form->Image1()->isVisible() ? static_cast<QWidget*>(form->Image1()) : form;
+        QWheelEvent event(QPointF(5, 5), QPointF(target->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    }
+};
+
+TEST_F(Navigation, TheFileListHoldsTheFolderSortedWithoutCase)
+{
+    open(step("b.txt"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"A.txt", "b.txt", "c.TXT", "P1.bmp", "p2.jpg", "p3.cpg"}));
+}
+
+TEST_F(Navigation, WithAPictureShownOnlyPicturesAreListed)
+{
+    open(step("p2.jpg"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"P1.bmp", "p2.jpg", "p3.cpg"}));
+}
+
+TEST_F(Navigation, StepsInOrderAndWrapsAround)
+{
+    open(step("P1.bmp"));
+    form->ViewNext();
+    EXPECT_EQ(form->CurrentFile(), step("p2.jpg"));
+    EXPECT_EQ(form->NameLabel(0)->text(), "P1.bmp");
+    EXPECT_EQ(form->NameLabel(2)->text(), "p3.cpg");
+    form->ViewNext();
+    EXPECT_EQ(form->CurrentFile(), step("p3.cpg"));
+    EXPECT_EQ(form->StatusText(2), "crypted");
+    EXPECT_EQ(form->NameLabel(2)->text(), "p2.jpg"); // no entry after the last: where we came from
+    form->ViewNext();
+    EXPECT_EQ(form->CurrentFile(), step("P1.bmp")); // the last wraps to the first
+    form->ViewPrevious();
+    EXPECT_EQ(form->CurrentFile(), step("p3.cpg")); // the first wraps to the last
+    EXPECT_EQ(form->NameLabel(0)->text(), "p2.jpg");
+    EXPECT_EQ(form->NameLabel(2)->text(), "P1.bmp");
+    EXPECT_TRUE(listFolder(work()).empty());
+}
+
+TEST_F(Navigation, AFileGoneFromDiskIsDroppedAndTheNextOneShown)
+{
+    open(step("A.txt"));
+    fs::remove(step("b.txt"));
+    form->ViewNext();
+    EXPECT_EQ(form->CurrentFile(), step("c.TXT"));
+    EXPECT_EQ(std::count(form->FileList().begin(), form->FileList().end(), step("b.txt")), 0);
+    // The last entry gone: the step goes round to the first.
+    open(step("p2.jpg"));
+    fs::remove(step("p3.cpg"));
+    form->ViewNext();
+    EXPECT_EQ(form->CurrentFile(), step("P1.bmp"));
+}
+
+TEST_F(Navigation, AnEmptyListStepsNowhere)
+{
+    form->ViewNext();
+    form->ViewPrevious();
+    EXPECT_EQ(form->CurrentFile(), "");
+}
+
+TEST_F(Navigation, TheSlideshowStepsOnItsTimer)
+{
+    open(step("P1.bmp"));
+    form->Timer1().setInterval(200);
+    form->SlideshowItem()->trigger();
+    EXPECT_TRUE(form->Timer1().isActive());
+    EXPECT_FALSE(form->Timer_AutoScroll().isActive());
+    EXPECT_EQ(form->StatusText(3), "*");
+    QElapsedTimer waited;
+    waited.start();
+    while (form->CurrentFile() == step("P1.bmp") && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(form->CurrentFile(), step("p2.jpg"));
+    EXPECT_TRUE(form->Timer1().isActive());
+
+    form->SlideshowItem()->trigger();
+    EXPECT_FALSE(form->Timer1().isActive());
+    EXPECT_EQ(form->StatusText(3), " ");
+}
+
+TEST_F(Navigation, AnIntervalOfZeroRunsNoSlideshow)
+{
+    open(step("P1.bmp"));
+    form->Timer1().setInterval(0);
+    form->SlideshowItem()->trigger();
+    EXPECT_FALSE(form->Timer1().isActive());
+}
+
+TEST_F(Navigation, TextsScrollAutomaticallyAndPagesNot)
+{
+    std::string lines;
+    for (int i = 0; i < 400; ++i)
+        lines += "line " + std::to_string(i) + "\n";
+    writeFile(step("long.txt"), lines);
+    open(step("long.txt"));
+    EXPECT_EQ(form->SlideshowItem()->text(), "Auto&scroll");
+    form->Timer_AutoScroll().setInterval(60000);
+    form->SlideshowItem()->trigger();
+    EXPECT_TRUE(form->Timer_AutoScroll().isActive());
+    EXPECT_FALSE(form->Timer1().isActive());
+    form->AutoScrollRows = 3;
+    QApplication::processEvents();
+    QScrollBar* bar = form->Memo1()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 3 * bar->singleStep());
+    const int before = bar->value();
+    form->Timer_AutoScrollTimer();
+    EXPECT_EQ(bar->value(), before + 3 * bar->singleStep());
+    form->SlideshowItem()->trigger();
+    EXPECT_FALSE(form->Timer_AutoScroll().isActive());
+
+    form->ViewFile(plain("page.htm"));
+    form->SlideshowItem()->trigger();
+    EXPECT_FALSE(form->Timer_AutoScroll().isActive());
+    EXPECT_FALSE(form->Timer1().isActive());
+}
+
+TEST_F(Navigation, OpeningAFileStopsTheSlideshow)
+{
+    open(step("P1.bmp"));
+    form->Timer1().setInterval(60000);
+    form->SlideshowItem()->trigger();
+    ASSERT_TRUE(form->Timer1().isActive());
+    form->findChild<TMvOpenDialog2000*>()->Runner = [](QFileDialog&) { return static_cast<int>(QDialog::Rejected); };
+    form->Open1Click(); // the open dialog is cancelled
+    EXPECT_FALSE(form->Timer1().isActive());
+    EXPECT_FALSE(form->SlideshowItem()->isChecked());
+}
+
+TEST_F(Navigation, SpaceAndBackspaceStep)
+{
+    open(step("A.txt"));
+    type(Qt::Key_Space, Qt::NoModifier, form->Memo1());
+    EXPECT_EQ(form->CurrentFile(), step("b.txt"));
+    type(Qt::Key_Backspace);
+    EXPECT_EQ(form->CurrentFile(), step("A.txt"));
+}
+
+TEST_F(Navigation, EscapeClosesTheWindow)
+{
+    type(Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(Navigation, AKeyReleasedHereButPressedElsewhereDoesNothing)
+{
+    open(step("A.txt"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(form, &release);
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(Navigation, DigitsAddTheFileToTheirListOnce)
+{
+    open(step("A.txt"));
+    type(Qt::Key_3);
+    ASSERT_NE(form->SessionList(3), nullptr);
+    EXPECT_EQ(*form->SessionList(3), std::vector<std::string>{step("A.txt")});
+    EXPECT_EQ(form->StatusText(4), "added to filelist 3");
+    form->SetStatus(std::nullopt, std::nullopt, std::nullopt, std::nullopt, QStringLiteral("other"));
+    type(Qt::Key_3);
+    EXPECT_EQ(form->SessionList(3)->size(), 1u);
+    EXPECT_EQ(form->StatusText(4), "other"); // reported only the first time
+
+    form->ViewNext();
+    type(Qt::Key_3);
+    type(Qt::Key_9);
+    EXPECT_EQ(*form->SessionList(3), (std::vector<std::string>{step("A.txt"), step("b.txt")}));
+    EXPECT_EQ(*form->SessionList(9), std::vector<std::string>{step("b.txt")});
+    // The keypad's digits are not list keys; lists exist only once used.
+    type(Qt::Key_5, Qt::KeypadModifier);
+    EXPECT_EQ(form->SessionList(5), nullptr);
+    EXPECT_EQ(form->SessionList(0), nullptr);
+    EXPECT_EQ(form->SessionList(10), nullptr);
+}
+
+TEST_F(Navigation, NothingShownAddsNothing)
+{
+    form->AddToList(1);
+    EXPECT_EQ(form->SessionList(1), nullptr);
+}
+
+TEST_F(Navigation, TheWheelStepsThroughPicturesOnly)
+{
+    open(step("P1.bmp"));
+    wheel(-120);
+    EXPECT_EQ(form->CurrentFile(), step("p2.jpg"));
+    wheel(120);
+    EXPECT_EQ(form->CurrentFile(), step("P1.bmp"));
+    // Half a notch is no step yet.
+    wheel(-60);
+    EXPECT_EQ(form->CurrentFile(), step("P1.bmp"));
+    wheel(-60);
+    EXPECT_EQ(form->CurrentFile(), step("p2.jpg"));
+
+    open(step("A.txt"));
+    wheel(-120);
+    EXPECT_EQ(form->CurrentFile(), step("A.txt"));
+}
+
+} // namespace
+} // namespace morvel::test

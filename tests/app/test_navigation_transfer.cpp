@@ -1,0 +1,290 @@
+// Copying, moving and deleting the file shown, and the lists dialog that
+// copies and moves whole lists.
+#include "tests/app/view_fixture.h"
+
+#include "app/copy_dialog.h"
+#include "app/lists_dialog.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <unistd.h>
+
+namespace morvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Transfer : public ViewFixture {
+protected:
+    QString target;          // what the user types into the copy dialog
+    int copyDialogs = 0;
+    QString copyCaption;
+    QString copyMessage;
+
+    std::string src(const std::string& name) const { return dir / ("src/" + name); }
+    std::string dst(const std::string& name) const { return dir / ("dst/" + name); }
+
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        fs::create_directories(dir / "src");
+        fs::create_directories(dir / "dst");
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            writeFile(src(name), std::string("content of ") + name);
+        target = QString::fromStdString(dir / "dst");
+        dialogAnswer = [this](QDialog& dialog) {
+            auto* copy = qobject_cast<TCopyDlg*>(&dialog);
+            if (!copy)
+                return static_cast<int>(QDialog::Rejected);
+            ++copyDialogs;
+            copyCaption = copy->windowTitle();
+            copyMessage = copy->Lbl_Message->text();
+            if (target.isNull())
+                return static_cast<int>(QDialog::Rejected);
+            copy->CB_Directory->setCurrentText(target);
+            copy->Btn_OKClick();
+            return copy->result();
+        };
+        form->ViewFile(src("a.txt"));
+        form->FillFileList();
+    }
+
+    bool listed(const std::string& name) const
+    {
+        return std::find(form->FileList().begin(), form->FileList().end(), name) != form->FileList().end();
+    }
+};
+
+TEST_F(Transfer, CopyIntoAFolder)
+{
+    form->Copy1Click();
+    EXPECT_EQ(copyCaption, "Copy");
+    EXPECT_EQ(copyMessage, QString::fromStdString("copy [" + src("a.txt") + "] to"));
+    EXPECT_EQ(readFile(dst("a.txt")), "content of a.txt");
+    EXPECT_EQ(readFile(src("a.txt")), "content of a.txt");
+    EXPECT_EQ(form->StatusText(4), "copy file - done!");
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(listed(src("a.txt")));
+    EXPECT_EQ(listFolder(dir / "dst"), std::vector<std::string>{"a.txt"}); // no temporary left
+    // The typed target joined the history once.
+    form->Copy1Click();
+    EXPECT_EQ(form->CopyDlg->CB_Directory->count(), 1);
+}
+
+TEST_F(Transfer, CopyUnderAnotherName)
+{
+    target = QString::fromStdString(dst("renamed.txt"));
+    form->Copy1Click();
+    EXPECT_EQ(readFile(dst("renamed.txt")), "content of a.txt");
+}
+
+TEST_F(Transfer, AnExistingTargetIsReplacedOnlyOnYes)
+{
+    writeFile(dst("a.txt"), "old");
+    form->SetStatus(std::nullopt, std::nullopt, std::nullopt, std::nullopt, QStringLiteral("before"));
+    answer = QMessageBox::No;
+    form->Copy1Click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "File already exists. Overwrite?");
+    EXPECT_EQ(readFile(dst("a.txt")), "old");
+    EXPECT_EQ(form->StatusText(4), "before"); // nothing reported
+
+    answer = QMessageBox::Yes;
+    form->Copy1Click();
+    EXPECT_EQ(readFile(dst("a.txt")), "content of a.txt");
+    EXPECT_EQ(form->StatusText(4), "copy file - done!");
+}
+
+TEST_F(Transfer, CopyOrMoveOntoItselfKeepsTheFile)
+{
+    target = QString::fromStdString(dir / "src");
+    for (const bool move : {false, true}) {
+        messages.clear();
+        if (move)
+            form->Move1Click();
+        else
+            form->Copy1Click();
+        ASSERT_EQ(messages.size(), 1u); // no overwrite question: an error
+        EXPECT_EQ(messages[0], "Error: Source and target are the same file.");
+        EXPECT_EQ(readFile(src("a.txt")), "content of a.txt");
+        EXPECT_TRUE(listed(src("a.txt")));
+    }
+    // A second name of the same file is the same file.
+    ASSERT_EQ(::link(src("a.txt").c_str(), dst("a.txt").c_str()), 0);
+    target = QString::fromStdString(dir / "dst");
+    messages.clear();
+    form->Move1Click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(readFile(src("a.txt")), "content of a.txt");
+    EXPECT_TRUE(listed(src("a.txt")));
+}
+
+TEST_F(Transfer, MoveTakesTheFileOutOfTheList)
+{
+    form->Move1Click();
+    EXPECT_EQ(copyCaption, "Move");
+    EXPECT_EQ(copyMessage, QString::fromStdString("move [" + src("a.txt") + "] to"));
+    EXPECT_FALSE(fs::exists(src("a.txt")));
+    EXPECT_EQ(readFile(dst("a.txt")), "content of a.txt");
+    EXPECT_FALSE(listed(src("a.txt")));
+    EXPECT_EQ(form->StatusText(4), "move file - done!");
+    EXPECT_EQ(form->CurrentFile(), src("a.txt")); // the pane still shows it
+}
+
+TEST_F(Transfer, AFailedMoveKeepsFileAndEntry)
+{
+    target = QString::fromStdString(dir / "missing/a.txt");
+    form->Move1Click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Error: No such file or directory [2]");
+    EXPECT_TRUE(fs::exists(src("a.txt")));
+    EXPECT_TRUE(listed(src("a.txt")));
+}
+
+TEST_F(Transfer, CancelAndNothingShownDoNothing)
+{
+    target = QString();
+    form->Copy1Click();
+    form->Move1Click();
+    EXPECT_EQ(listFolder(dir / "dst"), std::vector<std::string>{});
+    delete form;
+    form = CreateApplicationForms();
+    copyDialogs = 0;
+    form->Copy1Click();
+    form->Delete1Click();
+    EXPECT_EQ(copyDialogs, 0);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(Transfer, DeleteWipesTheFileOnYes)
+{
+    answer = QMessageBox::No;
+    form->Delete1Click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Delete file?");
+    EXPECT_TRUE(fs::exists(src("a.txt")));
+
+    answer = QMessageBox::Yes;
+    form->Delete1Click();
+    EXPECT_FALSE(fs::exists(src("a.txt")));
+    EXPECT_EQ(form->StatusText(4), "file deleted!");
+    EXPECT_FALSE(listed(src("a.txt")));
+}
+
+TEST_F(Transfer, ADeleteThatFailsIsNotReportedAsDone)
+{
+    fs::remove(src("a.txt"));
+    answer = QMessageBox::Yes;
+    form->SetStatus(std::nullopt, std::nullopt, std::nullopt, std::nullopt, QStringLiteral("before"));
+    form->Delete1Click();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], "Error: No such file or directory [2]");
+    EXPECT_EQ(form->StatusText(4), "before");
+}
+
+class ListsDialog : public Transfer {
+protected:
+    void SetUp() override
+    {
+        Transfer::SetUp();
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+            form->ViewFile(src(name));
+            form->AddToList(2);
+        }
+        form->ViewFile(src("b.txt"));
+        form->Lists1Click();
+    }
+
+    TLists_Dlg& lists() { return *form->Lists_Dlg; }
+
+    std::vector<std::string> shown()
+    {
+        std::vector<std::string> entries;
+        for (int i = 0; i < lists().LB_Lists->count(); ++i)
+            entries.push_back(lists().LB_Lists->item(i)->text().toStdString());
+        return entries;
+    }
+};
+
+TEST_F(ListsDialog, ShowsTheChosenListAndTheFileShown)
+{
+    EXPECT_TRUE(lists().isVisible());
+    EXPECT_FALSE(lists().isModal());
+    EXPECT_EQ(lists().CB_Lists->count(), 10);
+    EXPECT_EQ(lists().CB_Lists->itemText(0), "current filelist");
+    EXPECT_EQ(lists().CB_Lists->itemText(9), "List 9");
+    EXPECT_EQ(shown().size(), form->FileList().size());
+    EXPECT_FALSE(lists().Btn_CopyList->isEnabled());
+
+    lists().CB_Lists->setCurrentIndex(2);
+    EXPECT_EQ(shown(), (std::vector<std::string>{src("a.txt"), src("b.txt"), src("c.txt")}));
+    EXPECT_TRUE(lists().Btn_MoveList->isEnabled());
+    EXPECT_EQ(lists().LB_Lists->currentRow(), 1); // the file shown
+    lists().CB_Lists->setCurrentIndex(4);         // never used
+    EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(ListsDialog, ViewsTheSelectedEntryAndCloses)
+{
+    lists().CB_Lists->setCurrentIndex(2);
+    lists().LB_Lists->setCurrentRow(2);
+    lists().Btn_ViewClick();
+    EXPECT_EQ(form->CurrentFile(), src("c.txt"));
+    EXPECT_FALSE(lists().isVisible());
+}
+
+TEST_F(ListsDialog, CopiesTheListAskingForExistingTargets)
+{
+    writeFile(dst("b.txt"), "old");
+    answer = QMessageBox::No;
+    lists().CB_Lists->setCurrentIndex(2);
+    lists().Btn_CopyListClick();
+    EXPECT_EQ(copyCaption, "Copy");
+    EXPECT_EQ(copyMessage, "copy files to");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], QString::fromStdString("File [" + dst("b.txt") + "] already exists. Overwrite?"));
+    EXPECT_EQ(readFile(dst("a.txt")), "content of a.txt");
+    EXPECT_EQ(readFile(dst("b.txt")), "old");
+    EXPECT_EQ(readFile(dst("c.txt")), "content of c.txt");
+    EXPECT_EQ(form->SessionList(2)->size(), 3u); // a copy keeps the list
+}
+
+TEST_F(ListsDialog, AMoveKeepsOnlyTheEntriesThatStayed)
+{
+    writeFile(dst("b.txt"), "old");
+    answer = QMessageBox::No; // b.txt is skipped
+    fs::remove(src("c.txt")); // c.txt fails
+    lists().CB_Lists->setCurrentIndex(2);
+    lists().Btn_MoveListClick();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], "Error: No such file or directory [2]");
+    EXPECT_FALSE(fs::exists(src("a.txt")));
+    EXPECT_EQ(readFile(dst("a.txt")), "content of a.txt");
+    EXPECT_EQ(*form->SessionList(2), (std::vector<std::string>{src("b.txt"), src("c.txt")}));
+    EXPECT_EQ(shown().size(), 2u);
+}
+
+TEST_F(ListsDialog, TheTargetMustBeAFolder)
+{
+    target = QString::fromStdString(dst("none"));
+    lists().CB_Lists->setCurrentIndex(2);
+    lists().Btn_CopyListClick();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Please select a directory!");
+    EXPECT_EQ(listFolder(dir / "dst"), std::vector<std::string>{});
+}
+
+TEST_F(ListsDialog, ClearEmptiesTheList)
+{
+    lists().CB_Lists->setCurrentIndex(2);
+    lists().Btn_EmptyListClick();
+    EXPECT_TRUE(shown().empty());
+    ASSERT_NE(form->SessionList(2), nullptr);
+    EXPECT_TRUE(form->SessionList(2)->empty());
+}
+
+} // namespace
+} // namespace morvel::test
