@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/program_icon.h"
 #include "app/ui_hooks.h"
+#include "components/share_map.h"
 #include "components/status_bar.h"
 #include "crypto/registry.h"
 
@@ -99,8 +100,17 @@ void installTestHooks(morvel::TForm1& form)
         });
         QObject::connect(form1, &morvel::TForm1::Woken, form1, [form1] {
             report(*form1);
-            if (!form1->DdeMode())
-                QTimer::singleShot(0, form1, &QWidget::close);
+            if (form1->DdeMode())
+                return;
+            // Not before the start that woke it has gone, as with a user.
+            auto* wait = new QTimer(form1);
+            QObject::connect(wait, &QTimer::timeout, form1, [form1, wait] {
+                if (form1->ShareMap1()->InstanceCount() > 1)
+                    return;
+                wait->deleteLater();
+                form1->close();
+            });
+            wait->start(20);
         });
     }
 }
