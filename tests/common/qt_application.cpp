@@ -22,7 +22,7 @@ public:
 
 private:
     int argc_ = 1;
-    char name_[18] = "components_tests";
+    char name_[12] = "morvel_test";
     char* argv_[2] = {name_, nullptr};
     std::unique_ptr<QApplication> application_;
 };
