@@ -273,6 +273,7 @@ public:
     void BackgroundChanged(TSectionList* document) override;
     void InvalidatePanel() override;
     void LayoutErrors(const std::vector<std::string>& messages) override;
+    int ClientHeight() const override;
 
 protected:
     virtual void FollowLink();

@@ -345,6 +345,12 @@ void TPageViewer::LayoutDocument()
     ArrangeScrollBars();
 }
 
+int TPageViewer::ClientHeight() const
+{
+    const int border = FBorderStyle == htNone ? 1 : 3;
+    return std::max(this->height() - border - 2 * FMarginHeightEff, 0);
+}
+
 void TPageViewer::ClearDocument()
 {
     if (FProcessing)

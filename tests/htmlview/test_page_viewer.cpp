@@ -396,3 +396,19 @@ TEST(PageViewer, DeepNestingParsesOnTheParseThread)
 
 } // namespace
 } // namespace morvel::htmlview::testing
+
+namespace morvel::htmlview::testing {
+
+// A table with a percentage HEIGHT takes its share of the viewer's height.
+TEST(PageViewer, PercentageTableHeightFollowsTheViewerHeight)
+{
+    TViewerFixture small(400, 300);
+    TViewerFixture tall(400, 600);
+    for (TViewerFixture* f : {&small, &tall})
+        f->Viewer->OpenHtmlFile(f->Write("t.htm", "<table height=\"80%\" border=1><tr><td>cell</td></tr></table>"));
+    EXPECT_GT(small.Viewer->ClientHeight(), 0);
+    EXPECT_GT(small.Viewer->DocumentHeight(), small.Viewer->ClientHeight() / 2);
+    EXPECT_GT(tall.Viewer->DocumentHeight(), small.Viewer->DocumentHeight() + 200);
+}
+
+} // namespace morvel::htmlview::testing
