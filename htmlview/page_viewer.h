@@ -289,6 +289,7 @@ protected:
 
 private:
     // Loading.
+    void OpenFileOfKind(const std::string& fileName, int kind);
     void LoadDocumentFile(const std::string& fileName, int kind);
     void StartParse(int kind);
     void FeedParseBatch(const std::string& text, bool last);

@@ -96,7 +96,8 @@ bool TPageViewer::ShowsLinkTarget(const std::string& fileName)
 
 // Opening files.
 
-void TPageViewer::OpenHtmlFile(const std::string& fileName)
+// A file shown in place of another pushes the one it replaces on the history.
+void TPageViewer::OpenFileOfKind(const std::string& fileName, int kind)
 {
     if (FProcessing || fileName.empty())
         return;
@@ -104,35 +105,24 @@ void TPageViewer::OpenHtmlFile(const std::string& fileName)
     const std::string prevTitle = FTitle;
     const int prevKind = FPageKind;
     const TSavedPosition prevPos = SavedPosition();
-    LoadDocumentFile(fileName, pkHtml);
+    LoadDocumentFile(fileName, kind);
     if (FCurrentFile != prevFile || FPageKind != prevKind)
         PushHistory(prevFile, prevTitle, prevKind, prevPos);
+}
+
+void TPageViewer::OpenHtmlFile(const std::string& fileName)
+{
+    OpenFileOfKind(fileName, pkHtml);
 }
 
 void TPageViewer::OpenImageFile(const std::string& fileName)
 {
-    if (FProcessing || fileName.empty())
-        return;
-    const std::string prevFile = FCurrentFile;
-    const std::string prevTitle = FTitle;
-    const int prevKind = FPageKind;
-    const TSavedPosition prevPos = SavedPosition();
-    LoadDocumentFile(fileName, pkImage);
-    if (FCurrentFile != prevFile || FPageKind != prevKind)
-        PushHistory(prevFile, prevTitle, prevKind, prevPos);
+    OpenFileOfKind(fileName, pkImage);
 }
 
 void TPageViewer::OpenTextFile(const std::string& fileName)
 {
-    if (FProcessing || fileName.empty())
-        return;
-    const std::string prevFile = FCurrentFile;
-    const std::string prevTitle = FTitle;
-    const int prevKind = FPageKind;
-    const TSavedPosition prevPos = SavedPosition();
-    LoadDocumentFile(fileName, pkText);
-    if (FCurrentFile != prevFile || FPageKind != prevKind)
-        PushHistory(prevFile, prevTitle, prevKind, prevPos);
+    OpenFileOfKind(fileName, pkText);
 }
 
 void TPageViewer::LoadDocumentFile(const std::string& fileNameIn, int kind)
