@@ -1,5 +1,5 @@
-// String formats: known answers from RFC 4648, RFC 4880 and classic UU
-// examples (data/string_formats.txt), the format list and the conversions.
+// String formats: the format list and the conversions (their known answers
+// are in the known-answer files).
 
 #include <gtest/gtest.h>
 
@@ -11,17 +11,9 @@
 #include "crypto/registry.h"
 #include "crypto/string_format.h"
 #include "crypto/string_formats.h"
-#include "string_format_vectors.h"
 
 namespace morvel {
 namespace {
-
-using fmttest::ReadFormatVectors;
-
-TStringFormatClass FormatByName(const std::string& name)
-{
-    return AsStringFormatClass(FindRegisteredClass(name, TStringFormat::StaticClass()));
-}
 
 uint32_t DecodeError(std::string_view text, int32_t number)
 {
@@ -42,27 +34,6 @@ std::string Pattern(size_t size, unsigned seed = 1)
         c = char(x >> 23);
     }
     return data;
-}
-
-TEST(StringFormatVectors, EveryRecordOfTheFile)
-{
-    const auto vectors = ReadFormatVectors(MORVEL_TEST_DATA "/string_formats.txt");
-    ASSERT_GT(vectors.size(), 60u);
-    for (const auto& v : vectors) {
-        SCOPED_TRACE("string_formats.txt line " + std::to_string(v.Line));
-        TStringFormatClass cls = FormatByName(v.Format);
-        ASSERT_NE(cls, nullptr) << v.Format;
-        const int32_t number = cls->FormatNumber();
-        if (v.Mode.empty()) {
-            EXPECT_EQ(EncodeToFormat(v.Data, number), v.Text);
-            EXPECT_EQ(DecodeFromFormat(v.Text, number), v.Data);
-        } else if (v.Mode == "decode") {
-            EXPECT_EQ(DecodeFromFormat(v.Text, number), v.Data);
-        } else {
-            ASSERT_EQ(v.Mode, "invalid");
-            EXPECT_EQ(DecodeError(v.Text, number), 0x20002u);
-        }
-    }
 }
 
 TEST(StringFormatList, RegistryBeginsWithTheFormats)

@@ -1,5 +1,5 @@
 // The RFC 1760 word format: dictionary, round trips of every length and the
-// decoder's edge cases. The RFC 2289 word vectors are in data/string_formats.txt.
+// decoder's edge cases. The RFC 2289 word vectors are in data/kat/rfc1760.txt.
 
 #include <gtest/gtest.h>
 
