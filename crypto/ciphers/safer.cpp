@@ -75,14 +75,16 @@ void Register(const uint8_t* k, uint8_t* reg) noexcept
         reg[8] ^= k[j];
 }
 
-void ExpandKey(const uint8_t* key, uint8_t variant, int rounds, SaferSchedule& s) noexcept
+// Key holds Size bytes, zero-padded to 16. A 128-bit key of 8 bytes or fewer
+// (every checksum key hash gives one) uses its first 8 bytes for both halves.
+void ExpandKey(const uint8_t* key, int32_t size, uint8_t variant, int rounds, SaferSchedule& s) noexcept
 {
     const bool strong = variant >= kSaferSK;
     uint8_t ka[9], kb[9];
     if (KeyBits(variant) == 40) {
         ExtendKey40(key, kb);
     } else {
-        Register(KeyBits(variant) == 128 ? key + 8 : key, kb);
+        Register(KeyBits(variant) == 128 && size > 8 ? key + 8 : key, kb);
         Register(key, ka);
     }
     if (KeyBits(variant) == 40)
@@ -180,7 +182,7 @@ void TCipher_SAFER::Init(const void* key, int32_t size, const void* iv)
     uint8_t padded[16] = {};
     if (size > 0)
         std::memcpy(padded, key, static_cast<std::size_t>(size));
-    ExpandKey(padded, variant_, rounds_, s);
+    ExpandKey(padded, size, variant_, rounds_, s);
     SecureWipe(padded, sizeof padded);
     EndInit(iv);
 }

@@ -37,7 +37,8 @@ public:
     // The variant the last Init resolved (see the enum above).
     uint8_t SaferVariant() const noexcept { return variant_; }
 
-    // Keys shorter than the variant reads are zero-padded: 5, 8 or 16 bytes.
+    // Keys shorter than the variant reads are zero-padded: 5, 8 or 16 bytes;
+    // a 128-bit key of 8 bytes or fewer uses its first 8 for both halves.
     void Init(const void* key, int32_t size, const void* iv) override;
     void EncryptBlock(void* block) override;
     void DecryptBlock(void* block) override;

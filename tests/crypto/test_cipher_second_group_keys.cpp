@@ -244,6 +244,16 @@ TEST(SecondGroupKeyRules, SaferHalvesAndVariants)
               Encrypted(*RawKeyed(TCipher_SAFER_K128::StaticClass(), doubled), Pattern(48)));
     EXPECT_EQ(Encrypted(*KeyedWithRounds(TCipher_SAFER_SK64::StaticClass(), half, 10), Pattern(48)),
               Encrypted(*RawKeyed(TCipher_SAFER_SK128::StaticClass(), doubled), Pattern(48)));
+    // A 128-bit key of 8 bytes or fewer fills both halves with its first 8.
+    for (size_t length : {0, 1, 4, 8}) {
+        const Bytes key = Pattern(length, 2);
+        EXPECT_EQ(Encrypted(*KeyedWithRounds(TCipher_SAFER_K64::StaticClass(), key, 10), Pattern(48)),
+                  Encrypted(*RawKeyed(TCipher_SAFER_K128::StaticClass(), key), Pattern(48)))
+            << length;
+        EXPECT_EQ(Encrypted(*KeyedWithRounds(TCipher_SAFER_SK64::StaticClass(), key, 10), Pattern(48)),
+                  Encrypted(*RawKeyed(TCipher_SAFER_SK128::StaticClass(), key), Pattern(48)))
+            << length;
+    }
     EXPECT_NE(Encrypted(*RawKeyed(TCipher_SAFER_K64::StaticClass(), half), Pattern(48)),
               Encrypted(*RawKeyed(TCipher_SAFER_SK64::StaticClass(), half), Pattern(48)));
     EXPECT_NE(Encrypted(*RawKeyed(TCipher_SAFER_K40::StaticClass(), Pattern(5)), Pattern(48)),

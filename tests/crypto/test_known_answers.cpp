@@ -273,11 +273,11 @@ TEST(KnownAnswerFiles, EachAlgorithmHasOneFile)
     EXPECT_TRUE(covered.count(TCipher_SAFER::StaticClass()->Name));
 }
 
-// Guards against losing a file or records: the files held 569 records when
+// Guards against losing a file or records: the files held 571 records when
 // they were made one per algorithm; add to the count when adding records.
 TEST(KnownAnswerFiles, NoRecordIsLost)
 {
-    EXPECT_GE(AllKnownAnswers().size(), 569u);
+    EXPECT_GE(AllKnownAnswers().size(), 571u);
 }
 
 TEST(CipherSelfTestData, EveryCipherWithARecord)
