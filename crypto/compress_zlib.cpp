@@ -190,7 +190,7 @@ private:
 } // namespace
 
 EZlibError::EZlibError(std::string_view reason)
-    : ECryptException(TErrorClass{"EZlibError", kProtectionArea, kZlibMessages}, 1, {reason})
+    : EProtection(TErrorClass{"EZlibError", kProtectionArea, kZlibMessages}, 1, {reason})
 {
 }
 

@@ -17,10 +17,10 @@
 
 namespace morvel {
 
-// A failure of zlib, or compressed data that are corrupt or truncated. It
-// carries the code EProtection code 1 has (0x10001), so handlers that go by
-// the code treat it as designed, but names zlib in its message.
-class EZlibError : public ECryptException {
+// A failure of zlib, or compressed data that are corrupt or truncated: an
+// EProtection of code 1 (0x10001), so handlers of EProtection and of that
+// code take it, with a message that names zlib and the reason.
+class EZlibError : public EProtection {
 public:
     explicit EZlibError(std::string_view reason);
     const char* ClassName() const noexcept override { return "EZlibError"; }

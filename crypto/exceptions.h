@@ -68,11 +68,19 @@ private:
     std::string message_;
 };
 
+// The protected constructor serves descendants that keep the area (and so
+// the handlers of the class) but have messages of their own.
 #define MORVEL_DECLARE_CRYPT_EXCEPTION(Name, Parent)                                   \
     class Name : public Parent {                                                       \
     public:                                                                            \
         explicit Name(uint32_t code, std::initializer_list<TFormatArg> args = {});     \
         const char* ClassName() const noexcept override { return #Name; }             \
+                                                                                       \
+    protected:                                                                         \
+        Name(const TErrorClass& errorClass, uint32_t code, std::initializer_list<TFormatArg> args) \
+            : Parent(errorClass, code, args)                                           \
+        {                                                                              \
+        }                                                                              \
     }
 
 MORVEL_DECLARE_CRYPT_EXCEPTION(EProtection, ECryptException);   // area 0x10000, codes 1-11

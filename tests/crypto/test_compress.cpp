@@ -204,6 +204,32 @@ TEST(Compress, DamagedDataAreZlibErrors)
     }
 }
 
+TEST(Compress, CorruptDataAreCaughtAsEProtection)
+{
+    // Handlers of EProtection and of its code 1 take zlib's failures; the
+    // message names zlib and the reason.
+    const std::string packed = Head(3000) + Deflated(Sample(3000));
+    std::string badHeader = packed;
+    badHeader[6] = static_cast<char>(badHeader[6] ^ 0xFF);
+    const struct {
+        std::string Bytes;
+        const char* Message;
+    } cases[] = {
+        {badHeader, "ZLIB Error: Compressed data are corrupt (incorrect header check)."},
+        {packed.substr(0, 40), "ZLIB Error: Compressed data are truncated."},
+    };
+    for (const auto& c : cases) {
+        try {
+            Coded(*Zlib(), c.Bytes, actDecode);
+            ADD_FAILURE() << "no error for " << c.Message;
+        } catch (const EProtection& e) {
+            EXPECT_EQ(e.ErrorCode(), kProtectionArea | 1);
+            EXPECT_STREQ(e.what(), c.Message);
+            EXPECT_STREQ(e.ClassName(), "EZlibError");
+        }
+    }
+}
+
 TEST(Compress, AFailedDecodeLeavesTheStreamAlone)
 {
     const std::string damaged = "head" + Head(100) + Deflated(Sample(100)).substr(0, 9) + "tail";
