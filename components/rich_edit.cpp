@@ -224,6 +224,9 @@ void TMvxRichEdit::ScrollLineDown()
     QScrollBar* bar = verticalScrollBar();
     const int top = bar->value();
     QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    // The layout of a fresh text is finished lazily, and a hit test on an
+    // unfinished one finds a line far below the top.
+    layout->blockBoundingRect(document()->lastBlock());
     // Bring the top of the line after the one at the top of the view up.
     bool atTop = false;
     for (QTextBlock block = cursorForPosition(QPoint(0, 0)).block(); block.isValid(); block = block.next()) {
