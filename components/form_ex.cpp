@@ -49,6 +49,9 @@ TFormEx::TFormEx(QWidget* form) : QObject(form), form_(form)
     resize_.Ratio.SetHeight(form_->height());
     connect(&trayCycle_, &QTimer::timeout, this, &TFormEx::cycleTray);
     connect(&animatedIconTimer_, &QTimer::timeout, this, &TFormEx::StepAnimatedIcon);
+    connect(&captionTimer_, &QTimer::timeout, this, &TFormEx::StepCaptionScroll);
+    savedTitle_ = form_->windowTitle();
+    savedApplicationName_ = QGuiApplication::applicationDisplayName();
     // Fonts added to or taken from the system.
     connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, this, &TFormEx::OnFontChange);
 }

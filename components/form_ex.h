@@ -45,6 +45,16 @@ enum THitCode : int {
     htBottomRight = 17,
 };
 
+enum class TScrollDirection { dLeft, dRight };
+
+struct TCaptionScroll {
+    QString Caption;
+    TScrollDirection Direction = TScrollDirection::dLeft;
+    bool IsMainWindow = false; // the application's name scrolls too
+    QString Space = QStringLiteral("     ");
+    int Interval = 200; // milliseconds
+};
+
 // The tray icon's mouse messages.
 enum class TTrayMouseMessage { Move, LeftDown, LeftUp, LeftDblClick, RightDown, RightUp, MiddleDown, MiddleUp };
 
@@ -117,6 +127,22 @@ public:
     QString Cursor() const { return cursorFile_; }
     void SetCursor(const QString& fileName);
 
+    // The form's title runs round, one character a tick; off puts back the
+    // titles there were when the extension was made.
+    bool CaptionScrollEnabled() const { return captionTimer_.isActive(); }
+    void SetCaptionScroll(bool enabled, const TCaptionScroll& scroll);
+    void StepCaptionScroll();
+
+    // The window's outline: lines "x,y", each the point (x + 1, y + 1) of
+    // a polygon filled by the winding rule; no lines: the whole window.
+    // Lines that are not two integers are skipped.
+    void SetShape(const QStringList& lines);
+
+    // Off asks the window system for a window without title bar and frame;
+    // on gives them back. The window manager decides what it draws.
+    bool ShowTitleBar() const { return showTitleBar_; }
+    void SetShowTitleBar(bool show);
+
     // A minimized form stays minimized when restored.
     bool AlwaysMinimize = false;
 
@@ -182,6 +208,12 @@ private:
     QTimer trayCycle_;
     int trayIndex_ = 0;
 
+    TCaptionScroll captionScroll_;
+    QTimer captionTimer_;
+    int captionPosition_ = 1;
+    QString savedTitle_;
+    QString savedApplicationName_;
+    bool showTitleBar_ = true;
     TCover cover_;
     QImage coverBitmap_;
     std::vector<QIcon> animatedIcons_;

@@ -310,3 +310,66 @@ TEST(FormExWindow, TrayMessagesRaiseTheirEvents)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FormExAppearance, TheCaptionRunsRoundAndComesBack)
+{
+    const QString appName = QGuiApplication::applicationDisplayName();
+    QWidget form;
+    form.setWindowTitle(QStringLiteral("before"));
+    TFormEx formEx(&form);
+    TCaptionScroll scroll;
+    scroll.Caption = QStringLiteral("abc");
+    scroll.Space = QStringLiteral("-");
+    scroll.IsMainWindow = true;
+    formEx.SetCaptionScroll(true, scroll);
+    EXPECT_EQ(form.windowTitle(), "abc");
+    QStringList shown;
+    for (int i = 0; i < 5; ++i) {
+        formEx.StepCaptionScroll();
+        shown << form.windowTitle();
+    }
+    EXPECT_EQ(shown, (QStringList{"abc-", "bc-a", "c-ab", "-abc", "abc-"}));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "abc-");
+    scroll.Direction = TScrollDirection::dRight;
+    formEx.SetCaptionScroll(true, scroll);
+    shown.clear();
+    for (int i = 0; i < 3; ++i) {
+        formEx.StepCaptionScroll();
+        shown << form.windowTitle();
+    }
+    EXPECT_EQ(shown, (QStringList{"abc-", "-abc", "c-ab"}));
+    formEx.SetCaptionScroll(false, scroll);
+    EXPECT_EQ(form.windowTitle(), "before");
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), appName);
+}
+
+TEST(FormExAppearance, TheShapeOutlinesTheWindow)
+{
+    QWidget form;
+    form.resize(100, 100);
+    TFormEx formEx(&form);
+    // A triangle; "x" is no point and is skipped.
+    formEx.SetShape({QStringLiteral("0,0"), QStringLiteral("x"), QStringLiteral("79,0"), QStringLiteral("0,79")});
+    const QRegion mask = form.mask();
+    EXPECT_TRUE(mask.contains(QPoint(5, 5)));
+    EXPECT_FALSE(mask.contains(QPoint(0, 0))); // the points are moved by (1, 1)
+    EXPECT_FALSE(mask.contains(QPoint(70, 70)));
+    formEx.SetShape({});
+    EXPECT_TRUE(form.mask().isEmpty());
+}
+
+TEST(FormExAppearance, TheTitleBarGoesAndComesBack)
+{
+    QWidget form;
+    form.show();
+    TFormEx formEx(&form);
+    formEx.SetShowTitleBar(false);
+    EXPECT_TRUE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(form.isVisible());
+    formEx.SetShowTitleBar(true);
+    EXPECT_FALSE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
+}
+
+} // namespace
