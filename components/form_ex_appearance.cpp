@@ -3,10 +3,11 @@
 #include "components/form_ex.h"
 
 #include <QGuiApplication>
-#include <algorithm>
 #include <QPolygon>
 #include <QRegion>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace morvel {
 
