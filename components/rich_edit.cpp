@@ -263,6 +263,8 @@ void TMvxRichEdit::ScrollLineDown()
 
 void TMvxRichEdit::Loaded()
 {
+    if (autoUrlDetect_)
+        detectUrls(0, document()->characterCount() - 1);
     SetSelStart(0);
     ensureCursorVisible();
     emit SelectionChange();

@@ -9,11 +9,13 @@
 #include <QTextEdit>
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <string_view>
 
 class QDialog;
 class QMimeData;
+class QPrinter;
 
 namespace morvel {
 
@@ -138,6 +140,18 @@ public:
     bool SelectionBar() const { return selectionBar_; }
     void SetSelectionBar(bool on);
 
+    // Web, mail, news and file addresses in the text show as links; a
+    // press and a release of the same button on the same link report it.
+    bool AutoURLDetect() const { return autoUrlDetect_; }
+    void SetAutoURLDetect(bool on);
+    std::function<void(TMvxRichEdit* sender, const QString& url, Qt::MouseButton button)> OnURLClick;
+
+    // Printer pixels of each page the text goes into; empty: the page.
+    QRect PrintArea;
+    // Prints the whole text as a document named Caption on Printer, or on
+    // the system's default printer.
+    void PrintText(const QString& caption, QPrinter* printer = nullptr);
+
     // The text from the selection's end on; the selection moves to the
     // first match. Not found: OnTextNotFound with the text, and -1.
     int FindText(const QString& text, QTextDocument::FindFlags options = {});
@@ -169,6 +183,7 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     friend class TMvRichEditStrings;
@@ -179,6 +194,9 @@ private:
     bool mayChange(int start, int end);
     void selectLineAt(int y);
     void applyScrollBars();
+    void detectUrls(int from, int to);
+    // The link at a viewport point: its character range, empty without one.
+    std::pair<int, int> linkAt(const QPoint& point) const;
 
     TMvRichEditStrings lines_;
     TMvTextAttributes defAttributes_{*this, TMvTextAttributes::TTarget::Default};
@@ -197,7 +215,10 @@ private:
     bool cutting_ = false;
     int updateDepth_ = 0;
     bool selectionSilent_ = false;
-    bool dragging_ = false;
+    bool autoUrlDetect_ = true;
+    bool detecting_ = false;
+    std::pair<int, int> pressedLink_{-1, -1};
+    Qt::MouseButton pressedLinkButton_ = Qt::NoButton;
     int dragAnchor_ = 0;
     const QMimeData* copied_ = nullptr; // what this control last put on the clipboard
 };

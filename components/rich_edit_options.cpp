@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
@@ -161,8 +163,19 @@ void TMvxRichEdit::SetMaxLength(int length)
     maxLength_ = std::max(length, 0);
 }
 
-void TMvxRichEdit::contentsChanged(int position, int /*removed*/, int added)
+void TMvxRichEdit::contentsChanged(int position, int removed, int added)
 {
+    if (detecting_)
+        return;
+    struct Detect {
+        TMvxRichEdit& edit;
+        int from, to;
+        ~Detect()
+        {
+            if (edit.autoUrlDetect_ && !edit.cutting_)
+                edit.detectUrls(from, to);
+        }
+    } detect{*this, position, position + std::max(added, removed > 0 ? 1 : 0)};
     if (cutting_ || added <= 0)
         return;
     const int limit = maxLength_ > 0 ? maxLength_ : kDefaultMaxLength;
@@ -327,10 +340,114 @@ QMimeData* TMvxRichEdit::createMimeDataFromSelection() const
     return data;
 }
 
+// ---- links and printing
+
+void TMvxRichEdit::SetAutoURLDetect(bool on)
+{
+    autoUrlDetect_ = on;
+    if (on)
+        detectUrls(0, document()->characterCount() - 1);
+}
+
+void TMvxRichEdit::detectUrls(int from, int to)
+{
+    static const QRegularExpression address(
+        QStringLiteral(R"(\b(?:(?:https?|ftp|file|news|nntp|gopher|telnet)://|mailto:|www\.)[^\s<>"]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    detecting_ = true;
+    QTextBlock block = document()->findBlock(std::max(from, 0));
+    const QTextBlock last = document()->findBlock(std::max(to, 0));
+    for (; block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        // Old links of the line go first: an edit may have cut one.
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isAnchor()) {
+                QTextCursor cursor(document());
+                cursor.setPosition(it.fragment().position());
+                cursor.setPosition(it.fragment().position() + it.fragment().length(), QTextCursor::KeepAnchor);
+                QTextCharFormat format = it.fragment().charFormat();
+                format.setAnchor(false);
+                format.clearProperty(QTextFormat::AnchorHref);
+                format.setFontUnderline(false);
+                format.clearForeground();
+                cursor.setCharFormat(format);
+            }
+        for (auto match = address.globalMatch(text); match.hasNext();) {
+            const QRegularExpressionMatch found = match.next();
+            // Trailing punctuation ends a sentence, not the address.
+            QString url = found.captured();
+            while (!url.isEmpty() && QStringLiteral(".,;:!?)'").contains(url.back()))
+                url.chop(1);
+            QTextCursor cursor(document());
+            cursor.setPosition(block.position() + static_cast<int>(found.capturedStart()));
+            cursor.setPosition(block.position() + static_cast<int>(found.capturedStart() + url.size()),
+                               QTextCursor::KeepAnchor);
+            QTextCharFormat link;
+            link.setAnchor(true);
+            link.setAnchorHref(url);
+            link.setFontUnderline(true);
+            link.setForeground(palette().color(QPalette::Link));
+            cursor.mergeCharFormat(link);
+        }
+        if (block == last)
+            break;
+    }
+    detecting_ = false;
+}
+
+std::pair<int, int> TMvxRichEdit::linkAt(const QPoint& point) const
+{
+    if (anchorAt(point).isEmpty())
+        return {-1, -1};
+    const int position = cursorForPosition(point).position();
+    const QTextBlock block = document()->findBlock(position);
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.charFormat().isAnchor() && position >= fragment.position() &&
+            position <= fragment.position() + fragment.length())
+            return {fragment.position(), fragment.position() + fragment.length()};
+    }
+    return {-1, -1};
+}
+
+void TMvxRichEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    const std::pair<int, int> link = linkAt(event->position().toPoint());
+    const bool click = link.first >= 0 && link == pressedLink_ && event->button() == pressedLinkButton_ &&
+                       (event->button() == Qt::LeftButton || event->button() == Qt::RightButton);
+    pressedLink_ = {-1, -1};
+    QTextEdit::mouseReleaseEvent(event);
+    if (click && OnURLClick) {
+        QTextCursor cursor(document());
+        cursor.setPosition(link.first);
+        cursor.setPosition(link.second, QTextCursor::KeepAnchor);
+        OnURLClick(this, cursor.selectedText(), event->button());
+    }
+}
+
+void TMvxRichEdit::PrintText(const QString& caption, QPrinter* printer)
+{
+    QPrinter fallback(QPrinter::HighResolution);
+    QPrinter& target = printer ? *printer : fallback;
+    target.setDocName(caption);
+    if (!PrintArea.isEmpty()) {
+        // The area becomes the page's margins, in the printer's own pixels.
+        const QRect page = target.pageLayout().fullRectPixels(target.resolution());
+        const double toMm = 25.4 / target.resolution();
+        const QRect area = PrintArea.intersected(page);
+        target.setPageMargins(QMarginsF(area.left() * toMm, area.top() * toMm, (page.right() - area.right()) * toMm,
+                                        (page.bottom() - area.bottom()) * toMm),
+                              QPageLayout::Millimeter);
+    }
+    document()->print(&target);
+}
+
 // ---- word selection
 
 void TMvxRichEdit::mousePressEvent(QMouseEvent* event)
 {
+    pressedLink_ = linkAt(event->position().toPoint());
+    pressedLinkButton_ = event->button();
     QTextEdit::mousePressEvent(event);
     if (event->button() == Qt::LeftButton)
         dragAnchor_ = textCursor().anchor();

@@ -14,7 +14,12 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include "scratch_folder.h"
+
+#include <QPrinter>
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include <memory>
 #include <string>
@@ -400,6 +405,106 @@ TEST(RichEditLines, AddStringsIsSilentAndUpdatesRepaintOnce)
     // The event is back afterwards.
     edit.SetSelStart(0);
     EXPECT_GT(selectionChanges, 0);
+}
+
+} // namespace
+} // namespace morvel
+
+namespace morvel {
+namespace {
+
+QPointF centreOf(TMvxRichEdit& edit, int position)
+{
+    QTextCursor cursor(edit.document());
+    cursor.setPosition(position);
+    return QPointF(edit.cursorRect(cursor).center()) + QPointF(2, 0);
+}
+
+void click(TMvxRichEdit& edit, QEvent::Type type, int position, Qt::MouseButton button)
+{
+    const QPointF at = centreOf(edit, position);
+    QMouseEvent event(type, at, edit.viewport()->mapToGlobal(at), button,
+                      type == QEvent::MouseButtonPress ? button : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(edit.viewport(), &event);
+}
+
+TEST(RichEditLinks, AddressesBecomeLinksThatReportClicks)
+{
+    TMvxRichEdit edit;
+    edit.resize(600, 200);
+    edit.show();
+    // The first address takes 4 to 24, the second starts at 36.
+    edit.Lines().LoadFromStream("see https://example.org/a, and mail mailto:me@example.org.", false);
+    const auto isLink = [&](int index) {
+        QTextCursor cursor(edit.document());
+        cursor.setPosition(index + 1);
+        return cursor.charFormat().isAnchor();
+    };
+    EXPECT_FALSE(isLink(2));
+    EXPECT_TRUE(isLink(4));
+    EXPECT_TRUE(isLink(24));
+    EXPECT_FALSE(isLink(25)); // the comma ends the sentence
+    EXPECT_TRUE(isLink(40));
+
+    std::vector<std::pair<QString, Qt::MouseButton>> clicks;
+    edit.OnURLClick = [&](TMvxRichEdit*, const QString& url, Qt::MouseButton button) {
+        clicks.emplace_back(url, button);
+    };
+    const struct {
+        const char* why;
+        int press, release;
+        Qt::MouseButton button;
+        size_t reported;
+    } cases[] = {
+        {"a left click on a link", 8, 10, Qt::LeftButton, 1},
+        {"a right click", 8, 8, Qt::RightButton, 1},
+        {"pressed on one link, released on another", 8, 40, Qt::LeftButton, 0},
+        {"outside every link", 1, 1, Qt::LeftButton, 0},
+    };
+    for (const auto& c : cases) {
+        clicks.clear();
+        click(edit, QEvent::MouseButtonPress, c.press, c.button);
+        click(edit, QEvent::MouseButtonRelease, c.release, c.button);
+        ASSERT_EQ(clicks.size(), c.reported) << c.why;
+        if (c.reported) {
+            EXPECT_EQ(clicks[0].first, "https://example.org/a") << c.why;
+            EXPECT_EQ(clicks[0].second, c.button) << c.why;
+        }
+    }
+    edit.SetAutoURLDetect(false);
+    edit.Lines().LoadFromStream("www.example.org", false);
+    EXPECT_FALSE(isLink(2));
+}
+
+TEST(RichEditPrinting, ThePrintAreaDecidesHowManyPagesThereAre)
+{
+    test::ScratchFolder dir;
+    TMvxRichEdit edit;
+    std::string text;
+    for (int i = 0; i < 120; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    edit.Lines().LoadFromStream(text, false);
+    const auto pages = [&](const QRect& area) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        const std::string file = dir / "out.pdf";
+        printer.setOutputFileName(QString::fromStdString(file));
+        edit.PrintArea = area;
+        edit.PrintText(QStringLiteral("caption"), &printer);
+        EXPECT_EQ(printer.docName(), "caption");
+        std::ifstream in(file, std::ios::binary);
+        const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        int count = 0;
+        for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+            if (pdf.compare(at, 12, "/Type /Pages") != 0)
+                ++count;
+        return count;
+    };
+    const int wholePage = pages(QRect());
+    const int smallArea = pages(QRect(600, 600, 3000, 1200));
+    EXPECT_GE(wholePage, 1);
+    EXPECT_GT(smallArea, wholePage);
 }
 
 } // namespace
