@@ -27,6 +27,7 @@ TCopyDlg::TCopyDlg(QWidget* parent) : QDialog(parent)
     Btn_Cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     Btn_Cancel->setAutoDefault(false);
     MvBrowseFolder1 = new TMvBrowseFolder(this);
+    MvBrowseFolder1->Position = TMvFolderPos::fpScreenCenter;
 
     auto* target = new QHBoxLayout;
     target->addWidget(CB_Directory, 1);

@@ -22,6 +22,7 @@
 #include "components/share_map.h"
 #include "components/status_bar.h"
 #include "components/system_utils.h"
+#include "imaging/gif/gif_picture.h"
 #include "imaging/resample.h"
 
 #include <QApplication>
@@ -103,6 +104,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
 TForm1::~TForm1()
 {
+    stopAnimation();
     dropPdf();
     wipePending();
 }
@@ -636,6 +638,7 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    stopAnimation();
     QMainWindow::closeEvent(event);
 }
 

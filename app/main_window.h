@@ -33,6 +33,12 @@ class QScrollArea;
 
 namespace morvel {
 
+class TGraphic;
+namespace gifcodec {
+class TGIFPainterClock;
+class TGIFPicture;
+} // namespace gifcodec
+
 class TCopyDlg;
 class TDdeServer;
 class TEncryptDialog;
@@ -141,6 +147,10 @@ public:
     const QImage& OriginalBitmap() const { return originalBitmap_; }
     const QImage& ZoomedBitmap() const { return zoomedBitmap_; }
     QLabel* Image1() const { return image1_; }
+    // A painter animates the shown picture.
+    bool Animating() const;
+    // The clock of animations started from now on; none: the system's.
+    void SetAnimationClock(gifcodec::TGIFPainterClock* clock) { animationClock_ = clock; }
     TTextPane* Memo1() const { return memo1_; }
     QPdfDocument* PdfDocument() const { return pdfDocument_; }
     THtmlPane* PageViewer1() const { return pageViewer1_; }
@@ -236,6 +246,11 @@ private:
     void placePicture(int left, int top);
     bool resamplePicture(int width, int height, int filterRow, bool enlarging);
     void showZoomed(const QImage& image);
+    // Keeps an animated picture and starts its painter; returns the first
+    // frame to show until the painter has drawn.
+    QImage startAnimation(std::unique_ptr<TGraphic> picture);
+    void stopAnimation();
+    void animationFrameChanged();
     void FormMouseMove(QObject* watched, const QPoint& globalPosition);
     void Memo1SelectionChange();
 
@@ -334,6 +349,9 @@ private:
     QSize shownSize_;
     int zoomedFilterRow_ = -1;
     bool inFormResize_ = false;
+    std::unique_ptr<gifcodec::TGIFPicture> animation_;
+    QImage animationTarget_; // the picture's logical screen, painted by the painter
+    gifcodec::TGIFPainterClock* animationClock_ = nullptr;
     QByteArray imageRequestBytes_; // outlives the stream over it
     QBuffer imageRequestStream_;
 };

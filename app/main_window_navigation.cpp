@@ -260,7 +260,7 @@ void TForm1::Timer1Timer()
 void TForm1::Timer_AutoScrollTimer()
 {
     for (int row = 0; row < AutoScrollRows; ++row)
-        memo1_->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        memo1_->ScrollLineDown();
 }
 
 const std::vector<std::string>* TForm1::SessionList(int n) const

@@ -131,7 +131,7 @@ void TForm1::showPicture(const std::string& temp, const std::string& plainName, 
 
     QImage picture;
     try {
-        picture = LoadPictureFromFile(ToQtName(temp))->ToImage();
+        picture = startAnimation(LoadPictureFromFile(ToQtName(temp)));
     } catch (...) {
         picture = QImage();
     }
@@ -206,6 +206,7 @@ void TForm1::dropPdf()
 
 void TForm1::hideImage()
 {
+    stopAnimation();
     image1_->hide();
     image1_->resize(1, 1);
 }

@@ -1,11 +1,14 @@
 #include "components/browse_folder_dlg.h"
 
+#include "components/app_help.h"
 #include "components/draw_routines.h"
 #include "components/path_routines.h"
 #include "components/qt_file_names.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QPushButton>
 #include <QFileInfo>
 
 namespace morvel {
@@ -27,6 +30,16 @@ bool TMvBrowseFolderDlg::Execute(QWidget* owner)
         dialog.setDirectory(QStringLiteral("/"));
     }
     connect(&dialog, &QFileDialog::currentChanged, this, &TMvBrowseFolderDlg::SelChanged);
+    if (HelpContext != 0) {
+        // The button goes into Qt's own dialog, beside its buttons.
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+            QPushButton* help = buttons->addButton(QStringLiteral("&Hilfe"), QDialogButtonBox::HelpRole);
+            help->setObjectName(QStringLiteral("helpButton"));
+            const int context = HelpContext;
+            connect(help, &QPushButton::clicked, this, [context] { ShowHelpContext(context); });
+        }
+    }
     if (Position == TDialogPosition::dpScreenCenter) {
         dialog.adjustSize();
         CenterOnScreen(&dialog);

@@ -1,6 +1,7 @@
 #include "components/form_ex.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMenu>
@@ -47,6 +48,12 @@ TFormEx::TFormEx(QWidget* form) : QObject(form), form_(form)
     resize_.Ratio.SetWidth(form_->width());
     resize_.Ratio.SetHeight(form_->height());
     connect(&trayCycle_, &QTimer::timeout, this, &TFormEx::cycleTray);
+    connect(&animatedIconTimer_, &QTimer::timeout, this, &TFormEx::StepAnimatedIcon);
+    connect(&captionTimer_, &QTimer::timeout, this, &TFormEx::StepCaptionScroll);
+    savedTitle_ = form_->windowTitle();
+    savedApplicationName_ = QGuiApplication::applicationDisplayName();
+    // Fonts added to or taken from the system.
+    connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, this, &TFormEx::OnFontChange);
 }
 
 TFormEx::~TFormEx()
@@ -149,6 +156,8 @@ bool TFormEx::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != form_)
         return QObject::eventFilter(watched, event);
+    if (windowEvent(event))
+        return true;
     switch (event->type()) {
     case QEvent::WindowStateChange: {
         const Qt::WindowStates now = form_->windowState();
@@ -222,26 +231,22 @@ void TFormEx::SetTrayIconVisible(bool visible)
     if (visible && !tray_) {
         tray_ = new QSystemTrayIcon;
         connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (!TrayEnabled)
-                return;
+            // The window system reports clicks, not presses and releases.
             switch (reason) {
             case QSystemTrayIcon::Trigger:
-                emit OnTrayIconMouseDown(Qt::LeftButton);
-                if (LeftPopupMenu)
-                    LeftPopupMenu->popup(QCursor::pos());
+                TrayIconMessage(TTrayMouseMessage::LeftDown);
+                TrayIconMessage(TTrayMouseMessage::LeftUp);
                 break;
             case QSystemTrayIcon::Context:
-                emit OnTrayIconMouseDown(Qt::RightButton);
-                if (RightPopupMenu)
-                    RightPopupMenu->popup(QCursor::pos());
+                TrayIconMessage(TTrayMouseMessage::RightDown);
+                TrayIconMessage(TTrayMouseMessage::RightUp);
                 break;
             case QSystemTrayIcon::MiddleClick:
-                emit OnTrayIconMouseDown(Qt::MiddleButton);
+                TrayIconMessage(TTrayMouseMessage::MiddleDown);
+                TrayIconMessage(TTrayMouseMessage::MiddleUp);
                 break;
             case QSystemTrayIcon::DoubleClick:
-                emit OnTrayIconDblClick();
-                if (!LeftPopupMenu && RightPopupMenu && RightPopupMenu->defaultAction())
-                    RightPopupMenu->defaultAction()->trigger();
+                TrayIconMessage(TTrayMouseMessage::LeftDblClick);
                 break;
             case QSystemTrayIcon::Unknown:
                 break;

@@ -164,6 +164,8 @@ void TMvRichEditStrings::LoadFromStream(std::string_view bytes, bool richText)
     edit_.clear();
     if (!richText || !ReadRtf(bytes, *edit_.document()))
         edit_.setPlainText(DecodePlainText(bytes));
+    else if (edit_.PlainText())
+        edit_.document()->setPlainText(edit_.toPlainText());
     edit_.Loaded();
 }
 
@@ -173,8 +175,22 @@ TMvxRichEdit::TMvxRichEdit(QWidget* parent) : QTextEdit(parent), lines_(*this)
 {
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    connect(this, &QTextEdit::cursorPositionChanged, this, &TMvxRichEdit::SelectionChange);
-    connect(this, &QTextEdit::selectionChanged, this, &TMvxRichEdit::SelectionChange);
+    const auto selectionChange = [this] {
+        if (!selectionSilent_)
+            emit SelectionChange();
+    };
+    connect(this, &QTextEdit::cursorPositionChanged, this, selectionChange);
+    connect(this, &QTextEdit::selectionChanged, this, selectionChange);
+    connect(document(), &QTextDocument::contentsChange, this, &TMvxRichEdit::contentsChanged);
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this](const QSizeF& size) {
+                if (!OnResizeRequest)
+                    return;
+                const int frame = height() - viewport()->height();
+                OnResizeRequest(this, QRect(geometry().topLeft(),
+                                            QSize(width(), static_cast<int>(std::ceil(size.height())) + frame)));
+            });
+    setViewportMargins(kSelectionBarWidth, 0, 0, 0);
 }
 
 int TMvxRichEdit::SelStart() const
@@ -224,6 +240,9 @@ void TMvxRichEdit::ScrollLineDown()
     QScrollBar* bar = verticalScrollBar();
     const int top = bar->value();
     QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    // The layout of a fresh text is finished lazily, and a hit test on an
+    // unfinished one finds a line far below the top.
+    layout->blockBoundingRect(document()->lastBlock());
     // Bring the top of the line after the one at the top of the view up.
     bool atTop = false;
     for (QTextBlock block = cursorForPosition(QPoint(0, 0)).block(); block.isValid(); block = block.next()) {
@@ -244,6 +263,8 @@ void TMvxRichEdit::ScrollLineDown()
 
 void TMvxRichEdit::Loaded()
 {
+    if (autoUrlDetect_)
+        detectUrls(0, document()->characterCount() - 1);
     SetSelStart(0);
     ensureCursorVisible();
     emit SelectionChange();

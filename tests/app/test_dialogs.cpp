@@ -267,5 +267,19 @@ TEST(CreditsRoll, AClickShowsEverythingAndPauses)
     EXPECT_EQ(opened[1].scheme(), "https");
 }
 
+TEST_F(OtherDialogs, TheCopyDialogsFolderBrowserIsCentredOnTheScreen)
+{
+    TCopyDlg& copy = *form->CopyDlg;
+    QRect placed;
+    copy.MvBrowseFolder1->Runner = [&](QFileDialog& chooser) {
+        placed = QRect(chooser.pos(), chooser.size());
+        return static_cast<int>(QDialog::Rejected);
+    };
+    copy.Btn_SelDirClick();
+    const QRect area = copy.screen()->availableGeometry();
+    EXPECT_LE(std::abs(placed.center().x() - area.center().x()), 1);
+    EXPECT_LE(std::abs(placed.center().y() - area.center().y()), 1);
+}
+
 } // namespace
 } // namespace morvel::test

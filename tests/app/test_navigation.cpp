@@ -5,6 +5,7 @@
 #include "app/text_pane.h"
 #include "components/open_dialog.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -12,7 +13,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QWheelEvent>
+
+#include <cmath>
 
 namespace morvel::test {
 namespace {
@@ -165,9 +170,18 @@ TEST_F(Navigation, TextsScrollAutomaticallyAndPagesNot)
     QApplication::processEvents();
     QScrollBar* bar = form->Memo1()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 3 * bar->singleStep());
-    const int before = bar->value();
+    ASSERT_EQ(bar->value(), 0);
+    // Each tick brings the next text line to the top: three rows, three lines.
+    QTextDocument* document = form->Memo1()->document();
+    const auto lineTop = [&](int n) {
+        return static_cast<int>(
+            std::ceil(document->documentLayout()->blockBoundingRect(document->findBlockByNumber(n)).top()));
+    };
     form->Timer_AutoScrollTimer();
-    EXPECT_EQ(bar->value(), before + 3 * bar->singleStep());
+    EXPECT_EQ(bar->value(), lineTop(3));
+    form->AutoScrollRows = 1;
+    form->Timer_AutoScrollTimer();
+    EXPECT_EQ(bar->value(), lineTop(4));
     form->SlideshowItem()->trigger();
     EXPECT_FALSE(form->Timer_AutoScroll().isActive());
 
