@@ -220,7 +220,7 @@ void TFormEx::SetTrayIconVisible(bool visible)
 {
     trayVisible_ = visible;
     if (visible && !tray_) {
-        tray_ = new QSystemTrayIcon;
+        tray_ = new QSystemTrayIcon(this);
         connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (!TrayEnabled)
                 return;
