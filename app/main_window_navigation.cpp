@@ -159,6 +159,7 @@ void TForm1::FillFileList()
         const int order = ToQtName(a).compare(ToQtName(b), Qt::CaseInsensitive);
         return order != 0 ? order < 0 : a < b;
     });
+    showListPosition();
 }
 
 int TForm1::viewStep(int index)
@@ -178,27 +179,19 @@ void TForm1::ViewNext()
 {
     if (fileList_.empty())
         return;
-    const std::string left = currentFile_;
     int i = indexIn(fileList_, currentFile_);
     i = i < 0 || i == static_cast<int>(fileList_.size()) - 1 ? 0 : i + 1;
-    i = viewStep(i);
-    const std::string next =
-        i + 1 < static_cast<int>(fileList_.size()) ? fileList_[static_cast<std::size_t>(i) + 1] : left;
-    UpdateNameLabels(left, currentFile_, next);
+    viewStep(i);
 }
 
 void TForm1::ViewPrevious()
 {
     if (fileList_.empty())
         return;
-    const std::string left = currentFile_;
     int i = indexIn(fileList_, currentFile_);
     if (i <= 0)
         i = static_cast<int>(fileList_.size());
-    i = viewStep(i - 1);
-    const std::string previous =
-        i - 1 >= 0 && i - 1 < static_cast<int>(fileList_.size()) ? fileList_[static_cast<std::size_t>(i) - 1] : left;
-    UpdateNameLabels(previous, currentFile_, left);
+    viewStep(i - 1);
 }
 
 void TForm1::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)

@@ -83,6 +83,10 @@ TEST_F(Navigation, WithAPictureShownOnlyPicturesAreListed)
 TEST_F(Navigation, StepsInOrderAndWrapsAround)
 {
     open(step("P1.bmp"));
+    // The side labels name the files Previous and Next show, round the ends.
+    EXPECT_EQ(form->NameLabel(0)->text(), "p3.cpg");
+    EXPECT_EQ(form->NameLabel(2)->text(), "p2.jpg");
+    EXPECT_EQ(form->StatusText(4), "1/3");
     form->ViewNext();
     EXPECT_EQ(form->CurrentFile(), step("p2.jpg"));
     EXPECT_EQ(form->NameLabel(0)->text(), "P1.bmp");
@@ -90,7 +94,9 @@ TEST_F(Navigation, StepsInOrderAndWrapsAround)
     form->ViewNext();
     EXPECT_EQ(form->CurrentFile(), step("p3.cpg"));
     EXPECT_EQ(form->StatusText(2), "crypted");
-    EXPECT_EQ(form->NameLabel(2)->text(), "p2.jpg"); // no entry after the last: where we came from
+    EXPECT_EQ(form->StatusText(4), "3/3");
+    EXPECT_EQ(form->NameLabel(0)->text(), "p2.jpg");
+    EXPECT_EQ(form->NameLabel(2)->text(), "P1.bmp"); // after the last comes the first
     form->ViewNext();
     EXPECT_EQ(form->CurrentFile(), step("P1.bmp")); // the last wraps to the first
     form->ViewPrevious();
