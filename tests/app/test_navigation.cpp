@@ -2,11 +2,13 @@
 // automatic scrolling, the keys and the wheel, and the nine file lists.
 #include "tests/app/view_fixture.h"
 
+#include "app/lists_dialog.h"
 #include "app/text_pane.h"
 #include "components/open_dialog.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -216,6 +218,44 @@ TEST_F(Navigation, AKeyReleasedHereButPressedElsewhereDoesNothing)
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(form, &release);
     EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(Navigation, EscapeThatClosesTheListsDialogLeavesTheWindowOpen)
+{
+    open(step("p2.jpg"));
+    type(Qt::Key_1);
+    ASSERT_NE(form->SessionList(1), nullptr);
+    form->Lists1Click();
+    QDialog& lists = *form->Lists_Dlg;
+    ASSERT_TRUE(lists.isVisible());
+    QWidget* focus = lists.focusWidget() ? lists.focusWidget() : &lists;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(focus, &press);
+    EXPECT_FALSE(lists.isVisible());
+    // Held a moment longer, the key repeats into the window below and comes
+    // up there: it went down in the dialog all the same.
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease, QEvent::KeyPress}) {
+        QKeyEvent repeat(type, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(form, &repeat);
+    }
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(form, &release);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(*form->SessionList(1), std::vector<std::string>{step("p2.jpg")});
+}
+
+TEST_F(Navigation, AKeyThatWentDownBeforeTheWindowLostTheFocusDoesNothing)
+{
+    open(step("A.txt"));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(form, &press);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(form, &deactivate);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(form, &release);
+    EXPECT_EQ(form->CurrentFile(), step("A.txt"));
+    type(Qt::Key_Space);
+    EXPECT_EQ(form->CurrentFile(), step("b.txt"));
 }
 
 TEST_F(Navigation, DigitsAddTheFileToTheirListOnce)
