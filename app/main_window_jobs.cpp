@@ -146,11 +146,17 @@ void TForm1::runJobs(bool encrypt)
     dialog.Edt_Dir->setText(ToQtName(current.empty() ? "/" : current));
     offerAlgorithms(*dialog.CB_CipherAlgo, *dialog.CB_HashAlgo, cipherManager_.Algorithm(), hashManager_.Algorithm());
 
-    if (RunModal(dialog) == QDialog::Accepted) {
+    const bool accepted = RunModal(dialog) == QDialog::Accepted;
+    const std::string entry = accepted ? ToWindows1252(dialog.Edt_Pwd->text()) : std::string();
+    // The password does not stay in the dialog for the next job to find
+    // (and to lengthen when typed again).
+    dialog.Edt_Pwd->clear();
+    dialog.Edt_Pwd1->clear();
+    if (accepted) {
         const std::vector<std::string> selection = dialog.MFileExplorer1->SelectedFilenames();
         hashManager_.SetAlgorithm(dialog.CB_HashAlgo->currentText().toStdString());
         cipherManager_.SetAlgorithm(dialog.CB_CipherAlgo->currentText().toStdString());
-        SetCurrentPassword(ToWindows1252(dialog.Edt_Pwd->text()));
+        SetCurrentPassword(entry);
         cipherManager_.InitKey(currentPassword_.view());
         const std::string outDir = FromQtName(dialog.Edt_Dir->text());
         for (const std::string& piece : selection)

@@ -152,6 +152,8 @@ TEST_F(EncryptCommand, EncryptsTheSelectionIntoTheOutputFolder)
     EXPECT_TRUE(form->HasPassword());
     EXPECT_FALSE(form->findChild<QProgressBar*>()->isVisible());
     EXPECT_TRUE(listFolder(work()).empty());
+    EXPECT_EQ(form->EncryptDialog->Edt_Pwd->text(), ""); // the entry does not stay in the dialog
+    EXPECT_EQ(form->EncryptDialog->Edt_Pwd1->text(), "");
 
     // The password and algorithms of the job serve the next view.
     form->ViewFile(dir / "out/a.cxt");
