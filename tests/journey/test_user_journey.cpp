@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -138,6 +139,9 @@ protected:
         fs::create_directories(dir / "src/trip");
         fs::create_directories(dir / "out");
         fs::create_directories(dir / "back");
+        // The dialogs open on the current folder: never the source tree.
+        previousFolder_ = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(dir.path()));
         writeFile(src("README"), "Read me first.\nThen the notes.\n");
         writeFile(src("notes.txt"), kNotes);
         writeFile(src("photo.jpg"), exifJpeg());
@@ -163,7 +167,11 @@ protected:
     {
         delete form;
         SetMessageSink({});
+        if (!previousFolder_.isEmpty())
+            QDir::setCurrent(previousFolder_);
     }
+
+    QString previousFolder_;
 
     // The encrypt dialog as the user fills it: the folder chosen in the
     // explorer, the output folder, the password, Enter.
@@ -179,6 +187,13 @@ protected:
         typeInto(*dialog.Edt_Pwd, kPassword);
         if (retype)
             typeInto(*dialog.Edt_Pwd1, kPassword);
+        // What the keys gave must be what was meant before OK codes anything.
+        if (dialog.Edt_Dir->text().toStdString() != outDir || dialog.Edt_Pwd->text() != kPassword ||
+            (retype && dialog.Edt_Pwd1->text() != kPassword)) {
+            ADD_FAILURE() << "typed into the dialog: " << dialog.Edt_Dir->text().toStdString();
+            dialog.reject();
+            return;
+        }
         pressKey(retype ? *dialog.Edt_Pwd1 : *dialog.Edt_Pwd, Qt::Key_Return);
     }
 };
