@@ -356,6 +356,18 @@ TEST_F(ViewFile, NameLabelsFollowThePictures)
     }
 }
 
+TEST_F(ViewFile, AnEncryptedNameWithoutADotIsDecryptedForViewing)
+{
+    writeFile(plain("README"), "Read me\n");
+    encrypt(plain("README"), enc("README_mv"));
+    form->SetCurrentPassword(kPassword);
+    form->ViewFile(enc("README_mv"));
+    EXPECT_EQ(form->ShownPane(), TPane::Text);
+    EXPECT_EQ(form->Memo1()->toPlainText(), "Read me\n");
+    EXPECT_EQ(form->StatusText(2), "crypted");
+    EXPECT_TRUE(listFolder(work()).empty());
+}
+
 TEST_F(ViewFile, ThePanelsDescribeTheKindShownNow)
 {
     struct Step {
