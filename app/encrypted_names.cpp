@@ -23,6 +23,14 @@ constexpr std::array<ExtensionPair, 10> kExtensionTable{{
 constexpr std::string_view kNameSuffix = "_mv";
 constexpr std::string_view kDecryptFallbackSuffix = "_d";
 
+// A name without a dot gets the suffix on its whole name when encrypted
+// (README -> README_mv); without this mark the file could never come back.
+bool isDotlessEncryptedName(std::string_view name)
+{
+    const std::string file = ExtractFileName(name);
+    return file.find('.') == std::string::npos && file.size() > kNameSuffix.size() && file.ends_with(kNameSuffix);
+}
+
 std::string lowered(std::string_view text)
 {
     std::string result(text);
@@ -74,6 +82,8 @@ std::string MapOutputName(std::string_view name, std::string_view outDir, bool e
                                 [&](const ExtensionPair& p) { return p.encrypted == ext; });
         if (row != kExtensionTable.end()) {
             result = base + std::string(row->plain);
+        } else if (isDotlessEncryptedName(name)) {
+            result = std::string(name.substr(0, name.size() - kNameSuffix.size()));
         } else if (ext.size() >= kNameSuffix.size() && ext.ends_with(kNameSuffix)) {
             // Only the suffix of the last encryption comes off, so a file that
             // was encrypted twice decrypts to its once-encrypted name and
@@ -93,7 +103,7 @@ std::string MapOutputName(std::string_view name, std::string_view outDir, bool e
 bool IsEncryptedName(std::string_view name)
 {
     const std::string ext = ExtractFileExt(name);
-    if (ext.find(kNameSuffix) != std::string::npos)
+    if (ext.find(kNameSuffix) != std::string::npos || isDotlessEncryptedName(name))
         return true;
     return std::any_of(kExtensionTable.begin(), kExtensionTable.end(),
                        [&](const ExtensionPair& p) { return p.encrypted == ext; });

@@ -187,7 +187,7 @@ void TForm1::createPanes()
     progress_ = new QProgressBar(statusBar_);
     progress_->setMaximumWidth(160);
     progress_->hide();
-    statusBar_->addPermanentWidget(progress_);
+    statusBar_->SetOverlay(progress_);
     setStatusBar(statusBar_);
 }
 

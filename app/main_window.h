@@ -16,6 +16,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -265,6 +266,13 @@ private:
     // list) the one that now stands there. Returns the index shown.
     int viewStep(int index);
     std::string passwordText() const;
+    // Where CurrentFile stands in the file list (main_window_position.cpp):
+    // the position panel and the name labels.
+    QString listPositionText() const;
+    void showListPosition();
+    // Caption and panels name the page or picture the HTML pane shows now,
+    // also after a link or Back and Forward.
+    void describeShownPage();
 
     void connectInstanceEvents();
     bool handOverToLingering(const QStringList& arguments);
@@ -339,6 +347,7 @@ private:
     std::string currentFile_;
     std::vector<std::string> fileList_;
     std::vector<std::string> pendingWipes_;
+    std::map<std::string, std::string> pageSources_; // plain page made for the viewer -> its encrypted file
     std::array<std::optional<std::vector<std::string>>, 9> sessionLists_;
     bool handedOver_ = false;
     bool ddeMode_ = false;

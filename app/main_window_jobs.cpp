@@ -38,6 +38,25 @@ void fillAlgorithms(QComboBox& box, TCryptClass base)
         box.addItem(QString::fromStdString(entry.Text));
 }
 
+// The boxes open on the algorithms in use, so that confirming them codes with
+// what the session decrypts with; the design's rows only stand in when the
+// names are not registered.
+void offerAlgorithms(QComboBox& cipherBox, QComboBox& hashBox, const std::string& cipherName,
+                     const std::string& hashName)
+{
+    fillAlgorithms(cipherBox, TCipher::StaticClass());
+    fillAlgorithms(hashBox, THash::StaticClass());
+    const int cipherRow = cipherBox.findText(QString::fromStdString(cipherName));
+    const int hashRow = hashBox.findText(QString::fromStdString(hashName));
+    if (cipherRow >= 0 && hashRow >= 0) {
+        cipherBox.setCurrentIndex(cipherRow);
+        hashBox.setCurrentIndex(hashRow);
+    } else {
+        cipherBox.setCurrentIndex(cipherBox.count() > 1 ? 1 : 0);
+        hashBox.setCurrentIndex(0);
+    }
+}
+
 // Runs on every path out of a job.
 class TJobScope {
 public:
@@ -125,16 +144,19 @@ void TForm1::runJobs(bool encrypt)
     dialog.MFileExplorer1->SetDirectory(current.empty() ? "/" : current);
     dialog.DriveComboBox1->setCurrentIndex(0);
     dialog.Edt_Dir->setText(ToQtName(current.empty() ? "/" : current));
-    fillAlgorithms(*dialog.CB_CipherAlgo, TCipher::StaticClass());
-    fillAlgorithms(*dialog.CB_HashAlgo, THash::StaticClass());
-    dialog.CB_CipherAlgo->setCurrentIndex(dialog.CB_CipherAlgo->count() > 1 ? 1 : 0);
-    dialog.CB_HashAlgo->setCurrentIndex(0);
+    offerAlgorithms(*dialog.CB_CipherAlgo, *dialog.CB_HashAlgo, cipherManager_.Algorithm(), hashManager_.Algorithm());
 
-    if (RunModal(dialog) == QDialog::Accepted) {
+    const bool accepted = RunModal(dialog) == QDialog::Accepted;
+    const std::string entry = accepted ? ToWindows1252(dialog.Edt_Pwd->text()) : std::string();
+    // The password does not stay in the dialog for the next job to find
+    // (and to lengthen when typed again).
+    dialog.Edt_Pwd->clear();
+    dialog.Edt_Pwd1->clear();
+    if (accepted) {
         const std::vector<std::string> selection = dialog.MFileExplorer1->SelectedFilenames();
         hashManager_.SetAlgorithm(dialog.CB_HashAlgo->currentText().toStdString());
         cipherManager_.SetAlgorithm(dialog.CB_CipherAlgo->currentText().toStdString());
-        SetCurrentPassword(ToWindows1252(dialog.Edt_Pwd->text()));
+        SetCurrentPassword(entry);
         cipherManager_.InitKey(currentPassword_.view());
         const std::string outDir = FromQtName(dialog.Edt_Dir->text());
         for (const std::string& piece : selection)
@@ -159,17 +181,7 @@ bool TForm1::AskForPW(const QString& caption)
     TPasswordDlg& dialog = *PasswordDlg;
     dialog.setWindowTitle(caption.isEmpty() ? QStringLiteral("Enter Password") : caption);
     dialog.Password->clear();
-    fillAlgorithms(*dialog.CB_CipherAlgo, TCipher::StaticClass());
-    fillAlgorithms(*dialog.CB_HashAlgo, THash::StaticClass());
-    const int cipherRow = dialog.CB_CipherAlgo->findText(QString::fromStdString(cipherManager_.Algorithm()));
-    const int hashRow = dialog.CB_HashAlgo->findText(QString::fromStdString(hashManager_.Algorithm()));
-    if (cipherRow >= 0 && hashRow >= 0) {
-        dialog.CB_CipherAlgo->setCurrentIndex(cipherRow);
-        dialog.CB_HashAlgo->setCurrentIndex(hashRow);
-    } else {
-        dialog.CB_CipherAlgo->setCurrentIndex(dialog.CB_CipherAlgo->count() > 1 ? 1 : 0);
-        dialog.CB_HashAlgo->setCurrentIndex(0);
-    }
+    offerAlgorithms(*dialog.CB_CipherAlgo, *dialog.CB_HashAlgo, cipherManager_.Algorithm(), hashManager_.Algorithm());
 
     const bool accepted = RunModal(dialog) == QDialog::Accepted;
     const std::string entry = accepted ? ToWindows1252(dialog.Password->text()) : std::string();

@@ -11,6 +11,7 @@
 #include "app/ui_hooks.h"
 #include "components/file_utils.h"
 #include "components/file_wipe.h"
+#include "components/key_down_tracker.h"
 #include "components/system_utils.h"
 #include "components/util_errors.h"
 
@@ -51,8 +52,8 @@ bool isFormKey(int key, Qt::KeyboardModifiers modifiers)
 }
 
 // The form sees keys and the wheel before its controls do. A key counts
-// only when it was also pressed in this window, so that the release of a key
-// that closed a menu or a dialog does nothing here.
+// only when it went down in this window, so that the release of a key that
+// closed a menu or a dialog does nothing here.
 class TKeyPreview : public QObject {
 public:
     explicit TKeyPreview(TForm1* form) : QObject(form), form_(form) {}
@@ -61,6 +62,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
+        if (type == QEvent::WindowDeactivate && watched == form_)
+            keys_.FocusLost();
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::Wheel)
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
@@ -72,12 +75,11 @@ protected:
         if (!isFormKey(key->key(), key->modifiers()))
             return false;
         if (type == QEvent::KeyPress) {
-            pressed_ = key->key();
+            keys_.Pressed(key->key(), key->isAutoRepeat());
             return false;
         }
-        if (key->isAutoRepeat() || pressed_ != key->key())
+        if (!keys_.Released(key->key(), key->isAutoRepeat()))
             return false;
-        pressed_ = 0;
         const int code = key->key();
         const Qt::KeyboardModifiers modifiers = key->modifiers();
         Guarded(form_, [this, code, modifiers] { form_->FormKeyUp(code, modifiers); });
@@ -104,7 +106,7 @@ private:
     }
 
     TForm1* form_;
-    int pressed_ = 0;
+    TKeyDownTracker keys_;
     int delta_ = 0;
 };
 
@@ -157,6 +159,7 @@ void TForm1::FillFileList()
         const int order = ToQtName(a).compare(ToQtName(b), Qt::CaseInsensitive);
         return order != 0 ? order < 0 : a < b;
     });
+    showListPosition();
 }
 
 int TForm1::viewStep(int index)
@@ -176,27 +179,19 @@ void TForm1::ViewNext()
 {
     if (fileList_.empty())
         return;
-    const std::string left = currentFile_;
     int i = indexIn(fileList_, currentFile_);
     i = i < 0 || i == static_cast<int>(fileList_.size()) - 1 ? 0 : i + 1;
-    i = viewStep(i);
-    const std::string next =
-        i + 1 < static_cast<int>(fileList_.size()) ? fileList_[static_cast<std::size_t>(i) + 1] : left;
-    UpdateNameLabels(left, currentFile_, next);
+    viewStep(i);
 }
 
 void TForm1::ViewPrevious()
 {
     if (fileList_.empty())
         return;
-    const std::string left = currentFile_;
     int i = indexIn(fileList_, currentFile_);
     if (i <= 0)
         i = static_cast<int>(fileList_.size());
-    i = viewStep(i - 1);
-    const std::string previous =
-        i - 1 >= 0 && i - 1 < static_cast<int>(fileList_.size()) ? fileList_[static_cast<std::size_t>(i) - 1] : left;
-    UpdateNameLabels(previous, currentFile_, left);
+    viewStep(i - 1);
 }
 
 void TForm1::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)

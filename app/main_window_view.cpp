@@ -65,7 +65,6 @@ void TForm1::ViewFile(const std::string& name)
     if (busy_)
         return;
     const int pos = indexOf(fileList_, name);
-    const int count = static_cast<int>(fileList_.size());
     if (!PathExists(name)) {
         if (pos >= 0)
             fileList_.erase(fileList_.begin() + pos);
@@ -82,9 +81,9 @@ void TForm1::ViewFile(const std::string& name)
     }
 
     currentFile_ = name;
-    const QString position = QString::number(pos) + QLatin1Char('/') + QString::number(count - 1);
-    SetStatus(ToQtName(currentFile_), std::nullopt,
-              encrypted ? QStringLiteral("crypted") : QStringLiteral("not crypted"), std::nullopt, position);
+    // Panel 1 is filled by the pane that shows the file, when it has a value.
+    SetStatus(ToQtName(currentFile_), QString(), encrypted ? QStringLiteral("crypted") : QStringLiteral("not crypted"),
+              std::nullopt, listPositionText());
 
     // The plain name tells the pane; the copy may carry another name when
     // the plain one is taken in the work folder.
@@ -119,7 +118,7 @@ void TForm1::ViewFile(const std::string& name)
     }
 
     copy.Wipe();
-    UpdateNameLabels({}, currentFile_, {});
+    showListPosition();
 }
 
 void TForm1::showPicture(const std::string& temp, const std::string& plainName, TPlainCopy& copy)
@@ -153,6 +152,7 @@ void TForm1::showHtml(const std::string& name, bool encrypted)
 {
     memo1_->hide();
     pageViewer1_->show();
+    pageSources_.clear();
     pageViewer1_->ServerRoot = RemovePathSeparator(ExtractFilePath(name));
     if (!encrypted) {
         pageViewer1_->OpenHtmlFile(name);
@@ -168,6 +168,7 @@ void TForm1::showHtml(const std::string& name, bool encrypted)
         copy.DecodeFrom(cipherManager_, name);
         page = copy.Release();
         addPendingWipe(page);
+        pageSources_[page] = name;
     }
     pageViewer1_->OpenHtmlFile(page);
 }
@@ -218,6 +219,7 @@ void TForm1::ClearDoubleSpacing()
     morvel::ClearDoubleSpacing(*memo1_);
     memo1_->moveCursor(QTextCursor::Start);
     memo1_->setVisible(visible);
+    Memo1SelectionChange();
 }
 
 void TForm1::Clear2RowText1Click()
@@ -227,6 +229,9 @@ void TForm1::Clear2RowText1Click()
 
 void TForm1::Memo1SelectionChange()
 {
+    // The caret of a text pane that is not shown says nothing.
+    if (memo1_->isHidden())
+        return;
     int row = 0;
     int column = 0;
     TextPaneCaret(*memo1_, row, column);
@@ -241,6 +246,7 @@ std::string TForm1::decodeBeside(const std::string& encrypted, const std::string
     copy.DecodeFrom(cipherManager_, encrypted);
     const std::string name = copy.Release();
     addPendingWipe(name);
+    pageSources_[name] = encrypted;
     return name;
 }
 
@@ -341,8 +347,10 @@ void TForm1::PageViewer1HotSpotClick(const QString& src, bool& handled)
 
 void TForm1::PageViewer1Processing(bool processingOn)
 {
-    if (!processingOn)
+    if (!processingOn) {
         wipePending();
+        describeShownPage();
+    }
 }
 
 void TForm1::PageViewer1HotSpotCovered(const QString& src)

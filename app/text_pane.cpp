@@ -1,5 +1,9 @@
 #include "app/text_pane.h"
 
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+
 namespace morvel {
 
 TTextPane* CreateTextPane(QWidget* parent)
@@ -11,6 +15,14 @@ TTextPane* CreateTextPane(QWidget* parent)
 
 void LoadTextPane(TTextPane& pane, const std::string& fileName)
 {
+    // Plain text takes the format the caret has; after a rich text that is
+    // the last font and paragraph style of that document.
+    pane.clear();
+    QTextCursor cursor(pane.document());
+    cursor.setBlockFormat(QTextBlockFormat());
+    cursor.setBlockCharFormat(QTextCharFormat());
+    pane.setTextCursor(cursor);
+    pane.setCurrentCharFormat(QTextCharFormat());
     pane.Lines().LoadFromFile(fileName);
 }
 

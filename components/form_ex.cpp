@@ -229,7 +229,7 @@ void TFormEx::SetTrayIconVisible(bool visible)
 {
     trayVisible_ = visible;
     if (visible && !tray_) {
-        tray_ = new QSystemTrayIcon;
+        tray_ = new QSystemTrayIcon(this);
         connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             // The window system reports clicks, not presses and releases.
             switch (reason) {

@@ -1,7 +1,10 @@
 #include "components/status_bar.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace morvel {
 
@@ -42,6 +45,38 @@ void TMvStatusBar::SetPanels(const std::vector<TStatusPanel>& panels)
         addWidget(label, last ? 1 : 0);
         panels_.push_back(label);
     }
+    if (!panels_.empty())
+        panels_.back()->installEventFilter(this);
+    placeOverlay();
+}
+
+void TMvStatusBar::SetOverlay(QWidget* control)
+{
+    overlay_ = control;
+    if (control) {
+        control->setParent(this);
+        control->installEventFilter(this);
+    }
+    placeOverlay();
+}
+
+void TMvStatusBar::placeOverlay()
+{
+    if (!overlay_ || panels_.empty())
+        return;
+    const QRect panel = panels_.back()->geometry();
+    const int width = std::min(overlay_->maximumWidth(), panel.width());
+    overlay_->setGeometry(panel.right() + 1 - width, panel.top(), width, panel.height());
+    overlay_->raise();
+}
+
+bool TMvStatusBar::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show) &&
+        (watched == overlay_ || (!panels_.empty() && watched == panels_.back())))
+        placeOverlay();
+    return QStatusBar::eventFilter(watched, event);
 }
 
 QString TMvStatusBar::PanelText(int index) const

@@ -4,6 +4,7 @@
 // and automatic hints that take the whole bar while they show.
 
 #include <QColor>
+#include <QPointer>
 #include <QStatusBar>
 
 #include <vector>
@@ -37,6 +38,11 @@ public:
     // shows alone; an empty one brings them back.
     void ShowHintText(const QString& hint);
 
+    // Control (a progress bar) shows over the right end of the last panel,
+    // at most its maximum width, outside the layout: showing or hiding it
+    // never changes the bar's size, nor so the window's.
+    void SetOverlay(QWidget* control);
+
 signals:
     void OnMouseEnter();
     void OnMouseLeave();
@@ -44,9 +50,13 @@ signals:
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placeOverlay();
+
     std::vector<QLabel*> panels_;
+    QPointer<QWidget> overlay_;
     QColor hintColor_;
     QColor savedHintColor_;
     bool hintColorSwapped_ = false;

@@ -20,7 +20,13 @@ const NameCase kNameCases[] = {
     {"notes.doc",      "notes.doc_mv",     "notes.doc_d",  false, "unknown extension gets the suffix"},
     {"notes.doc_mv",   "notes.doc_mv_mv",  "notes.doc",    true,  "suffix comes off again"},
     {"README",         "README_mv",        "README_d",     false, "no extension"},
-    {"README_mv",      "README_mv_mv",     "README_mv_d",  false, "suffix without a dot is no extension"},
+    {"README_mv",      "README_mv_mv",     "README",       true,  "a dotless name with the suffix is encrypted"},
+    {"README_mv_mv",   "README_mv_mv_mv",  "README_mv",    true,  "dotless, encrypted twice: one suffix comes off"},
+    {"README_MV",      "README_MV_mv",     "README_MV_d",  false, "the mark is case-sensitive"},
+    {"_mv",            "_mv_mv",           "_mv_d",        false, "the bare suffix leaves no name to restore"},
+    {"/a.b/file_mv",   "/a.b/file_mv_mv",  "/a.b/file",    true,  "a dot in the folder does not stop the dotless rule"},
+    {"file_mv.txt",    "file_mv.cxt",      "file_mv.txt_d", false, "a name with a dot keeps the extension rule"},
+    {".bashrc_mv",     ".bashrc_mv_mv",    ".bashrc",      true,  "encrypted dot-file"},
     {"a.cpg_mv",       "a.cpg_mv_mv",      "a.cpg",        true,  "twice encrypted picture"},
     {"a.doc_mv_mv",    "a.doc_mv_mv_mv",   "a.doc_mv",     true,  "only the last encryption's suffix comes off"},
     {"Photo.JPEG_mv",  "Photo.JPEG_mv_mv", "Photo.jpeg",   true,  "restored extension is lower case"},
@@ -43,10 +49,25 @@ TEST(EncryptedNames, MappingTable)
     }
 }
 
+TEST(EncryptedNames, EveryEncryptedNameComesBack)
+{
+    const char* const plainNames[] = {
+        "README", "Makefile", "/d/LICENSE", "x.jpg", "notes.doc", "a.cpg", "README_mv",
+        ".bashrc", ".txt", "/a.b/file", "page.shtml", "a.doc_mv",
+    };
+    for (const char* plain : plainNames) {
+        SCOPED_TRACE(plain);
+        const std::string encrypted = MapOutputName(plain, "", true);
+        EXPECT_TRUE(IsEncryptedName(encrypted));
+        EXPECT_EQ(MapOutputName(encrypted, "", false), plain);
+    }
+}
+
 TEST(EncryptedNames, OutDirReplacesTheFolder)
 {
     EXPECT_EQ(MapOutputName("/src/p/x.jpg", "/out/", true), "/out/x.cpg");
     EXPECT_EQ(MapOutputName("/src/p/x.cpg", "/out/q/", false), "/out/q/x.jpg");
+    EXPECT_EQ(MapOutputName("/src/p/README_mv", "/out/", false), "/out/README");
 }
 
 TEST(EncryptedNames, TypeTests)

@@ -54,14 +54,16 @@ TEST_F(JobFixture, FolderTreeEncryptsAndDecryptsBack)
     writeAll(src + "/2001/b.txt", "hello");
     writeAll(src + "/2001/deep/notes.doc", "");
     writeAll(src + "/.hidden", "h");
+    writeAll(src + "/2001/Makefile", "all:\n");
 
     TEnDecodeJob encrypt(ciphers);
     std::vector<std::string> captions;
     encrypt.OnCaption = [&](const std::string& c) { captions.push_back(c); };
     ASSERT_TRUE(encrypt.DoEnDecode(src, dir / "out/", true));
     EXPECT_EQ(captions.front(), "Morvel V 0.07a (Freeware) - building filelist ...");
-    EXPECT_EQ(filesUnder(dir / "out"), (std::vector<std::string>{"photos/.hidden_mv", "photos/2001/b.cxt",
-                                                                  "photos/2001/deep/notes.doc_mv", "photos/a.cpg"}));
+    EXPECT_EQ(filesUnder(dir / "out"),
+              (std::vector<std::string>{"photos/.hidden_mv", "photos/2001/Makefile_mv", "photos/2001/b.cxt",
+                                        "photos/2001/deep/notes.doc_mv", "photos/a.cpg"}));
     EXPECT_EQ(fs::file_size(dir / "out/photos/a.cpg"), 9000u);
     EXPECT_NE(readAll(dir / "out/photos/a.cpg"), std::string(9000, 'a'));
 
@@ -69,7 +71,8 @@ TEST_F(JobFixture, FolderTreeEncryptsAndDecryptsBack)
     TEnDecodeJob decrypt(ciphers);
     ASSERT_TRUE(decrypt.DoEnDecode(dir / "out/photos/", dir / "back/", false));
     EXPECT_EQ(filesUnder(dir / "back"),
-              (std::vector<std::string>{".hidden", "2001/b.txt", "2001/deep/notes.doc", "a.jpg"}));
+              (std::vector<std::string>{".hidden", "2001/Makefile", "2001/b.txt", "2001/deep/notes.doc", "a.jpg"}));
+    EXPECT_EQ(readAll(dir / "back/2001/Makefile"), "all:\n") << "a name without a dot comes back too";
     EXPECT_EQ(readAll(dir / "back/a.jpg"), std::string(9000, 'a'));
     EXPECT_EQ(readAll(dir / "back/2001/b.txt"), "hello");
     EXPECT_EQ(readAll(src + "/a.jpg"), std::string(9000, 'a')) << "sources stay untouched";

@@ -4,6 +4,7 @@
 #include "tests/app/view_fixture.h"
 
 #include "app/html_pane.h"
+#include "app/version.h"
 #include "htmlview/section.h"
 
 #include <QApplication>
@@ -118,6 +119,31 @@ TEST_F(HtmlView, AnEncryptedSiteViewsEndToEndAndLeavesNoPlainFile)
     EXPECT_EQ(viewer().CurrentFile(), crypt("second.htm"));
     expectNoPlainCopies();
     EXPECT_TRUE(form->PendingWipes().empty());
+}
+
+TEST_F(HtmlView, CaptionAndPanelsNameThePageShown)
+{
+    viewer().SetHistoryMaxCount(10);
+    auto expectShown = [this](const std::string& name) {
+        EXPECT_EQ(form->windowTitle(), QString::fromLatin1(kVersionCaption) + " - " +
+                                           QString::fromStdString(ExtractFileName(name)));
+        EXPECT_EQ(form->StatusText(0), QString::fromStdString(name));
+        EXPECT_EQ(form->StatusText(1), "");
+        EXPECT_EQ(form->StatusText(2), "crypted");
+    };
+    form->ViewFile(crypt("index.chtm"));
+    expectShown(crypt("index.chtm"));
+    clickAt(positionOf("second page"));
+    expectShown(crypt("second.chtm"));
+    form->Zurck1Click();
+    expectShown(crypt("index.chtm"));
+    form->Forward1Click();
+    expectShown(crypt("second.chtm"));
+
+    form->ViewFile(site("index.htm"));
+    clickAt(positionOf("second page"));
+    EXPECT_EQ(form->StatusText(0), QString::fromStdString(site("second.htm")));
+    EXPECT_EQ(form->StatusText(2), "not crypted");
 }
 
 TEST_F(HtmlView, ALinkToAnEncryptedPictureShowsItAndLeavesNoPlainFile)

@@ -10,8 +10,10 @@
 #include "crypto/registry.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QTimer>
 #include <QToolButton>
 
 namespace morvel::test {
@@ -90,6 +92,55 @@ TEST_F(EncryptCommand, TheDialogListsTheAlgorithmsInRegistrationOrder)
     EXPECT_EQ(form->EncryptDialog->CB_CipherAlgo->count(), static_cast<int>(ciphers.size()));
 }
 
+TEST_F(EncryptCommand, TheDialogOpensOnTheAlgorithmsInUseAndDecryptsWithThem)
+{
+    // As after viewing a file of other algorithms than the first start's.
+    THashManager hashes;
+    TCipherManager ciphers;
+    ciphers.SetHashManager(&hashes);
+    hashes.SetAlgorithm("Secure Hash Algorithm 1");
+    ciphers.SetAlgorithm("Rijndael");
+    ciphers.InitKey(kPassword);
+    fs::remove_all(dir / "plain");
+    fs::create_directories(dir / "plain");
+    writeFile(dir / "source.txt", "Rijndael text\n");
+    ciphers.EncodeFileTo(dir / "source.txt", dir / "plain/r.cxt");
+    form->HashManager1().SetAlgorithm("Secure Hash Algorithm 1");
+    form->CipherManager1().SetAlgorithm("Rijndael");
+
+    // The user picks the file, the folder and the password and leaves the
+    // algorithm boxes as they open.
+    dialogAnswer = [this](QDialog& dialog) {
+        auto& decrypt = static_cast<TEncryptDialog&>(dialog);
+        shownCipher = decrypt.CB_CipherAlgo->currentText();
+        shownHash = decrypt.CB_HashAlgo->currentText();
+        TMFileExplorer& explorer = *decrypt.MFileExplorer1;
+        explorer.SetDirectory(dir / "plain");
+        for (int i = 0; i < explorer.Count(); ++i)
+            explorer.SetItemSelected(i, explorer.Item(i).caption == "r.cxt");
+        decrypt.Edt_Dir->setText(outDir);
+        decrypt.Edt_Pwd->setText(password);
+        decrypt.Button1Click();
+        return decrypt.result();
+    };
+    form->Decrypt1Click();
+    EXPECT_EQ(shownCipher, "Rijndael");
+    EXPECT_EQ(shownHash, "Secure Hash Algorithm 1");
+    EXPECT_EQ(readFile(dir / "out/r.txt"), "Rijndael text\n");
+    EXPECT_EQ(form->CipherManager1().Algorithm(), "Rijndael");
+
+    dialogAnswer = [this](QDialog& dialog) {
+        auto& encrypt = static_cast<TEncryptDialog&>(dialog);
+        shownCipher = encrypt.CB_CipherAlgo->currentText();
+        shownHash = encrypt.CB_HashAlgo->currentText();
+        return static_cast<int>(QDialog::Rejected);
+    };
+    form->CipherManager1().SetAlgorithm("Twofish");
+    form->Encrypt1Click();
+    EXPECT_EQ(shownCipher, "Twofish");
+    EXPECT_EQ(shownHash, "Secure Hash Algorithm 1");
+}
+
 TEST_F(EncryptCommand, EncryptsTheSelectionIntoTheOutputFolder)
 {
     select = {"a.txt", "pic.jpg"};
@@ -101,6 +152,8 @@ TEST_F(EncryptCommand, EncryptsTheSelectionIntoTheOutputFolder)
     EXPECT_TRUE(form->HasPassword());
     EXPECT_FALSE(form->findChild<QProgressBar*>()->isVisible());
     EXPECT_TRUE(listFolder(work()).empty());
+    EXPECT_EQ(form->EncryptDialog->Edt_Pwd->text(), ""); // the entry does not stay in the dialog
+    EXPECT_EQ(form->EncryptDialog->Edt_Pwd1->text(), "");
 
     // The password and algorithms of the job serve the next view.
     form->ViewFile(dir / "out/a.cxt");
@@ -206,6 +259,37 @@ TEST_F(MainWindow, StartsWithTheCaptionAndFivePanels)
 {
     EXPECT_EQ(form->windowTitle(), QString::fromLatin1(kVersionCaption));
     EXPECT_EQ(form->MvStatusBar1()->PanelCount(), 5);
+}
+
+TEST_F(MainWindow, TheProgressBarNeverResizesTheWindow)
+{
+    form->resize(10, 10); // as narrow as the window may be
+    QCoreApplication::processEvents();
+    const QSize before = form->size();
+    auto* progress = form->findChild<QProgressBar*>();
+    ASSERT_NE(progress, nullptr);
+
+    // A job shows the bar while it runs: the window keeps its size throughout.
+    std::vector<QSize> sizes;
+    form->CipherManager1().InitKey(kPassword);
+    writeFile(dir / "big.txt", std::string(1 << 20, 'x'));
+    fs::create_directories(dir / "out");
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] { sizes.push_back(form->size()); });
+    probe.start(0);
+    form->DoEnDecode(dir / "big.txt", dir / "out/", true);
+    probe.stop();
+    EXPECT_TRUE(fs::exists(dir / "out/big.cxt"));
+    for (const QSize& size : sizes)
+        EXPECT_EQ(size, before);
+
+    progress->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->size(), before);
+    EXPECT_TRUE(form->MvStatusBar1()->rect().contains(progress->geometry())) << "the bar shows on the status bar";
+    progress->hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->size(), before);
 }
 
 TEST_F(MainWindow, HideStatusHidesFirstAndShowsNext)

@@ -2,12 +2,14 @@
 // automatic scrolling, the keys and the wheel, and the nine file lists.
 #include "tests/app/view_fixture.h"
 
+#include "app/lists_dialog.h"
 #include "app/text_pane.h"
 #include "components/open_dialog.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -88,6 +90,10 @@ TEST_F(Navigation, WithAPictureShownOnlyPicturesAreListed)
 TEST_F(Navigation, StepsInOrderAndWrapsAround)
 {
     open(step("P1.bmp"));
+    // The side labels name the files Previous and Next show, round the ends.
+    EXPECT_EQ(form->NameLabel(0)->text(), "p3.cpg");
+    EXPECT_EQ(form->NameLabel(2)->text(), "p2.jpg");
+    EXPECT_EQ(form->StatusText(4), "1/3");
     form->ViewNext();
     EXPECT_EQ(form->CurrentFile(), step("p2.jpg"));
     EXPECT_EQ(form->NameLabel(0)->text(), "P1.bmp");
@@ -95,7 +101,9 @@ TEST_F(Navigation, StepsInOrderAndWrapsAround)
     form->ViewNext();
     EXPECT_EQ(form->CurrentFile(), step("p3.cpg"));
     EXPECT_EQ(form->StatusText(2), "crypted");
-    EXPECT_EQ(form->NameLabel(2)->text(), "p2.jpg"); // no entry after the last: where we came from
+    EXPECT_EQ(form->StatusText(4), "3/3");
+    EXPECT_EQ(form->NameLabel(0)->text(), "p2.jpg");
+    EXPECT_EQ(form->NameLabel(2)->text(), "P1.bmp"); // after the last comes the first
     form->ViewNext();
     EXPECT_EQ(form->CurrentFile(), step("P1.bmp")); // the last wraps to the first
     form->ViewPrevious();
@@ -224,6 +232,44 @@ TEST_F(Navigation, AKeyReleasedHereButPressedElsewhereDoesNothing)
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(form, &release);
     EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(Navigation, EscapeThatClosesTheListsDialogLeavesTheWindowOpen)
+{
+    open(step("p2.jpg"));
+    type(Qt::Key_1);
+    ASSERT_NE(form->SessionList(1), nullptr);
+    form->Lists1Click();
+    QDialog& lists = *form->Lists_Dlg;
+    ASSERT_TRUE(lists.isVisible());
+    QWidget* focus = lists.focusWidget() ? lists.focusWidget() : &lists;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(focus, &press);
+    EXPECT_FALSE(lists.isVisible());
+    // Held a moment longer, the key repeats into the window below and comes
+    // up there: it went down in the dialog all the same.
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease, QEvent::KeyPress}) {
+        QKeyEvent repeat(type, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(form, &repeat);
+    }
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(form, &release);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(*form->SessionList(1), std::vector<std::string>{step("p2.jpg")});
+}
+
+TEST_F(Navigation, AKeyThatWentDownBeforeTheWindowLostTheFocusDoesNothing)
+{
+    open(step("A.txt"));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(form, &press);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(form, &deactivate);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(form, &release);
+    EXPECT_EQ(form->CurrentFile(), step("A.txt"));
+    type(Qt::Key_Space);
+    EXPECT_EQ(form->CurrentFile(), step("b.txt"));
 }
 
 TEST_F(Navigation, DigitsAddTheFileToTheirListOnce)

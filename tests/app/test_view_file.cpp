@@ -7,6 +7,9 @@
 
 #include <QLabel>
 #include <QPdfDocument>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
 
 #include <sys/stat.h>
 
@@ -88,7 +91,7 @@ TEST_P(ViewTable, ShowsThePaneAndLeavesNoPlainCopy)
     } else {
         EXPECT_EQ(form->CurrentFile(), name);
         EXPECT_EQ(form->StatusText(0), QString::fromStdString(name));
-        EXPECT_EQ(form->StatusText(4), "-1/-1");
+        EXPECT_EQ(form->StatusText(4), ""); // not in the file list: no position
         EXPECT_EQ(form->windowTitle(),
                   QString::fromLatin1(kVersionCaption) + " - " + QString::fromStdString(ExtractFileName(name)));
     }
@@ -173,13 +176,18 @@ TEST_F(ViewFile, TheStatusCountsThePlaceInTheList)
     form->ViewFile(plain("pic.jpg"));
     form->FillFileList(); // a picture lists only the pictures
     EXPECT_EQ(form->FileList(), (std::vector<std::string>{plain("pic.bmp"), plain("pic.jpg")}));
+    // As after a start with a file: the list filled after the view places it.
+    EXPECT_EQ(form->StatusText(4), "2/2");
+    EXPECT_EQ(form->NameLabel(0)->text(), "pic.bmp");
+    EXPECT_EQ(form->NameLabel(2)->text(), "pic.bmp");
     form->ViewFile(plain("pic.jpg"));
-    EXPECT_EQ(form->StatusText(4), "1/1");
+    EXPECT_EQ(form->StatusText(4), "2/2");
     form->ViewNext();
     EXPECT_EQ(form->CurrentFile(), plain("pic.bmp"));
-    EXPECT_EQ(form->StatusText(4), "0/1");
+    EXPECT_EQ(form->StatusText(4), "1/2");
     EXPECT_EQ(form->NameLabel(0)->text(), "pic.jpg");
     EXPECT_EQ(form->NameLabel(1)->text(), "pic.bmp");
+    EXPECT_EQ(form->NameLabel(2)->text(), "pic.jpg");
     form->ViewPrevious(); // the first wraps to the last
     EXPECT_EQ(form->CurrentFile(), plain("pic.jpg"));
 }
@@ -346,6 +354,69 @@ TEST_F(ViewFile, NameLabelsFollowThePictures)
         EXPECT_FALSE(form->NameLabel(i)->isVisibleTo(form));
         EXPECT_EQ(form->NameLabel(i)->text(), "");
     }
+}
+
+TEST_F(ViewFile, AnEncryptedNameWithoutADotIsDecryptedForViewing)
+{
+    writeFile(plain("README"), "Read me\n");
+    encrypt(plain("README"), enc("README_mv"));
+    form->SetCurrentPassword(kPassword);
+    form->ViewFile(enc("README_mv"));
+    EXPECT_EQ(form->ShownPane(), TPane::Text);
+    EXPECT_EQ(form->Memo1()->toPlainText(), "Read me\n");
+    EXPECT_EQ(form->StatusText(2), "crypted");
+    EXPECT_TRUE(listFolder(work()).empty());
+}
+
+TEST_F(ViewFile, ThePanelsDescribeTheKindShownNow)
+{
+    struct Step {
+        std::string file;
+        const char* panel1; // nullptr: a picture's sizes
+        const char* why;
+    };
+    const Step steps[] = {
+        {plain("a.txt"), "Row 1, Col 1", "a text tells the caret"},
+        {plain("doc.pdf"), "", "a document has no caret"},
+        {plain("pic.jpg"), nullptr, "a picture tells its sizes"},
+        {plain("page.htm"), "", "a page has no picture size"},
+        {enc("a.cxt"), "Row 1, Col 1", "an encrypted text as a plain one"},
+        {enc("pic.cmp"), nullptr, ""},
+        {enc("doc.cdf"), "", ""},
+    };
+    form->SetCurrentPassword(kPassword);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.file + ": " + step.why);
+        form->ViewFile(step.file);
+        EXPECT_EQ(form->StatusText(0), QString::fromStdString(step.file));
+        if (step.panel1)
+            EXPECT_EQ(form->StatusText(1), step.panel1);
+        else
+            EXPECT_TRUE(form->StatusText(1).contains(QLatin1Char('x'))) << form->StatusText(1).toStdString();
+        EXPECT_EQ(form->StatusText(2), IsEncryptedName(step.file) ? "crypted" : "not crypted");
+    }
+    form->ViewFile(plain("doc.pdf"));
+    form->ClearDoubleSpacing(); // the hidden text pane changes: the panel stays the document's
+    EXPECT_EQ(form->StatusText(1), "");
+}
+
+TEST_F(ViewFile, APlainTextDropsTheFormatOfTheRichTextBefore)
+{
+    writeFile(plain("big.rtf"), "{\\rtf1\\ansi{\\fonttbl{\\f0\\fmodern Courier;}}\\f0\\fs72\\b\\i\\qc Big\\par}");
+    form->ViewFile(plain("a.txt"));
+    const QTextCharFormat plainFormat = form->Memo1()->textCursor().charFormat();
+    const Qt::Alignment plainAlignment = form->Memo1()->textCursor().blockFormat().alignment();
+
+    form->ViewFile(plain("big.rtf"));
+    ASSERT_TRUE(form->Memo1()->textCursor().charFormat().font().bold()) << "the rich text sets its own format";
+    form->ViewFile(plain("a.txt"));
+    QTextCursor cursor(form->Memo1()->document());
+    cursor.movePosition(QTextCursor::NextCharacter);
+    EXPECT_EQ(form->Memo1()->toPlainText(), QString::fromLatin1(kText));
+    EXPECT_EQ(cursor.charFormat().font(), plainFormat.font());
+    EXPECT_FALSE(cursor.charFormat().font().bold());
+    EXPECT_FALSE(cursor.charFormat().font().italic());
+    EXPECT_EQ(cursor.blockFormat().alignment(), plainAlignment);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QSystemTrayIcon>
 #include <QUrl>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -159,9 +160,12 @@ TEST(FormEx, TheTrayTipIsCutTo63Characters)
     QWidget form;
     TFormEx formEx(&form);
     formEx.SetTrayHint(QString(100, QLatin1Char('h')), true);
-    EXPECT_EQ(formEx.TrayTip(), QString(63, QLatin1Char('h')));
-    formEx.SetTrayHint(QStringLiteral("hint"), false);
-    EXPECT_EQ(formEx.TrayTip(), QString());
     formEx.SetTrayIconVisible(true); // no tray on the test screen: nothing fails
-    EXPECT_TRUE(formEx.TrayIconVisible());
+    const QSystemTrayIcon* tray = formEx.findChild<QSystemTrayIcon*>();
+    ASSERT_NE(tray, nullptr);
+    EXPECT_EQ(tray->toolTip(), QString(63, QLatin1Char('h'))) << "a hint set before the icon reaches it";
+    formEx.SetTrayHint(QString(40, QLatin1Char('k')), true);
+    EXPECT_EQ(tray->toolTip(), QString(40, QLatin1Char('k')));
+    formEx.SetTrayHint(QStringLiteral("hint"), false);
+    EXPECT_EQ(tray->toolTip(), QString()) << "a hint switched off is no tip";
 }

@@ -152,19 +152,55 @@ TEST(SpeedButton, DropDownMenuPoints)
     EXPECT_EQ(button.DropDownPoint(100), QPoint(40, -1));
 }
 
+// The smallest rectangle holding every pixel of Colour; null when none.
+QRect areaOf(const QImage& image, QRgb colour)
+{
+    QRect area;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF))
+                area |= QRect(x, y, 1, 1);
+    return area;
+}
+
+QImage shotOf(TMvxSpeedButton& button)
+{
+    return button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 TEST(SpeedButton, PaintsInEveryState)
 {
+    const QRgb glyph = qRgb(10, 200, 30);
     TMvxSpeedButton button;
-    button.setText(QStringLiteral("&Caption"));
-    button.SetGlyph(strip(32, 16));
-    button.resize(60, 40);
-    for (bool flat : {false, true})
-        for (bool enabled : {true, false}) {
-            button.SetFlat(flat);
-            button.setEnabled(enabled);
-            const QImage shot = button.grab().toImage();
-            EXPECT_EQ(shot.size(), QSize(60, 40));
-        }
+    button.SetGlyph(strip(16, 16, QColor(glyph)));
+    button.resize(40, 40);
+
+    const QImage up = shotOf(button);
+    const QRect glyphUp = areaOf(up, glyph);
+    ASSERT_FALSE(glyphUp.isNull()) << "the glyph is drawn";
+    const QRgb face = up.pixel(glyphUp.left() - 2, glyphUp.center().y());
+    EXPECT_NE(up.pixel(0, 0), face) << "a raised button has a frame";
+
+    button.SetFlat(true);
+    const QImage flat = shotOf(button);
+    EXPECT_EQ(flat.pixel(0, 0), face) << "a flat button shows no frame until the mouse is over it";
+    EXPECT_EQ(flat.pixel(39, 39), face);
+    EXPECT_TRUE(areaOf(flat, glyph).isNull()) << "and greys its glyph";
+    button.SetFlat(false);
+
+    button.SetGroupIndex(1);
+    button.SetDown(true);
+    ASSERT_EQ(button.State(), bsExclusive);
+    const QImage down = shotOf(button);
+    EXPECT_EQ(areaOf(down, glyph), glyphUp.translated(1, 1)) << "a pressed glyph moves down and right";
+    EXPECT_NE(down.pixel(0, 0), up.pixel(0, 0)) << "a pressed button has the sunken frame";
+    button.SetDown(false);
+    button.SetGroupIndex(0);
+
+    button.setEnabled(false);
+    const QImage disabled = shotOf(button);
+    EXPECT_TRUE(areaOf(disabled, glyph).isNull()) << "a disabled glyph is greyed";
+    EXPECT_FALSE(areaOf(disabled, face).isNull());
 }
 
 TEST(ButtonLayout, GlyphAndCaptionShareTheAxis)

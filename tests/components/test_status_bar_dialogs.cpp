@@ -4,8 +4,10 @@
 #include "components/status_bar.h"
 #include "tests/components/scratch_folder.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <gtest/gtest.h>
 
@@ -23,6 +25,39 @@ TEST(StatusBar, PanelsHoldTheirTexts)
     EXPECT_EQ(bar.PanelText(2), "crypted");
     EXPECT_EQ(bar.PanelText(7), QString());
     bar.SetPanelText(-1, QStringLiteral("ignored"));
+}
+
+TEST(StatusBar, AnOverlayNeverResizesTheWindow)
+{
+    QMainWindow window;
+    auto* bar = new TMvStatusBar;
+    bar->SetPanels({{250}, {130}, {80}, {15, Qt::AlignCenter}, {50}});
+    window.setStatusBar(bar);
+    auto* progress = new QProgressBar;
+    progress->setMaximumWidth(160);
+    progress->hide();
+    bar->SetOverlay(progress);
+    window.resize(10, 10); // as narrow as the window may be
+    window.show();
+    QCoreApplication::processEvents();
+    const QSize narrow = window.size();
+    const QSize least = window.minimumSizeHint();
+
+    progress->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.size(), narrow);
+    EXPECT_EQ(window.minimumSizeHint(), least);
+    EXPECT_TRUE(bar->rect().contains(progress->geometry())) << "the bar shows on the status bar";
+    EXPECT_GT(progress->width(), 0);
+    EXPECT_LE(progress->width(), 160);
+
+    window.resize(narrow.width() + 300, narrow.height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(progress->geometry().right(), bar->findChildren<QLabel*>().back()->geometry().right())
+        << "it follows the right end of the last panel";
+    progress->hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.size(), QSize(narrow.width() + 300, narrow.height()));
 }
 
 TEST(StatusBar, AHintTakesTheWholeBarUntilCleared)

@@ -1,0 +1,41 @@
+// What the caption, the status panels and the name labels say about the
+// file shown.
+
+#include "app/encrypted_names.h"
+#include "app/file_list_position.h"
+#include "app/html_pane.h"
+#include "app/main_window.h"
+#include "app/qt_names.h"
+#include "app/version.h"
+
+#include <QAction>
+
+namespace morvel {
+
+QString TForm1::listPositionText() const
+{
+    return QString::fromStdString(ListPosition(fileList_, currentFile_).text);
+}
+
+void TForm1::showListPosition()
+{
+    const TListPosition position = ListPosition(fileList_, currentFile_);
+    SetStatus(std::nullopt, std::nullopt, std::nullopt, std::nullopt, QString::fromStdString(position.text));
+    UpdateNameLabels(position.previous, currentFile_, position.next);
+}
+
+void TForm1::describeShownPage()
+{
+    const std::string& page = pageViewer1_->CurrentFile();
+    if (pageViewer1_->isHidden() || page.empty())
+        return;
+    const auto source = pageSources_.find(page);
+    const bool encrypted = source != pageSources_.end();
+    const std::string& shown = encrypted ? source->second : page;
+    SetStatus(ToQtName(shown), QString(), encrypted ? QStringLiteral("crypted") : QStringLiteral("not crypted"),
+              std::nullopt, QString::fromStdString(ListPosition(fileList_, shown).text));
+    setWindowTitle(QString::fromLatin1(kVersionCaption) + QStringLiteral(" - ") + ToQtName(ExtractFileName(shown)));
+    info1_->setText(ToQtName(ExtractFileName(shown)));
+}
+
+} // namespace morvel
