@@ -29,8 +29,9 @@ public:
     // Pixels of a size in points at 96 dots per inch.
     static int PointsToPixels(int points);
 
-private:
     struct TFontEntry;
+
+private:
     TFontEntry& Entry(const TFontSpec& font);
 
     struct TSpecLess {
