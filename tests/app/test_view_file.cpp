@@ -310,6 +310,25 @@ TEST_F(ViewFile, PendingPagesAreWipedWhenTheWindowCloses)
     EXPECT_FALSE(fs::exists(enc("r.htm")));
 }
 
+TEST_F(ViewFile, TextFilesShowAsUtf8WhenTheyAreValidUtf8)
+{
+    struct Case {
+        const char* why;
+        std::string bytes;
+        const char* firstLine; // UTF-8
+    };
+    const Case cases[] = {
+        {"UTF-8", "Gr\xC3\xBC\xC3\x9F" "e caf\xC3\xA9\n\xE2\x82\xAC", "Grüße café"},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF\xC3\xA4\xC3\xB6\xC3\xBC\r\n", "äöü"},
+        {"Windows-1252", "Gr\xFC\xDF" "e caf\xE9\r\n\x80", "Grüße café"},
+    };
+    for (const Case& c : cases) {
+        writeFile(plain("words.txt"), c.bytes);
+        form->ViewFile(plain("words.txt"));
+        EXPECT_EQ(form->Memo1()->toPlainText().split(u'\n').front(), QString::fromUtf8(c.firstLine)) << c.why;
+    }
+}
+
 TEST_F(ViewFile, ClearDoubleSpacingAfterLoadingWhenSet)
 {
     writeFile(plain("gaps.txt"), "a\n\n\n\n\n\nb\n");
