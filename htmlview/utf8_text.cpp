@@ -2,6 +2,8 @@
 
 #include "htmlview/html_entities.h"
 
+#include <algorithm>
+
 namespace morvel::htmlview {
 
 namespace {
@@ -71,6 +73,25 @@ size_t NextUtf8Boundary(std::string_view text, size_t pos)
 {
     while (!IsUtf8Boundary(text, pos))
         ++pos;
+    return pos;
+}
+
+size_t Utf8BoundaryAtOrBefore(std::string_view text, size_t pos)
+{
+    pos = std::min(pos, text.size());
+    if (pos == text.size()) {
+        // A lead byte with too few continuation bytes after it ends the text.
+        for (size_t back = 1; back <= 3 && back <= pos; ++back) {
+            const auto byte = static_cast<unsigned char>(text[pos - back]);
+            if (!IsContinuation(byte)) {
+                const size_t wanted = byte >= 0xF5 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 1;
+                return wanted > back ? pos - back : pos;
+            }
+        }
+        return pos;
+    }
+    while (!IsUtf8Boundary(text, pos))
+        --pos;
     return pos;
 }
 

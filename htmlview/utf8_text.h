@@ -20,6 +20,9 @@ int Utf8SequenceLength(std::string_view text, size_t pos);
 bool IsUtf8Boundary(std::string_view text, size_t pos);
 // The first character boundary at or after pos.
 size_t NextUtf8Boundary(std::string_view text, size_t pos);
+// The last character boundary at or before pos; a character cut off at the
+// end of the text counts as no character, so the boundary is before it.
+size_t Utf8BoundaryAtOrBefore(std::string_view text, size_t pos);
 
 // The character at pos; pos moves past it.
 char32_t DecodeUtf8Char(std::string_view text, size_t& pos);

@@ -77,6 +77,11 @@ TEST(Utf8Text, BoundariesFollowTheDecoding)
     EXPECT_EQ(decoded, U"a\u00E4\u00A0\u20AC\u00E2b") << "stray bytes read as Windows-1252";
     EXPECT_EQ(NextUtf8Boundary(text, 2), 3u);
     EXPECT_EQ(NextUtf8Boundary(text, 5), 7u);
+    EXPECT_EQ(Utf8BoundaryAtOrBefore(text, 6), 4u);
+    EXPECT_EQ(Utf8BoundaryAtOrBefore(text, 2), 1u);
+    EXPECT_EQ(Utf8BoundaryAtOrBefore("ab\xE2\x82", 4), 2u) << "a character cut off at the end";
+    EXPECT_EQ(Utf8BoundaryAtOrBefore("ab\xC3\xA4", 4), 4u);
+    EXPECT_EQ(Utf8BoundaryAtOrBefore("ab\xFF", 3), 3u) << "a byte that starts nothing stands alone";
 }
 
 TEST(PageCharset, WhichPagesAreUtf8)
