@@ -84,29 +84,26 @@ struct TQtTextHost::TFontEntry {
         WideAdvances.emplace(code, advance);
         return advance;
     }
-};
 
-namespace {
-
-// Calls draw(character, advance) for each character of the text, UTF-8 or
-// one byte each through the code table.
-template <typename Draw>
-void ForEachChar(TQtTextHost::TFontEntry& entry, std::string_view text, Draw draw)
-{
-    if (!entry.Utf8) {
-        for (const char c : text) {
-            const auto byte = static_cast<unsigned char>(c);
-            draw(char32_t((*entry.Codes)[byte]), byte < 32 ? -1 : entry.Advances[byte]);
+    // Calls draw(character, advance) for each character of the text, UTF-8
+    // or one byte each through the code table; control bytes (the engine's
+    // markers) have the advance -1.
+    template <typename Draw>
+    void ForEachChar(std::string_view text, Draw draw)
+    {
+        if (!Utf8) {
+            for (const char c : text) {
+                const auto byte = static_cast<unsigned char>(c);
+                draw(char32_t((*Codes)[byte]), byte < 32 ? -1 : Advances[byte]);
+            }
+            return;
         }
-        return;
+        for (size_t pos = 0; pos < text.size();) {
+            const char32_t code = DecodeUtf8Char(text, pos);
+            draw(code, code < 32 ? -1 : Advance(code));
+        }
     }
-    for (size_t pos = 0; pos < text.size();) {
-        const char32_t code = DecodeUtf8Char(text, pos);
-        draw(code, code < 32 ? -1 : entry.Advance(code));
-    }
-}
-
-} // namespace
+};
 
 bool TQtTextHost::TSpecLess::operator()(const TFontSpec& a, const TFontSpec& b) const
 {
@@ -170,7 +167,7 @@ int TQtTextHost::TextWidth(const TFontSpec& font, std::string_view text)
         return width;
     }
     int width = 0;
-    ForEachChar(entry, text, [&width](char32_t, int advance) { width += std::max(advance, 0); });
+    entry.ForEachChar(text, [&width](char32_t, int advance) { width += std::max(advance, 0); });
     return width;
 }
 
@@ -185,7 +182,7 @@ void TQtTextHost::DrawText(QPainter& painter, const TFontSpec& font, TColor colo
     painter.setFont(entry.Font);
     painter.setPen(ToQColor(color));
     int charX = x;
-    ForEachChar(entry, text, [&](char32_t code, int advance) {
+    entry.ForEachChar(text, [&](char32_t code, int advance) {
         if (advance < 0)
             return; // a control byte: a marker, not text
         painter.drawText(QPoint(charX, baseline), QString::fromUcs4(&code, 1));

@@ -29,9 +29,8 @@ public:
     // Pixels of a size in points at 96 dots per inch.
     static int PointsToPixels(int points);
 
-    struct TFontEntry;
-
 private:
+    struct TFontEntry;
     TFontEntry& Entry(const TFontSpec& font);
 
     struct TSpecLess {

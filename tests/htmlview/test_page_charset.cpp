@@ -84,6 +84,19 @@ TEST(Utf8Text, BoundariesFollowTheDecoding)
     EXPECT_EQ(Utf8BoundaryAtOrBefore("ab\xFF", 3), 3u) << "a byte that starts nothing stands alone";
 }
 
+TEST(PageCharset, TheQtHostMeasuresUtf8AsTheSameCharactersInWindows1252)
+{
+    TQtTextHost host;
+    const TFontSpec ansi{"DejaVu Serif", 12, 0, DEFAULT_CHARSET};
+    const TFontSpec utf8{"DejaVu Serif", 12, 0, UTF8_CHARSET};
+    EXPECT_EQ(host.TextWidth(utf8, "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"), host.TextWidth(ansi, "Gr\xFC\xDF" "e \x80"));
+    EXPECT_GT(host.TextWidth(utf8, "\xE3\x81\x82"), 0) << "a character past the code page";
+    EXPECT_EQ(host.TextWidth(utf8, "a\xC3\xA4\xE2\x82\xAC"),
+        host.TextWidth(utf8, "a\xC3\xA4") + host.TextWidth(utf8, "\xE2\x82\xAC"));
+    EXPECT_EQ(host.TextWidth(utf8, "\x05"), 0) << "marker bytes have no width";
+    EXPECT_EQ(DecodeCharset("Gr\xC3\xBC\xC3\x9F" "e \xE9", UTF8_CHARSET), QString::fromUtf8("Grüße é"));
+}
+
 TEST(PageCharset, WhichPagesAreUtf8)
 {
     struct Case {
