@@ -8,6 +8,7 @@ namespace morvel {
 
 namespace {
 
+// For showing only: a name that is no valid text cannot come back from it.
 QString FromName(const std::string& name)
 {
     return QString::fromLocal8Bit(name.data(), static_cast<qsizetype>(name.size()));
@@ -23,7 +24,7 @@ THtmlPane::THtmlPane(QWidget* parent) : htmlview::TPageViewer(parent)
     };
     OnHotSpotClick = [this](htmlview::TPageViewer*, const std::string& src, bool& handled) {
         if (HotSpotClickHandler)
-            HotSpotClickHandler(FromName(src), handled);
+            HotSpotClickHandler(src, handled);
     };
     OnProcessing = [this](htmlview::TPageViewer*, bool processingOn) {
         if (!processingOn)
@@ -49,7 +50,7 @@ void THtmlPane::RequestImage(const std::string& src, htmlview::TMemoryStream*& s
 {
     // The viewer has decoded the previous image by now.
     WipeImageCopy();
-    QIODevice* device = ImageRequestHandler ? ImageRequestHandler(FromName(src)) : nullptr;
+    QIODevice* device = ImageRequestHandler ? ImageRequestHandler(src) : nullptr;
     if (device == nullptr)
         return;
     if (!device->isOpen())

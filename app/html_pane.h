@@ -30,10 +30,11 @@ public:
     const std::vector<std::string>& History() const { return HistoryFiles(); }
 
     // OnImageRequest: the image file as a device the pane reads at once
-    // (null or empty: no image). The device stays the window's.
-    std::function<QIODevice*(const QString& src)> ImageRequestHandler;
+    // (null or empty: no image). The device stays the window's. Names are
+    // the page's bytes, which need not be text in any encoding.
+    std::function<QIODevice*(const std::string& src)> ImageRequestHandler;
     // OnHotSpotClick: handled stops the viewer's own navigation.
-    std::function<void(const QString& src, bool& handled)> HotSpotClickHandler;
+    std::function<void(const std::string& src, bool& handled)> HotSpotClickHandler;
 
 signals:
     void Processing(bool processingOn);

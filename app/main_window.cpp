@@ -164,8 +164,8 @@ void TForm1::createPanes()
     connect(pageViewer1_, &THtmlPane::Processing, this, &TForm1::PageViewer1Processing);
     connect(pageViewer1_, &THtmlPane::HotSpotCovered, this, &TForm1::PageViewer1HotSpotCovered);
     connect(pageViewer1_, &THtmlPane::HistoryChange, this, &TForm1::PageViewer1HistoryChange);
-    pageViewer1_->ImageRequestHandler = [this](const QString& src) { return PageViewer1ImageRequest(src); };
-    pageViewer1_->HotSpotClickHandler = [this](const QString& src, bool& handled) {
+    pageViewer1_->ImageRequestHandler = [this](const std::string& src) { return PageViewer1ImageRequest(src); };
+    pageViewer1_->HotSpotClickHandler = [this](const std::string& src, bool& handled) {
         Guarded(this, [&] { PageViewer1HotSpotClick(src, handled); });
     };
 

@@ -126,8 +126,8 @@ public:
     void FormResize();
 
     // HTML viewer events.
-    QIODevice* PageViewer1ImageRequest(const QString& src);
-    void PageViewer1HotSpotClick(const QString& src, bool& handled);
+    QIODevice* PageViewer1ImageRequest(const std::string& src);
+    void PageViewer1HotSpotClick(const std::string& src, bool& handled);
     void PageViewer1Processing(bool processingOn);
     void PageViewer1HotSpotCovered(const QString& src);
     void PageViewer1HistoryChange();

@@ -22,6 +22,7 @@
 #include <QTextCursor>
 #include <QToolTip>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,12 +39,18 @@ int indexOf(const std::vector<std::string>& list, const std::string& name)
     return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
 
-// Reads a whole file into memory; false when it cannot be read.
+// Reads a whole file into memory; false when it cannot be read. Opened by
+// its bytes: a name that is no valid text does not survive a QString.
 bool readWhole(const std::string& fileName, QByteArray& bytes)
 {
-    QFile file(ToQtName(fileName));
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
     bytes = file.readAll();
     return true;
 }
@@ -298,11 +305,11 @@ std::string TForm1::UrlToLocalPath(const std::string& src) const
     return path;
 }
 
-QIODevice* TForm1::PageViewer1ImageRequest(const QString& src)
+QIODevice* TForm1::PageViewer1ImageRequest(const std::string& src)
 {
     imageRequestStream_.close();
     wipeBytes(imageRequestBytes_);
-    const std::string path = UrlToLocalPath(FromQtName(src));
+    const std::string path = UrlToLocalPath(src);
     std::string resolved;
     try {
         resolved = GetViewFileName(path);
@@ -322,11 +329,10 @@ QIODevice* TForm1::PageViewer1ImageRequest(const QString& src)
     return &imageRequestStream_;
 }
 
-void TForm1::PageViewer1HotSpotClick(const QString& src, bool& handled)
+void TForm1::PageViewer1HotSpotClick(const std::string& link, bool& handled)
 {
     (void)handled; // the viewer goes on and opens the plain file
     // The anchor names a place in the page, not part of its file name.
-    const std::string link = FromQtName(src);
     if (link.starts_with('#'))
         return;
     const std::string target = pageViewer1_->ExpandLinkFileName(link.substr(0, link.find('#')));

@@ -2,6 +2,8 @@
 
 #include "components/ansi_codepage.h"
 
+#include <QStringDecoder>
+
 #include <string>
 
 namespace morvel {
@@ -16,9 +18,20 @@ QString DecodePlainText(std::string_view bytes)
     }
     // Line ends are joined over the whole text, so a CR LF split between two
     // pieces stays one line end and a lone CR at a piece's end still is one.
-    QString text = FromWindows1252(kept);
+    const std::optional<QString> utf8 = DecodeValidUtf8(kept);
+    QString text = utf8 ? *utf8 : FromWindows1252(kept);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
+    return text;
+}
+
+std::optional<QString> DecodeValidUtf8(std::string_view bytes)
+{
+    // Stateless: a sequence cut off at the end is an error, not pending.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    if (decoder.hasError())
+        return std::nullopt;
     return text;
 }
 

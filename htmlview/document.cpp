@@ -25,6 +25,18 @@ std::string UpperCase(std::string text)
     return text;
 }
 
+// After the last dot of the file's own name, lower-cased; empty without one.
+std::string LowerExtension(const std::string& name)
+{
+    const size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || name.find('/', dot) != std::string::npos)
+        return std::string();
+    std::string extension = name.substr(dot + 1);
+    for (char& c : extension)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
 bool HasGifExtension(const std::string& name)
 {
     const size_t dot = name.find_last_of('.');
@@ -326,11 +338,14 @@ TLoadedImage TSectionList::GetTheBitmap(const std::string& name, int transparent
                 bitmap = LoadImageFromStream(stream, transparency, mask);
         }
     } else {
-        const QString fileName = QString::fromLocal8Bit(name.c_str());
-        if (HasGifExtension(name))
-            gif = LoadGIFFile(fileName, singleFrame);
-        if (!gif)
-            bitmap = LoadImageFile(fileName, transparency, mask);
+        // Read by the name's bytes, which need not be text.
+        if (const std::optional<QByteArray> bytes = ReadNamedFile(name)) {
+            if (HasGifExtension(name))
+                gif = LoadGIFStream(
+                    reinterpret_cast<const uint8_t*>(bytes->constData()), size_t(bytes->size()), singleFrame);
+            if (!gif)
+                bitmap = LoadImageFileBytes(*bytes, LowerExtension(name), transparency, mask);
+        }
     }
 
     if (gif && !gif->Animated()) {

@@ -229,6 +229,8 @@ QString TWidgetFormControlObj::ToWidgetText(const std::string& text) const
 
 std::string TWidgetFormControlObj::FromWidgetText(const QString& text) const
 {
+    if (Document->Charset == UTF8_CHARSET)
+        return text.toStdString();
     // The inverse of the charset's decoding; characters it cannot hold
     // become "?".
     QChar decoded[256];

@@ -1,5 +1,7 @@
 #include "htmlview/html_entities.h"
 
+#include "htmlview/utf8_text.h"
+
 #include <array>
 #include <utility>
 
@@ -61,6 +63,38 @@ char AnsiFromUtf16(unsigned code)
         if (Cp1252High[i] != 0 && Cp1252High[i] == code)
             return char(0x80 + i);
     return '?';
+}
+
+char32_t UnicodeOfAnsi(unsigned char byte)
+{
+    if (byte >= 0x80 && byte < 0xA0 && Cp1252High[byte - 0x80] != 0)
+        return Cp1252High[byte - 0x80];
+    return byte;
+}
+
+bool LookupNamedEntityUtf8(std::string_view name, std::string& text)
+{
+    std::string ansi;
+    if (!LookupNamedEntity(name, ansi))
+        return false;
+    text.clear();
+    for (const char c : ansi)
+        AppendUtf8(text, UnicodeOfAnsi(static_cast<unsigned char>(c)));
+    return true;
+}
+
+bool NumericEntityUtf8(int value, std::string& text)
+{
+    text.clear();
+    if (value > 255 || (value >= 128 && value < 160)) {
+        AppendUtf8(text, value > 255 ? char32_t(value) : UnicodeOfAnsi(static_cast<unsigned char>(value)));
+        return true;
+    }
+    char c = 0;
+    if (!NumericEntityChar(value, c))
+        return false;
+    AppendUtf8(text, static_cast<unsigned char>(c));
+    return true;
 }
 
 bool NumericEntityChar(int value, char& c)

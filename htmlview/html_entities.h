@@ -21,5 +21,14 @@ bool NumericEntityChar(int value, char& c);
 
 // The Windows-1252 byte of a UTF-16 code, '?' when the code page has none.
 char AnsiFromUtf16(unsigned code);
+// The character of a Windows-1252 byte; the five bytes the code page leaves
+// undefined keep their C1 control code.
+char32_t UnicodeOfAnsi(unsigned char byte);
+
+// The same entities for a UTF-8 page: each character as UTF-8. A numeric
+// entity gives its code (one of 128 to 159 the Windows-1252 character of
+// that byte, as pages written for that code page mean it).
+bool LookupNamedEntityUtf8(std::string_view name, std::string& text);
+bool NumericEntityUtf8(int value, std::string& text);
 
 } // namespace morvel::htmlview

@@ -4,6 +4,7 @@
 #include "htmlview/document.h"
 #include "htmlview/html_color.h"
 #include "htmlview/html_font_rules.h"
+#include "htmlview/page_charset.h"
 #include "htmlview/section.h"
 
 #include <algorithm>
@@ -120,6 +121,24 @@ void TPageParser::StartParse(
     SetNoBreak(false);
 }
 
+void TPageParser::TakePageCharset(bool html)
+{
+    const std::string_view text = Source()->Buffer();
+    if (!(html ? PageIsUtf8(text) : TextIsUtf8(text)))
+        return;
+    Utf8Text = true;
+    FDoc->Charset = UTF8_CHARSET;
+    for (TMyFont& font : FFontStack)
+        font.Charset = UTF8_CHARSET;
+    // Nothing is in the first section yet: it opens again in the new font.
+    FSection = std::make_unique<TSection>(FDoc, 1, TUrlTarget(), FFontStack.front(), 0, 0);
+    if (SourcePos == 0 && text.starts_with(Utf8Bom)) {
+        for (size_t i = 1; i < Utf8Bom.size(); ++i)
+            GetCh();
+        GetChSkip();
+    }
+}
+
 void TPageParser::EndParse()
 {
     Attributes.Clear();
@@ -138,6 +157,7 @@ void TPageParser::ParseHtml(
     StartParse(document, anchors, source, events);
     try {
         GetChSkip();
+        TakePageCharset(true);
         Next();
         ParseBlock(0, TSymSet());
     } catch (const EParseError&) {
@@ -158,7 +178,6 @@ void TPageParser::ParsePlainText(TSectionList& document, TAnchorList& anchors, T
         const auto openLine = [this] {
             FSection = std::make_unique<TPreFormated>(FDoc, TUrlTarget(), TopFont(), 0, 0);
         };
-        openLine();
         TokenObj pending;
         const auto flush = [this, &pending] {
             if (pending.Leng() > 0)
@@ -166,6 +185,8 @@ void TPageParser::ParsePlainText(TSectionList& document, TAnchorList& anchors, T
             pending.Clear();
         };
         GetCh();
+        TakePageCharset(false);
+        openLine();
         while (Ch != EofChar) {
             if (Ch == CrChar) {
                 flush();
@@ -379,7 +400,8 @@ void TPageParser::DoMeta()
     const std::string name = AttrText(Attributes, NameSy);
     const std::string content = AttrText(Attributes, ContentSy);
     if (FEvents != nullptr && FEvents->IsViewer()) {
-        if (AsciiLower(httpEq) == "content-type") {
+        // A UTF-8 page has one encoding throughout.
+        if (AsciiLower(httpEq) == "content-type" && FDoc->Charset != UTF8_CHARSET) {
             TopFont().Charset = CharsetFromContent(AsciiLower(content), FDoc->Charset);
             ChangeFont();
         }

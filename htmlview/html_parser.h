@@ -90,6 +90,9 @@ private:
 
     void StartParse(TSectionList& document, TAnchorList& anchors, TParseSource& source, TParserEvents* events);
     void EndParse();
+    // Once the first character is read (the first text has arrived): a
+    // UTF-8 page makes the document UTF-8 and its byte-order mark is passed.
+    void TakePageCharset(bool html);
 
     // Fonts.
     TMyFont& TopFont() { return FFontStack.back(); }

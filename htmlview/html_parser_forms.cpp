@@ -5,6 +5,7 @@
 #include "htmlview/form.h"
 #include "htmlview/form_controls.h"
 #include "htmlview/section.h"
+#include "htmlview/utf8_text.h"
 
 namespace morvel::htmlview {
 
@@ -53,6 +54,9 @@ void TPageParser::ReadSelectOptions(TListBoxFormControlObj* control)
                 text += Token.S().substr(0, MaxOptionText - std::min(text.size(), MaxOptionText));
             Next();
         }
+        // The cut keeps UTF-8 characters whole.
+        if (Utf8Text)
+            text.resize(Utf8BoundaryAtOrBefore(text, text.size()));
         text = TrimBlanks(text);
         if (!text.empty() && control != nullptr)
             control->AddOption(text, optionValue, selected);

@@ -1,6 +1,7 @@
 #include "htmlview/html_tokenizer.h"
 
 #include "htmlview/html_entities.h"
+#include "htmlview/utf8_text.h"
 
 #include <charconv>
 
@@ -103,6 +104,7 @@ void THtmlTokenizer::StartReading(TParseSource& source)
     HeadingLevel = 0;
     NoBreakBlanks = false;
     ScriptFlag = false;
+    Utf8Text = false;
 }
 
 void THtmlTokenizer::StopReading()
@@ -444,9 +446,14 @@ void THtmlTokenizer::ReadEntity(TokenObj& token, bool skipComments)
             return;
         }
         const bool semicolon = Ch == ';';
+        const int value = std::stoi(digits);
+        std::string text;
         char c = 0;
-        if (NumericEntityChar(std::stoi(digits), c)) {
-            token.AddChar(c, pos);
+        if (Utf8Text ? NumericEntityUtf8(value, text) : NumericEntityChar(value, c)) {
+            if (!Utf8Text)
+                text.assign(1, c);
+            for (const char byte : text)
+                token.AddChar(byte, pos);
         } else {
             if (semicolon)
                 raw += ';';
@@ -471,10 +478,15 @@ void THtmlTokenizer::ReadEntity(TokenObj& token, bool skipComments)
     }
     const bool semicolon = Ch == ';';
     std::string text;
-    if (LookupNamedEntity(name, text)) {
-        // Several characters (hellip) count their positions up.
-        for (size_t i = 0; i < text.size(); ++i)
-            token.AddChar(text[i], pos + int(i));
+    if (Utf8Text ? LookupNamedEntityUtf8(name, text) : LookupNamedEntity(name, text)) {
+        // Several characters (hellip) count their positions up; the bytes
+        // of one UTF-8 character share its position.
+        int index = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (i > 0 && IsUtf8Boundary(text, i))
+                ++index;
+            token.AddChar(text[i], pos + index);
+        }
     } else {
         if (semicolon)
             raw += ';';

@@ -69,6 +69,9 @@ protected:
     bool NoBreakBlanks = false;
     // Inside SCRIPT "<!" starts no comment.
     bool ScriptFlag = false;
+    // The text is UTF-8: entities become UTF-8 too, so that one document
+    // holds one encoding.
+    bool Utf8Text = false;
 
     // A command comment "<!--#command attributes-->": the host's include
     // handler (run on the main thread) may return text to read next.

@@ -23,7 +23,9 @@ TImageFormat SniffImageFormat(const uint8_t* data, size_t size)
         return ifBmp;
     if (StartsWith(data, size, "\x89PNG", 4))
         return ifPng;
-    if (StartsWith(data, size, "\xFF\xD8\xFF\xE0", 4))
+    // Every JPEG starts with the start-of-image marker and the FF of its
+    // next marker, whichever that is (JFIF E0, Exif E1, Adobe EE, a table).
+    if (StartsWith(data, size, "\xFF\xD8\xFF", 3))
         return ifJpeg;
     return ifUnknown;
 }

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
 namespace morvel::htmlview {
@@ -160,10 +162,11 @@ QImage LoadImageFromStream(const TMemoryStream* stream, int& transparent, QImage
     return LoadImageFromStream(stream, transparent, mask, ViewerScreen());
 }
 
-QImage LoadImageFromFile(const QString& fileName, bool convert, const TScreenInfo& screen)
+namespace {
+
+QImage LoadImageFromBytes(const QByteArray& bytes, bool convert, const TScreenInfo& screen)
 {
     try {
-        const QByteArray bytes = ReadFile(fileName);
         QImage image;
         switch (SniffBytes(bytes)) {
         case ifBmp:
@@ -193,6 +196,13 @@ QImage LoadImageFromFile(const QString& fileName, bool convert, const TScreenInf
     }
 }
 
+} // namespace
+
+QImage LoadImageFromFile(const QString& fileName, bool convert, const TScreenInfo& screen)
+{
+    return LoadImageFromBytes(ReadFile(fileName), convert, screen);
+}
+
 QImage LoadImageFromFile(const QString& fileName, bool convert)
 {
     return LoadImageFromFile(fileName, convert, ViewerScreen());
@@ -203,11 +213,17 @@ QImage LoadImageFile(const QString& fileName, int& transparent, QImage& mask, co
     mask = QImage();
     if (!QFileInfo(fileName).isFile())
         return {};
+    return LoadImageFileBytes(
+        ReadFile(fileName), QFileInfo(fileName).suffix().toLower().toStdString(), transparent, mask, screen);
+}
+
+QImage LoadImageFileBytes(const QByteArray& bytes, const std::string& extension, int& transparent, QImage& mask,
+    const TScreenInfo& screen)
+{
+    mask = QImage();
     try {
-        const QString extension = QFileInfo(fileName).suffix().toLower();
         std::optional<TColor> transparentColor;
         if (extension == "gif" || extension == "png") {
-            const QByteArray bytes = ReadFile(fileName);
             if (extension == "gif") {
                 transparentColor = GifTransparentColor(bytes);
                 if (transparentColor)
@@ -217,11 +233,11 @@ QImage LoadImageFile(const QString& fileName, int& transparent, QImage& mask, co
             }
         }
         if (transparent == trNone)
-            return LoadImageFromFile(fileName, true, screen);
+            return LoadImageFromBytes(bytes, true, screen);
 
         // The mask must come from the picture's own colours, before any
         // reduction for the screen.
-        const QImage plain = LoadImageFromFile(fileName, false, screen);
+        const QImage plain = LoadImageFromBytes(bytes, false, screen);
         if (plain.isNull())
             return {};
         if (transparent == trLLCorner)
@@ -230,7 +246,7 @@ QImage LoadImageFile(const QString& fileName, int& transparent, QImage& mask, co
             mask = MakeMask(plain, true, *transparentColor);
         if (mask.isNull())
             return ConvertForScreen(plain, screen);
-        QImage converted = LoadImageFromFile(fileName, true, screen);
+        QImage converted = LoadImageFromBytes(bytes, true, screen);
         if (converted.isNull())
             mask = QImage();
         return converted;
@@ -243,6 +259,26 @@ QImage LoadImageFile(const QString& fileName, int& transparent, QImage& mask, co
 QImage LoadImageFile(const QString& fileName, int& transparent, QImage& mask)
 {
     return LoadImageFile(fileName, transparent, mask, ViewerScreen());
+}
+
+QImage LoadImageFileBytes(const QByteArray& bytes, const std::string& extension, int& transparent, QImage& mask)
+{
+    return LoadImageFileBytes(bytes, extension, transparent, mask, ViewerScreen());
+}
+
+std::optional<QByteArray> ReadNamedFile(const std::string& name)
+{
+    std::error_code error;
+    if (name.empty() || !std::filesystem::is_regular_file(name, error))
+        return std::nullopt;
+    std::ifstream in(name, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    QByteArray bytes;
+    char piece[65536];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0)
+        bytes.append(piece, qsizetype(in.gcount()));
+    return bytes;
 }
 
 } // namespace morvel::htmlview

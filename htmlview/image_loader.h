@@ -8,8 +8,11 @@
 #include "htmlview/viewer_color.h"
 #include "htmlview/viewer_screen.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <optional>
+#include <string>
 
 namespace morvel::htmlview {
 
@@ -23,7 +26,7 @@ QImage MakeMask(const QImage& bitmap, bool useGivenColor, TColor color);
 // raised.
 QImage ConvertForScreen(const QImage& bitmap, const TScreenInfo& screen);
 
-// A BMP or JPEG (FF D8 FF E0) file in memory; null for no stream, no memory,
+// A BMP or JPEG (FF D8 FF) file in memory; null for no stream, no memory,
 // 19 bytes or fewer, or another format. A JPEG sets transparent to none;
 // with trLLCorner the mask comes from the bottom-left pixel.
 QImage LoadImageFromStream(const TMemoryStream* stream, int& transparent, QImage& mask,
@@ -39,5 +42,13 @@ QImage LoadImageFromFile(const QString& fileName, bool convert);
 // PNG transparency from the file itself and makes the mask.
 QImage LoadImageFile(const QString& fileName, int& transparent, QImage& mask, const TScreenInfo& screen);
 QImage LoadImageFile(const QString& fileName, int& transparent, QImage& mask);
+// The same for a file already read; extension in lower case, without the dot.
+QImage LoadImageFileBytes(const QByteArray& bytes, const std::string& extension, int& transparent, QImage& mask,
+    const TScreenInfo& screen);
+QImage LoadImageFileBytes(const QByteArray& bytes, const std::string& extension, int& transparent, QImage& mask);
+
+// A regular file read by the bytes of its name (a name that is no valid
+// text does not survive a QString); nothing when it cannot be read.
+std::optional<QByteArray> ReadNamedFile(const std::string& name);
 
 } // namespace morvel::htmlview

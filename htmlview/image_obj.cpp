@@ -22,6 +22,15 @@ namespace {
 constexpr int PlaceholderBox = 24;
 const TFontSpec AltTextFont{"Arial", 8, 0, DEFAULT_CHARSET};
 
+// ALT text is the page's bytes: a UTF-8 page's is UTF-8.
+TFontSpec AltFont(const TSectionList& document)
+{
+    TFontSpec font = AltTextFont;
+    if (document.Charset == UTF8_CHARSET)
+        font.Charset = UTF8_CHARSET;
+    return font;
+}
+
 std::string UpperCase(std::string text)
 {
     for (char& c : text)
@@ -214,8 +223,8 @@ void TImageObj::DrawLogic(int availableWidth, const TFontObj* fontObj)
         }
         if (showsPlaceholder && !ImageKnown) {
             TViewerHost& host = Document->Host();
-            const int textWidth = host.TextWidth(AltTextFont, Alt);
-            const int textHeight = host.FontMetrics(AltTextFont).Height;
+            const int textWidth = host.TextWidth(AltFont(*Document), Alt);
+            const int textHeight = host.FontMetrics(AltFont(*Document)).Height;
             ObjWidth = std::max(ObjWidth, textWidth + 2 + PlaceholderBox);
             ObjHeight = std::max({ObjHeight, PlaceholderBox, textHeight});
         }
@@ -261,10 +270,10 @@ void TImageObj::Draw(QPainter& canvas, int x, int topY, const TFontObj* fontObj)
             if (HasBorder)
                 textColor = linkColor;
             TViewerHost& host = Document->Host();
-            const TFontMetrics metrics = host.FontMetrics(AltTextFont);
+            const TFontMetrics metrics = host.FontMetrics(AltFont(*Document));
             canvas.save();
             canvas.setClipRect(QRect(DrawX, panelY, ObjWidth, ObjHeight), Qt::IntersectClip);
-            host.DrawText(canvas, AltTextFont, textColor, DrawX + PlaceholderBox, panelY + 2 + metrics.Ascent, Alt,
+            host.DrawText(canvas, AltFont(*Document), textColor, DrawX + PlaceholderBox, panelY + 2 + metrics.Ascent, Alt,
                 false, 0);
             canvas.restore();
         }

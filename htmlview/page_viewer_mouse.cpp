@@ -19,9 +19,11 @@ namespace {
 
 constexpr int PanThreshold = 20;
 
-bool IsWordChar(char c)
+// Every byte of a UTF-8 character counts as a letter, so that a word is
+// never cut inside one.
+bool IsWordChar(char c, bool utf8)
 {
-    return IsAsciiDigit(c) || IsAsciiLetter(c) || static_cast<unsigned char>(c) >= 192;
+    return IsAsciiDigit(c) || IsAsciiLetter(c) || static_cast<unsigned char>(c) >= (utf8 ? 128 : 192);
 }
 
 } // namespace
@@ -74,9 +76,10 @@ std::string TPageViewer::WordAt(int pos, int* start, int* end)
     TSectionBase* section = nullptr;
     if (!FDoc.CharAtPos(pos, ch, section) && !FDoc.CharAtPos(pos - 1, ch, section))
         return std::string();
-    const auto wordCharAt = [this, section](int at, char& c) {
+    const bool utf8 = FDoc.Charset == UTF8_CHARSET;
+    const auto wordCharAt = [this, section, utf8](int at, char& c) {
         TSectionBase* other = nullptr;
-        return FDoc.CharAtPos(at, c, other) && other == section && IsWordChar(c);
+        return FDoc.CharAtPos(at, c, other) && other == section && IsWordChar(c, utf8);
     };
     std::string word;
     int last = pos;

@@ -1,6 +1,7 @@
 #include "htmlview/qt_text_host.h"
 
 #include "htmlview/mul_div.h"
+#include "htmlview/utf8_text.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <mutex>
 #include <tuple>
+#include <unordered_map>
 
 namespace morvel::htmlview {
 
@@ -63,6 +65,44 @@ struct TQtTextHost::TFontEntry {
     TFontMetrics Metrics;
     const TCodeTable* Codes = nullptr;
     std::array<int, 256> Advances{};
+    bool Utf8 = false;
+    // UTF-8 text: advances of characters past the byte table, as met.
+    std::unordered_map<char32_t, int> WideAdvances;
+
+    int Advance(char32_t code)
+    {
+        if (code < 0x80)
+            return Advances[code];
+        const auto found = WideAdvances.find(code);
+        if (found != WideAdvances.end())
+            return found->second;
+        // The same measure as the byte table's, so that a character has one
+        // advance in either kind of text.
+        const QFontMetrics metrics(Font);
+        const int advance = code <= 0xFFFF ? metrics.horizontalAdvance(QChar(char16_t(code)))
+                                           : metrics.horizontalAdvance(QString::fromUcs4(&code, 1));
+        WideAdvances.emplace(code, advance);
+        return advance;
+    }
+
+    // Calls draw(character, advance) for each character of the text, UTF-8
+    // or one byte each through the code table; control bytes (the engine's
+    // markers) have the advance -1.
+    template <typename Draw>
+    void ForEachChar(std::string_view text, Draw draw)
+    {
+        if (!Utf8) {
+            for (const char c : text) {
+                const auto byte = static_cast<unsigned char>(c);
+                draw(char32_t((*Codes)[byte]), byte < 32 ? -1 : Advances[byte]);
+            }
+            return;
+        }
+        for (size_t pos = 0; pos < text.size();) {
+            const char32_t code = DecodeUtf8Char(text, pos);
+            draw(code, code < 32 ? -1 : Advance(code));
+        }
+    }
 };
 
 bool TQtTextHost::TSpecLess::operator()(const TFontSpec& a, const TFontSpec& b) const
@@ -99,6 +139,7 @@ TQtTextHost::TFontEntry& TQtTextHost::Entry(const TFontSpec& spec)
     auto entry = std::make_unique<TFontEntry>();
     entry->Font = MakeFont(spec);
     entry->Codes = &CodeTable(spec.Charset);
+    entry->Utf8 = spec.Charset == UTF8_CHARSET;
     const QFontMetrics metrics(entry->Font);
     entry->Metrics.Ascent = metrics.ascent();
     entry->Metrics.Descent = metrics.descent();
@@ -118,17 +159,22 @@ TFontMetrics TQtTextHost::FontMetrics(const TFontSpec& font)
 
 int TQtTextHost::TextWidth(const TFontSpec& font, std::string_view text)
 {
-    const TFontEntry& entry = Entry(font);
+    TFontEntry& entry = Entry(font);
+    if (!entry.Utf8) {
+        int width = 0;
+        for (const char c : text)
+            width += entry.Advances[static_cast<unsigned char>(c)];
+        return width;
+    }
     int width = 0;
-    for (const char c : text)
-        width += entry.Advances[static_cast<unsigned char>(c)];
+    entry.ForEachChar(text, [&width](char32_t, int advance) { width += std::max(advance, 0); });
     return width;
 }
 
 void TQtTextHost::DrawText(QPainter& painter, const TFontSpec& font, TColor color, int x, int baseline,
     std::string_view text, bool opaque, TColor background)
 {
-    const TFontEntry& entry = Entry(font);
+    TFontEntry& entry = Entry(font);
     painter.save();
     if (opaque)
         painter.fillRect(QRect(x, baseline - entry.Metrics.Ascent, TextWidth(font, text), entry.Metrics.Height),
@@ -136,17 +182,25 @@ void TQtTextHost::DrawText(QPainter& painter, const TFontSpec& font, TColor colo
     painter.setFont(entry.Font);
     painter.setPen(ToQColor(color));
     int charX = x;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 32)
-            painter.drawText(QPoint(charX, baseline), QString(QChar((*entry.Codes)[byte])));
-        charX += entry.Advances[byte];
-    }
+    entry.ForEachChar(text, [&](char32_t code, int advance) {
+        if (advance < 0)
+            return; // a control byte: a marker, not text
+        painter.drawText(QPoint(charX, baseline), QString::fromUcs4(&code, 1));
+        charX += advance;
+    });
     painter.restore();
 }
 
 QString DecodeCharset(std::string_view text, int charset)
 {
+    if (charset == UTF8_CHARSET) {
+        QString decoded;
+        for (size_t pos = 0; pos < text.size();) {
+            const char32_t code = DecodeUtf8Char(text, pos);
+            decoded.append(QString::fromUcs4(&code, 1));
+        }
+        return decoded;
+    }
     const TCodeTable& codes = CodeTable(charset);
     QString decoded;
     decoded.reserve(qsizetype(text.size()));

@@ -151,7 +151,10 @@ void TSection::DrawLineContent(
             canvas.fillRect(QRect(drawX, textBottom - font.LineHeight() - yOff, 1, font.LineHeight()), color);
         }
         std::string text = Buff.substr(size_t(pos), size_t(pieceEnd - pos));
-        std::replace(text.begin(), text.end(), NbspCh, ' ');
+        // In UTF-8 text the byte is part of characters; the host draws
+        // U+00A0 blank there.
+        if (myFont.Charset != UTF8_CHARSET)
+            std::replace(text.begin(), text.end(), NbspCh, ' ');
         int scriptOffset = 0;
         if (font.SScript == ssSuperscript)
             scriptOffset = -(font.LineHeight() / 3);

@@ -2,6 +2,7 @@
 #include "htmlview/section.h"
 
 #include "htmlview/document.h"
+#include "htmlview/utf8_text.h"
 
 #include <algorithm>
 
@@ -48,8 +49,13 @@ int TSection::PieceWidth(const TFontObj& font, int pos, int n)
 {
     if (n <= 0)
         return 0;
+    const TFontSpec spec = font.TheFont().Spec();
+    // A UTF-8 character cut off counts whole, so that fitting text always
+    // ends at a character boundary and lines never split one.
+    if (spec.Charset == UTF8_CHARSET)
+        n = int(NextUtf8Boundary(Buff, size_t(pos + n))) - pos;
     const std::string_view text(Buff.data() + pos, size_t(n));
-    return Document->Host().TextWidth(font.TheFont().Spec(), text) - font.tmOverhang();
+    return Document->Host().TextWidth(spec, text) - font.tmOverhang();
 }
 
 int TSection::PieceFit(const TFontObj& font, int pos, int n, int width)

@@ -4,6 +4,7 @@
 
 #include "htmlview/document.h"
 #include "htmlview/image_map.h"
+#include "htmlview/utf8_text.h"
 
 #include <algorithm>
 
@@ -148,6 +149,9 @@ int TSection::CharPosAtPoint(
         const int after = AdvanceWidth(line.Start, count + 1);
         if (2 * (offset - before) > after - before)
             ++count;
+        // A selection takes or leaves a UTF-8 character whole.
+        if (Document->Charset == UTF8_CHARSET)
+            count = int(NextUtf8Boundary(Buff, size_t(line.Start + count))) - line.Start;
     }
     inText = count < line.Ln;
     charX = line.LineDrawX + AdvanceWidth(line.Start, count);

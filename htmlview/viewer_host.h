@@ -23,6 +23,7 @@ class TSectionList;
 enum TFontStyleBit : int { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 
 // Charsets the parser selects; text of any other charset is Windows-1252.
+// UTF8_CHARSET is no font charset: the text is UTF-8 (see utf8_text.h).
 enum TFontCharset : int {
     ANSI_CHARSET = 0,
     DEFAULT_CHARSET = 1,
@@ -31,6 +32,7 @@ enum TFontCharset : int {
     BALTIC_CHARSET = 186,
     RUSSIAN_CHARSET = 204,
     EASTEUROPE_CHARSET = 238,
+    UTF8_CHARSET = 65001,
 };
 
 // What the measurer needs to know of a font.

@@ -183,7 +183,7 @@ TEST_F(HtmlView, PlainPagesMadeForTheViewerGoWhenTheWindowCloses)
 {
     form->ViewFile(crypt("index.chtm"));
     bool handled = false;
-    form->PageViewer1HotSpotClick(QStringLiteral("second.htm"), handled);
+    form->PageViewer1HotSpotClick("second.htm", handled);
     ASSERT_TRUE(fs::exists(crypt("second.htm")));
     form->close();
     EXPECT_FALSE(fs::exists(crypt("second.htm")));

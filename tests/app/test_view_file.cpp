@@ -253,15 +253,39 @@ TEST_F(ViewFile, ImageRequestsAreDecryptedStreamedAndWiped)
 {
     form->SetCurrentPassword(kPassword);
     form->ViewFile(enc("page.chtm"));
-    QIODevice* stream = form->PageViewer1ImageRequest(QStringLiteral("pic.jpg"));
+    QIODevice* stream = form->PageViewer1ImageRequest("pic.jpg");
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->readAll().toStdString(), readFile(plain("pic.jpg")));
     EXPECT_TRUE(listFolder(work()).empty());
     EXPECT_FALSE(fs::exists(enc("pic.jpg")));
 
-    stream = form->PageViewer1ImageRequest(QStringLiteral("none.jpg"));
+    stream = form->PageViewer1ImageRequest("none.jpg");
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->size(), 0);
+}
+
+TEST_F(ViewFile, PictureNamesReachTheFileSystemAsThePageWroteThem)
+{
+    // A Windows-1252 name is no valid UTF-8: no text conversion may touch it.
+    const std::string name = "caf\xE9.jpg";
+    const std::string picture = pictureBytes("JPG", 8, 8);
+    writeFile(plain(name), picture);
+    writeFile(plain("names.htm"), "<html><body><img src=\"" + name + "\"></body></html>");
+    std::vector<std::string> requested;
+    std::vector<std::string> delivered;
+    auto* pane = form->PageViewer1();
+    const auto inner = pane->ImageRequestHandler;
+    pane->ImageRequestHandler = [&](const std::string& src) {
+        QIODevice* device = inner(src);
+        requested.push_back(src);
+        delivered.push_back(device != nullptr ? device->readAll().toStdString() : std::string());
+        if (device != nullptr)
+            device->seek(0);
+        return device;
+    };
+    form->ViewFile(plain("names.htm"));
+    ASSERT_EQ(requested, std::vector<std::string>{name});
+    EXPECT_EQ(delivered[0], picture);
 }
 
 TEST_F(ViewFile, ALinkToAnEncryptedPageIsDecryptedBesideUntilProcessed)
@@ -270,7 +294,7 @@ TEST_F(ViewFile, ALinkToAnEncryptedPageIsDecryptedBesideUntilProcessed)
     form->ViewFile(enc("page.chtm"));
     fs::copy_file(enc("page.chtm"), enc("q.chtm"));
     bool handled = false;
-    form->PageViewer1HotSpotClick(QStringLiteral("q.htm"), handled);
+    form->PageViewer1HotSpotClick("q.htm", handled);
     EXPECT_EQ(readFile(enc("q.htm")), readFile(plain("page.htm")));
     EXPECT_EQ(form->PendingWipes(), std::vector<std::string>{enc("q.htm")});
     form->PageViewer1Processing(true);
@@ -286,12 +310,31 @@ TEST_F(ViewFile, PendingPagesAreWipedWhenTheWindowCloses)
     fs::copy_file(enc("page.chtm"), enc("q.chtm"));
     fs::copy_file(enc("page.chtm"), enc("r.chtm"));
     bool handled = false;
-    form->PageViewer1HotSpotClick(QStringLiteral("q.htm"), handled);
-    form->PageViewer1HotSpotClick(QStringLiteral("r.htm"), handled);
+    form->PageViewer1HotSpotClick("q.htm", handled);
+    form->PageViewer1HotSpotClick("r.htm", handled);
     EXPECT_EQ(form->PendingWipes().size(), 2u);
     form->close();
     EXPECT_FALSE(fs::exists(enc("q.htm")));
     EXPECT_FALSE(fs::exists(enc("r.htm")));
+}
+
+TEST_F(ViewFile, TextFilesShowAsUtf8WhenTheyAreValidUtf8)
+{
+    struct Case {
+        const char* why;
+        std::string bytes;
+        const char* firstLine; // UTF-8
+    };
+    const Case cases[] = {
+        {"UTF-8", "Gr\xC3\xBC\xC3\x9F" "e caf\xC3\xA9\n\xE2\x82\xAC", "Grüße café"},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF\xC3\xA4\xC3\xB6\xC3\xBC\r\n", "äöü"},
+        {"Windows-1252", "Gr\xFC\xDF" "e caf\xE9\r\n\x80", "Grüße café"},
+    };
+    for (const Case& c : cases) {
+        writeFile(plain("words.txt"), c.bytes);
+        form->ViewFile(plain("words.txt"));
+        EXPECT_EQ(form->Memo1()->toPlainText().split(u'\n').front(), QString::fromUtf8(c.firstLine)) << c.why;
+    }
 }
 
 TEST_F(ViewFile, ClearDoubleSpacingAfterLoadingWhenSet)

@@ -63,9 +63,13 @@ TEST(ImageFormat, Sniffing)
         {"GIF8x", ifGif87},
         {"BMxx", ifBmp},
         {QByteArray("\x89PNG\r\n", 6), ifPng},
-        {QByteArray("\xFF\xD8\xFF\xE0", 4), ifJpeg},
-        {QByteArray("\xFF\xD8\xFF\xE1", 4), ifUnknown}, // not the JFIF marker
-        {QByteArray("\xFF\xD8\xFF", 3), ifUnknown},
+        {QByteArray("\xFF\xD8\xFF\xE0", 4), ifJpeg}, // JFIF
+        {QByteArray("\xFF\xD8\xFF\xE1", 4), ifJpeg}, // Exif, as cameras write
+        {QByteArray("\xFF\xD8\xFF\xEE", 4), ifJpeg}, // Adobe
+        {QByteArray("\xFF\xD8\xFF\xDB", 4), ifJpeg}, // a quantisation table first
+        {QByteArray("\xFF\xD8\xFF", 3), ifJpeg},
+        {QByteArray("\xFF\xD8", 2), ifUnknown},
+        {QByteArray("\xFF\xD9\xFF\xE0", 4), ifUnknown}, // end of image, not its start
         {"GIF", ifUnknown},
         {"", ifUnknown},
     };
@@ -95,23 +99,23 @@ TEST(ImageLoader, StreamOfNineteenBytesOrFewerYieldsNoImage)
     EXPECT_TRUE(LoadImageFromStream(&empty, transparent, mask, TrueColour).isNull());
 }
 
-TEST(ImageLoader, JpegMustStartWithTheJfifMarker)
+TEST(ImageLoader, JpegWithAnyFirstMarkerLoads)
 {
-    const QByteArray jpeg = Encode(TwoColourPicture(), "JPEG");
-    ASSERT_TRUE(jpeg.startsWith(QByteArray("\xFF\xD8\xFF\xE0", 4)));
-    int transparent = trLLCorner;
-    QImage mask;
-    const TMemoryStream stream(jpeg);
-    const QImage image = LoadImageFromStream(&stream, transparent, mask, TrueColour);
-    ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.size(), QSize(4, 3));
-    EXPECT_EQ(transparent, trNone); // JPEG has no transparency
-    EXPECT_TRUE(mask.isNull());
-
-    QByteArray exif = jpeg;
-    exif[3] = char(0xE1);
-    const TMemoryStream other(exif);
-    EXPECT_TRUE(LoadImageFromStream(&other, transparent, mask, TrueColour).isNull());
+    const QByteArray jfif = Encode(TwoColourPicture(), "JPEG");
+    ASSERT_TRUE(jfif.startsWith(QByteArray("\xFF\xD8\xFF\xE0", 4)));
+    // A camera's file: the JFIF segment replaced by an Exif one.
+    const int jfifLength = (uchar(jfif[4]) << 8) | uchar(jfif[5]);
+    const QByteArray exif = QByteArray("\xFF\xD8\xFF\xE1\x00\x08\x45xif\x00\x00", 12) + jfif.mid(4 + jfifLength);
+    for (const QByteArray& jpeg : {jfif, exif}) {
+        int transparent = trLLCorner;
+        QImage mask;
+        const TMemoryStream stream(jpeg);
+        const QImage image = LoadImageFromStream(&stream, transparent, mask, TrueColour);
+        ASSERT_FALSE(image.isNull()) << jpeg.left(4).toHex().toStdString();
+        EXPECT_EQ(image.size(), QSize(4, 3));
+        EXPECT_EQ(transparent, trNone); // JPEG has no transparency
+        EXPECT_TRUE(mask.isNull());
+    }
 }
 
 TEST(ImageLoader, StreamAcceptsOnlyBmpAndJpeg)
