@@ -1,6 +1,7 @@
 // Decoding of the test GIFs by the HTML viewer's own decoder (parse, LZW and
 // strip composition), in decoded pixels per second.
 #include "htmlview/viewer_gif.h"
+#include "many_frames_gif.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,24 @@ void DecodeGif(benchmark::State& state, const QByteArray& bytes)
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
     state.counters["Mpx/s"] = benchmark::Counter(double(pixels) / 1e6, benchmark::Counter::kIsRate);
 }
+
+// A file of state.range(0) one-pixel frames; two sizes show how the time
+// grows with the frame count.
+void BM_DecodeManyFrames(benchmark::State& state)
+{
+    const std::vector<uint8_t> file = morvel::bench::ManyFramesGif(int(state.range(0)));
+    for (auto _ : state) {
+        bool single = false;
+        auto gif = LoadGIFStream(file.data(), file.size(), single);
+        if (!gif) {
+            state.SkipWithError("decoding failed");
+            return;
+        }
+        benchmark::DoNotOptimize(gif->NumFrames());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DecodeManyFrames)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The test pictures, found from this source file (or MORVEL_TESTDATA).
 QString GifFolder()

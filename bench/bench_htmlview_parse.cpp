@@ -4,8 +4,8 @@
 #include "htmlview/document.h"
 #include "htmlview/html_parser.h"
 #include "htmlview/qt_text_host.h"
+#include "bench_application.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
@@ -23,17 +23,7 @@ public:
     TMemoryStream* ImageRequest(const std::string&) override { return nullptr; }
 };
 
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench_htmlview_parse";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
-}
+using morvel::bench::EnsureApplication;
 
 const std::string& MegabytePage()
 {

@@ -3,6 +3,7 @@
 
 #include "imaging/gif/gif_encoder.h"
 #include "imaging/gif/gif_picture.h"
+#include "many_frames_gif.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -80,8 +81,25 @@ void BM_Encode(benchmark::State& state)
     state.SetLabel(state.range(0) == 1 ? "run-length" : "lzw");
 }
 
+// Loading a file of state.range(0) one-pixel frames; two sizes show how the
+// time grows with the frame count.
+void BM_DecodeManyFrames(benchmark::State& state)
+{
+    const std::vector<uint8_t> file = morvel::bench::ManyFramesGif(int(state.range(0)));
+    QByteArray bytes(reinterpret_cast<const char*>(file.data()), qsizetype(file.size()));
+    for (auto _ : state) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TGIFPicture picture;
+        picture.LoadFromStream(buffer);
+        benchmark::DoNotOptimize(picture.Images().Count());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 }  // namespace
 
+BENCHMARK(BM_DecodeManyFrames)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Decode, fire, "fire.gif");
 BENCHMARK_CAPTURE(BM_Decode, porsche, "porsche.gif");
 BENCHMARK_CAPTURE(BM_Decode, solid2, "solid2.gif");

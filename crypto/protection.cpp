@@ -209,33 +209,54 @@ void TProtection::ProcessStream(TStream* source, TStream* dest, TAction action, 
     BeginCoding(action);
     // From here on EndCoding runs whatever happens, so a chain never stays
     // half begun.
-    SecureBuffer buffer(static_cast<std::size_t>(kCodingChunkSize));
+    SecureBuffer buffer(static_cast<std::size_t>(kCodingSpanSize));
+    // The coding sees the same chunks whatever the span: the span only
+    // saves system calls (a read, a write and four seeks per chunk). What
+    // was coded is kept (passed to keep) also when a later chunk fails, as
+    // if every chunk were written at once.
+    const auto codeSpan = [&](int64_t n, auto keep) {
+        int64_t coded = 0;
+        try {
+            while (coded < n) {
+                const int64_t chunk = std::min(n - coded, kCodingChunkSize);
+                CodeChunk(buffer.data() + coded, chunk, action);
+                coded += chunk;
+                ReportProgress(this, total - size + coded, total);
+            }
+        } catch (...) {
+            keep(coded);
+            throw;
+        }
+        keep(coded);
+    };
     try {
         ReportProgress(this, 0, total);
         if (action == actCalculate) {
             while (size > 0) {
-                const int64_t n = source->Read(buffer.data(), std::min(size, kCodingChunkSize));
+                const int64_t n = source->Read(buffer.data(), std::min(size, kCodingSpanSize));
                 if (n <= 0)
                     break;
-                CodeChunk(buffer.data(), n, action);
-                ReportProgress(this, total - size + n, total);
+                codeSpan(n, [](int64_t) {});
                 size -= n;
             }
         } else {
             // Source and Dest may be one stream: each keeps its own position.
             int64_t readPosition = source->Position();
             int64_t writePosition = dest->Position();
+            const auto write = [&](int64_t coded) {
+                if (coded <= 0)
+                    return;
+                dest->SetPosition(writePosition);
+                dest->WriteBuffer(buffer.data(), coded);
+                writePosition = dest->Position();
+            };
             while (size > 0) {
                 source->SetPosition(readPosition);
-                const int64_t n = source->Read(buffer.data(), std::min(size, kCodingChunkSize));
+                const int64_t n = source->Read(buffer.data(), std::min(size, kCodingSpanSize));
                 readPosition = source->Position();
                 if (n <= 0)
                     break;
-                CodeChunk(buffer.data(), n, action);
-                dest->SetPosition(writePosition);
-                dest->WriteBuffer(buffer.data(), n);
-                writePosition = dest->Position();
-                ReportProgress(this, total - size + n, total);
+                codeSpan(n, write);
                 size -= n;
             }
         }

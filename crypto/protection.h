@@ -38,6 +38,8 @@ inline constexpr uint8_t kFlagKeyed = 9;
 
 // Chunk size of the stream and file drivers.
 inline constexpr int64_t kCodingChunkSize = 8192;
+// Streams are read and written this many bytes at a time, coded in chunks.
+inline constexpr int64_t kCodingSpanSize = 16 * kCodingChunkSize;
 
 // Class-level data of every coding object class.
 struct TProtectionClassInfo : TClassInfo {

@@ -239,7 +239,9 @@ int TSection::LayOut(int y, int& curs, int& maxWidth, IndentManager& imgr)
                 content = true;
                 ++pos;
             } else {
-                const int pieceEnd = PieceEnd(pos, Len());
+                // Look no further than the room left could hold: a long
+                // paragraph is otherwise scanned to its end for every line.
+                const int pieceEnd = PieceEnd(pos, std::min(Len(), pos + std::max(width - used, 0) + 1));
                 const TFontObj& font = *SectionFonts.GetFontAt(pos);
                 const int fit = PieceFit(font, pos, pieceEnd - pos, width - used);
                 if (fit < pieceEnd - pos) {

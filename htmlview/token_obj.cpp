@@ -1,5 +1,6 @@
 #include "htmlview/token_obj.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace morvel::htmlview {
@@ -17,8 +18,14 @@ TokenObj::TokenObj()
 void TokenObj::Reserve(int capacity)
 {
     FCapacity = capacity;
-    FS.reserve(size_t(capacity));
-    FI.reserve(size_t(capacity));
+    // The storage grows geometrically: a token as long as a whole paragraph
+    // would otherwise be copied once per step of the capacity.
+    const auto grow = [capacity](auto& storage) {
+        if (size_t(capacity) > storage.capacity())
+            storage.reserve(std::max(size_t(capacity), 2 * storage.capacity()));
+    };
+    grow(FS);
+    grow(FI);
 }
 
 void TokenObj::AddChar(char c, int32_t sourcePos)

@@ -2,6 +2,7 @@
 
 #include "htmlview/viewer_gif_error.h"
 #include "htmlview/viewer_gif_lzw.h"
+#include "imaging/picture_limits.h"
 
 #include <algorithm>
 #include <cctype>
@@ -172,7 +173,7 @@ void TGif::ReadScreen(Reader& in)
     Screen.GlobalTableSize = 1 << ((packed & 7) + 1);
     Screen.Background = in.Integer(1);
     Screen.Aspect = in.Integer(1);
-    if (int64_t(Screen.Width) * Screen.Height > MaxGifPixels)
+    if (!WithinPictureLimit(Screen.Width, Screen.Height))
         RaiseGifError(TGifError::ValueOutOfRange);
     if (Screen.GlobalTable)
         Screen.GlobalColorTableIndex = ReadColorTable(in, Screen.GlobalTableSize);
@@ -279,7 +280,7 @@ void TGif::ReadImage(Reader& in, std::vector<TGifExtension>& pending)
     image.ClipWidth = std::clamp(Screen.Width - image.Left, 0, image.Width);
     image.ClipHeight = std::clamp(Screen.Height - image.Top, 0, image.Height);
     const int64_t screenPixels = int64_t(Screen.Width) * Screen.Height;
-    if (screenPixels * int64_t(Images.size() + 1) > MaxGifPixels)
+    if (!WithinPictureLimit(screenPixels, int64_t(Images.size()) + 1))
         RaiseGifError(TGifError::ValueOutOfRange);
     image.Pixels.assign(size_t(image.ClipWidth) * size_t(image.ClipHeight), 0);
     DecodeGifLzw(data, image.MinCodeSize, image, image.Pixels);

@@ -13,10 +13,6 @@
 
 namespace morvel::htmlview {
 
-// Pixels of all frames together (screen area x frames) may not exceed this,
-// so that a small hostile file cannot make the decoder allocate gigabytes.
-constexpr int64_t MaxGifPixels = int64_t(1) << 25;
-
 struct TGifScreenDescriptor {
     int Width = 0;
     int Height = 0;

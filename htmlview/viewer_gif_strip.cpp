@@ -2,6 +2,7 @@
 
 #include "htmlview/mono_mask.h"
 #include "htmlview/viewer_gif_error.h"
+#include "imaging/picture_limits.h"
 
 #include <cstring>
 #include <vector>
@@ -16,7 +17,7 @@ TGifStrip BuildGifStrip(const TGif& gif)
     const int64_t stripWidth = int64_t(screenWidth) * frames;
     if (screenWidth <= 0 || screenHeight <= 0 || frames == 0)
         RaiseGifError(TGifError::ValueOutOfRange);
-    if (stripWidth * screenHeight > MaxGifPixels)
+    if (!WithinPictureLimit(stripWidth, screenHeight))
         RaiseGifError(TGifError::ValueOutOfRange);
 
     TGifStrip strip;

@@ -49,6 +49,11 @@ inline constexpr std::array<ResamplingFilter, 11> ResamplingFilterTable{{
 }};
 // clang-format on
 
+// Raises EGraphicError when a picture of width x height pixels would pass
+// MaxPicturePixels. Both resizes check their source, destination and work
+// bitmap with it before allocating anything.
+void CheckPictureSize(int64_t width, int64_t height);
+
 // Resizes src into dst (dst keeps its size). With a kernel: the two-pass
 // filtered resize; src and dst end up 24-bit; a source without pixels raises
 // EGraphicError "Source bitmap too small" and changes nothing. Without a

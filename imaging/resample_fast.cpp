@@ -137,6 +137,8 @@ void FastResampleBitmap(QImage& src, QImage& dst, uint8_t mode)
     // division by zero below).
     if (src.width() <= 0 || src.height() <= 0 || dst.width() <= 0 || dst.height() <= 0 || mode > 2)
         return;
+    CheckPictureSize(src.width(), src.height());
+    CheckPictureSize(dst.width(), dst.height());
     if (mode == 0) {
         StretchDraw(src, dst);
         return;

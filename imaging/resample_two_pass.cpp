@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "imaging/parallel_rows.h"
+#include "imaging/picture_limits.h"
 #include "imaging/resample.h"
 #include "imaging/resample_rows.h"
 
@@ -221,6 +223,13 @@ void VerticalPass(const QImage& work, QImage& dest, const Contributors& list)
 
 } // namespace
 
+void CheckPictureSize(int64_t width, int64_t height)
+{
+    if (!WithinPictureLimit(width, height))
+        throw EGraphicError("Picture of " + std::to_string(width) + " x " + std::to_string(height)
+                            + " pixels is larger than the limit of " + std::to_string(MaxPicturePixels) + " pixels");
+}
+
 void ResampleBitmap(QImage& src, QImage& dst, ResamplingKernel kernel, float support)
 {
     if (!kernel) {
@@ -237,6 +246,9 @@ void ResampleBitmap(QImage& src, QImage& dst, ResamplingKernel kernel, float sup
 
     const int destWidth = std::max(dst.width(), 0);
     const int destHeight = std::max(dst.height(), 0);
+    CheckPictureSize(src.width(), src.height());
+    CheckPictureSize(destWidth, destHeight);
+    CheckPictureSize(destWidth, src.height());
     if (dst.format() != QImage::Format_BGR888) {
         // Every pixel is written below; the old ones need no conversion.
         QImage fresh(destWidth, destHeight, QImage::Format_BGR888);

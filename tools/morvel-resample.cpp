@@ -104,6 +104,7 @@ QImage ReadPpm(const QString& name)
     const qsizetype start = header.PixelsStart();
     if (width <= 0 || height <= 0 || (data.size() - start) / 3 / width < height)
         Fail("picture data of " + name.toStdString() + " is incomplete");
+    morvel::CheckPictureSize(width, height);
     QImage image(width, height, QImage::Format_RGB888);
     if (image.isNull())
         Fail("picture too large");
@@ -140,6 +141,7 @@ int main(int argc, char** argv)
         const int width = ParseCount(argv[3], "WIDTH", 1, 1 << 16);
         const int height = ParseCount(argv[4], "HEIGHT", 1, 1 << 16);
         const int row = ParseCount(argv[5], "FILTER_ROW", 0, int(morvel::ResamplingFilterTable.size()) - 1);
+        morvel::CheckPictureSize(width, height);
         QImage source = ReadPpm(QString::fromLocal8Bit(argv[1]));
         QImage target(width, height, QImage::Format_BGR888);
         if (target.isNull())

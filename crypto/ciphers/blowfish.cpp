@@ -215,25 +215,58 @@ inline uint32_t F(const BlowfishState& st, uint32_t x) noexcept
     return ((st.S[0][x >> 24] + st.S[1][(x >> 16) & 0xFF]) ^ st.S[2][(x >> 8) & 0xFF]) + st.S[3][x & 0xFF];
 }
 
-inline void EncryptWords(const BlowfishState& st, uint32_t& left, uint32_t& right) noexcept
+// The rounds depend on each other, so their latency is the cipher's speed:
+// the key word joins the half while F of the other half is still being
+// looked up, leaving one xor after F on the critical path.
+inline void EncryptRounds(const BlowfishState& st, uint32_t& l, uint32_t& r) noexcept
 {
     const uint32_t* p = st.P;
-    uint32_t l = left ^ p[0], r = right;
+#pragma GCC unroll 8
     for (int i = 1; i < 17; i += 2) {
-        r ^= F(st, l) ^ p[i];
-        l ^= F(st, r) ^ p[i + 1];
+        r = (r ^ p[i]) ^ F(st, l);
+        l = (l ^ p[i + 1]) ^ F(st, r);
     }
-    left = r ^ p[17];
+}
+
+inline void EncryptWords(const BlowfishState& st, uint32_t& left, uint32_t& right) noexcept
+{
+    uint32_t l = left ^ st.P[0], r = right;
+    EncryptRounds(st, l, r);
+    left = r ^ st.P[17];
     right = l;
+}
+
+// Chained encryption of count blocks. The left input of a block is
+// plain ^ P[0] ^ register, and the register's left word is the previous
+// register (cmCTS) ^ P[17] ^ the last round's right half: everything but
+// that half is joined early, so one xor links a block to the next.
+template <bool Cts>
+void EncryptRun(const BlowfishState& st, uint8_t* data, int64_t count, uint32_t& rl, uint32_t& rr) noexcept
+{
+    const uint32_t* p = st.P;
+    uint32_t early = rl, late = 0; // rl = early ^ late
+    for (int64_t i = 0; i < count; ++i, data += 8) {
+        uint32_t l = (LoadBE32(data) ^ p[0] ^ early) ^ late;
+        uint32_t r = LoadBE32(data + 4) ^ rr;
+        const uint32_t kept = Cts ? early ^ late : 0;
+        EncryptRounds(st, l, r);
+        early = kept ^ p[17];
+        late = r;
+        rr = Cts ? rr ^ l : l;
+        StoreBE32(data, early ^ late ^ (Cts ? kept : 0));
+        StoreBE32(data + 4, l);
+    }
+    rl = early ^ late;
 }
 
 inline void DecryptWords(const BlowfishState& st, uint32_t& left, uint32_t& right) noexcept
 {
     const uint32_t* p = st.P;
     uint32_t l = left ^ p[17], r = right;
+#pragma GCC unroll 8
     for (int i = 16; i > 0; i -= 2) {
-        r ^= F(st, l) ^ p[i];
-        l ^= F(st, r) ^ p[i - 1];
+        r = (r ^ p[i]) ^ F(st, l);
+        l = (l ^ p[i - 1]) ^ F(st, r);
     }
     left = r ^ p[0];
     right = l;
@@ -320,14 +353,10 @@ bool TCipher_Blowfish::EncryptChain(uint8_t* data, int64_t count, bool cts)
     const auto& st = ScheduleAs<BlowfishState>();
     uint8_t* reg = ChainRegister();
     uint32_t rl = LoadBE32(reg), rr = LoadBE32(reg + 4);
-    for (int64_t i = 0; i < count; ++i, data += 8) {
-        uint32_t l = LoadBE32(data) ^ rl, r = LoadBE32(data + 4) ^ rr;
-        EncryptWords(st, l, r);
-        StoreBE32(data, l);
-        StoreBE32(data + 4, r);
-        rl = cts ? rl ^ l : l;
-        rr = cts ? rr ^ r : r;
-    }
+    if (cts)
+        EncryptRun<true>(st, data, count, rl, rr);
+    else
+        EncryptRun<false>(st, data, count, rl, rr);
     StoreBE32(reg, rl);
     StoreBE32(reg + 4, rr);
     return true;

@@ -2,6 +2,7 @@
 
 #include "imaging/graphic_errors.h"
 #include "imaging/palettes.h"
+#include "imaging/picture_limits.h"
 #include "imaging/gif/gif_painter.h"
 
 #include <QBuffer>
@@ -16,7 +17,7 @@ namespace morvel::gifcodec {
 
 namespace {
 
-std::atomic<int64_t> g_pixelLimit{int64_t(1) << 28};
+std::atomic<int64_t> g_pixelLimit{MaxPicturePixels};
 
 // Palette of the image and of its first frame ask each other; a second
 // visit on the same thread means neither has a table.

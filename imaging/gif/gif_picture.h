@@ -52,8 +52,9 @@ constexpr const char* kGIFMimeType = "image/gif";
 // The process-wide defaults every new picture copies.
 TGIFPictureSettings& GIFPictureDefaults();
 
-// The most pixels a loaded file may hold, all frames together; a file that
-// claims more is refused before anything is allocated.
+// The most pixels a loaded file may hold, all frames together (at first
+// MaxPicturePixels); a file that claims more is refused before anything is
+// allocated.
 int64_t GIFPixelLimit();
 void SetGIFPixelLimit(int64_t pixels);
 

@@ -153,6 +153,11 @@ void TGIFSubImage::Assign(const TGIFSubImage& source)
 
 void TGIFSubImage::LoadFromStream(QIODevice& stream)
 {
+    LoadFromStream(stream, m_image ? m_image->PixelCount() : 0);
+}
+
+void TGIFSubImage::LoadFromStream(QIODevice& stream, int64_t pixelsHeld)
+{
     Clear();
     m_extensions.LoadFromStream(stream);
     const int next = gifio::ReadByte(stream);
@@ -180,7 +185,7 @@ void TGIFSubImage::LoadFromStream(QIODevice& stream)
     // A few bytes of a hostile file can claim gigapixels: refuse before
     // allocating anything.
     const int64_t pixels = int64_t(m_width) * m_height;
-    if (m_image && m_image->PixelCount() + pixels > GIFPixelLimit())
+    if (pixelsHeld + pixels > GIFPixelLimit())
         RaiseGIFError(GIFMessage::InvalidDimensions);
     const uint8_t fill = (m_transparent && m_graphicControl) ? uint8_t(m_graphicControl->TransparentColorIndex()) : 0;
     m_pixels.assign(static_cast<size_t>(pixels), fill);
@@ -240,6 +245,7 @@ void TGIFImageList::LoadFromStream(QIODevice& stream)
         return b;
     };
     const qint64 size = stream.size();
+    int64_t pixelsHeld = m_image ? m_image->PixelCount() : 0;
     for (int b = skipZeros(); b != ';'; b = skipZeros()) {
         if (b < 0) {
             // A file cut short ends the frames here; what was read stays.
@@ -253,7 +259,8 @@ void TGIFImageList::LoadFromStream(QIODevice& stream)
         }
         gifio::SeekBy(stream, -1);
         auto frame = std::make_unique<TGIFSubImage>(m_image);
-        frame->LoadFromStream(stream);
+        frame->LoadFromStream(stream, pixelsHeld);
+        pixelsHeld += int64_t(frame->Width()) * frame->Height();
         Add(std::move(frame));
         if (m_image && size > 0)
             m_image->ReportProgress(TProgressStage::Running, static_cast<int>(stream.pos() * 100 / size), "Loading...");

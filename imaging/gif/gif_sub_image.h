@@ -84,6 +84,9 @@ public:
 
     int RequiredVersion() const override;
     void LoadFromStream(QIODevice& stream) override;
+    // The same, the picture's other frames holding pixelsHeld pixels (the
+    // frame list counts them as it loads, rather than once per frame).
+    void LoadFromStream(QIODevice& stream, int64_t pixelsHeld);
     void SaveToStream(QIODevice& stream) override;
     void Clear();
 

@@ -265,5 +265,68 @@ TEST(LineBreaking, MeasuresByProbesNotCharacters)
     EXPECT_LT(test.Host.Measurements, 100 * 40);
 }
 
+// Greedy breaking from its definition: as many characters as fit, then back
+// to the last blank (blanks at the break stay on the line); a word longer
+// than the line stays whole.
+std::vector<std::pair<int, int>> ReferenceBreaks(const std::string& text, const std::vector<int>& widths, int width)
+{
+    std::vector<std::pair<int, int>> lines;
+    const int length = int(text.size());
+    for (int start = 0; start < length;) {
+        int count = 0;
+        for (int used = 0; start + count < length && used + widths[size_t(start + count)] <= width; ++count)
+            used += widths[size_t(start + count)];
+        count = std::max(count, 1);
+        int end = length;
+        if (start + count < length) {
+            const int last = start + count - 1;
+            int breakAt = last;
+            while (breakAt > start && text[size_t(breakAt)] != ' ')
+                --breakAt;
+            end = text[size_t(last)] == ' ' ? last + 1 : breakAt > start ? breakAt + 1 : last + 1;
+            if (breakAt == start && text[size_t(last)] != ' ')
+                while (end < length && text[size_t(end)] != ' ')
+                    ++end;
+            while (end < length && text[size_t(end)] == ' ')
+                ++end;
+        }
+        lines.emplace_back(start, end - start);
+        start = end;
+    }
+    return lines;
+}
+
+TEST(LineBreaking, LongParagraphOfMixedRunsBreaksLikeTheDefinition)
+{
+    // Words of 1 to 13 characters, the font doubling in size for a stretch
+    // of a few hundred characters now and then, runs of blanks here and there.
+    TTestDocument test;
+    auto section = test.Section();
+    TSection* text = section.get();
+    std::string all;
+    std::vector<int> widths;
+    for (int word = 0; word < 3000; ++word) {
+        const bool big = word % 97 > 80;
+        if (word % 97 == 81)
+            text->ChangeFont(test.Font(24), 0, ssNormal);
+        else if (word % 97 == 0)
+            text->ChangeFont(test.Font(), 0, ssNormal);
+        std::string piece(size_t(1 + word * 7 % 13), char('a' + word % 26));
+        piece += word % 11 == 0 ? "   " : " ";
+        text->AppendRun(MakeToken(piece, int(all.size())), false);
+        all += piece;
+        widths.insert(widths.end(), piece.size(), big ? 12 : 6);
+    }
+    ASSERT_EQ(text->Buff, all);
+    test.Document.AddSection(std::move(section));
+    for (const int width : {1, 50, 333, 600}) {
+        test.LayOut(width);
+        std::vector<std::pair<int, int>> lines;
+        for (const LineRec& line : text->Lines)
+            lines.emplace_back(line.Start, line.Ln);
+        EXPECT_EQ(lines, ReferenceBreaks(all, widths, width)) << width;
+    }
+}
+
 } // namespace
 } // namespace morvel::htmlview::testing

@@ -4,6 +4,7 @@
 #include "htmlview/viewer_gif.h"
 #include "htmlview/viewer_gif_error.h"
 #include "htmlview/viewer_gif_parser.h"
+#include "imaging/picture_limits.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -475,6 +476,20 @@ TEST(ViewerGif, TooManyFramesForTheScreenAreRejectedBeforeAllocating)
     for (int i = 0; i < 3; ++i)
         builder.Frame(Frame(0, 0, 1, 1, {0}));
     EXPECT_EQ(ParseError(builder.Finish()), TGifError::ValueOutOfRange);
+}
+
+TEST(ViewerGif, ScreenAndFramesShareThePictureLimit)
+{
+    // A screen of exactly the limit with one frame parses; one more column,
+    // or a second frame, is past it.
+    const int height = 4096;
+    const int width = int(morvel::MaxPicturePixels / height);
+    EXPECT_EQ(ParseError(GifBuilder(width, height, Colors4).Frame(Frame(0, 0, 1, 1, {0})).Finish()), TGifError::None);
+    EXPECT_EQ(ParseError(GifBuilder(width + 1, height, Colors4).Frame(Frame(0, 0, 1, 1, {0})).Finish()),
+        TGifError::ValueOutOfRange);
+    GifBuilder twoFrames(width, height, Colors4);
+    twoFrames.Frame(Frame(0, 0, 1, 1, {0})).Frame(Frame(0, 0, 1, 1, {0}));
+    EXPECT_EQ(ParseError(twoFrames.Finish()), TGifError::ValueOutOfRange);
 }
 
 TEST(ViewerGif, LzwCodeStreams)

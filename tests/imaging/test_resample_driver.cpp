@@ -91,5 +91,14 @@ TEST_F(ResampleDriver, RejectsBadInput)
     }
 }
 
+TEST_F(ResampleDriver, RefusesASizePastThePictureLimit)
+{
+    Write("in.ppm", Ppm(test::NoisePicture(4, 4, 1)));
+    QByteArray errors;
+    EXPECT_EQ(1, RunDriver({Path("in.ppm"), Path("out.ppm"), "65536", "65536", "3"}, &errors));
+    EXPECT_TRUE(errors.contains("Picture of 65536 x 65536 pixels is larger than the limit of")) << errors.toStdString();
+    EXPECT_FALSE(QFile::exists(Path("out.ppm")));
+}
+
 } // namespace
 } // namespace morvel
