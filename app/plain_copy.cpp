@@ -20,60 +20,6 @@ namespace {
 
 constexpr int kMaxNameVariants = 100;
 
-// The copy's own descriptor as a stream: the file is never opened again by
-// name while it is written.
-class TDescriptorStream : public TStream {
-public:
-    TDescriptorStream(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
-
-    int64_t Read(void* buffer, int64_t count) override
-    {
-        for (;;) {
-            const ssize_t n = ::read(fd_, buffer, static_cast<std::size_t>(count));
-            if (n >= 0)
-                return n;
-            if (errno != EINTR)
-                fail("read", errno);
-        }
-    }
-    int64_t Write(const void* buffer, int64_t count) override
-    {
-        int64_t done = 0;
-        while (done < count) {
-            const ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, static_cast<std::size_t>(count - done));
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                fail("write", errno);
-            }
-            done += n;
-        }
-        return done;
-    }
-    int64_t Seek(int64_t offset, TSeekOrigin origin) override
-    {
-        const int whence = origin == TSeekOrigin::Beginning ? SEEK_SET : origin == TSeekOrigin::Current ? SEEK_CUR : SEEK_END;
-        const off_t position = ::lseek(fd_, static_cast<off_t>(offset), whence);
-        if (position < 0)
-            fail("seek in", errno);
-        return position;
-    }
-    void SetSize(int64_t size) override
-    {
-        if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
-            fail("write", errno);
-    }
-
-private:
-    [[noreturn]] void fail(const char* verb, int error) const
-    {
-        throw EWriteError("Cannot " + std::string(verb) + " file \"" + name_ + "\". " + SystemErrorText(error));
-    }
-
-    int fd_;
-    std::string name_;
-};
-
 int createExclusive(const std::string& name)
 {
     return ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);

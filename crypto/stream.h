@@ -118,4 +118,22 @@ private:
     int fd_ = -1;
 };
 
+// A descriptor the caller opened and closes, as a stream: for files that are
+// never opened again by name while they are written.
+class TDescriptorStream : public TStream {
+public:
+    TDescriptorStream(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+
+    int64_t Read(void* buffer, int64_t count) override;
+    int64_t Write(const void* buffer, int64_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    void SetSize(int64_t size) override;
+
+private:
+    [[noreturn]] void Fail(const char* verb, int error) const;
+
+    int fd_;
+    std::string name_;
+};
+
 } // namespace morvel
