@@ -32,6 +32,9 @@ public:
     // OnImageRequest: the image file as a device the pane reads at once
     // (null or empty: no image). The device stays the window's.
     std::function<QIODevice*(const QString& src)> ImageRequestHandler;
+    // OnFileRequest: true when the window serves the page or picture from
+    // memory, Text (null for a picture) then the page.
+    std::function<bool(const std::string& fileName, std::string* text)> FileRequestHandler;
     // OnHotSpotClick: handled stops the viewer's own navigation.
     std::function<void(const QString& src, bool& handled)> HotSpotClickHandler;
 

@@ -104,7 +104,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 TForm1::~TForm1()
 {
     dropPdf();
-    wipePending();
 }
 
 void TForm1::createPanes()
@@ -159,10 +158,12 @@ void TForm1::createPanes()
     pageViewer1_->setMouseTracking(true);
     pageViewer1_->installEventFilter(this);
     pageViewer1_->hide();
-    connect(pageViewer1_, &THtmlPane::Processing, this, &TForm1::PageViewer1Processing);
     connect(pageViewer1_, &THtmlPane::HotSpotCovered, this, &TForm1::PageViewer1HotSpotCovered);
     connect(pageViewer1_, &THtmlPane::HistoryChange, this, &TForm1::PageViewer1HistoryChange);
     pageViewer1_->ImageRequestHandler = [this](const QString& src) { return PageViewer1ImageRequest(src); };
+    pageViewer1_->FileRequestHandler = [this](const std::string& fileName, std::string* text) {
+        return PageViewer1FileRequest(fileName, text);
+    };
     pageViewer1_->HotSpotClickHandler = [this](const QString& src, bool& handled) {
         Guarded(this, [&] { PageViewer1HotSpotClick(src, handled); });
     };
@@ -631,7 +632,6 @@ void TForm1::closeEvent(QCloseEvent* event)
     FormCloseQuery(canClose);
     timer1_.stop();
     timerAutoScroll_.stop();
-    wipePending();
     if (!canClose) {
         event->ignore();
         return;

@@ -5,6 +5,7 @@
 
 #include "app/image_zoom.h"
 #include "app/text_pane.h"
+#include "app/viewing_session.h"
 #include "crypto/managers.h"
 #include "crypto/secure_buffer.h"
 
@@ -44,7 +45,6 @@ class TMvFormPlacement;
 class TMvOpenDialog2000;
 class TMvStatusBar;
 class TPasswordDlg;
-class TPlainCopy;
 class TSettings;
 class TShareMap;
 class TWhatsNew;
@@ -73,13 +73,9 @@ public:
     bool HandedOver() const { return handedOver_; }
     bool DdeMode() const { return ddeMode_; }
 
-    // Shows Name in the pane for its kind; an encrypted file through a plain
-    // copy in the work folder that is wiped as soon as the pane has it.
-    // Errors of the decryption propagate.
+    // Shows Name in the pane for its kind; an encrypted file is decrypted
+    // into memory that the pane reads. Errors of the decryption propagate.
     void ViewFile(const std::string& name);
-    // The name to load for a viewer request: an encrypted sibling decrypted
-    // into the work folder (the caller wipes it), else Name.
-    std::string GetViewFileName(const std::string& name);
     std::string UrlToLocalPath(const std::string& src) const;
     void ClearDoubleSpacing();
     void FillFileList();
@@ -121,7 +117,9 @@ public:
     // HTML viewer events.
     QIODevice* PageViewer1ImageRequest(const QString& src);
     void PageViewer1HotSpotClick(const QString& src, bool& handled);
-    void PageViewer1Processing(bool processingOn);
+    // A page or picture the viewer is about to read: true when it is served
+    // from memory (an encrypted file stands for it), Text then the page.
+    bool PageViewer1FileRequest(const std::string& fileName, std::string* text);
     void PageViewer1HotSpotCovered(const QString& src);
     void PageViewer1HistoryChange();
 
@@ -146,7 +144,6 @@ public:
     THtmlPane* PageViewer1() const { return pageViewer1_; }
     QLabel* NameLabel(int index) const { return nameLabels_[static_cast<std::size_t>(index)]; }
     QAction* InfoItem() const { return info1_; }
-    std::vector<std::string> PendingWipes() const { return pendingWipes_; }
     bool FullScreenOn() const;
 
     // Settings of the panes (in memory; the options dialog writes them).
@@ -225,11 +222,11 @@ private:
     void readSettings();
     void chooseAlgorithms();
 
-    void showPicture(const std::string& temp, const std::string& plainName, TPlainCopy& copy);
+    void showPicture(const SecureBuffer& bytes, const std::string& plainName);
     void showHtml(const std::string& name, bool encrypted);
     void stepHistory(int step);
-    void showPdf(const std::string& temp);
-    void showText(const std::string& temp);
+    void showPdf(SecureBuffer bytes);
+    void showText(const SecureBuffer& bytes, const std::string& plainName);
     void dropPdf();
     void hideImage();
     void layoutClient();
@@ -239,9 +236,9 @@ private:
     void FormMouseMove(QObject* watched, const QPoint& globalPosition);
     void Memo1SelectionChange();
 
-    std::string decodeBeside(const std::string& encrypted, const std::string& plain);
-    void addPendingWipe(const std::string& fileName);
-    void wipePending();
+    // A file the viewer asks for: decrypted when an encrypted file stands
+    // for it, else read as it is.
+    SecureBuffer viewBytes(const std::string& name);
     void setBusy(bool busy);
     void runJobs(bool encrypt);
     void createNavigation();
@@ -260,6 +257,7 @@ private:
 
     THashManager hashManager_;
     TCipherManager cipherManager_;
+    TViewingSession viewing_{cipherManager_};
     std::unique_ptr<TSettings> settings_;
     TShareMap* shareMap1_ = nullptr;
     TDdeServer* system_ = nullptr; // the DDE topic "System"
@@ -276,7 +274,8 @@ private:
     THtmlPane* pageViewer1_ = nullptr;
     QPdfView* pdf1_ = nullptr;
     QPdfDocument* pdfDocument_ = nullptr;
-    QByteArray pdfBytes_;
+    SecureBuffer pdfPlain_;
+    QByteArray pdfBytes_; // over pdfPlain_
     QBuffer pdfBuffer_;
     TTextPane* memo1_ = nullptr;
     QProgressBar* progress_ = nullptr;
@@ -323,7 +322,6 @@ private:
     std::string workDirProblem_; // why the work folder cannot hold plain copies
     std::string currentFile_;
     std::vector<std::string> fileList_;
-    std::vector<std::string> pendingWipes_;
     std::array<std::optional<std::vector<std::string>>, 9> sessionLists_;
     bool handedOver_ = false;
     bool ddeMode_ = false;
@@ -334,7 +332,8 @@ private:
     QSize shownSize_;
     int zoomedFilterRow_ = -1;
     bool inFormResize_ = false;
-    QByteArray imageRequestBytes_; // outlives the stream over it
+    SecureBuffer imageRequestPlain_;
+    QByteArray imageRequestBytes_; // over imageRequestPlain_; outlives the stream over it
     QBuffer imageRequestStream_;
 };
 

@@ -14,6 +14,11 @@ void LoadTextPane(TTextPane& pane, const std::string& fileName)
     pane.Lines().LoadFromFile(fileName);
 }
 
+void LoadTextPane(TTextPane& pane, std::string_view bytes, const std::string& fileName)
+{
+    pane.Lines().LoadFromBytes(bytes, fileName);
+}
+
 void TextPaneCaret(const TTextPane& pane, int& row, int& column)
 {
     const QPoint caret = pane.CaretPos();

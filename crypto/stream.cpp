@@ -89,6 +89,12 @@ void TMemoryStream::SetSize(int64_t size)
     position_ = std::min(position_, size);
 }
 
+SecureBuffer TMemoryStream::Release() noexcept
+{
+    position_ = 0;
+    return std::move(data_);
+}
+
 void TMemoryStream::Clear() noexcept
 {
     data_.clear();

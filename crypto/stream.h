@@ -78,6 +78,8 @@ public:
     std::string_view View() const noexcept { return data_.view(); }
     // Wipes and empties the stream.
     void Clear() noexcept;
+    // Hands the bytes over; the stream is empty afterwards.
+    SecureBuffer Release() noexcept;
 
 private:
     SecureBuffer data_;
