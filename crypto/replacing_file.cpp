@@ -156,6 +156,11 @@ void TReplacingFile::discard() noexcept
 
 int TReplacingFile::linkAs(const std::string& name)
 {
+    // Naming the descriptor directly needs a privilege; its /proc entry does not.
+    if (::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
+        return 0;
+    if (errno == EEXIST)
+        return errno;
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
     return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
