@@ -8,7 +8,7 @@
 #include "app/lists_dialog.h"
 #include "app/options_dialog.h"
 #include "app/password_dialog.h"
-#include "app/plain_copy.h"
+#include "app/work_folder.h"
 #include "app/program_folder.h"
 #include "app/qt_names.h"
 #include "app/settings.h"
@@ -424,8 +424,9 @@ void TForm1::chooseAlgorithms()
 
 void TForm1::SetWorkDir(const std::string& dir)
 {
-    workDir_ = AddPathSeparator(dir);
-    workDirProblem_ = PrepareWorkFolder(workDir_);
+    const TWorkFolder folder = PrepareWorkFolder(dir);
+    workDir_ = folder.Path.empty() ? AddPathSeparator(dir) : folder.Path;
+    workDirProblem_ = folder.Problem;
 }
 
 void TForm1::SetCurrentPassword(std::string_view password)

@@ -126,8 +126,11 @@ public:
     // State, for the other parts of the program and for tests.
     const std::string& CurrentFile() const { return currentFile_; }
     const std::vector<std::string>& FileList() const { return fileList_; }
+    // The private subfolder of the configured folder (PrepareWorkFolder),
+    // with a trailing '/'.
     const std::string& WorkDir() const { return workDir_; }
-    // Creates the folder when needed (mode 0700); the trailing '/' is added.
+    // Takes Dir as the configured work folder: its private subfolder is
+    // made or checked and emptied of what an earlier run left.
     void SetWorkDir(const std::string& dir);
     void SetCurrentPassword(std::string_view password);
     bool HasPassword() const { return !currentPassword_.empty(); }

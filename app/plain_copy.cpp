@@ -33,24 +33,6 @@ std::string nameVariant(const std::string& fileName, int n)
 
 } // namespace
 
-std::string PrepareWorkFolder(const std::string& dir)
-{
-    const std::string path = RemovePathSeparator(dir);
-    if (path.empty())
-        return "No work folder is set.";
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        return "Cannot create the work folder \"" + path + "\". " + SystemErrorText(errno);
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0)
-        return "Cannot use the work folder \"" + path + "\". " + SystemErrorText(errno);
-    // Plain copies are only as private as the folder that holds them.
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
-        return "The work folder \"" + path + "\" is not a folder of this user.";
-    if ((info.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0)
-        return "Cannot make the work folder \"" + path + "\" private. " + SystemErrorText(errno);
-    return {};
-}
-
 TPlainCopy::TPlainCopy(TPlainCopy&& other) noexcept
     : name_(std::exchange(other.name_, {})), fd_(std::exchange(other.fd_, -1))
 {
