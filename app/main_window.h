@@ -105,8 +105,9 @@ public:
 
     // The password prompt; True on OK with a password.
     bool AskForPW(const QString& caption = {});
-    // One job over a file or folder tree; errors propagate.
-    void DoEnDecode(const std::string& name, const std::string& outDir, bool encrypt);
+    // One job over a file or folder tree; errors propagate. False when the
+    // user cancelled at a replace question (or another job runs).
+    bool DoEnDecode(const std::string& name, const std::string& outDir, bool encrypt);
 
     // Each given text replaces its panel (0 to 4).
     void SetStatus(std::optional<QString> p0, std::optional<QString> p1 = {}, std::optional<QString> p2 = {},
