@@ -116,7 +116,7 @@ protected:
 
     void SetUp() override
     {
-        for (const char* folder : {"prog", "run", "files"})
+        for (const char* folder : {"prog", "run", "files", "tmp"})
             fs::create_directories(dir / folder);
         fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
         // This process joins the shared block of the test too.
@@ -172,6 +172,7 @@ protected:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir / "run"));
         env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir / "config"));
+        env.insert("TMPDIR", QString::fromStdString(dir / "tmp"));
         for (const char* hook : hooks)
             env.insert(QString::fromLatin1(hook), "1");
         process->setProcessEnvironment(env);
