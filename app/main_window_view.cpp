@@ -13,7 +13,7 @@
 #include "crypto/stream.h"
 #include "imaging/picture_registry.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QLabel>
 #include <QPdfDocument>
 #include <QPdfView>
@@ -21,10 +21,7 @@
 #include <QTextCursor>
 #include <QToolTip>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
 #include <stdexcept>
 
 namespace morvel {
@@ -135,6 +132,7 @@ void TForm1::showHtml(const std::string& name, bool encrypted)
     pageViewer1_->show();
     pageViewer1_->ServerRoot = RemovePathSeparator(ExtractFilePath(name));
     if (!encrypted) {
+        viewing_.StandFor(name, {}); // the user asked for the plain file itself
         pageViewer1_->OpenHtmlFile(name);
         return;
     }

@@ -28,7 +28,10 @@ SecureBuffer TViewingSession::ReadPlain(const std::string& fileName)
 
 void TViewingSession::StandFor(const std::string& name, const std::string& encrypted)
 {
-    standIns_[name] = encrypted;
+    if (encrypted.empty())
+        standIns_.erase(name);
+    else
+        standIns_[name] = encrypted;
 }
 
 std::string TViewingSession::EncryptedSource(const std::string& name) const

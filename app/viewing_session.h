@@ -25,7 +25,7 @@ public:
 
     // Name stands for Encrypted from now on, even when a file of that name
     // exists (a page opened as encrypted keeps showing its own text when the
-    // viewer reloads it).
+    // viewer reloads it); an empty Encrypted makes Name stand for itself again.
     void StandFor(const std::string& name, const std::string& encrypted);
     // The encrypted file a viewer request for Name is served from: the one
     // Name stands for, else its encrypted sibling when Name itself is not on

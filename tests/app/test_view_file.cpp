@@ -252,6 +252,9 @@ TEST_F(ViewFile, APageBesideThatExistsIsLeftAlone)
     EXPECT_EQ(shownPageText(*form), "page");
     EXPECT_EQ(readFile(enc("page.htm")), "the user's page");
     EXPECT_TRUE(listFolder(work()).empty());
+
+    form->ViewFile(enc("page.htm")); // then the plain page itself
+    EXPECT_EQ(shownPageText(*form), "the user's page");
 }
 
 TEST_F(ViewFile, ImageRequestsAreDecryptedStreamedAndWiped)
