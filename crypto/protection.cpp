@@ -254,8 +254,7 @@ void TProtection::ProcessFile(const std::string& source, const std::string& dest
     // so a file is never half coded and half plain.
     TFileStream input(source, TFileMode::OpenRead);
     const fs::path target = ResolveDestination(inPlace ? source : dest);
-    if (!inPlace)
-        CheckReplaceable(target);
+    CheckReplaceable(target); // a read-only file stays refused in place as well
     TReplacingFile output(target.string());
     struct stat st {};
     mode_t mode = 0;
