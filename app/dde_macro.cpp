@@ -46,6 +46,9 @@ TDdeCommand ParseDdeMacro(std::string_view text)
     const std::string_view path = text.substr(first, close - first);
     if (path.empty() || path.front() != '/')
         return command;
+    for (const char c : path)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return command;
 
     command.Verb = chosen;
     command.Path = std::string(path);

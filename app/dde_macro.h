@@ -20,9 +20,11 @@ struct TDdeCommand {
 // The macro's lines joined with CR LF, as the handler sees them.
 std::string JoinDdeMacroLines(const std::vector<std::string>& lines);
 
-// Verb None for another verb, a missing `("` or `")`, an empty path or one
-// that does not start at the root: a relative name would be resolved against
-// whatever folder the serving instance happens to be in.
+// Verb None for another verb, a missing `("` or `")`, an empty path, one
+// that does not start at the root (a relative name would be resolved against
+// whatever folder the serving instance happens to be in) or one holding a
+// NUL or another control character (no file name the user meant has one; a
+// NUL would cut the name short).
 TDdeCommand ParseDdeMacro(std::string_view text);
 
 } // namespace morvel

@@ -106,10 +106,25 @@ bool TDdeServer::Listen()
 void TDdeServer::acceptClients()
 {
     while (QLocalSocket* client = server_->nextPendingConnection()) {
+        connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+        if (clients_ >= kMaxDdeClients) {
+            client->abort();
+            client->deleteLater();
+            continue;
+        }
+        ++clients_;
+        connect(client, &QObject::destroyed, this, [this] { --clients_; });
         // The buffer never holds more than one whole request.
         client->setReadBufferSize(kHeaderSize + kMaxDdeMacro);
-        connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
         connect(client, &QLocalSocket::readyRead, this, [this, client] { readRequest(client); });
+        auto* deadline = new QTimer(client);
+        deadline->setObjectName(QStringLiteral("RequestDeadline"));
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, client, [client] {
+            client->abort();
+            client->deleteLater();
+        });
+        deadline->start(kDdeRequestTimeoutMs);
         readRequest(client);
     }
 }
@@ -127,8 +142,11 @@ void TDdeServer::readRequest(QLocalSocket* client)
         return;
     client->read(kHeaderSize);
     std::string macro = client->read(length).toStdString();
-    // One request per connection.
+    // One request per connection; it is whole, so the reply may take as long
+    // as the user's answers.
     disconnect(client, &QLocalSocket::readyRead, this, nullptr);
+    if (auto* deadline = client->findChild<QTimer*>(QStringLiteral("RequestDeadline")))
+        deadline->stop();
 
     QPointer<QLocalSocket> guarded(client);
     Submit(std::move(macro), [guarded](const std::string& reply) {

@@ -27,6 +27,11 @@ namespace morvel {
 inline constexpr const char* kDdeTopic = "System";
 // A macro longer than this is not read: the connection is dropped.
 inline constexpr std::uint32_t kMaxDdeMacro = 64 * 1024;
+// A client that has not sent its whole request this long after connecting
+// is dropped, so a stalled peer holds no connection for ever.
+inline constexpr int kDdeRequestTimeoutMs = 3000;
+// Connections beyond this many at once are closed on arrival.
+inline constexpr int kMaxDdeClients = 16;
 
 // The program's file name up to its first dot ("morvel").
 std::string DdeServiceName();
@@ -74,6 +79,7 @@ private:
     std::string socketPath_;
     QLocalServer* server_ = nullptr;
     std::deque<TRequest> queue_;
+    int clients_ = 0; // connections open now
     bool running_ = false;
     bool scheduled_ = false;
 };

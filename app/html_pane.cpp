@@ -26,6 +26,9 @@ THtmlPane::THtmlPane(QWidget* parent) : htmlview::TPageViewer(parent)
         if (HotSpotClickHandler)
             HotSpotClickHandler(src, handled);
     };
+    OnFileRequest = [this](htmlview::TPageViewer*, const std::string& fileName, std::string* text) {
+        return FileRequestHandler && FileRequestHandler(fileName, text);
+    };
     OnProcessing = [this](htmlview::TPageViewer*, bool processingOn) {
         if (!processingOn)
             WipeImageCopy();

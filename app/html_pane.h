@@ -33,6 +33,9 @@ public:
     // (null or empty: no image). The device stays the window's. Names are
     // the page's bytes, which need not be text in any encoding.
     std::function<QIODevice*(const std::string& src)> ImageRequestHandler;
+    // OnFileRequest: true when the window serves the page or picture from
+    // memory, Text (null for a picture) then the page.
+    std::function<bool(const std::string& fileName, std::string* text)> FileRequestHandler;
     // OnHotSpotClick: handled stops the viewer's own navigation.
     std::function<void(const std::string& src, bool& handled)> HotSpotClickHandler;
 

@@ -5,6 +5,7 @@
 #include "app/dde_server.h"
 #include "app/main_window.h"
 #include "app/program_icon.h"
+#include "app/termination_signals.h"
 #include "app/ui_hooks.h"
 #include "components/share_map.h"
 #include "components/status_bar.h"
@@ -133,7 +134,9 @@ int sendAfterHandOver(const std::string& macro)
 
 int main(int argc, char** argv)
 {
+    morvel::DisableCoreDumps();
     TMorvelApplication app(argc, argv);
+    morvel::TTerminationSignals endSignals;
     QApplication::setApplicationName(QStringLiteral("Morvel"));
     QApplication::setWindowIcon(morvel::ProgramIcon());
     morvel::EnsureRegistryStarted();
@@ -156,6 +159,12 @@ int main(int argc, char** argv)
     if (!form1->DdeMode())
         form1->show();
     installTestHooks(*form1);
+    // As Quit, without the linger: the settings are saved by the last
+    // instance and the password block goes with it when the window is gone.
+    QObject::connect(&endSignals, &morvel::TTerminationSignals::Received, form1, [form1] {
+        form1->Timer2Timer(false);
+        QCoreApplication::quit();
+    });
 
     int ownMacroResult = 0;
     if (ownMacro) {

@@ -8,7 +8,7 @@
 #include "app/lists_dialog.h"
 #include "app/options_dialog.h"
 #include "app/password_dialog.h"
-#include "app/plain_copy.h"
+#include "app/work_folder.h"
 #include "app/program_folder.h"
 #include "app/qt_names.h"
 #include "app/settings.h"
@@ -106,7 +106,6 @@ TForm1::~TForm1()
 {
     stopAnimation();
     dropPdf();
-    wipePending();
 }
 
 void TForm1::createPanes()
@@ -165,6 +164,9 @@ void TForm1::createPanes()
     connect(pageViewer1_, &THtmlPane::HotSpotCovered, this, &TForm1::PageViewer1HotSpotCovered);
     connect(pageViewer1_, &THtmlPane::HistoryChange, this, &TForm1::PageViewer1HistoryChange);
     pageViewer1_->ImageRequestHandler = [this](const std::string& src) { return PageViewer1ImageRequest(src); };
+    pageViewer1_->FileRequestHandler = [this](const std::string& fileName, std::string* text) {
+        return PageViewer1FileRequest(fileName, text);
+    };
     pageViewer1_->HotSpotClickHandler = [this](const std::string& src, bool& handled) {
         Guarded(this, [&] { PageViewer1HotSpotClick(src, handled); });
     };
@@ -425,8 +427,9 @@ void TForm1::chooseAlgorithms()
 
 void TForm1::SetWorkDir(const std::string& dir)
 {
-    workDir_ = AddPathSeparator(dir);
-    workDirProblem_ = PrepareWorkFolder(workDir_);
+    const TWorkFolder folder = PrepareWorkFolder(dir);
+    workDir_ = folder.Path.empty() ? AddPathSeparator(dir) : folder.Path;
+    workDirProblem_ = folder.Problem;
 }
 
 void TForm1::SetCurrentPassword(std::string_view password)
@@ -633,7 +636,6 @@ void TForm1::closeEvent(QCloseEvent* event)
     FormCloseQuery(canClose);
     timer1_.stop();
     timerAutoScroll_.stop();
-    wipePending();
     if (!canClose) {
         event->ignore();
         return;

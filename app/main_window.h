@@ -5,6 +5,7 @@
 
 #include "app/image_zoom.h"
 #include "app/text_pane.h"
+#include "app/viewing_session.h"
 #include "crypto/managers.h"
 #include "crypto/secure_buffer.h"
 
@@ -51,7 +52,6 @@ class TMvFormPlacement;
 class TMvOpenDialog2000;
 class TMvStatusBar;
 class TPasswordDlg;
-class TPlainCopy;
 class TSettings;
 class TShareMap;
 class TWhatsNew;
@@ -80,13 +80,9 @@ public:
     bool HandedOver() const { return handedOver_; }
     bool DdeMode() const { return ddeMode_; }
 
-    // Shows Name in the pane for its kind; an encrypted file through a plain
-    // copy in the work folder that is wiped as soon as the pane has it.
-    // Errors of the decryption propagate.
+    // Shows Name in the pane for its kind; an encrypted file is decrypted
+    // into memory that the pane reads. Errors of the decryption propagate.
     void ViewFile(const std::string& name);
-    // The name to load for a viewer request: an encrypted sibling decrypted
-    // into the work folder (the caller wipes it), else Name.
-    std::string GetViewFileName(const std::string& name);
     std::string UrlToLocalPath(const std::string& src) const;
     void ClearDoubleSpacing();
     void FillFileList();
@@ -116,8 +112,9 @@ public:
 
     // The password prompt; True on OK with a password.
     bool AskForPW(const QString& caption = {});
-    // One job over a file or folder tree; errors propagate.
-    void DoEnDecode(const std::string& name, const std::string& outDir, bool encrypt);
+    // One job over a file or folder tree; errors propagate. False when the
+    // user cancelled at a replace question (or another job runs).
+    bool DoEnDecode(const std::string& name, const std::string& outDir, bool encrypt);
 
     // Each given text replaces its panel (0 to 4).
     void SetStatus(std::optional<QString> p0, std::optional<QString> p1 = {}, std::optional<QString> p2 = {},
@@ -129,14 +126,20 @@ public:
     QIODevice* PageViewer1ImageRequest(const std::string& src);
     void PageViewer1HotSpotClick(const std::string& src, bool& handled);
     void PageViewer1Processing(bool processingOn);
+    // A page or picture the viewer is about to read: true when it is served
+    // from memory (an encrypted file stands for it), Text then the page.
+    bool PageViewer1FileRequest(const std::string& fileName, std::string* text);
     void PageViewer1HotSpotCovered(const QString& src);
     void PageViewer1HistoryChange();
 
     // State, for the other parts of the program and for tests.
     const std::string& CurrentFile() const { return currentFile_; }
     const std::vector<std::string>& FileList() const { return fileList_; }
+    // The private subfolder of the configured folder (PrepareWorkFolder),
+    // with a trailing '/'.
     const std::string& WorkDir() const { return workDir_; }
-    // Creates the folder when needed (mode 0700); the trailing '/' is added.
+    // Takes Dir as the configured work folder: its private subfolder is
+    // made or checked and emptied of what an earlier run left.
     void SetWorkDir(const std::string& dir);
     void SetCurrentPassword(std::string_view password);
     bool HasPassword() const { return !currentPassword_.empty(); }
@@ -157,7 +160,6 @@ public:
     THtmlPane* PageViewer1() const { return pageViewer1_; }
     QLabel* NameLabel(int index) const { return nameLabels_[static_cast<std::size_t>(index)]; }
     QAction* InfoItem() const { return info1_; }
-    std::vector<std::string> PendingWipes() const { return pendingWipes_; }
     bool FullScreenOn() const;
 
     // Settings of the panes (in memory; the options dialog writes them).
@@ -236,11 +238,11 @@ private:
     void readSettings();
     void chooseAlgorithms();
 
-    void showPicture(const std::string& temp, const std::string& plainName, TPlainCopy& copy);
+    void showPicture(const SecureBuffer& bytes, const std::string& plainName);
     void showHtml(const std::string& name, bool encrypted);
     void stepHistory(int step);
-    void showPdf(const std::string& temp);
-    void showText(const std::string& temp);
+    void showPdf(SecureBuffer bytes);
+    void showText(const SecureBuffer& bytes, const std::string& plainName);
     void dropPdf();
     void hideImage();
     void layoutClient();
@@ -255,9 +257,9 @@ private:
     void FormMouseMove(QObject* watched, const QPoint& globalPosition);
     void Memo1SelectionChange();
 
-    std::string decodeBeside(const std::string& encrypted, const std::string& plain);
-    void addPendingWipe(const std::string& fileName);
-    void wipePending();
+    // A file the viewer asks for: decrypted when an encrypted file stands
+    // for it, else read as it is.
+    SecureBuffer viewBytes(const std::string& name);
     void setBusy(bool busy);
     void runJobs(bool encrypt);
     void createNavigation();
@@ -283,6 +285,7 @@ private:
 
     THashManager hashManager_;
     TCipherManager cipherManager_;
+    TViewingSession viewing_{cipherManager_};
     std::unique_ptr<TSettings> settings_;
     TShareMap* shareMap1_ = nullptr;
     TDdeServer* system_ = nullptr; // the DDE topic "System"
@@ -299,7 +302,8 @@ private:
     THtmlPane* pageViewer1_ = nullptr;
     QPdfView* pdf1_ = nullptr;
     QPdfDocument* pdfDocument_ = nullptr;
-    QByteArray pdfBytes_;
+    SecureBuffer pdfPlain_;
+    QByteArray pdfBytes_; // over pdfPlain_
     QBuffer pdfBuffer_;
     TTextPane* memo1_ = nullptr;
     QProgressBar* progress_ = nullptr;
@@ -346,8 +350,6 @@ private:
     std::string workDirProblem_; // why the work folder cannot hold plain copies
     std::string currentFile_;
     std::vector<std::string> fileList_;
-    std::vector<std::string> pendingWipes_;
-    std::map<std::string, std::string> pageSources_; // plain page made for the viewer -> its encrypted file
     std::array<std::optional<std::vector<std::string>>, 9> sessionLists_;
     bool handedOver_ = false;
     bool ddeMode_ = false;
@@ -361,7 +363,8 @@ private:
     std::unique_ptr<gifcodec::TGIFPicture> animation_;
     QImage animationTarget_; // the picture's logical screen, painted by the painter
     gifcodec::TGIFPainterClock* animationClock_ = nullptr;
-    QByteArray imageRequestBytes_; // outlives the stream over it
+    SecureBuffer imageRequestPlain_;
+    QByteArray imageRequestBytes_; // over imageRequestPlain_; outlives the stream over it
     QBuffer imageRequestStream_;
 };
 

@@ -79,7 +79,8 @@ std::string TForm1::RunDdeCommand(const std::vector<std::string>& msg)
             return "ERR " + refused;
     }
     cipherManager_.InitKey(currentPassword_.view());
-    DoEnDecode(command.Path, ExtractFilePath(command.Path), encrypt);
+    if (!DoEnDecode(command.Path, ExtractFilePath(command.Path), encrypt))
+        return std::string("ERR ") + kCancelled;
     return "OK";
 }
 

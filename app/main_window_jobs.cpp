@@ -79,10 +79,10 @@ void TForm1::setBusy(bool busy)
         action->setEnabled(!busy);
 }
 
-void TForm1::DoEnDecode(const std::string& name, const std::string& outDir, bool encrypt)
+bool TForm1::DoEnDecode(const std::string& name, const std::string& outDir, bool encrypt)
 {
     if (busy_)
-        return;
+        return false;
     setBusy(true);
     progress_->setRange(0, kProgressSteps);
     progress_->setValue(0);
@@ -106,7 +106,8 @@ void TForm1::DoEnDecode(const std::string& name, const std::string& outDir, bool
         const QMessageBox::StandardButton answer =
             AskQuestion(this, QStringLiteral("File [") + ToQtName(target) + QStringLiteral("] already exists. Overwrite?"),
                         QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll |
-                            QMessageBox::Cancel);
+                            QMessageBox::Cancel,
+                        QMessageBox::No); // a wrong password must not overwrite by a hasty Enter
         switch (answer) {
         case QMessageBox::Yes:
             return TReplaceAnswer::Replace;
@@ -120,7 +121,7 @@ void TForm1::DoEnDecode(const std::string& name, const std::string& outDir, bool
             return TReplaceAnswer::Cancel;
         }
     };
-    job.DoEnDecode(name, outDir, encrypt);
+    return job.DoEnDecode(name, outDir, encrypt);
 }
 
 void TForm1::runJobs(bool encrypt)
@@ -160,7 +161,8 @@ void TForm1::runJobs(bool encrypt)
         cipherManager_.InitKey(currentPassword_.view());
         const std::string outDir = FromQtName(dialog.Edt_Dir->text());
         for (const std::string& piece : selection)
-            DoEnDecode(piece, outDir, encrypt);
+            if (!DoEnDecode(piece, outDir, encrypt))
+                break; // Cancel ends the whole run
     }
     setWindowTitle(QString::fromLatin1(kVersionCaption) +
                    (encrypt ? QStringLiteral(" - encryption done ...") : QStringLiteral(" - decryption done ...")));

@@ -29,9 +29,9 @@ void TForm1::describeShownPage()
     const std::string& page = pageViewer1_->CurrentFile();
     if (pageViewer1_->isHidden() || page.empty())
         return;
-    const auto source = pageSources_.find(page);
-    const bool encrypted = source != pageSources_.end();
-    const std::string& shown = encrypted ? source->second : page;
+    const std::string source = viewing_.EncryptedSource(page);
+    const bool encrypted = !source.empty();
+    const std::string& shown = encrypted ? source : page;
     SetStatus(ToQtName(shown), QString(), encrypted ? QStringLiteral("crypted") : QStringLiteral("not crypted"),
               std::nullopt, QString::fromStdString(ListPosition(fileList_, shown).text));
     setWindowTitle(QString::fromLatin1(kVersionCaption) + QStringLiteral(" - ") + ToQtName(ExtractFileName(shown)));

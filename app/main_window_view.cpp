@@ -1,20 +1,19 @@
-// Viewing: one file in the pane for its kind, encrypted files through plain
-// copies that live only while the pane loads them.
+// Viewing: one file in the pane for its kind. An encrypted file is
+// decrypted into wiping memory and every pane loads from there, so no plain
+// byte of it is written to disk.
 
 #include "app/encrypted_names.h"
 #include "app/html_pane.h"
 #include "app/main_window.h"
-#include "app/plain_copy.h"
 #include "app/qt_names.h"
 #include "app/ui_hooks.h"
 #include "app/version.h"
 #include "components/file_utils.h"
-#include "components/file_wipe.h"
 #include "components/status_bar.h"
 #include "crypto/stream.h"
 #include "imaging/picture_registry.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QLabel>
 #include <QPdfDocument>
 #include <QPdfView>
@@ -22,11 +21,7 @@
 #include <QTextCursor>
 #include <QToolTip>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
 #include <stdexcept>
 
 namespace morvel {
@@ -39,29 +34,10 @@ int indexOf(const std::vector<std::string>& list, const std::string& name)
     return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
 
-// Reads a whole file into memory; false when it cannot be read. Opened by
-// its bytes: a name that is no valid text does not survive a QString.
-bool readWhole(const std::string& fileName, QByteArray& bytes)
+// Bytes the reader takes without a copy of its own; they stay the buffer's.
+QByteArray rawBytes(const SecureBuffer& bytes)
 {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    bytes = file.readAll();
-    return true;
-}
-
-// Plain bytes in memory are zeroed before the memory is given back.
-void wipeBytes(QByteArray& bytes)
-{
-    if (!bytes.isDetached())
-        bytes = QByteArray();
-    bytes.fill('\0');
-    bytes.clear();
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
 } // namespace
@@ -92,17 +68,11 @@ void TForm1::ViewFile(const std::string& name)
     SetStatus(ToQtName(currentFile_), QString(), encrypted ? QStringLiteral("crypted") : QStringLiteral("not crypted"),
               std::nullopt, listPositionText());
 
-    // The plain name tells the pane; the copy may carry another name when
-    // the plain one is taken in the work folder.
+    // The plain name tells the pane which reader takes the bytes.
     const std::string plainName = encrypted ? ExtractFileName(MapOutputName(name, "", false)) : ExtractFileName(name);
-    TPlainCopy copy;
-    std::string temp = name;
-    if (encrypted && !IsHtmlName(plainName)) {
-        cipherManager_.InitKey(currentPassword_.view());
-        copy = TPlainCopy::CreateIn(workDir_, plainName);
-        copy.DecodeFrom(cipherManager_, name);
-        temp = copy.FileName();
-    }
+    SecureBuffer bytes;
+    if (!IsHtmlName(plainName))
+        bytes = encrypted ? viewing_.Decrypt(name, currentPassword_.view()) : TViewingSession::ReadPlain(name);
 
     setWindowTitle(QString::fromLatin1(kVersionCaption) + QStringLiteral(" - ") + ToQtName(ExtractFileName(currentFile_)));
 
@@ -112,23 +82,22 @@ void TForm1::ViewFile(const std::string& name)
     }
 
     if (IsImageName(plainName)) {
-        showPicture(temp, plainName, copy);
+        showPicture(bytes, plainName);
     } else {
         hideImage();
         info1_->setText(ToQtName(ExtractFileName(currentFile_)));
         if (IsHtmlName(plainName))
             showHtml(name, encrypted);
         else if (IsPdfName(plainName))
-            showPdf(temp);
+            showPdf(std::move(bytes));
         else
-            showText(temp);
+            showText(bytes, plainName);
     }
 
-    copy.Wipe();
     showListPosition();
 }
 
-void TForm1::showPicture(const std::string& temp, const std::string& plainName, TPlainCopy& copy)
+void TForm1::showPicture(const SecureBuffer& bytes, const std::string& plainName)
 {
     slideshow1_->setText(QStringLiteral("&Slideshow"));
     memo1_->hide();
@@ -137,7 +106,10 @@ void TForm1::showPicture(const std::string& temp, const std::string& plainName, 
 
     QImage picture;
     try {
-        picture = startAnimation(LoadPictureFromFile(ToQtName(temp)));
+        QByteArray raw = rawBytes(bytes);
+        QBuffer stream(&raw);
+        stream.open(QIODevice::ReadOnly);
+        picture = startAnimation(LoadPictureFromStream(stream, ToQtName(ExtractFileExt(plainName))));
     } catch (...) {
         picture = QImage();
     }
@@ -148,7 +120,6 @@ void TForm1::showPicture(const std::string& temp, const std::string& plainName, 
         zoomedFilterRow_ = -1;
         showZoomed(originalBitmap_);
     } else {
-        copy.Wipe();
         ShowMessage(this, QStringLiteral("Wrong file format!"));
     }
     FormResize();
@@ -159,47 +130,40 @@ void TForm1::showHtml(const std::string& name, bool encrypted)
 {
     memo1_->hide();
     pageViewer1_->show();
-    pageSources_.clear();
     pageViewer1_->ServerRoot = RemovePathSeparator(ExtractFilePath(name));
     if (!encrypted) {
+        viewing_.StandFor(name, {}); // the user asked for the plain file itself
         pageViewer1_->OpenHtmlFile(name);
         return;
     }
-    // Beside its encrypted page, so that the page's relative links resolve;
-    // a file already there is never replaced, shown or wiped: the page is
-    // then shown from the work folder.
-    cipherManager_.InitKey(currentPassword_.view());
-    std::string page = decodeBeside(name, MapOutputName(name, "", false));
-    if (page.empty()) {
-        TPlainCopy copy = TPlainCopy::CreateIn(workDir_, ExtractFileName(MapOutputName(name, "", false)));
-        copy.DecodeFrom(cipherManager_, name);
-        page = copy.Release();
-        addPendingWipe(page);
-        pageSources_[page] = name;
-    }
+    // Shown under its plain name beside the encrypted page, so that the
+    // page's relative links and pictures resolve; the text itself comes from
+    // memory (PageViewer1FileRequest) and a file of that name is left alone.
+    const std::string page = MapOutputName(name, "", false);
+    viewing_.StandFor(page, name);
     pageViewer1_->OpenHtmlFile(page);
 }
 
-void TForm1::showPdf(const std::string& temp)
+void TForm1::showPdf(SecureBuffer bytes)
 {
     memo1_->hide();
     pageViewer1_->hide();
     dropPdf();
-    // The document is read from memory, so the plain file can go at once.
-    if (!readWhole(temp, pdfBytes_))
-        throw EFileOpenError("Cannot open file \"" + temp + "\".");
+    // The document reads from memory for as long as it is shown.
+    pdfPlain_ = std::move(bytes);
+    pdfBytes_ = rawBytes(pdfPlain_);
     pdfBuffer_.setBuffer(&pdfBytes_);
     pdfBuffer_.open(QIODevice::ReadOnly);
     pdfDocument_->load(&pdfBuffer_);
     pdf1_->show();
 }
 
-void TForm1::showText(const std::string& temp)
+void TForm1::showText(const SecureBuffer& bytes, const std::string& plainName)
 {
     slideshow1_->setText(QStringLiteral("Auto&scroll"));
     pageViewer1_->hide();
     memo1_->show();
-    LoadTextPane(*memo1_, temp);
+    LoadTextPane(*memo1_, bytes.view(), plainName);
     if (Clear2RowText)
         ClearDoubleSpacing();
 }
@@ -209,7 +173,8 @@ void TForm1::dropPdf()
     pdfDocument_->close();
     pdfBuffer_.close();
     pdfBuffer_.setBuffer(nullptr);
-    wipeBytes(pdfBytes_);
+    pdfBytes_ = QByteArray();
+    pdfPlain_.clear();
 }
 
 void TForm1::hideImage()
@@ -245,55 +210,30 @@ void TForm1::Memo1SelectionChange()
     SetStatus(std::nullopt, QStringLiteral("Row %1, Col %2").arg(row + 1).arg(column + 1));
 }
 
-std::string TForm1::decodeBeside(const std::string& encrypted, const std::string& plain)
+SecureBuffer TForm1::viewBytes(const std::string& name)
 {
-    TPlainCopy copy = TPlainCopy::TryCreate(plain);
-    if (!copy)
-        return {};
-    copy.DecodeFrom(cipherManager_, encrypted);
-    const std::string name = copy.Release();
-    addPendingWipe(name);
-    pageSources_[name] = encrypted;
-    return name;
-}
-
-void TForm1::addPendingWipe(const std::string& fileName)
-{
-    if (std::find(pendingWipes_.begin(), pendingWipes_.end(), fileName) == pendingWipes_.end())
-        pendingWipes_.push_back(fileName);
-}
-
-void TForm1::wipePending()
-{
-    // Every plain page made for the viewer, not only the last one.
-    std::vector<std::string> names;
-    names.swap(pendingWipes_);
-    for (const std::string& name : names) {
-        try {
-            WipeFile(name, 1);
-        } catch (...) {
-            ::unlink(name.c_str());
-        }
-    }
-}
-
-std::string TForm1::GetViewFileName(const std::string& name)
-{
-    std::string candidate = name;
-    if (!PathExists(candidate))
-        candidate = MapOutputName(name, "", true);
-    if (!PathExists(candidate) || !IsEncryptedName(candidate))
-        return name;
+    const std::string source = viewing_.EncryptedSource(name);
+    if (source.empty())
+        return TViewingSession::ReadPlain(name);
     if (!workDirProblem_.empty())
         throw std::runtime_error(workDirProblem_);
     if (currentPassword_.empty())
         AskForPW();
     if (currentPassword_.empty())
-        return name;
-    TPlainCopy copy = TPlainCopy::CreateIn(workDir_, ExtractFileName(MapOutputName(candidate, "", false)));
-    cipherManager_.InitKey(currentPassword_.view());
-    copy.DecodeFrom(cipherManager_, candidate);
-    return copy.Release();
+        throw EFileOpenError("Cannot open file \"" + source + "\".");
+    return viewing_.Decrypt(source, currentPassword_.view());
+}
+
+bool TForm1::PageViewer1FileRequest(const std::string& fileName, std::string* text)
+{
+    const std::string source = viewing_.EncryptedSource(fileName);
+    if (source.empty())
+        return false;
+    if (text == nullptr)
+        return true; // a picture: its bytes come with the image request
+    const SecureBuffer page = viewBytes(fileName);
+    text->assign(page.view());
+    return true;
 }
 
 std::string TForm1::UrlToLocalPath(const std::string& src) const
@@ -308,22 +248,14 @@ std::string TForm1::UrlToLocalPath(const std::string& src) const
 QIODevice* TForm1::PageViewer1ImageRequest(const std::string& src)
 {
     imageRequestStream_.close();
-    wipeBytes(imageRequestBytes_);
-    const std::string path = UrlToLocalPath(src);
-    std::string resolved;
+    imageRequestBytes_ = QByteArray();
+    imageRequestPlain_.clear();
     try {
-        resolved = GetViewFileName(path);
-        readWhole(resolved, imageRequestBytes_);
+        imageRequestPlain_ = viewBytes(UrlToLocalPath(src));
     } catch (...) {
-        imageRequestBytes_.clear(); // an image that cannot be had shows empty
+        imageRequestPlain_.clear(); // an image that cannot be had shows empty
     }
-    if (!resolved.empty() && resolved != path) {
-        try {
-            WipeFile(resolved, 1);
-        } catch (...) {
-            ::unlink(resolved.c_str());
-        }
-    }
+    imageRequestBytes_ = rawBytes(imageRequestPlain_);
     imageRequestStream_.setBuffer(&imageRequestBytes_);
     imageRequestStream_.open(QIODevice::ReadOnly);
     return &imageRequestStream_;
@@ -331,32 +263,18 @@ QIODevice* TForm1::PageViewer1ImageRequest(const std::string& src)
 
 void TForm1::PageViewer1HotSpotClick(const std::string& link, bool& handled)
 {
-    (void)handled; // the viewer goes on and opens the plain file
+    (void)handled; // the viewer goes on and opens the page, from memory when encrypted
     // The anchor names a place in the page, not part of its file name.
     if (link.starts_with('#'))
         return;
     const std::string target = pageViewer1_->ExpandLinkFileName(link.substr(0, link.find('#')));
     pageViewer1_->ServerRoot = RemovePathSeparator(ExtractFilePath(target));
-    // Only what the viewer shows (pages and pictures) is decrypted.
-    if (PathExists(target) || !htmlview::TPageViewer::ShowsLinkTarget(target))
-        return;
-    const std::string sibling = MapOutputName(target, "", true);
-    if (!PathExists(sibling) || !IsEncryptedName(sibling))
-        return;
-    if (currentPassword_.empty())
-        SetPassword1Click();
-    if (currentPassword_.empty())
-        return;
-    cipherManager_.InitKey(currentPassword_.view());
-    decodeBeside(sibling, MapOutputName(sibling, "", false));
 }
 
 void TForm1::PageViewer1Processing(bool processingOn)
 {
-    if (!processingOn) {
-        wipePending();
+    if (!processingOn)
         describeShownPage();
-    }
 }
 
 void TForm1::PageViewer1HotSpotCovered(const QString& src)
@@ -374,23 +292,14 @@ void TForm1::PageViewer1HistoryChange()
     back1_->setEnabled(index < count - 1);
 }
 
-// Back (+1) and Forward (-1): the history entry is made viewable first when
-// only its encrypted sibling is on disk.
+// Back (+1) and Forward (-1): an entry whose file is encrypted is read
+// from memory through PageViewer1FileRequest.
 void TForm1::stepHistory(int step)
 {
     const int index = pageViewer1_->HistoryItemIndex() + step;
     const auto& history = pageViewer1_->History();
-    const std::string entry =
-        index >= 0 && index < static_cast<int>(history.size()) ? history[static_cast<std::size_t>(index)] : "";
-    const std::string sibling = entry.empty() ? std::string() : MapOutputName(entry, "", true);
-    if (!entry.empty() && !PathExists(entry) && PathExists(sibling) && IsEncryptedName(sibling)) {
-        if (currentPassword_.empty())
-            SetPassword1Click();
-        if (!currentPassword_.empty()) {
-            cipherManager_.InitKey(currentPassword_.view());
-            decodeBeside(sibling, entry);
-        }
-    }
+    if (index >= 0 && index < static_cast<int>(history.size()))
+        pageViewer1_->ServerRoot = RemovePathSeparator(ExtractFilePath(history[static_cast<std::size_t>(index)]));
     pageViewer1_->SetHistoryItemIndex(index);
 }
 

@@ -20,60 +20,6 @@ namespace {
 
 constexpr int kMaxNameVariants = 100;
 
-// The copy's own descriptor as a stream: the file is never opened again by
-// name while it is written.
-class TDescriptorStream : public TStream {
-public:
-    TDescriptorStream(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
-
-    int64_t Read(void* buffer, int64_t count) override
-    {
-        for (;;) {
-            const ssize_t n = ::read(fd_, buffer, static_cast<std::size_t>(count));
-            if (n >= 0)
-                return n;
-            if (errno != EINTR)
-                fail("read", errno);
-        }
-    }
-    int64_t Write(const void* buffer, int64_t count) override
-    {
-        int64_t done = 0;
-        while (done < count) {
-            const ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, static_cast<std::size_t>(count - done));
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                fail("write", errno);
-            }
-            done += n;
-        }
-        return done;
-    }
-    int64_t Seek(int64_t offset, TSeekOrigin origin) override
-    {
-        const int whence = origin == TSeekOrigin::Beginning ? SEEK_SET : origin == TSeekOrigin::Current ? SEEK_CUR : SEEK_END;
-        const off_t position = ::lseek(fd_, static_cast<off_t>(offset), whence);
-        if (position < 0)
-            fail("seek in", errno);
-        return position;
-    }
-    void SetSize(int64_t size) override
-    {
-        if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
-            fail("write", errno);
-    }
-
-private:
-    [[noreturn]] void fail(const char* verb, int error) const
-    {
-        throw EWriteError("Cannot " + std::string(verb) + " file \"" + name_ + "\". " + SystemErrorText(error));
-    }
-
-    int fd_;
-    std::string name_;
-};
-
 int createExclusive(const std::string& name)
 {
     return ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
@@ -86,24 +32,6 @@ std::string nameVariant(const std::string& fileName, int n)
 }
 
 } // namespace
-
-std::string PrepareWorkFolder(const std::string& dir)
-{
-    const std::string path = RemovePathSeparator(dir);
-    if (path.empty())
-        return "No work folder is set.";
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        return "Cannot create the work folder \"" + path + "\". " + SystemErrorText(errno);
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0)
-        return "Cannot use the work folder \"" + path + "\". " + SystemErrorText(errno);
-    // Plain copies are only as private as the folder that holds them.
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
-        return "The work folder \"" + path + "\" is not a folder of this user.";
-    if ((info.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0)
-        return "Cannot make the work folder \"" + path + "\" private. " + SystemErrorText(errno);
-    return {};
-}
 
 TPlainCopy::TPlainCopy(TPlainCopy&& other) noexcept
     : name_(std::exchange(other.name_, {})), fd_(std::exchange(other.fd_, -1))

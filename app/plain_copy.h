@@ -10,12 +10,6 @@ namespace morvel {
 
 class TCipherManager;
 
-// Creates the work folder (one level, mode 0700) when missing and checks that
-// it is a real folder of this user that nobody else can enter (a wider mode
-// is narrowed). Returns an empty text when the folder is fit for plain
-// copies, else why not.
-std::string PrepareWorkFolder(const std::string& dir);
-
 class TPlainCopy {
 public:
     TPlainCopy() = default;

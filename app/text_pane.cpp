@@ -13,17 +13,32 @@ TTextPane* CreateTextPane(QWidget* parent)
     return pane;
 }
 
-void LoadTextPane(TTextPane& pane, const std::string& fileName)
+namespace {
+
+// Plain text takes the format the caret has; after a rich text that is the
+// last font and paragraph style of that document.
+void clearWithPlainFormat(TTextPane& pane)
 {
-    // Plain text takes the format the caret has; after a rich text that is
-    // the last font and paragraph style of that document.
     pane.clear();
     QTextCursor cursor(pane.document());
     cursor.setBlockFormat(QTextBlockFormat());
     cursor.setBlockCharFormat(QTextCharFormat());
     pane.setTextCursor(cursor);
     pane.setCurrentCharFormat(QTextCharFormat());
+}
+
+} // namespace
+
+void LoadTextPane(TTextPane& pane, const std::string& fileName)
+{
+    clearWithPlainFormat(pane);
     pane.Lines().LoadFromFile(fileName);
+}
+
+void LoadTextPane(TTextPane& pane, std::string_view bytes, const std::string& fileName)
+{
+    clearWithPlainFormat(pane);
+    pane.Lines().LoadFromBytes(bytes, fileName);
 }
 
 void TextPaneCaret(const TTextPane& pane, int& row, int& column)

@@ -14,6 +14,8 @@ using TTextPane = TMvxRichEdit;
 TTextPane* CreateTextPane(QWidget* parent);
 // Raises EFOpenError when the file cannot be read.
 void LoadTextPane(TTextPane& pane, const std::string& fileName);
+// The bytes of a file named FileName (its extension chooses the reader).
+void LoadTextPane(TTextPane& pane, std::string_view bytes, const std::string& fileName);
 // Zero-based.
 void TextPaneCaret(const TTextPane& pane, int& row, int& column);
 

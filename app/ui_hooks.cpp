@@ -38,12 +38,15 @@ void ShowMessage(QWidget* parent, const QString& text)
     AskQuestion(parent, text, QMessageBox::Ok);
 }
 
-QMessageBox::StandardButton AskQuestion(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons)
+QMessageBox::StandardButton AskQuestion(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton)
 {
     if (messageSink())
         return messageSink()(text, buttons);
     const QMessageBox::Icon icon = buttons == QMessageBox::Ok ? QMessageBox::NoIcon : QMessageBox::Question;
     QMessageBox box(icon, QApplication::applicationName(), text, buttons, parent);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -23,7 +23,9 @@ void SetModalRunner(TModalRunner runner);
 
 // A message with an OK button, titled with the application's name.
 void ShowMessage(QWidget* parent, const QString& text);
-QMessageBox::StandardButton AskQuestion(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons);
+// DefaultButton is what Enter chooses (NoButton: the box's own choice).
+QMessageBox::StandardButton AskQuestion(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 int RunModal(QDialog& dialog);
 
 // Runs Body and shows the message of anything it throws: no exception may

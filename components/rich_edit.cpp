@@ -156,6 +156,11 @@ QString TMvRichEditStrings::Text() const
 void TMvRichEditStrings::LoadFromFile(const std::string& fileName)
 {
     const std::string bytes = readWholeFile(fileName);
+    LoadFromBytes(bytes, fileName);
+}
+
+void TMvRichEditStrings::LoadFromBytes(std::string_view bytes, const std::string& fileName)
+{
     LoadFromStream(bytes, lowerExtension(fileName) != "txt");
 }
 

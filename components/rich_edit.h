@@ -56,6 +56,8 @@ public:
     // loads as plain text, its bytes taken as Windows-1252. Raises
     // EFOpenError when the file cannot be read; the pane then keeps its text.
     void LoadFromFile(const std::string& fileName);
+    // The bytes of a file named FileName, read as LoadFromFile reads it.
+    void LoadFromBytes(std::string_view bytes, const std::string& fileName);
     void LoadFromStream(std::string_view bytes, bool richText);
     // By the control's StreamFormat (sfDefault: PlainText decides) and
     // StreamMode: smSelection replaces the selection, smUnicode reads plain

@@ -44,7 +44,9 @@ std::string UserRuntimeFolder()
             return folder;
     }
 
-    const std::string fallback = "/tmp/morvel-" + std::to_string(getuid());
+    // A memory file system, never a disk folder: the block may hold the
+    // password.
+    const std::string fallback = "/dev/shm/morvel-" + std::to_string(getuid());
     if (mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST)
         return {};
     struct stat info {};

@@ -6,7 +6,7 @@ namespace morvel {
 
 // The user's private folder for files shared between running instances:
 // $XDG_RUNTIME_DIR when it is a folder of this user that no one else may
-// enter, else /tmp/morvel-<uid>, made with mode 0700 when missing. A fallback
+// enter, else /dev/shm/morvel-<uid> (a memory file system), made with mode 0700 when missing. A fallback
 // folder that is not a real folder of this user is refused (someone else may
 // have planted it): the result is then empty. No trailing '/'.
 std::string UserRuntimeFolder();

@@ -146,6 +146,8 @@ TSharedTextFile::TOpenResult TSharedTextFile::Open(const std::string& path, std:
     }
     view_ = static_cast<char*>(view);
     size_ = size;
+    // The block may hold the password: kept out of swap where the limit allows.
+    mlock(view_, size_);
     return created ? TOpenResult::Created : TOpenResult::Existed;
 }
 

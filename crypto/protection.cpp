@@ -16,6 +16,7 @@
 #include "crypto/exceptions.h"
 #include "crypto/random_fill.h"
 #include "crypto/registry.h"
+#include "crypto/replacing_file.h"
 #include "crypto/secure_buffer.h"
 #include "crypto/stream.h"
 
@@ -71,28 +72,6 @@ fs::path ResolveDestination(const std::string& dest)
             return target;
     }
     return path;
-}
-
-// A new, empty file beside Target that no other process has opened.
-std::unique_ptr<TFileStream> CreateTemporaryBeside(const fs::path& target, std::string& tempName)
-{
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string base = "." + target.filename().string() + ".";
-    for (int attempt = 0;; ++attempt) {
-        uint32_t tag = 0;
-        if (getrandom(&tag, sizeof tag, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof tag))
-            tag = TimeSeed() + static_cast<uint32_t>(attempt) * 2654435761u;
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%08x.tmp", tag);
-        tempName = (folder / (base + suffix)).string();
-        try {
-            return std::make_unique<TFileStream>(tempName, TFileMode::CreateNew);
-        } catch (const EFileOpenError&) {
-            std::error_code ec;
-            if (attempt >= 16 || !fs::exists(fs::symlink_status(tempName, ec)))
-                throw; // not a name clash: the folder itself refuses
-        }
-    }
 }
 
 // Opening an existing Dest for writing is what the designed driver did; keep
@@ -282,40 +261,34 @@ void TProtection::ProcessFile(const std::string& source, const std::string& dest
         inPlace = fs::equivalent(source, dest, ec) && !ec;
     }
 
-    if (action == actCalculate || inPlace) {
-        // actCalculate only reads, so it needs no write access even in place.
-        TFileStream stream(source, action == actCalculate ? TFileMode::OpenRead : TFileMode::OpenReadWrite);
+    if (action == actCalculate) {
+        // Only reads, so it needs no write access.
+        TFileStream stream(source, TFileMode::OpenRead);
         ProcessStream(&stream, &stream, action, stream.Size());
         stream.Close();
         return;
     }
 
-    // Into another file: code into a temporary file beside the destination
-    // and rename it over the destination only when complete, so a failure
-    // leaves no half-written file.
+    // The coded bytes go into an unnamed file beside the destination that
+    // takes its name only when complete: a failure or a kill leaves neither
+    // a half-written file nor a readable partial output. In place as well,
+    // so a file is never half coded and half plain.
     TFileStream input(source, TFileMode::OpenRead);
-    const fs::path target = ResolveDestination(dest);
-    CheckReplaceable(target);
-    std::string tempName;
-    std::unique_ptr<TFileStream> output = CreateTemporaryBeside(target, tempName);
-    try {
-        struct stat st {};
-        if (::stat(target.c_str(), &st) == 0)
-            ::fchmod(output->Handle(), st.st_mode & 07777); // keep what truncating would have kept
-        ProcessStream(&input, output.get(), action, input.Size());
-        output->SetSize(output->Position());
-        output->Flush();
-        output->Close();
-        if (::rename(tempName.c_str(), target.c_str()) != 0) {
-            const int error = errno;
-            throw EWriteError("Cannot create file \"" + target.string() + "\". " + std::strerror(error));
-        }
-    } catch (...) {
-        output.reset();
-        ::unlink(tempName.c_str());
-        throw;
+    const fs::path target = ResolveDestination(inPlace ? source : dest);
+    CheckReplaceable(target); // a read-only file stays refused in place as well
+    TReplacingFile output(target.string());
+    struct stat st {};
+    mode_t mode = 0;
+    if (::stat(target.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777; // what truncating would have kept
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
     }
+    ProcessStream(&input, &output.Stream(), action, input.Size());
     input.Close();
+    output.Commit(mode);
 }
 
 std::string TProtection::ProcessString(std::string_view text, TAction action, int32_t format)

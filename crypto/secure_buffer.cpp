@@ -1,5 +1,7 @@
 #include "crypto/secure_buffer.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +15,28 @@ void SecureWipe(void* data, std::size_t size) noexcept
     if (data && size)
         explicit_bzero(data, size);
 }
+
+namespace {
+
+// Kept out of swap where the memory-lock limit allows; a refusal only costs
+// that protection.
+void lockPages(void* data, std::size_t size) noexcept
+{
+    if (data && size)
+        ::mlock(data, size);
+}
+
+void releaseBlock(uint8_t* data, std::size_t capacity) noexcept
+{
+    if (!data)
+        return;
+    SecureWipe(data, capacity);
+    if (capacity)
+        ::munlock(data, capacity);
+    ::operator delete(data);
+}
+
+} // namespace
 
 SecureBuffer::SecureBuffer(std::size_t size)
 {
@@ -60,12 +84,10 @@ SecureBuffer::~SecureBuffer()
 void SecureBuffer::reallocate(std::size_t capacity)
 {
     auto* fresh = static_cast<uint8_t*>(::operator new(capacity));
+    lockPages(fresh, capacity);
     if (size_)
         std::memcpy(fresh, data_, size_);
-    if (data_) {
-        SecureWipe(data_, capacity_);
-        ::operator delete(data_);
-    }
+    releaseBlock(data_, capacity_);
     data_ = fresh;
     capacity_ = capacity;
 }
@@ -124,10 +146,7 @@ void SecureBuffer::append(const void* data, std::size_t size)
 
 void SecureBuffer::clear() noexcept
 {
-    if (data_) {
-        SecureWipe(data_, capacity_);
-        ::operator delete(data_);
-    }
+    releaseBlock(data_, capacity_);
     data_ = nullptr;
     size_ = capacity_ = 0;
 }

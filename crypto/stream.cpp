@@ -89,6 +89,12 @@ void TMemoryStream::SetSize(int64_t size)
     position_ = std::min(position_, size);
 }
 
+SecureBuffer TMemoryStream::Release() noexcept
+{
+    position_ = 0;
+    return std::move(data_);
+}
+
 void TMemoryStream::Clear() noexcept
 {
     data_.clear();
@@ -238,6 +244,52 @@ void TFileStream::Close()
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0 && errno != EINTR)
         Fail("close", errno);
+}
+
+int64_t TDescriptorStream::Read(void* buffer, int64_t count)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer, static_cast<std::size_t>(count));
+        if (n >= 0)
+            return n;
+        if (errno != EINTR)
+            Fail("read", errno);
+    }
+}
+
+int64_t TDescriptorStream::Write(const void* buffer, int64_t count)
+{
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, static_cast<std::size_t>(count - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail("write", errno);
+        }
+        done += n;
+    }
+    return done;
+}
+
+int64_t TDescriptorStream::Seek(int64_t offset, TSeekOrigin origin)
+{
+    const int whence = origin == TSeekOrigin::Beginning ? SEEK_SET : origin == TSeekOrigin::Current ? SEEK_CUR : SEEK_END;
+    const off_t position = ::lseek(fd_, static_cast<off_t>(offset), whence);
+    if (position < 0)
+        Fail("seek in", errno);
+    return position;
+}
+
+void TDescriptorStream::SetSize(int64_t size)
+{
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+        Fail("write", errno);
+}
+
+void TDescriptorStream::Fail(const char* verb, int error) const
+{
+    throw EWriteError("Cannot " + std::string(verb) + " file \"" + name_ + "\". " + SystemText(error));
 }
 
 } // namespace morvel

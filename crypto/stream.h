@@ -78,6 +78,8 @@ public:
     std::string_view View() const noexcept { return data_.view(); }
     // Wipes and empties the stream.
     void Clear() noexcept;
+    // Hands the bytes over; the stream is empty afterwards.
+    SecureBuffer Release() noexcept;
 
 private:
     SecureBuffer data_;
@@ -116,6 +118,24 @@ private:
 
     std::string fileName_;
     int fd_ = -1;
+};
+
+// A descriptor the caller opened and closes, as a stream: for files that are
+// never opened again by name while they are written.
+class TDescriptorStream : public TStream {
+public:
+    TDescriptorStream(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+
+    int64_t Read(void* buffer, int64_t count) override;
+    int64_t Write(const void* buffer, int64_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    void SetSize(int64_t size) override;
+
+private:
+    [[noreturn]] void Fail(const char* verb, int error) const;
+
+    int fd_;
+    std::string name_;
 };
 
 } // namespace morvel

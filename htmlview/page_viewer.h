@@ -136,6 +136,13 @@ public:
         OnScript;
     std::function<void(TPageViewer*, const TFormSubmission& submission)> OnFormSubmit;
     std::function<void(TPageViewer*)> OnHistoryChange;
+    // Asked before a page or picture file is read: true when the host
+    // supplies the file from memory (it need not be on disk), Text then
+    // holding the page's source (null for a picture, whose bytes come through
+    // OnImageRequest). The name stays the base of relative links and
+    // pictures and the name in the history. The viewer zeroes Text once
+    // parsed.
+    std::function<bool(TPageViewer*, const std::string& fileName, std::string* text)> OnFileRequest;
     std::function<void(TPageViewer*, bool processingOn)> OnProcessing;
     std::function<void(TPageViewer*, const std::string& command, std::vector<std::string> params,
         std::string& text)>

@@ -9,6 +9,8 @@
 #include "htmlview/table.h"
 
 #include <QCoreApplication>
+#include <string.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -132,9 +134,16 @@ void TPageViewer::LoadDocumentFile(const std::string& fileNameIn, int kind)
     const std::string anchor
         = hash == std::string::npos ? std::string() : fileNameIn.substr(hash + 1, MaxAnchorLength);
     FRefreshDelay = 0;
-    if (!FileExists(name))
+    std::string supplied;
+    const bool fromHost = OnFileRequest && OnFileRequest(this, name, kind == pkImage ? nullptr : &supplied);
+    if (!fromHost && !FileExists(name))
         throw EInOutError("Can't locate file: " + name);
-    const std::string text = kind == pkImage ? "<img src=\"" + name + "\">" : ReadWholeFile(name);
+    std::string text = kind == pkImage ? "<img src=\"" + name + "\">" : fromHost ? std::move(supplied) : ReadWholeFile(name);
+    // A page the host decrypted is plain text in memory: zeroed on every way out.
+    struct TTextWipe {
+        std::string& Text;
+        ~TTextWipe() { ::explicit_bzero(Text.data(), Text.size()); }
+    } const wipe{text};
     const std::string prevFile = FCurrentFile;
     FCurrentFile = ExpandFileName(name);
     FPageKind = kind;

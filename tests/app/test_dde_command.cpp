@@ -5,7 +5,12 @@
 
 #include "components/share_map.h"
 
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <cstdlib>
 #include <deque>
@@ -165,8 +170,12 @@ TEST_F(DdeCommand, AFailedRetypeCodesNothingAndRestoresWhatWasShared)
 TEST_F(DdeCommand, AnythingElseIsAWrongMessage)
 {
     form->SetCurrentPassword(kPassword);
-    for (const std::string& text : {macro("delete", plain("a.txt")), macro("encrypt", "plain/a.txt"),
-                                    macro("encrypt", ""), std::string("[encrypt]")}) {
+    // No name the user meant holds a control character; a NUL would cut it short.
+    for (const std::string& text :
+         {macro("delete", plain("a.txt")), macro("encrypt", "plain/a.txt"), macro("encrypt", ""),
+          std::string("[encrypt]"), macro("encrypt", plain("a.txt") + std::string(1, '\0') + ".jpg"),
+          macro("encrypt", plain("a.txt\n")), macro("encrypt", plain("a\x1b[2J.txt")),
+          macro("encrypt", plain("a.txt\x7f"))}) {
         messages.clear();
         EXPECT_EQ(run(text), "ERR Wrong DDE message! " + text);
         EXPECT_EQ(messages, std::vector<QString>{QString::fromStdString("Wrong DDE message! " + text)});
@@ -174,6 +183,46 @@ TEST_F(DdeCommand, AnythingElseIsAWrongMessage)
     EXPECT_EQ(listFolder(dir / "plain"),
               (std::vector<std::string>{"a.rtf", "a.txt", "doc.pdf", "page.htm", "pic.bmp", "pic.jpg"}));
     EXPECT_EQ(prompts, 0);
+}
+
+TEST_F(DdeCommand, CancelAtTheReplaceQuestionRepliesCancelled)
+{
+    form->SetCurrentPassword(kPassword);
+    writeFile(enc("a.txt"), "the user's own");
+    std::vector<QString> questions;
+    SetMessageSink([&questions](const QString& text, QMessageBox::StandardButtons buttons) {
+        questions.push_back(text);
+        return buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok;
+    });
+    EXPECT_EQ(run(macro("decrypt", enc("a.cxt"))), "ERR Cancelled.");
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_EQ(readFile(enc("a.txt")), "the user's own");
+}
+
+// Enter on the replace question keeps the existing file.
+TEST_F(DdeCommand, TheReplaceQuestionDefaultsToNo)
+{
+    form->SetCurrentPassword(kPassword);
+    writeFile(enc("a.txt"), "the user's own");
+    SetMessageSink({});
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    bool asked = false;
+    std::function<void()> answer;
+    answer = [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(10, answer);
+            return;
+        }
+        asked = true;
+        defaultButton = box->standardButton(box->defaultButton());
+        box->button(QMessageBox::Cancel)->click();
+    };
+    QTimer::singleShot(0, answer);
+    EXPECT_EQ(run(macro("decrypt", enc("a.cxt"))), "ERR Cancelled.");
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(defaultButton, QMessageBox::No);
+    EXPECT_EQ(readFile(enc("a.txt")), "the user's own");
 }
 
 TEST_F(DdeCommand, AnErrorOfTheJobIsShownAndReplied)

@@ -40,6 +40,12 @@ TEST(DdeMacro, ParsesTheVerbAndThePath)
         {"an empty path", R"([encrypt("")])", TDdeVerb::None, ""},
         {"a relative path", R"([encrypt("a.jpg")])", TDdeVerb::None, ""},
         {"a path from the home folder", R"([encrypt("~/a.jpg")])", TDdeVerb::None, ""},
+        {"a NUL in the path", std::string("[encrypt(\"/a.txt") + '\0' + ".jpg\")]", TDdeVerb::None, ""},
+        {"a line end in the path", "[encrypt(\"/a\n.txt\")]", TDdeVerb::None, ""},
+        {"a tab in the path", "[encrypt(\"/a\t.txt\")]", TDdeVerb::None, ""},
+        {"an escape in the path", "[encrypt(\"/a\x1b.txt\")]", TDdeVerb::None, ""},
+        {"a delete character in the path", "[encrypt(\"/a\x7f.txt\")]", TDdeVerb::None, ""},
+        {"bytes above 127 are names", "[encrypt(\"/caf\xe9.txt\")]", TDdeVerb::Encrypt, "/caf\xe9.txt"},
         {"too short for a verb", "[encr", TDdeVerb::None, ""},
         {"empty", "", TDdeVerb::None, ""},
     };

@@ -16,6 +16,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
@@ -60,6 +61,35 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         EXPECT_EQ(reply.wait_for(std::chrono::milliseconds(0)), std::future_status::ready) << "no reply";
         return reply.get();
+    }
+
+    // A raw connection to the server that sends what the test says.
+    int connectRaw() const
+    {
+        const std::string path = dir / "run/dde-test-System";
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        return fd;
+    }
+
+    // Whether the server closed Fd (end of file), running the event loop
+    // for up to WaitMs meanwhile.
+    static bool closedByServer(int fd, int waitMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            char byte = 0;
+            const ssize_t n = ::recv(fd, &byte, 1, 0);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+                return true;
+            if (clock.hasExpired(waitMs))
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
     }
 };
 
@@ -151,6 +181,46 @@ TEST_F(DdeTransport, ALiveServerKeepsItsNameAndADeadOnesFileIsReplaced)
     ASSERT_TRUE(fs::exists(path));
     EXPECT_TRUE(second.Listen());
     EXPECT_EQ(send("m"), "second");
+}
+
+TEST_F(DdeTransport, AnIncompleteRequestIsClosedAfterAWhile)
+{
+    TDdeServer server(kService, kDdeTopic);
+    server.OnExecuteMacro = [](const std::vector<std::string>&) -> std::optional<std::string> { return "OK"; };
+    ASSERT_TRUE(server.Listen());
+    // Nothing, half a header, a header and half the macro.
+    const std::vector<std::string> parts = {std::string(), std::string("\0\0", 2),
+                                            DdeFrame("[encrypt(\"/a\")]").substr(0, 9)};
+    std::vector<int> stalled;
+    for (const std::string& part : parts) {
+        stalled.push_back(connectRaw());
+        ASSERT_EQ(::send(stalled.back(), part.data(), part.size(), 0), static_cast<ssize_t>(part.size()));
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_TRUE(closedByServer(stalled[i], kDdeRequestTimeoutMs * 4)) << parts[i].size() << " bytes sent";
+        ::close(stalled[i]);
+    }
+    EXPECT_EQ(send("m"), "OK");
+}
+
+TEST_F(DdeTransport, ConnectionsBeyondTheBoundAreClosedAtOnce)
+{
+    TDdeServer server(kService, kDdeTopic);
+    server.OnExecuteMacro = [](const std::vector<std::string>&) -> std::optional<std::string> { return "OK"; };
+    ASSERT_TRUE(server.Listen());
+    std::vector<int> held;
+    for (int i = 0; i < kMaxDdeClients; ++i) {
+        held.push_back(connectRaw());
+        EXPECT_FALSE(closedByServer(held.back(), 20)) << i;
+    }
+    const int extra = connectRaw();
+    EXPECT_TRUE(closedByServer(extra, kDdeRequestTimeoutMs / 2));
+    ::close(extra);
+    for (const int fd : held)
+        EXPECT_FALSE(closedByServer(fd, 0)) << "a held connection was dropped before its time";
+    for (const int fd : held)
+        ::close(fd);
+    EXPECT_EQ(send("m"), "OK"); // once they are gone, clients are served again
 }
 
 TEST_F(DdeTransport, AnOversizedMacroIsNotRead)

@@ -1,6 +1,7 @@
-// Encrypted pages in the HTML pane, end to end: the page is decrypted
-// beside itself, its encrypted pictures are streamed to the viewer, a
-// followed link and Back decrypt on demand, and no plain file stays.
+// Encrypted pages in the HTML pane, end to end: the page is decrypted into
+// memory and shown under its plain name beside itself, its encrypted
+// pictures are streamed to the viewer, a followed link and Back decrypt on
+// demand, and no plain file is ever written.
 #include "tests/app/view_fixture.h"
 
 #include "app/html_pane.h"
@@ -118,7 +119,20 @@ TEST_F(HtmlView, AnEncryptedSiteViewsEndToEndAndLeavesNoPlainFile)
     form->Forward1Click();
     EXPECT_EQ(viewer().CurrentFile(), crypt("second.htm"));
     expectNoPlainCopies();
-    EXPECT_TRUE(form->PendingWipes().empty());
+}
+
+TEST_F(HtmlView, NoPlainPageExistsWhileThePicturesLoad)
+{
+    int requests = 0;
+    auto decrypting = viewer().ImageRequestHandler;
+    viewer().ImageRequestHandler = [&](const std::string& src) {
+        ++requests;
+        expectNoPlainCopies();
+        return decrypting(src);
+    };
+    form->ViewFile(crypt("index.chtm"));
+    EXPECT_EQ(imageWidths(), (std::vector<int>{32, 10}));
+    EXPECT_EQ(requests, 2);
 }
 
 TEST_F(HtmlView, CaptionAndPanelsNameThePageShown)
@@ -179,14 +193,18 @@ TEST_F(HtmlView, AnExistingPlainFileBesideIsShownAndNeverOverwritten)
     EXPECT_EQ(readFile(crypt("second.htm")), "<title>Mine</title>the user's own page");
 }
 
-TEST_F(HtmlView, PlainPagesMadeForTheViewerGoWhenTheWindowCloses)
+TEST_F(HtmlView, AFollowedLinkWritesNoPlainPage)
 {
     form->ViewFile(crypt("index.chtm"));
     bool handled = false;
     form->PageViewer1HotSpotClick("second.htm", handled);
-    ASSERT_TRUE(fs::exists(crypt("second.htm")));
-    form->close();
-    EXPECT_FALSE(fs::exists(crypt("second.htm")));
+    expectNoPlainCopies();
+    std::string text;
+    ASSERT_TRUE(form->PageViewer1FileRequest(crypt("second.htm"), &text));
+    EXPECT_EQ(text, readFile(site("second.htm")));
+    EXPECT_TRUE(form->PageViewer1FileRequest(crypt("pic.jpg"), nullptr));
+    EXPECT_FALSE(form->PageViewer1FileRequest(crypt("second.chtm"), &text)); // on disk as it is
+    expectNoPlainCopies();
 }
 
 } // namespace

@@ -32,33 +32,6 @@ bool isEmptyFolder(const std::string& name)
 
 } // namespace
 
-TEST(WorkFolder, IsCreatedPrivate)
-{
-    ScratchFolder dir;
-    EXPECT_EQ(PrepareWorkFolder(dir / "temp/"), "");
-    EXPECT_EQ(modeOf(dir / "temp"), 0700);
-}
-
-TEST(WorkFolder, AWiderFolderIsNarrowed)
-{
-    ScratchFolder dir;
-    fs::create_directory(dir / "temp");
-    ::chmod((dir / "temp").c_str(), 0777);
-    EXPECT_EQ(PrepareWorkFolder(dir / "temp"), "");
-    EXPECT_EQ(modeOf(dir / "temp"), 0700);
-}
-
-TEST(WorkFolder, ALinkOrAFileIsRefused)
-{
-    ScratchFolder dir;
-    fs::create_directory(dir / "elsewhere");
-    fs::create_directory_symlink(dir / "elsewhere", dir / "link");
-    EXPECT_NE(PrepareWorkFolder(dir / "link"), "");
-    writeFile(dir / "file", "x");
-    EXPECT_NE(PrepareWorkFolder(dir / "file"), "");
-    EXPECT_NE(PrepareWorkFolder(""), "");
-}
-
 TEST(PlainCopy, IsCreatedForTheUserAloneAndWipedAtTheEnd)
 {
     ScratchFolder dir;

@@ -4,6 +4,7 @@
 #include "app/version.h"
 #include "components/status_bar.h"
 #include "crypto/stream.h"
+#include "htmlview/section.h"
 
 #include <QLabel>
 #include <QPdfDocument>
@@ -18,6 +19,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using TPane = TForm1::TPane;
+
+// The text of the page the HTML pane shows.
+std::string shownPageText(TForm1& form)
+{
+    std::string text;
+    for (const auto& section : form.PageViewer1()->Document())
+        if (auto* run = dynamic_cast<htmlview::TSection*>(section.get()))
+            text += run->Buff.c_str();
+    return text;
+}
 
 enum class Content { Nothing, Text, Garbage, Rtf, Jpeg, Bmp, Pdf, BrokenPdf, OldPicture };
 
@@ -225,7 +236,7 @@ TEST_F(ViewFile, AnUnsafeWorkFolderDecryptsNothing)
     EXPECT_EQ(form->ShownPane(), TPane::Text);
 }
 
-TEST_F(ViewFile, AnEncryptedPageIsShownBesideItselfAndWiped)
+TEST_F(ViewFile, AnEncryptedPageIsShownFromMemoryUnderItsPlainName)
 {
     form->SetCurrentPassword(kPassword);
     const auto before = listFolder(dir / "enc");
@@ -233,7 +244,7 @@ TEST_F(ViewFile, AnEncryptedPageIsShownBesideItselfAndWiped)
     EXPECT_EQ(form->ShownPane(), TPane::Html);
     EXPECT_EQ(form->PageViewer1()->CurrentFile(), enc("page.htm"));
     EXPECT_EQ(form->PageViewer1()->ServerRoot, dir / "enc");
-    EXPECT_TRUE(form->PendingWipes().empty());
+    EXPECT_EQ(shownPageText(*form), "page");
     EXPECT_EQ(listFolder(dir / "enc"), before);
     EXPECT_TRUE(listFolder(work()).empty());
 }
@@ -244,9 +255,14 @@ TEST_F(ViewFile, APageBesideThatExistsIsLeftAlone)
     form->SetCurrentPassword(kPassword);
     form->ViewFile(enc("page.chtm"));
     EXPECT_EQ(form->ShownPane(), TPane::Html);
-    EXPECT_EQ(form->PageViewer1()->CurrentFile(), work() + "/page.htm");
+    // The encrypted page's own text, under the name its links resolve from.
+    EXPECT_EQ(form->PageViewer1()->CurrentFile(), enc("page.htm"));
+    EXPECT_EQ(shownPageText(*form), "page");
     EXPECT_EQ(readFile(enc("page.htm")), "the user's page");
     EXPECT_TRUE(listFolder(work()).empty());
+
+    form->ViewFile(enc("page.htm")); // then the plain page itself
+    EXPECT_EQ(shownPageText(*form), "the user's page");
 }
 
 TEST_F(ViewFile, ImageRequestsAreDecryptedStreamedAndWiped)
@@ -288,34 +304,19 @@ TEST_F(ViewFile, PictureNamesReachTheFileSystemAsThePageWroteThem)
     EXPECT_EQ(delivered[0], picture);
 }
 
-TEST_F(ViewFile, ALinkToAnEncryptedPageIsDecryptedBesideUntilProcessed)
+TEST_F(ViewFile, ALinkedEncryptedPageIsServedFromMemory)
 {
     form->SetCurrentPassword(kPassword);
     form->ViewFile(enc("page.chtm"));
     fs::copy_file(enc("page.chtm"), enc("q.chtm"));
+    const auto before = listFolder(dir / "enc");
     bool handled = false;
     form->PageViewer1HotSpotClick("q.htm", handled);
-    EXPECT_EQ(readFile(enc("q.htm")), readFile(plain("page.htm")));
-    EXPECT_EQ(form->PendingWipes(), std::vector<std::string>{enc("q.htm")});
-    form->PageViewer1Processing(true);
-    EXPECT_TRUE(fs::exists(enc("q.htm")));
-    form->PageViewer1Processing(false);
-    EXPECT_FALSE(fs::exists(enc("q.htm")));
-}
-
-TEST_F(ViewFile, PendingPagesAreWipedWhenTheWindowCloses)
-{
-    form->SetCurrentPassword(kPassword);
-    form->ViewFile(enc("page.chtm")); // links resolve beside the page
-    fs::copy_file(enc("page.chtm"), enc("q.chtm"));
-    fs::copy_file(enc("page.chtm"), enc("r.chtm"));
-    bool handled = false;
-    form->PageViewer1HotSpotClick("q.htm", handled);
-    form->PageViewer1HotSpotClick("r.htm", handled);
-    EXPECT_EQ(form->PendingWipes().size(), 2u);
-    form->close();
-    EXPECT_FALSE(fs::exists(enc("q.htm")));
-    EXPECT_FALSE(fs::exists(enc("r.htm")));
+    std::string text;
+    ASSERT_TRUE(form->PageViewer1FileRequest(enc("q.htm"), &text));
+    EXPECT_EQ(text, readFile(plain("page.htm")));
+    EXPECT_EQ(listFolder(dir / "enc"), before);
+    EXPECT_TRUE(listFolder(work()).empty());
 }
 
 TEST_F(ViewFile, TextFilesShowAsUtf8WhenTheyAreValidUtf8)

@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/password_dialog.h"
 #include "app/ui_hooks.h"
+#include "components/file_utils.h"
 #include "crypto/managers.h"
 #include "tests/components/scratch_folder.h"
 
@@ -77,7 +78,9 @@ protected:
 
     std::string plain(const std::string& name) const { return dir / ("plain/" + name); }
     std::string enc(const std::string& name) const { return dir / ("enc/" + name); }
-    std::string work() const { return dir / "work"; }
+    // The configured work folder and the program's private folder in it.
+    std::string configuredWork() const { return dir / "work"; }
+    std::string work() const { return RemovePathSeparator(form->WorkDir()); }
 
     void SetUp() override
     {
@@ -110,7 +113,7 @@ protected:
         form = CreateApplicationForms();
         form->resize(640, 480);
         form->show();
-        form->SetWorkDir(work());
+        form->SetWorkDir(configuredWork());
         form->HashManager1().SetAlgorithm(kHashName);
         form->CipherManager1().SetAlgorithm(kCipherName);
     }

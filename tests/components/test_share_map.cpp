@@ -9,7 +9,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -206,8 +208,11 @@ TEST_F(ShareMapTest, RuntimeFolderMustBePrivate)
 {
     EXPECT_EQ(TShareMap::MapFolder(), folder_.path());
     chmod(folder_.path().c_str(), 0755);
-    const std::string fallback = "/tmp/morvel-" + std::to_string(getuid());
+    const std::string fallback = "/dev/shm/morvel-" + std::to_string(getuid());
     EXPECT_EQ(TShareMap::MapFolder(), fallback) << "a folder others may enter is not used";
+    struct statfs memory {};
+    ASSERT_EQ(statfs(fallback.c_str(), &memory), 0);
+    EXPECT_EQ(memory.f_type, TMPFS_MAGIC) << "the password block never goes to a disk";
     struct stat info {};
     ASSERT_EQ(lstat(fallback.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));

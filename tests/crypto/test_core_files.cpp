@@ -75,6 +75,9 @@ TEST(CoreFiles, AliasesOfTheSourceCodeInPlace)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
         WriteFile(source, plain);
+        // Coding in place puts a new file in the name's place.
+        fs::remove(dir / "hard.bin");
+        fs::create_hard_link(source, dir / "hard.bin");
         TRef<TCoreTest_Adder> a = NewProtection<TCoreTest_Adder>();
         a->ProcessFile(source, c.dest, actEncode);
         EXPECT_EQ(ReadFile(source), Added(plain, 1));

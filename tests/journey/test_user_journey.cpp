@@ -291,7 +291,11 @@ TEST_F(UserJourney, EveryEncryptedFileComesBackAndShows)
     EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
     for (const char* name : {"README", "notes.txt", "photo.jpg", "page.html"})
         EXPECT_EQ(readFile(back(name)), readFile(src(name))) << name;
-    EXPECT_TRUE(fs::is_empty(dir / "work") || !fs::exists(dir / "work"));
+    // Only the program's own private folder may remain, and nothing in it.
+    if (fs::exists(dir / "work")) {
+        for (const auto& entry : fs::recursive_directory_iterator(dir / "work"))
+            EXPECT_TRUE(entry.is_directory()) << entry.path();
+    }
 }
 
 } // namespace

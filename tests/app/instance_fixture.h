@@ -1,0 +1,208 @@
+#pragma once
+// Started copies of the real program: each test has its own runtime folder
+// (shared block and DDE socket) and its own program folder (Morvel.ini and
+// the work folder) holding a hard link to the built program, which takes the
+// folder it was started from as its own.
+
+#include "components/share_map.h"
+#include "crypto/managers.h"
+#include "tests/components/scratch_folder.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace morvel::test {
+
+namespace fs = std::filesystem;
+
+inline constexpr int kLongWaitMs = 60000; // a start under the sanitizers on a busy machine
+inline constexpr const char* kPassword = "secret";
+inline constexpr const char* kHashName = "Message Digest 4";
+inline constexpr const char* kCipherName = "Blowfish";
+
+inline std::string libraryCoding(const std::string& file, const std::string& out)
+{
+    THashManager hashes;
+    TCipherManager ciphers;
+    ciphers.SetHashManager(&hashes);
+    hashes.SetAlgorithm(kHashName);
+    ciphers.SetAlgorithm(kCipherName);
+    ciphers.InitKey(kPassword);
+    ciphers.EncodeFileTo(file, out);
+    return readFile(out);
+}
+
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kLongWaitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.hasExpired(timeoutMs))
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// One started program and everything it printed so far.
+class Instance {
+public:
+    explicit Instance(std::unique_ptr<QProcess> process) : process_(std::move(process)) {}
+    ~Instance()
+    {
+        if (process_->state() != QProcess::NotRunning) {
+            process_->kill();
+            process_->waitForFinished();
+        }
+    }
+
+    const std::string& Output()
+    {
+        // Takes what waits in the pipe without an event loop.
+        if (process_->state() == QProcess::Running)
+            process_->waitForReadyRead(0);
+        output_ += process_->readAllStandardOutput().toStdString();
+        return output_;
+    }
+
+    bool WaitForOutput(const std::string& text, int timeoutMs = kLongWaitMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (Output().find(text) == std::string::npos) {
+            if (process_->state() == QProcess::NotRunning || clock.hasExpired(timeoutMs))
+                return Output().find(text) != std::string::npos;
+            process_->waitForReadyRead(100);
+        }
+        return true;
+    }
+
+    // The exit code, or -1 when it crashed or did not end in time.
+    int WaitForExit(int timeoutMs = kLongWaitMs)
+    {
+        if (!process_->waitForFinished(timeoutMs))
+            return -1;
+        Output();
+        return process_->exitStatus() == QProcess::NormalExit ? process_->exitCode() : -1;
+    }
+
+    bool Running() const { return process_->state() != QProcess::NotRunning; }
+    // A real signal, as the system or a user's kill sends it.
+    void Signal(int signalNumber) const { ::kill(static_cast<pid_t>(process_->processId()), signalNumber); }
+
+private:
+    std::unique_ptr<QProcess> process_;
+    std::string output_;
+};
+
+class Instances : public ::testing::Test {
+protected:
+    ScratchFolder dir;
+    std::string program;
+    std::optional<std::string> savedRuntime;
+
+    void SetUp() override
+    {
+        for (const char* folder : {"prog", "run", "files", "tmp"})
+            fs::create_directories(dir / folder);
+        fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
+        // This process joins the shared block of the test too.
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
+            savedRuntime = runtime;
+        ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+        program = dir / "prog/morvel";
+        std::error_code error;
+        fs::create_hard_link(MORVEL_BIN_DIR "/morvel", program, error);
+        if (error)
+            fs::copy_file(MORVEL_BIN_DIR "/morvel", program);
+    }
+
+    void TearDown() override
+    {
+        if (savedRuntime)
+            ::setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+    }
+
+    void writeSettings(int retainSeconds)
+    {
+        writeFile(dir / "prog/Morvel.ini", "[Init]\r\nRetainPW=" + std::to_string(retainSeconds) + "\r\n");
+    }
+
+    std::string settings() const { return readFile(dir / "prog/Morvel.ini"); }
+
+    std::string initSection() const
+    {
+        const std::string text = settings();
+        const std::size_t start = text.find("[Init]");
+        return start == std::string::npos ? std::string() : text.substr(start, text.find("\r\n[", start) - start);
+    }
+
+    // The shared block's text as the instances see it; empty when gone.
+    std::string block() const
+    {
+        const std::string text = readFile(dir / "run/Morvel_MemShare");
+        return text.substr(0, text.find('\0'));
+    }
+
+    bool lingering() const { return block().find("EXITING=TRUE\r\n") != std::string::npos; }
+
+    std::unique_ptr<Instance> start(const QStringList& arguments, const std::vector<const char*>& hooks = {},
+                                    const std::string& workingDirectory = {})
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& name : env.keys())
+            if (name.startsWith(QStringLiteral("MORVEL_")))
+                env.remove(name);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir / "run"));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir / "config"));
+        env.insert("TMPDIR", QString::fromStdString(dir / "tmp"));
+        for (const char* hook : hooks)
+            env.insert(QString::fromLatin1(hook), "1");
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (!workingDirectory.empty())
+            process->setWorkingDirectory(QString::fromStdString(workingDirectory));
+        process->start(QString::fromStdString(program), arguments);
+        EXPECT_TRUE(process->waitForStarted(kLongWaitMs)) << program;
+        return std::make_unique<Instance>(std::move(process));
+    }
+
+    // An instance that ran before and published its password: this process.
+    std::unique_ptr<TShareMap> publishPassword(QWidget& owner)
+    {
+        auto map = std::make_unique<TShareMap>(&owner);
+        map->SetMapName("Morvel_MemShare");
+        map->SetMaxSize(4096);
+        map->SetAutoSynchronize(false);
+        map->OpenMap();
+        map->SetMapValue("PW", kPassword);
+        map->SetMapValue("mHA", kHashName);
+        map->SetMapValue("mCA", kCipherName);
+        map->PublishStrings();
+        return map;
+    }
+
+    static QString dde(const char* verb, const std::string& path)
+    {
+        return QString::fromStdString(std::string("[") + verb + "(\"" + path + "\")]");
+    }
+};
+
+} // namespace morvel::test
