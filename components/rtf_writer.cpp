@@ -59,10 +59,10 @@ void appendText(std::string& out, QStringView text)
             out += "\\tab ";
         } else if (c == kLineSeparator) {
             out += "\\line ";
-        } else if (c < 0x20 || c == 0x7F || c == kObjectReplacement) {
+        } else if (c < 0x20 || c == kObjectReplacement) {
             // Controls mean nothing in a paragraph, and an object marker
             // without its object would show as a stray box.
-        } else if (c < 0x80) {
+        } else if (c < 0x7F) {
             out += static_cast<char>(c);
         } else if (const int byte = QChar::isSurrogate(c) ? -1 : ansiByte(c); byte >= 0) {
             out += "\\'";

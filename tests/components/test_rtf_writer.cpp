@@ -3,6 +3,7 @@
 #include "components/rtf_reader.h"
 
 #include "rtf_dump.h"
+#include "scratch_folder.h"
 
 #include <QColor>
 #include <QFont>
@@ -149,6 +150,15 @@ TEST(RtfWriter, DocumentsReadBackAsTheyWere)
         EXPECT_EQ(dump(document), c.expected) << c.why;
         EXPECT_EQ(roundTrip(document), c.expected) << c.why;
         EXPECT_NE(WriteRtf(document).find(c.rtfContains), std::string::npos) << c.why << "\n" << WriteRtf(document);
+    }
+}
+
+TEST(RtfWriter, ReadDocumentsWriteBackTheSame)
+{
+    for (const char* name : {"styled.rtf", "picture_png.rtf", "picture_jpeg.rtf", "picture_bin.rtf"}) {
+        QTextDocument document;
+        ASSERT_TRUE(ReadRtf(test::readFile(std::string(MORVEL_TEST_DATA) + "/rtf/" + name), document)) << name;
+        EXPECT_EQ(roundTrip(document), dump(document)) << name;
     }
 }
 
