@@ -132,7 +132,8 @@ public:
     void SetDefaultColor(const QColor& color);
 
     // Plain text holds no formats: switching to it drops them, and pasted
-    // or loaded text comes in without any.
+    // or loaded text comes in without any. Switching back passes the text
+    // through RTF, so that it holds what a rich save and load give.
     bool PlainText() const { return plainText_; }
     void SetPlainText(bool on);
     TRichStreamFormat StreamFormat() const { return streamFormat_; }

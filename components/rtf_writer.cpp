@@ -223,7 +223,8 @@ void RtfWriter::Picture(const QTextImageFormat& format)
     body_ += "\r\n";
     const QByteArray hex = png.toHex();
     for (qsizetype i = 0; i < hex.size(); i += 2 * kHexBytesPerLine) {
-        body_.append(hex.constData() + i, static_cast<std::size_t>(std::min<qsizetype>(2 * kHexBytesPerLine, hex.size() - i)));
+        const qsizetype length = std::min<qsizetype>(2 * kHexBytesPerLine, hex.size() - i);
+        body_.append(hex.constData() + i, static_cast<std::size_t>(length));
         body_ += "\r\n";
     }
     body_ += '}';
