@@ -4,8 +4,10 @@
 #include "components/rtf_reader.h"
 #include "components/system_utils.h"
 #include "components/util_errors.h"
+#include "imaging/graphic_errors.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -162,6 +164,19 @@ void TMvRichEditStrings::LoadFromFile(const std::string& fileName)
 void TMvRichEditStrings::LoadFromBytes(std::string_view bytes, const std::string& fileName)
 {
     LoadFromStream(bytes, lowerExtension(fileName) != "txt");
+}
+
+void TMvRichEditStrings::SaveToFile(const std::string& fileName) const
+{
+    const std::string extension = lowerExtension(fileName);
+    const std::string bytes = extension == "txt" ? save(false) : extension == "rtf" ? save(true) : SaveToStream();
+    // A failed save leaves the old file as it was.
+    QSaveFile file(QString::fromStdString(fileName));
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFOpenError(0, "Cannot create file \"" + fileName + "\". " + file.errorString().toStdString());
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+        !file.commit())
+        throw EOutOfResources(kSaveStreamFailedText);
 }
 
 void TMvRichEditStrings::LoadFromStream(std::string_view bytes, bool richText)

@@ -14,6 +14,7 @@
 #include <string_view>
 
 class QDialog;
+class QIODevice;
 class QMimeData;
 class QPrinter;
 
@@ -23,6 +24,8 @@ class TMvxRichEdit;
 
 enum class TRichStreamFormat { sfDefault, sfRichText, sfPlainText };
 enum TRichStreamMode : unsigned { smSelection = 1, smPlainRtf = 2, smNoObjects = 4, smUnicode = 8 };
+
+inline constexpr const char* kSaveStreamFailedText = "Failed to Save Stream";
 
 // The pane's text as a list of lines. A line is a paragraph of the text (a
 // line of the file), whatever the window's width wraps it into.
@@ -64,9 +67,20 @@ public:
     // text as UTF-16 (little endian). Rich text that does not read loads
     // as plain text.
     void LoadFromStream(std::string_view bytes);
-    // Plain text of the whole text or, with smSelection, of the selection:
-    // Windows-1252, or UTF-16 with smUnicode; lines end with CR LF.
+    // The whole text or, with smSelection, the selection, in the form
+    // StreamFormat names (sfDefault: PlainText decides). Rich text is RTF,
+    // its pictures left out with smNoObjects and its code-page word with
+    // smPlainRtf. Plain text is Windows-1252, or UTF-16 with smUnicode;
+    // lines end with CR LF.
     std::string SaveToStream() const;
+    // The same bytes into the stream; raises EOutOfResources "Failed to
+    // Save Stream" when the stream does not take them all.
+    void SaveToStream(QIODevice& stream) const;
+    // ".txt" (in any case) saves as plain text, ".rtf" as rich text, any
+    // other name as SaveToStream does. An existing file is replaced only
+    // once the new one is complete: EFOpenError when it cannot be made,
+    // EOutOfResources "Failed to Save Stream" when it cannot be written.
+    void SaveToFile(const std::string& fileName) const;
 
     // Appends the lines; the control's selection-change event stays silent meanwhile.
     void AddStrings(const QStringList& strings);
@@ -76,6 +90,8 @@ public:
     void EndUpdate();
 
 private:
+    std::string save(bool richText) const;
+
     TMvxRichEdit& edit_;
 };
 
@@ -118,7 +134,8 @@ public:
     void SetDefaultColor(const QColor& color);
 
     // Plain text holds no formats: switching to it drops them, and pasted
-    // or loaded text comes in without any.
+    // or loaded text comes in without any. Switching back passes the text
+    // through RTF, so that it holds what a rich save and load give.
     bool PlainText() const { return plainText_; }
     void SetPlainText(bool on);
     TRichStreamFormat StreamFormat() const { return streamFormat_; }

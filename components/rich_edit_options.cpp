@@ -5,9 +5,12 @@
 #include "components/plain_text_load.h"
 #include "components/rich_edit.h"
 #include "components/rtf_reader.h"
+#include "components/rtf_writer.h"
+#include "imaging/graphic_errors.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QIODevice>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -30,23 +33,26 @@ QString withCrLf(QString text)
     return text;
 }
 
+bool richStream(const TMvxRichEdit& edit)
+{
+    switch (edit.StreamFormat()) {
+    case TRichStreamFormat::sfRichText:
+        return true;
+    case TRichStreamFormat::sfPlainText:
+        return false;
+    case TRichStreamFormat::sfDefault:
+        break;
+    }
+    return !edit.PlainText();
+}
+
 } // namespace
 
 // ---- line list
 
 void TMvRichEditStrings::LoadFromStream(std::string_view bytes)
 {
-    bool richText = true;
-    switch (edit_.StreamFormat()) {
-    case TRichStreamFormat::sfRichText:
-        break;
-    case TRichStreamFormat::sfPlainText:
-        richText = false;
-        break;
-    case TRichStreamFormat::sfDefault:
-        richText = !edit_.PlainText();
-        break;
-    }
+    const bool richText = richStream(edit_);
     const unsigned mode = edit_.StreamMode();
     const bool unicode = !richText && (mode & smUnicode);
     const auto plain = [&] {
@@ -76,7 +82,25 @@ void TMvRichEditStrings::LoadFromStream(std::string_view bytes)
 
 std::string TMvRichEditStrings::SaveToStream() const
 {
+    return save(richStream(edit_));
+}
+
+void TMvRichEditStrings::SaveToStream(QIODevice& stream) const
+{
+    const std::string bytes = SaveToStream();
+    if (stream.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
+        throw EOutOfResources(kSaveStreamFailedText);
+}
+
+std::string TMvRichEditStrings::save(bool richText) const
+{
     const unsigned mode = edit_.StreamMode();
+    if (richText) {
+        const QTextCursor selection = edit_.textCursor();
+        const bool part = mode & smSelection;
+        return WriteRtf(*edit_.document(), part ? selection.selectionStart() : 0, part ? selection.selectionEnd() : -1,
+                        {.pictures = !(mode & smNoObjects), .plainRtf = (mode & smPlainRtf) != 0});
+    }
     const QString text = (mode & smSelection) ? withCrLf(edit_.textCursor().selectedText()) : Text();
     if (!(mode & smUnicode))
         return ToWindows1252(text);
@@ -144,12 +168,19 @@ void TMvxRichEdit::SetPlainText(bool on)
         return;
     plainText_ = on;
     setAcceptRichText(!on);
+    const int position = SelStart();
     if (on) {
-        // The edit's own plain-text load would keep the caret's format.
-        const int position = SelStart();
+        // The edit's own plain-text load would keep the caret's format. The
+        // text keeps every character, also those the plain stream's code
+        // page lacks.
         document()->setPlainText(toPlainText());
-        SetSelStart(position);
+    } else {
+        // Through the rich form, so that the text holds what a rich save
+        // and load would give it.
+        ReadRtf(WriteRtf(*document()), *document());
+        Loaded();
     }
+    SetSelStart(position);
 }
 
 void TMvxRichEdit::SetUndoLimit(int limit)

@@ -1,9 +1,11 @@
-// The RTF reader on any bytes: read into a document and lay it out, then load
-// the same bytes into the text pane and walk its lines as the viewer does when
-// it drops empty lines. Malformed input may show anything, never crash.
+// The RTF reader on any bytes: read into a document, lay it out, write it as
+// RTF and read that again (the text must stay); then load the same bytes into
+// the text pane and walk its lines as the viewer does when it drops empty
+// lines. Malformed input may show anything, never crash.
 
 #include "components/rich_edit.h"
 #include "components/rtf_reader.h"
+#include "components/rtf_writer.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -11,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -41,6 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (morvel::ReadRtf(input, document)) {
         document.setTextWidth(400);
         static_cast<void>(document.documentLayout()->documentSize());
+        // Written and read again, the document keeps its text.
+        QTextDocument again;
+        if (!morvel::ReadRtf(morvel::WriteRtf(document), again) || again.toPlainText() != document.toPlainText())
+            std::abort();
     }
 
     morvel::TMvRichEditStrings& lines = host.edit.Lines();

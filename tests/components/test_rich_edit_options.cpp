@@ -248,6 +248,7 @@ TEST(RichEditStreams, FormatAndModeDecideHowBytesLoad)
 TEST(RichEditStreams, SavingWritesTheTextOrTheSelection)
 {
     TMvxRichEdit edit;
+    edit.SetStreamFormat(TRichStreamFormat::sfPlainText);
     edit.Lines().LoadFromStream("caf\xE9\nline", false);
     EXPECT_EQ(edit.Lines().SaveToStream(), "caf\xE9\r\nline\r\n");
     select(edit, 2, 4);

@@ -1,5 +1,6 @@
 #include "components/rtf_reader.h"
 
+#include "rtf_dump.h"
 #include "scratch_folder.h"
 
 #include <QColor>
@@ -20,75 +21,11 @@
 namespace morvel {
 namespace {
 
+using test::dump;
+
 std::string fixture(const std::string& name)
 {
     return test::readFile(std::string(MORVEL_TEST_DATA) + "/rtf/" + name);
-}
-
-std::string pixels(double value)
-{
-    return std::to_string(std::lround(value));
-}
-
-// The document as one line of text per paragraph: "[qc li=48 ri=0 fi=-24]"
-// when the paragraph's format is not the default, then each run as its text,
-// or "<attributes|text>" when it is formatted, and pictures as "<img WxH>".
-std::string dump(const QTextDocument& document)
-{
-    std::string out;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (block != document.begin())
-            out += '\n';
-        const QTextBlockFormat para = block.blockFormat();
-        std::vector<std::string> attributes;
-        const Qt::Alignment alignment = para.alignment() & Qt::AlignHorizontal_Mask;
-        if (alignment == Qt::AlignHCenter)
-            attributes.push_back("qc");
-        else if (alignment == Qt::AlignRight)
-            attributes.push_back("qr");
-        else if (alignment == Qt::AlignJustify)
-            attributes.push_back("qj");
-        if (para.leftMargin() != 0 || para.rightMargin() != 0 || para.textIndent() != 0) {
-            attributes.push_back("li=" + pixels(para.leftMargin()));
-            attributes.push_back("ri=" + pixels(para.rightMargin()));
-            attributes.push_back("fi=" + pixels(para.textIndent()));
-        }
-        if (!attributes.empty()) {
-            out += '[';
-            for (std::size_t i = 0; i < attributes.size(); ++i)
-                out += (i ? " " : "") + attributes[i];
-            out += ']';
-        }
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const QTextCharFormat format = fragment.charFormat();
-            if (format.isImageFormat()) {
-                const QTextImageFormat image = format.toImageFormat();
-                out += "<img " + pixels(image.width()) + "x" + pixels(image.height()) + ">";
-                continue;
-            }
-            std::string marks;
-            const auto mark = [&marks](const std::string& m) { marks += (marks.empty() ? "" : " ") + m; };
-            if (format.fontWeight() >= QFont::Bold)
-                mark("b");
-            if (format.fontItalic())
-                mark("i");
-            if (format.fontUnderline())
-                mark("u");
-            if (format.fontStrikeOut())
-                mark("s");
-            if (format.fontPointSize() > 0)
-                mark("pt=" + pixels(format.fontPointSize()));
-            if (format.hasProperty(QTextFormat::ForegroundBrush))
-                mark(format.foreground().color().name().toStdString());
-            const QStringList families = format.fontFamilies().toStringList();
-            if (!families.isEmpty())
-                mark("font=" + families.join(',').toStdString());
-            const std::string text = fragment.text().toStdString();
-            out += marks.empty() ? text : "<" + marks + "|" + text + ">";
-        }
-    }
-    return out;
 }
 
 std::string read(const std::string& rtf, const RtfLimits& limits = {})
