@@ -17,10 +17,11 @@ namespace {
 
 constexpr size_t PageSize = 1 << 20;
 
-class TNoImagesHost : public TQtTextHost {
+// Pictures are asked for and never had, so no file is read.
+class TNoImagesHost : public TQtTextHost, public TViewerEvents {
 public:
-    bool HasImageRequest() const override { return true; }
-    TMemoryStream* ImageRequest(const std::string&) override { return nullptr; }
+    TViewerEvents& Events() override { return *this; }
+    bool Handles(TViewerEvent event) const override { return event == veImageRequest; }
 };
 
 using morvel::bench::EnsureApplication;

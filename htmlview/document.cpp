@@ -97,7 +97,7 @@ const QImage* TSectionList::GetBackgroundBitmap()
 {
     if (ShowImages && !BackgroundBitmapName.empty() && !FBackgroundTried && !FBackgroundBitmap) {
         FBackgroundTried = true;
-        const std::string name = FHost.HasImageRequest() ? FHost.ExpandImageName(BackgroundBitmapName)
+        const std::string name = FHost.Events().Handles(veImageRequest) ? FHost.Events().OnExpandImageName(BackgroundBitmapName)
                                                          : FHost.ExpandLinkFileName(BackgroundBitmapName);
         TLoadedImage image = GetTheBitmap(name, trNone);
         if (image.Bitmap) {
@@ -324,18 +324,21 @@ TLoadedImage TSectionList::GetTheBitmap(const std::string& name, int transparent
     QImage mask;
     std::unique_ptr<TViewerGif> gif;
     bool singleFrame = true;
-    if (FHost.HasImageRequest()) {
-        TMemoryStream* stream = FHost.ImageRequest(name);
-        if (IsWaitStream(stream)) {
+    if (FHost.Events().Handles(veImageRequest)) {
+        const TImageAnswer answer = FHost.Events().OnImageRequest(name);
+        if (answer.Kind == TImageAnswer::iaWait) {
             result.Delayed = true;
             return result;
         }
-        if (stream != nullptr && stream->Memory() != nullptr && stream->Size() > 0) {
-            const TImageFormat format = SniffImageFormat(stream->Memory(), size_t(stream->Size()));
+        if (answer.Kind == TImageAnswer::iaBytes && !answer.Bytes.empty()) {
+            // Read in place: the answer's buffer is the only copy.
+            const TMemoryStream stream(QByteArray::fromRawData(
+                reinterpret_cast<const char*>(answer.Bytes.data()), qsizetype(answer.Bytes.size())));
+            const TImageFormat format = SniffImageFormat(stream.Memory(), size_t(stream.Size()));
             if (format == ifGif87 || format == ifGif89)
-                gif = LoadGIFStream(*stream, singleFrame);
+                gif = LoadGIFStream(stream, singleFrame);
             if (!gif)
-                bitmap = LoadImageFromStream(stream, transparency, mask);
+                bitmap = LoadImageFromStream(&stream, transparency, mask);
         }
     } else {
         // Read by the name's bytes, which need not be text.

@@ -124,14 +124,14 @@ std::vector<std::string> ThtmlForm::Submission(const std::string& extra)
 void ThtmlForm::SubmitTheForm(const std::string& extra)
 {
     TViewerHost& host = Document->Host();
-    if (!host.HasFormSubmit())
+    if (!host.Events().Handles(veFormSubmit))
         return;
     // The values are taken now, as the user saw them.
     auto submit = [&host, token = std::weak_ptr<int>(FToken), action = FormAction, target = FormTarget,
                       encType = FormEncType, method = FormMethod, results = Submission(extra)] {
         // A page freed meanwhile takes its host's form handler with it.
         if (!token.expired())
-            host.FormSubmit(action, target, encType, method, results);
+            host.FormSubmit(TFormSubmission{action, target, encType, method, results});
     };
     QCoreApplication* application = QCoreApplication::instance();
     if (application == nullptr) {

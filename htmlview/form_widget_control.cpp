@@ -103,8 +103,8 @@ void InitFormControl(
 void RaiseObjectClick(TFormControlObj& control)
 {
     TViewerHost& host = control.Document->Host();
-    if (host.HasObjectClick())
-        host.ObjectClick(&control, control.OnClickMessage);
+    if (host.Events().Handles(veObjectClick))
+        host.Events().OnObjectClick(&control, control.OnClickMessage);
 }
 
 TWidgetFormControlObj::TWidgetFormControlObj(

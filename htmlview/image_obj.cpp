@@ -157,7 +157,7 @@ void TImageObj::RequestImage()
 {
     FRequested = true;
     TViewerHost& host = Document->Host();
-    Source = host.HasImageRequest() ? host.ExpandImageName(Source) : host.ExpandLinkFileName(Source);
+    Source = host.Events().Handles(veImageRequest) ? host.Events().OnExpandImageName(Source) : host.ExpandLinkFileName(Source);
     const std::string name = UpperCase(Source);
     const bool missing = std::any_of(Document->MissingImages.begin(), Document->MissingImages.end(),
         [&name](const TMissingImage& item) { return item.Name == name; });

@@ -1,5 +1,4 @@
-// The in-memory image file a host hands to the viewer for an image request,
-// and the shared wait stream a host returns to say "not yet available".
+// An image file in memory, as the loaders read it.
 #pragma once
 
 #include <QByteArray>
@@ -24,10 +23,5 @@ public:
 private:
     QByteArray FData;
 };
-
-// The one empty stream of the process. It is recognised by its identity,
-// never by its content: an empty stream of the host's own means no image.
-TMemoryStream* WaitStream();
-bool IsWaitStream(const TMemoryStream* stream);
 
 } // namespace morvel::htmlview

@@ -150,8 +150,7 @@ void TPageViewer::SetProcessing(bool on)
     if (FProcessing == on)
         return;
     FProcessing = on;
-    if (OnProcessing)
-        OnProcessing(this, on);
+    Events().OnProcessing(on);
 }
 
 bool TPageViewer::DocumentReadable() const
@@ -352,30 +351,15 @@ void TPageViewer::SetHtOptions(int options)
 
 // The document's host.
 
-TMemoryStream* TPageViewer::ImageRequest(const std::string& src)
+void TPageViewer::FormSubmit(const TFormSubmission& submission)
 {
-    TMemoryStream* stream = nullptr;
-    if (OnImageRequest)
-        OnImageRequest(this, src, stream);
-    return stream;
-}
-
-void TPageViewer::ObjectClick(TFormControlObj* control, const std::string& onClick)
-{
-    if (OnObjectClick)
-        OnObjectClick(this, control, onClick);
-}
-
-void TPageViewer::FormSubmit(const std::string& action, const std::string& target, const std::string& encType,
-    const std::string& method, const std::vector<std::string>& results)
-{
-    FPendingSubmission = TFormSubmission{action, target, encType, method, results};
+    FPendingSubmission = submission;
     // The host's handler runs once the click that caused it has unwound.
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (OnFormSubmit)
-                OnFormSubmit(this, FPendingSubmission);
+            if (Handles(veFormSubmit))
+                FEvents->OnFormSubmit(FPendingSubmission);
         },
         Qt::QueuedConnection);
 }
@@ -436,21 +420,20 @@ void TPageViewer::SetMargins(int width, int height)
 
 void TPageViewer::Include(const std::string& command, std::vector<std::string> params, std::string& text)
 {
-    if (OnInclude)
-        OnInclude(this, command, std::move(params), text);
+    if (Handles(veInclude))
+        FEvents->OnInclude(command, std::move(params), text);
 }
 
 void TPageViewer::SoundRequest(const std::string& src, int loop, bool terminate)
 {
-    if (OnSoundRequest)
-        OnSoundRequest(this, src, loop, terminate);
+    if (Handles(veSoundRequest))
+        FEvents->OnSoundRequest(src, loop, terminate);
 }
 
 void TPageViewer::Meta(const std::string& httpEq, const std::string& name, const std::string& content)
 {
-    if (OnMeta)
-        OnMeta(this, httpEq, name, content);
-    if (!OnMetaRefresh || !EqualNoCase(httpEq, "refresh"))
+    Events().OnMeta(httpEq, name, content);
+    if (!Handles(veMetaRefresh) || !EqualNoCase(httpEq, "refresh"))
         return;
     const size_t semicolon = content.find(';');
     const std::string delayText = TrimBlanks(content.substr(0, semicolon));
@@ -466,8 +449,8 @@ void TPageViewer::Meta(const std::string& httpEq, const std::string& name, const
 
 void TPageViewer::Script(const std::string& name, const std::string& language, std::string script)
 {
-    if (OnScript)
-        OnScript(this, name, language, std::move(script));
+    if (Handles(veScript))
+        FEvents->OnScript(name, language, std::move(script));
 }
 
 } // namespace morvel::htmlview

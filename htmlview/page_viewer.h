@@ -4,9 +4,9 @@
 // keeps a page history and the visited links, lets the user select text,
 // and asks its host for every image through OnImageRequest.
 //
-// Events are callbacks that may stay unset: whether one is set changes what
-// the viewer does (an image request handler replaces loading from files, a
-// form-submit handler enables submitting, and so on).
+// Events go to the application's TViewerEvents: whether it handles one
+// changes what the viewer does (an image request handler replaces loading
+// from files, a form-submit handler enables submitting, and so on).
 #pragma once
 
 #include "htmlview/document.h"
@@ -60,23 +60,6 @@ struct PositionObj {
     uint8_t PageKind = pkHtml;
 };
 
-struct TRightClickParameters {
-    std::string LinkUrl;
-    std::string LinkTarget;
-    TImageObj* ImageObj = nullptr;
-    int ImageXPos = 0;
-    int ImageYPos = 0;
-    std::string WordAtMouse;
-};
-
-struct TFormSubmission {
-    std::string Action;
-    std::string Target;
-    std::string EncType;
-    std::string Method;
-    std::vector<std::string> Results;
-};
-
 // The 32-bit vertical scroll bar: it keeps its own copy of position, page
 // and range, and sets them only when they change.
 class T32ScrollBar : public QScrollBar {
@@ -124,43 +107,9 @@ public:
     explicit TPageViewer(QWidget* parent = nullptr);
     ~TPageViewer() override;
 
-    // Events.
-    std::function<void(TPageViewer*, const std::string& src)> OnHotSpotCovered;
-    std::function<void(TPageViewer*, const std::string& src, bool& handled)> OnHotSpotClick;
-    // Stream is null on entry; the handler may leave it null (no image),
-    // set it to a stream of its own holding the image file (it stays the
-    // handler's and must live until the call returns), or to WaitStream().
-    std::function<void(TPageViewer*, const std::string& src, TMemoryStream*& stream)> OnImageRequest;
-    // Runs on the parse thread.
-    std::function<void(TPageViewer*, const std::string& name, const std::string& language, std::string script)>
-        OnScript;
-    std::function<void(TPageViewer*, const TFormSubmission& submission)> OnFormSubmit;
-    std::function<void(TPageViewer*)> OnHistoryChange;
-    // Asked before a page or picture file is read: true when the host
-    // supplies the file from memory (it need not be on disk), Text then
-    // holding the page's source (null for a picture, whose bytes come through
-    // OnImageRequest). The name stays the base of relative links and
-    // pictures and the name in the history. The viewer zeroes Text once
-    // parsed.
-    std::function<bool(TPageViewer*, const std::string& fileName, std::string* text)> OnFileRequest;
-    std::function<void(TPageViewer*, bool processingOn)> OnProcessing;
-    std::function<void(TPageViewer*, const std::string& command, std::vector<std::string> params,
-        std::string& text)>
-        OnInclude;
-    std::function<void(TPageViewer*, const std::string& src, int loop, bool terminate)> OnSoundRequest;
-    std::function<void(TPageViewer*, const std::string& httpEq, const std::string& name,
-        const std::string& content)>
-        OnMeta;
-    std::function<void(TPageViewer*, int delay, const std::string& url)> OnMetaRefresh;
-    std::function<void(TPageViewer*, TImageObj* image, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
-        int y)>
-        OnImageClick;
-    std::function<void(TPageViewer*, TImageObj* image, Qt::KeyboardModifiers shift, int x, int y)> OnImageOver;
-    std::function<void(TPageViewer*, TFormControlObj* control, const std::string& onClick)> OnObjectClick;
-    std::function<void(TPageViewer*, const TRightClickParameters& parameters)> OnRightClick;
-    std::function<void(TPageViewer*, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)>
-        OnMouseDouble;
-    std::function<void(TPageViewer*, Qt::KeyboardModifiers shift, int x, int y)> OnMouseMove;
+    // The application's events; null: none. They stay the caller's.
+    void SetEvents(TViewerEvents* events) { FEvents = events; }
+    TViewerEvents& Events() override { return FEvents ? *FEvents : NoViewerEvents(); }
 
     // Operations of the host.
     void OpenHtmlFile(const std::string& fileName);
@@ -269,13 +218,7 @@ public:
     void PanelDoubleClick(QMouseEvent* event);
 
     // TViewerHost.
-    bool HasImageRequest() const override { return bool(OnImageRequest); }
-    TMemoryStream* ImageRequest(const std::string& src) override;
-    bool HasObjectClick() const override { return bool(OnObjectClick); }
-    void ObjectClick(TFormControlObj* control, const std::string& onClick) override;
-    bool HasFormSubmit() const override { return bool(OnFormSubmit); }
-    void FormSubmit(const std::string& action, const std::string& target, const std::string& encType,
-        const std::string& method, const std::vector<std::string>& results) override;
+    void FormSubmit(const TFormSubmission& submission) override;
     void ControlEntered(TFormControlObj* control) override;
     void BackgroundChanged(TSectionList* document) override;
     void InvalidatePanel() override;
@@ -345,14 +288,17 @@ private:
     // TParserEvents (the parser's side; runs as said there).
     bool IsViewer() const override { return true; }
     void SetMargins(int width, int height) override;
-    bool HasInclude() const override { return bool(OnInclude); }
+    bool HasInclude() const override { return FEvents && FEvents->Handles(veInclude); }
     void Include(const std::string& command, std::vector<std::string> params, std::string& text) override;
-    bool HasSoundRequest() const override { return bool(OnSoundRequest); }
+    bool HasSoundRequest() const override { return FEvents && FEvents->Handles(veSoundRequest); }
     void SoundRequest(const std::string& src, int loop, bool terminate) override;
     void Meta(const std::string& httpEq, const std::string& name, const std::string& content) override;
-    bool HasScript() const override { return bool(OnScript); }
+    bool HasScript() const override { return FEvents && FEvents->Handles(veScript); }
     void Script(const std::string& name, const std::string& language, std::string script) override;
 
+    bool Handles(TViewerEvent event) const { return FEvents && FEvents->Handles(event); }
+
+    TViewerEvents* FEvents = nullptr;
     TPaintPanel* FPanel = nullptr;
     T32ScrollBar* FVBar = nullptr;
     QScrollBar* FHBar = nullptr;

@@ -135,7 +135,7 @@ void TPageViewer::LoadDocumentFile(const std::string& fileNameIn, int kind)
         = hash == std::string::npos ? std::string() : fileNameIn.substr(hash + 1, MaxAnchorLength);
     FRefreshDelay = 0;
     std::string supplied;
-    const bool fromHost = OnFileRequest && OnFileRequest(this, name, kind == pkImage ? nullptr : &supplied);
+    const bool fromHost = Events().OnFileRequest(name, kind == pkImage ? nullptr : &supplied);
     if (!fromHost && !FileExists(name))
         throw EInOutError("Can't locate file: " + name);
     std::string text = kind == pkImage ? "<img src=\"" + name + "\">" : fromHost ? std::move(supplied) : ReadWholeFile(name);
@@ -195,8 +195,8 @@ void TPageViewer::LoadDocumentFile(const std::string& fileNameIn, int kind)
         error = std::exchange(FPendingError, nullptr);
     if (error)
         std::rethrow_exception(error);
-    if (FRefreshDelay > 0 && OnMetaRefresh)
-        OnMetaRefresh(this, FRefreshDelay, FRefreshUrl);
+    if (FRefreshDelay > 0 && Handles(veMetaRefresh))
+        FEvents->OnMetaRefresh(FRefreshDelay, FRefreshUrl);
 }
 
 void TPageViewer::StartParse(int kind)
@@ -225,8 +225,8 @@ void TPageViewer::StartParse(int kind)
         FSelAnchor = -1;
         FHotSpotUrl.clear();
         FHotSpotTarget.clear();
-        if (OnSoundRequest)
-            OnSoundRequest(this, std::string(), 0, true);
+        if (Handles(veSoundRequest))
+            FEvents->OnSoundRequest(std::string(), 0, true);
         FThread = std::make_unique<TParseThread>(
             FParser, FDoc, FAnchors, static_cast<TParserEvents*>(this), kind == pkText, this);
         FThread->OnBufferEnd = [this] { HandleBufferEnd(); };
@@ -367,8 +367,8 @@ void TPageViewer::ClearDocument()
     FCaret = 0;
     FSelAnchor = -1;
     ArrangeScrollBars();
-    if (OnSoundRequest)
-        OnSoundRequest(this, std::string(), 0, true);
+    if (Handles(veSoundRequest))
+        FEvents->OnSoundRequest(std::string(), 0, true);
     FPanel->update();
 }
 
@@ -406,8 +406,7 @@ std::string TPageViewer::ExpandLinkFileName(const std::string& link)
 bool TPageViewer::HotSpotClickHandled()
 {
     bool handled = false;
-    if (OnHotSpotClick)
-        OnHotSpotClick(this, FHotSpotUrl, handled);
+    Events().OnHotSpotClick(FHotSpotUrl, handled);
     return handled;
 }
 
@@ -469,8 +468,7 @@ void TPageViewer::PushHistory(
         FHistoryTitles.erase(FHistoryTitles.begin() + FHistoryMaxCount);
         FHistoryPositions.erase(FHistoryPositions.begin() + FHistoryMaxCount);
     }
-    if (OnHistoryChange)
-        OnHistoryChange(this);
+    Events().OnHistoryChange();
 }
 
 void TPageViewer::SetHistoryItemIndex(int index)
@@ -489,8 +487,7 @@ void TPageViewer::SetHistoryItemIndex(int index)
         LoadDocumentFile(file, position.PageKind);
     RestorePosition(position.SavedPos);
     FHistoryIndex = index;
-    if (OnHistoryChange)
-        OnHistoryChange(this);
+    Events().OnHistoryChange();
 }
 
 void TPageViewer::SetHistoryMaxCount(int count)
@@ -503,8 +500,8 @@ void TPageViewer::SetHistoryMaxCount(int count)
         FHistoryTitles.clear();
         FHistoryPositions.clear();
         FHistoryIndex = 0;
-        if (had && OnHistoryChange)
-            OnHistoryChange(this);
+        if (had)
+            Events().OnHistoryChange();
     }
     FHistoryMaxCount = count;
 }

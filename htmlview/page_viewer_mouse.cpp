@@ -101,8 +101,7 @@ void TPageViewer::SetHotSpot(const std::string& url, const std::string& target)
         return;
     FHotSpotUrl = url;
     FHotSpotTarget = target;
-    if (OnHotSpotCovered)
-        OnHotSpotCovered(this, url);
+    Events().OnHotSpotCovered(url);
 }
 
 void TPageViewer::PanelMouseDown(QMouseEvent* event)
@@ -147,8 +146,7 @@ void TPageViewer::PanelMouseMove(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
     FLastMousePos = point;
-    if (OnMouseMove)
-        OnMouseMove(this, event->modifiers(), point.x(), point.y());
+    Events().OnMouseMove(event->modifiers(), point.x(), point.y());
     if (FPanMode) {
         if (std::abs(point.y() - FPanOriginY) > PanThreshold && !FAutoScrollTimer.isActive())
             StartAutoScroll();
@@ -172,13 +170,13 @@ void TPageViewer::PanelMouseMove(QMouseEvent* event)
         int lineTop = 0;
         int charX = 0;
         FDoc.CharPosAtPoint(point.x(), DocY(point.y()), inText, cell, lineHeight, lineTop, charX);
-        if (inText && !(overImage && (OnImageClick || OnImageOver)))
+        if (inText && !(overImage && (Handles(veImageClick) || Handles(veImageOver))))
             FPanel->setCursor(cursor());
         else
             FPanel->unsetCursor();
     }
-    if (overImage && (OnImageClick || OnImageOver) && OnImageOver)
-        OnImageOver(this, image, event->modifiers(), imageX, imageY);
+    if (overImage && Handles(veImageOver))
+        FEvents->OnImageOver(image, event->modifiers(), imageX, imageY);
     if (link || FDoc.HotLink != nullptr)
         FHotSpotTimer.start();
     else
@@ -192,8 +190,7 @@ void TPageViewer::PanelMouseMove(QMouseEvent* event)
             StartAutoScroll();
         ExtendSelection(point);
     }
-    if (OnMouseMove)
-        OnMouseMove(this, event->modifiers(), point.x(), point.y());
+    Events().OnMouseMove(event->modifiers(), point.x(), point.y());
 }
 
 void TPageViewer::PanelMouseUp(QMouseEvent* event)
@@ -213,12 +210,12 @@ void TPageViewer::PanelMouseUp(QMouseEvent* event)
     int imageY = 0;
     TImageObj* image = nullptr;
     const bool overImage = FDoc.ImageAtPoint(point.x(), DocY(point.y()), imageX, imageY, image);
-    if (overImage && OnImageClick)
-        OnImageClick(this, image, event->button(), event->modifiers(), imageX, imageY);
+    if (overImage && Handles(veImageClick))
+        FEvents->OnImageClick(image, event->button(), event->modifiers(), imageX, imageY);
     TFormControlObj* control = nullptr;
     TUrlTarget target;
     const bool link = FDoc.LinkAtPoint(point.x(), DocY(point.y()), control, target);
-    if (event->button() == Qt::RightButton && OnRightClick) {
+    if (event->button() == Qt::RightButton && Handles(veRightClick)) {
         TRightClickParameters parameters;
         if (overImage) {
             parameters.ImageObj = image;
@@ -237,7 +234,7 @@ void TPageViewer::PanelMouseUp(QMouseEvent* event)
         const int pos = FDoc.CharPosAtPoint(point.x(), DocY(point.y()), inText, cell, lineHeight, lineTop, charX);
         if (pos >= 0)
             parameters.WordAtMouse = WordAt(pos);
-        OnRightClick(this, parameters);
+        FEvents->OnRightClick(parameters);
     }
     if (event->button() != Qt::LeftButton)
         return;
@@ -284,9 +281,9 @@ void TPageViewer::PanelDoubleClick(QMouseEvent* event)
         }
         FPanel->update();
     }
-    if (OnMouseDouble) {
+    if (Handles(veMouseDouble)) {
         const QPoint point = event->position().toPoint();
-        OnMouseDouble(this, event->button(), event->modifiers(), point.x(), point.y());
+        FEvents->OnMouseDouble(event->button(), event->modifiers(), point.x(), point.y());
     }
 }
 

@@ -1,10 +1,10 @@
-// Everything the document asks of the world around it: fonts and text
-// measuring, images by name, and the notices it raises for the viewer.
-// The viewer control implements it with Qt; layout tests implement the
-// measuring with fixed metrics.
+// What the document asks of the viewer around it: fonts and text
+// measuring and drawing, the panel, the client height, and the way to the
+// application's events. The viewer control implements it with Qt; layout
+// tests implement the measuring with fixed metrics.
 #pragma once
 
-#include "htmlview/memory_stream.h"
+#include "htmlview/viewer_events.h"
 #include "htmlview/viewer_color.h"
 
 #include <string>
@@ -67,35 +67,15 @@ public:
     virtual void DrawText(QPainter& painter, const TFontSpec& font, TColor color, int x, int baseline,
         std::string_view text, bool opaque, TColor background) = 0;
 
-    // OnImageRequest: whether a handler is assigned changes how names are
-    // expanded and how images are loaded.
-    virtual bool HasImageRequest() const { return false; }
-    // Null for no image, WaitStream() for "not yet available", else the
-    // image file in memory. The stream stays the host's.
-    virtual TMemoryStream* ImageRequest(const std::string& src)
-    {
-        (void)src;
-        return nullptr;
-    }
-    // The image-name expansion hook, used when a request handler exists.
-    virtual std::string ExpandImageName(const std::string& src) { return src; }
-    // The viewer's ExpandLinkFileName, used when there is no handler.
+    // The application's events; none by default.
+    virtual TViewerEvents& Events() { return NoViewerEvents(); }
+    // Posts a form's submission to OnFormSubmit, asked only while the
+    // events handle it.
+    virtual void FormSubmit(const TFormSubmission& submission) { (void)submission; }
+    // The viewer's ExpandLinkFileName, used when image requests are not
+    // handled.
     virtual std::string ExpandLinkFileName(const std::string& link) { return link; }
 
-    // OnObjectClick for a form control with an ONCLICK attribute.
-    virtual bool HasObjectClick() const { return false; }
-    virtual void ObjectClick(TFormControlObj* control, const std::string& onClick)
-    {
-        (void)control;
-        (void)onClick;
-    }
-    // The form-submit call-back; set only while the viewer has a handler.
-    virtual bool HasFormSubmit() const { return false; }
-    virtual void FormSubmit(const std::string& action, const std::string& target, const std::string& encType,
-        const std::string& method, const std::vector<std::string>& results)
-    {
-        (void)action, (void)target, (void)encType, (void)method, (void)results;
-    }
     // A form control took the focus: the viewer scrolls its YValue into view.
     virtual void ControlEntered(TFormControlObj* control) { (void)control; }
     // OnBackgroundChange.

@@ -376,7 +376,7 @@ TEST(Document, BackgroundImageIsRequestedOnce)
     EXPECT_EQ(tile->width(), 8);
     EXPECT_EQ(test.Document.GetBackgroundBitmap(), tile);
     EXPECT_EQ(test.Host.Requests.size(), 1u);
-    test.Host.Images["wait.bmp"] = WaitStream();
+    test.Host.Images["wait.bmp"] = WaitImage();
     test.Document.SetBackgroundBitmap("wait.bmp");
     EXPECT_EQ(test.Document.GetBackgroundBitmap(), nullptr);
     ASSERT_EQ(test.Document.MissingImages.size(), 1u);

@@ -143,9 +143,9 @@ TEST_F(ImageLayout, PlaceholderWithBothSizesKeepsThem)
     EXPECT_EQ(image->ObjHeight, 12);
 }
 
-TEST_F(ImageLayout, WaitStreamMarksTheImageMissing)
+TEST_F(ImageLayout, WaitAnswerMarksTheImageMissing)
 {
-    Test.Host.Images["later.gif"] = WaitStream();
+    Test.Host.Images["later.gif"] = WaitImage();
     TImageObj* image = AddParagraph({{SrcSy, "later.gif"}});
     Test.LayOut(600);
     EXPECT_TRUE(image->IsPlaceholder());
