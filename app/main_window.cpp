@@ -3,7 +3,7 @@
 #include "app/copy_dialog.h"
 #include "app/encrypt_dialog.h"
 #include "app/encrypted_names.h"
-#include "htmlview/page_viewer.h"
+#include "htmlview/widget/page_viewer.h"
 #include "app/info_dialog.h"
 #include "app/lists_dialog.h"
 #include "app/options_dialog.h"

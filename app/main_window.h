@@ -8,7 +8,7 @@
 #include "app/viewing_session.h"
 #include "crypto/managers.h"
 #include "crypto/secure_buffer.h"
-#include "htmlview/viewer_events.h"
+#include "htmlview/layout/viewer_events.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -3,7 +3,7 @@
 // byte of it is written to disk.
 
 #include "app/encrypted_names.h"
-#include "htmlview/page_viewer.h"
+#include "htmlview/widget/page_viewer.h"
 #include "app/main_window.h"
 #include "app/qt_names.h"
 #include "app/ui_hooks.h"

@@ -1,9 +1,9 @@
 // Parses a page (as HTML and as plain text), lays it out and draws it. No
 // image is read from disk: every image request is answered with none.
-#include "htmlview/document.h"
-#include "htmlview/document_dump.h"
-#include "htmlview/html_parser.h"
-#include "htmlview/qt_text_host.h"
+#include "htmlview/layout/document.h"
+#include "htmlview/layout/document_dump.h"
+#include "htmlview/parse/html_parser.h"
+#include "htmlview/widget/qt_text_host.h"
 
 #include <QApplication>
 #include <QImage>

@@ -2,8 +2,8 @@
 // every picture request and its answer on the way.
 #pragma once
 
-#include "htmlview/page_viewer.h"
-#include "htmlview/viewer_events.h"
+#include "htmlview/widget/page_viewer.h"
+#include "htmlview/layout/viewer_events.h"
 
 #include <functional>
 #include <string>

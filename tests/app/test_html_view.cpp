@@ -5,9 +5,9 @@
 #include "tests/app/view_fixture.h"
 #include "tests/app/image_request_spy.h"
 
-#include "htmlview/page_viewer.h"
+#include "htmlview/widget/page_viewer.h"
 #include "app/version.h"
-#include "htmlview/section.h"
+#include "htmlview/layout/section.h"
 
 #include <QApplication>
 #include <QMouseEvent>

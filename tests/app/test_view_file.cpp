@@ -1,11 +1,11 @@
 #include "tests/app/view_fixture.h"
 #include "tests/app/image_request_spy.h"
 
-#include "htmlview/page_viewer.h"
+#include "htmlview/widget/page_viewer.h"
 #include "app/version.h"
 #include "components/status_bar.h"
 #include "crypto/stream.h"
-#include "htmlview/section.h"
+#include "htmlview/layout/section.h"
 
 #include <QLabel>
 #include <QPdfDocument>

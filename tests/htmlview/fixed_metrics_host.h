@@ -3,10 +3,10 @@
 // It records what is drawn and answers image requests from a table.
 #pragma once
 
-#include "htmlview/document.h"
+#include "htmlview/layout/document.h"
 #include "tests/htmlview/image_answers.h"
-#include "htmlview/section.h"
-#include "htmlview/viewer_host.h"
+#include "htmlview/layout/section.h"
+#include "htmlview/layout/viewer_host.h"
 
 #include <QByteArray>
 #include <QRgb>

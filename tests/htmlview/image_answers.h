@@ -2,8 +2,8 @@
 // available".
 #pragma once
 
-#include "htmlview/memory_stream.h"
-#include "htmlview/viewer_events.h"
+#include "htmlview/images/memory_stream.h"
+#include "htmlview/layout/viewer_events.h"
 
 namespace morvel::htmlview::testing {
 

@@ -2,7 +2,7 @@
 // selection, search, positions, links and fonts.
 #include "fixed_metrics_host.h"
 
-#include "htmlview/block_sections.h"
+#include "htmlview/layout/block_sections.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

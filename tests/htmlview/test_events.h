@@ -2,7 +2,7 @@
 // and an unset one is not handled.
 #pragma once
 
-#include "htmlview/viewer_events.h"
+#include "htmlview/layout/viewer_events.h"
 
 #include <functional>
 #include <string>

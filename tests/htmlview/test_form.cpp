@@ -1,10 +1,11 @@
 // Forms and their controls: kinds, sizes with fixed metrics (8 pixels a
 // character, 16 a line), radio groups, resets and submissions.
-#include "htmlview/form.h"
+#include "htmlview/forms/form.h"
 
-#include "htmlview/form_controls.h"
+#include "htmlview/forms/form_controls.h"
 #include "test_table_host.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>

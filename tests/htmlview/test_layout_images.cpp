@@ -2,8 +2,8 @@
 // metrics (12-point lines are 15 pixels high, characters 6 wide).
 #include "fixed_metrics_host.h"
 
-#include "htmlview/image_cache.h"
-#include "htmlview/viewer_resources.h"
+#include "htmlview/images/image_cache.h"
+#include "htmlview/images/viewer_resources.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // pixels a character and 15 pixels a line (descent 3).
 #include "fixed_metrics_host.h"
 
-#include "htmlview/block_sections.h"
+#include "htmlview/layout/block_sections.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "viewer_fixture.h"
 
 #include "fixed_metrics_host.h"
-#include "htmlview/image_cache.h"
-#include "htmlview/memory_stream.h"
-#include "htmlview/section.h"
+#include "htmlview/images/image_cache.h"
+#include "htmlview/images/memory_stream.h"
+#include "htmlview/layout/section.h"
 
 #include <QThread>
 #include <gtest/gtest.h>
@@ -321,8 +321,8 @@ TEST(PageViewer, ClearDocument)
 } // namespace
 } // namespace morvel::htmlview::testing
 
-#include "htmlview/form.h"
-#include "htmlview/form_controls.h"
+#include "htmlview/forms/form.h"
+#include "htmlview/forms/form_controls.h"
 
 #include <QCoreApplication>
 

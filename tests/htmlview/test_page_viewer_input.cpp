@@ -1,7 +1,7 @@
 // The viewer control under keys, the wheel and the mouse.
 #include "viewer_fixture.h"
 
-#include "htmlview/section.h"
+#include "htmlview/layout/section.h"
 
 #include <QTest>
 #include <QWheelEvent>

@@ -1,9 +1,9 @@
-#include "htmlview/attributes.h"
-#include "htmlview/free_list.h"
-#include "htmlview/mul_div.h"
-#include "htmlview/token_obj.h"
-#include "htmlview/url_target.h"
-#include "htmlview/viewer_color.h"
+#include "htmlview/parse/attributes.h"
+#include "htmlview/layout/free_list.h"
+#include "htmlview/layout/mul_div.h"
+#include "htmlview/parse/token_obj.h"
+#include "htmlview/layout/url_target.h"
+#include "htmlview/layout/viewer_color.h"
 
 #include <gtest/gtest.h>
 

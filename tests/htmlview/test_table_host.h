@@ -3,13 +3,13 @@
 // the notices the document raises are recorded.
 #pragma once
 
-#include "htmlview/attributes.h"
-#include "htmlview/cell.h"
-#include "htmlview/document.h"
-#include "htmlview/fonts.h"
-#include "htmlview/section.h"
-#include "htmlview/token_obj.h"
-#include "htmlview/viewer_host.h"
+#include "htmlview/parse/attributes.h"
+#include "htmlview/layout/cell.h"
+#include "htmlview/layout/document.h"
+#include "htmlview/layout/fonts.h"
+#include "htmlview/layout/section.h"
+#include "htmlview/parse/token_obj.h"
+#include "htmlview/layout/viewer_host.h"
 
 #include <functional>
 #include <initializer_list>

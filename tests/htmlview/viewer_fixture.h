@@ -2,7 +2,7 @@
 // scratch folder, and a host that records what the viewer asks and says.
 #pragma once
 
-#include "htmlview/page_viewer.h"
+#include "htmlview/widget/page_viewer.h"
 #include "tests/htmlview/image_answers.h"
 #include "tests/htmlview/test_events.h"
 
