@@ -2,6 +2,7 @@
 
 #include "htmlview/layout/document.h"
 #include "htmlview/layout/mul_div.h"
+#include "htmlview/parse/utf8_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -158,7 +159,11 @@ void TSection::AppendRun(const TokenObj& token, bool noBreak)
 
     if (noBreak) {
         const char last = Buff.empty() ? 0 : Buff.back();
-        if (chars[0] == BrkCh && (Buff.empty() || last == BrkCh || last == ' ' || last == NbspCh))
+        // In UTF-8 text 0xA0 is also the last byte of characters such as
+        // U+00E0; only one that stands alone is a no-break blank.
+        const bool lastIsNbsp = last == NbspCh
+            && !(Document != nullptr && Document->Charset == UTF8_CHARSET && !IsUtf8Boundary(Buff, Buff.size() - 1));
+        if (chars[0] == BrkCh && (Buff.empty() || last == BrkCh || last == ' ' || lastIsNbsp))
             removeAt(0);
         const auto removeEach = [&chars, &removeAt](auto shouldRemove) {
             for (size_t i = 0; i < chars.size();) {

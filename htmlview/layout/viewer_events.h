@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+class QMimeData;
+
 namespace morvel::htmlview {
 
 class TFormControlObj;
 class TImageObj;
+class TPageViewer;
 
 struct TRightClickParameters {
     std::string LinkUrl;
@@ -58,7 +61,12 @@ enum TViewerEvent : int {
     veImageOver,
     veRightClick,
     veMouseDouble,
+    veDragOver,
+    veDragDrop,
 };
+
+// Where a drag over the viewer is.
+enum TDragState : int { dsDragEnter, dsDragLeave, dsDragMove };
 
 class TViewerEvents {
 public:
@@ -128,6 +136,16 @@ public:
         (void)button, (void)shift, (void)x, (void)y;
     }
     virtual void OnMouseMove(Qt::KeyboardModifiers shift, int x, int y) { (void)shift, (void)x, (void)y; }
+    // A drag over the paint panel (x, y in its coordinates), handed on with
+    // the viewer as sender. accept is true on entry; false refuses the drop.
+    virtual void OnDragOver(TPageViewer* sender, const QMimeData* source, int x, int y, TDragState state, bool& accept)
+    {
+        (void)sender, (void)source, (void)x, (void)y, (void)state, (void)accept;
+    }
+    virtual void OnDragDrop(TPageViewer* sender, const QMimeData* source, int x, int y)
+    {
+        (void)sender, (void)source, (void)x, (void)y;
+    }
 };
 
 // The events of a viewer that has none: nothing handled.

@@ -86,7 +86,10 @@ public:
     virtual QWidget* PaintPanel() { return nullptr; }
     virtual void InvalidatePanel() {}
     // A place of the panel, in panel coordinates.
-    virtual void InvalidatePanelRect(int x, int y, int width, int height) { (void)x, (void)y, (void)width, (void)height; }
+    virtual void InvalidatePanelRect(int x, int y, int width, int height)
+    {
+        (void)x, (void)y, (void)width, (void)height;
+    }
 
     // Errors found while laying out (sections dropped for them), handed
     // over once the layout is complete, so no dialog runs inside it.

@@ -62,6 +62,8 @@ TPaintPanel::TPaintPanel(TPageViewer* viewer)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
+    // A drag the viewer does not handle is ignored and goes on to the parent.
+    setAcceptDrops(true);
 }
 
 void TPaintPanel::paintEvent(QPaintEvent* event)

@@ -92,6 +92,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     TPageViewer* FViewer;
@@ -216,6 +220,11 @@ public:
     virtual void PanelMouseMove(QMouseEvent* event);
     virtual void PanelMouseUp(QMouseEvent* event);
     void PanelDoubleClick(QMouseEvent* event);
+    // Drags over the panel go to OnDragOver and OnDragDrop while handled;
+    // otherwise they pass on to the widgets around.
+    void PanelDragOver(QDragMoveEvent* event, TDragState state);
+    void PanelDragLeave();
+    void PanelDrop(QDropEvent* event);
 
     // TViewerHost.
     void FormSubmit(const TFormSubmission& submission) override;

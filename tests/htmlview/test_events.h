@@ -24,6 +24,9 @@ public:
     std::function<void(const std::string& src, int loop, bool terminate)> SoundRequest;
     std::function<void(const std::string& httpEq, const std::string& name, const std::string& content)> Meta;
     std::function<void(int delay, const std::string& url)> MetaRefresh;
+    std::function<void(TPageViewer* sender, const QMimeData* source, int x, int y, TDragState state, bool& accept)>
+        DragOver;
+    std::function<void(TPageViewer* sender, const QMimeData* source, int x, int y)> DragDrop;
 
     bool Handles(TViewerEvent event) const override
     {
@@ -34,6 +37,8 @@ public:
         case veInclude: return bool(Include);
         case veSoundRequest: return bool(SoundRequest);
         case veMetaRefresh: return bool(MetaRefresh);
+        case veDragOver: return bool(DragOver);
+        case veDragDrop: return bool(DragDrop);
         default: return false;
         }
     }
@@ -74,13 +79,24 @@ public:
     {
         Include(command, std::move(params), text);
     }
-    void OnSoundRequest(const std::string& src, int loop, bool terminate) override { SoundRequest(src, loop, terminate); }
+    void OnSoundRequest(const std::string& src, int loop, bool terminate) override
+    {
+        SoundRequest(src, loop, terminate);
+    }
     void OnMeta(const std::string& httpEq, const std::string& name, const std::string& content) override
     {
         if (Meta)
             Meta(httpEq, name, content);
     }
     void OnMetaRefresh(int delay, const std::string& url) override { MetaRefresh(delay, url); }
+    void OnDragOver(TPageViewer* sender, const QMimeData* source, int x, int y, TDragState state, bool& accept) override
+    {
+        DragOver(sender, source, x, y, state, accept);
+    }
+    void OnDragDrop(TPageViewer* sender, const QMimeData* source, int x, int y) override
+    {
+        DragDrop(sender, source, x, y);
+    }
 };
 
 } // namespace morvel::htmlview::testing
