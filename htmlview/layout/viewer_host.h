@@ -12,7 +12,6 @@
 #include <vector>
 
 class QPainter;
-class QWidget;
 
 namespace morvel::htmlview {
 
@@ -81,9 +80,7 @@ public:
     // OnBackgroundChange.
     virtual void BackgroundChanged(TSectionList* document) { (void)document; }
 
-    // The paint panel: parent of form controls and target of animation.
-    // Null when there is none (layout tests).
-    virtual QWidget* PaintPanel() { return nullptr; }
+    // The panel the document is painted on.
     virtual void InvalidatePanel() {}
     // A place of the panel, in panel coordinates.
     virtual void InvalidatePanelRect(int x, int y, int width, int height)

@@ -3,6 +3,7 @@
 #include "htmlview/layout/document.h"
 #include "htmlview/forms/form.h"
 #include "htmlview/widget/qt_text_host.h"
+#include "htmlview/widget/widget_host.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -153,7 +154,7 @@ bool TWidgetFormControlObj::EnsureWidget()
         return true;
     if (Document == nullptr || !OnGuiThread())
         return false;
-    QWidget* panel = Document->Host().PaintPanel();
+    QWidget* panel = PanelOf(Document->Host());
     if (panel == nullptr)
         return false;
     QWidget* widget = CreateWidget(panel);

@@ -12,6 +12,7 @@
 #include "htmlview/layout/document.h"
 #include "htmlview/parse/html_parser.h"
 #include "htmlview/widget/qt_text_host.h"
+#include "htmlview/widget/widget_host.h"
 
 #include <QPointer>
 #include <QScrollBar>
@@ -101,7 +102,7 @@ private:
     TPageViewer* FViewer;
 };
 
-class TPageViewer : public QWidget, public TQtTextHost, private TParserEvents {
+class TPageViewer : public QWidget, public TQtTextHost, public TWidgetHost, private TParserEvents {
     Q_OBJECT
 public:
     static constexpr int MaxDocWidth = 6000;

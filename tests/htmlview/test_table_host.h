@@ -10,6 +10,7 @@
 #include "htmlview/layout/section.h"
 #include "htmlview/parse/token_obj.h"
 #include "htmlview/layout/viewer_host.h"
+#include "htmlview/widget/widget_host.h"
 
 #include <functional>
 #include <initializer_list>
@@ -29,7 +30,7 @@ struct TSubmission {
     std::vector<std::string> Results;
 };
 
-class TFixedHost : public TViewerHost, public TViewerEvents {
+class TFixedHost : public TViewerHost, public TViewerEvents, public TWidgetHost {
 public:
     TFontMetrics FontMetrics(const TFontSpec& font) override
     {
