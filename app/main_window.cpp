@@ -3,7 +3,7 @@
 #include "app/copy_dialog.h"
 #include "app/encrypt_dialog.h"
 #include "app/encrypted_names.h"
-#include "app/html_pane.h"
+#include "htmlview/widget/page_viewer.h"
 #include "app/info_dialog.h"
 #include "app/lists_dialog.h"
 #include "app/options_dialog.h"
@@ -156,20 +156,12 @@ void TForm1::createPanes()
         nameLabels_[i] = label;
     }
 
-    pageViewer1_ = new THtmlPane(client_);
+    pageViewer1_ = new htmlview::TPageViewer(client_);
+    pageViewer1_->setObjectName(QStringLiteral("PageViewer1"));
     pageViewer1_->setMouseTracking(true);
     pageViewer1_->installEventFilter(this);
     pageViewer1_->hide();
-    connect(pageViewer1_, &THtmlPane::Processing, this, &TForm1::PageViewer1Processing);
-    connect(pageViewer1_, &THtmlPane::HotSpotCovered, this, &TForm1::PageViewer1HotSpotCovered);
-    connect(pageViewer1_, &THtmlPane::HistoryChange, this, &TForm1::PageViewer1HistoryChange);
-    pageViewer1_->ImageRequestHandler = [this](const std::string& src) { return PageViewer1ImageRequest(src); };
-    pageViewer1_->FileRequestHandler = [this](const std::string& fileName, std::string* text) {
-        return PageViewer1FileRequest(fileName, text);
-    };
-    pageViewer1_->HotSpotClickHandler = [this](const std::string& src, bool& handled) {
-        Guarded(this, [&] { PageViewer1HotSpotClick(src, handled); });
-    };
+    pageViewer1_->SetEvents(this);
 
     pdfDocument_ = new QPdfDocument(this);
     pdf1_ = new QPdfView(client_);

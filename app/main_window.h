@@ -8,6 +8,7 @@
 #include "app/viewing_session.h"
 #include "crypto/managers.h"
 #include "crypto/secure_buffer.h"
+#include "htmlview/layout/viewer_events.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -36,6 +37,9 @@ class QScrollArea;
 namespace morvel {
 
 class TGraphic;
+namespace htmlview {
+class TPageViewer;
+}
 namespace gifcodec {
 class TGIFPainterClock;
 class TGIFPicture;
@@ -45,7 +49,6 @@ class TCopyDlg;
 class TDdeServer;
 class TEncryptDialog;
 class TFormEx;
-class THtmlPane;
 class TInfoDlg;
 class TLists_Dlg;
 class TMvFormPlacement;
@@ -57,7 +60,7 @@ class TShareMap;
 class TWhatsNew;
 class TForm_Options;
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public htmlview::TViewerEvents {
     Q_OBJECT
 public:
     enum class TPane { None, Picture, Html, Pdf, Text };
@@ -122,15 +125,27 @@ public:
     void UpdateNameLabels(const std::string& previous, const std::string& current, const std::string& next);
     void FormResize();
 
-    // HTML viewer events.
-    QIODevice* PageViewer1ImageRequest(const std::string& src);
+    // HTML viewer events. The picture's bytes, decrypted when encrypted;
+    // none when it cannot be had.
+    htmlview::TImageAnswer PageViewer1ImageRequest(const std::string& src);
     void PageViewer1HotSpotClick(const std::string& src, bool& handled);
     void PageViewer1Processing(bool processingOn);
     // A page or picture the viewer is about to read: true when it is served
     // from memory (an encrypted file stands for it), Text then the page.
     bool PageViewer1FileRequest(const std::string& fileName, std::string* text);
-    void PageViewer1HotSpotCovered(const QString& src);
+    void PageViewer1HotSpotCovered(const std::string& src);
     void PageViewer1HistoryChange();
+    // The viewer's events, each to its handler above.
+    bool Handles(htmlview::TViewerEvent event) const override { return event == htmlview::veImageRequest; }
+    htmlview::TImageAnswer OnImageRequest(const std::string& src) override { return PageViewer1ImageRequest(src); }
+    bool OnFileRequest(const std::string& fileName, std::string* text) override
+    {
+        return PageViewer1FileRequest(fileName, text);
+    }
+    void OnHotSpotClick(const std::string& src, bool& handled) override;
+    void OnProcessing(bool processingOn) override { PageViewer1Processing(processingOn); }
+    void OnHotSpotCovered(const std::string& src) override { PageViewer1HotSpotCovered(src); }
+    void OnHistoryChange() override { PageViewer1HistoryChange(); }
 
     // State, for the other parts of the program and for tests.
     const std::string& CurrentFile() const { return currentFile_; }
@@ -157,7 +172,7 @@ public:
     void SetAnimationClock(gifcodec::TGIFPainterClock* clock) { animationClock_ = clock; }
     TTextPane* Memo1() const { return memo1_; }
     QPdfDocument* PdfDocument() const { return pdfDocument_; }
-    THtmlPane* PageViewer1() const { return pageViewer1_; }
+    htmlview::TPageViewer* PageViewer1() const { return pageViewer1_; }
     QLabel* NameLabel(int index) const { return nameLabels_[static_cast<std::size_t>(index)]; }
     QAction* InfoItem() const { return info1_; }
     bool FullScreenOn() const;
@@ -299,7 +314,7 @@ private:
     QWidget* canvas_ = nullptr;
     QLabel* image1_ = nullptr;
     std::array<QLabel*, 3> nameLabels_{}; // previous, current, next
-    THtmlPane* pageViewer1_ = nullptr;
+    htmlview::TPageViewer* pageViewer1_ = nullptr;
     QPdfView* pdf1_ = nullptr;
     QPdfDocument* pdfDocument_ = nullptr;
     SecureBuffer pdfPlain_;
@@ -363,9 +378,6 @@ private:
     std::unique_ptr<gifcodec::TGIFPicture> animation_;
     QImage animationTarget_; // the picture's logical screen, painted by the painter
     gifcodec::TGIFPainterClock* animationClock_ = nullptr;
-    SecureBuffer imageRequestPlain_;
-    QByteArray imageRequestBytes_; // over imageRequestPlain_; outlives the stream over it
-    QBuffer imageRequestStream_;
 };
 
 // Creates the program's forms in their order: the main window, then the

@@ -2,7 +2,7 @@
 // labels, full screen and the status bar toggle.
 
 #include "app/encrypted_names.h"
-#include "app/html_pane.h"
+#include "htmlview/widget/page_viewer.h"
 #include "app/main_window.h"
 #include "app/qt_names.h"
 #include "components/form_ex.h"

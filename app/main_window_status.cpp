@@ -3,7 +3,7 @@
 
 #include "app/encrypted_names.h"
 #include "app/file_list_position.h"
-#include "app/html_pane.h"
+#include "htmlview/widget/page_viewer.h"
 #include "app/main_window.h"
 #include "app/qt_names.h"
 #include "app/version.h"

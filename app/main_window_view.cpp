@@ -3,7 +3,7 @@
 // byte of it is written to disk.
 
 #include "app/encrypted_names.h"
-#include "app/html_pane.h"
+#include "htmlview/widget/page_viewer.h"
 #include "app/main_window.h"
 #include "app/qt_names.h"
 #include "app/ui_hooks.h"
@@ -130,7 +130,7 @@ void TForm1::showHtml(const std::string& name, bool encrypted)
 {
     memo1_->hide();
     pageViewer1_->show();
-    pageViewer1_->ServerRoot = RemovePathSeparator(ExtractFilePath(name));
+    pageViewer1_->SetServerRoot(RemovePathSeparator(ExtractFilePath(name)));
     if (!encrypted) {
         viewing_.StandFor(name, {}); // the user asked for the plain file itself
         pageViewer1_->OpenHtmlFile(name);
@@ -241,24 +241,17 @@ std::string TForm1::UrlToLocalPath(const std::string& src) const
     std::string path = src;
     std::replace(path.begin(), path.end(), '\\', '/');
     if (!path.starts_with('/'))
-        path = pageViewer1_->ServerRoot + "/" + path;
+        path = pageViewer1_->ServerRoot() + "/" + path;
     return path;
 }
 
-QIODevice* TForm1::PageViewer1ImageRequest(const std::string& src)
+htmlview::TImageAnswer TForm1::PageViewer1ImageRequest(const std::string& src)
 {
-    imageRequestStream_.close();
-    imageRequestBytes_ = QByteArray();
-    imageRequestPlain_.clear();
     try {
-        imageRequestPlain_ = viewBytes(UrlToLocalPath(src));
+        return htmlview::TImageAnswer::Of(viewBytes(UrlToLocalPath(src)));
     } catch (...) {
-        imageRequestPlain_.clear(); // an image that cannot be had shows empty
+        return htmlview::TImageAnswer::None(); // an image that cannot be had shows empty
     }
-    imageRequestBytes_ = rawBytes(imageRequestPlain_);
-    imageRequestStream_.setBuffer(&imageRequestBytes_);
-    imageRequestStream_.open(QIODevice::ReadOnly);
-    return &imageRequestStream_;
 }
 
 void TForm1::PageViewer1HotSpotClick(const std::string& link, bool& handled)
@@ -268,7 +261,12 @@ void TForm1::PageViewer1HotSpotClick(const std::string& link, bool& handled)
     if (link.starts_with('#'))
         return;
     const std::string target = pageViewer1_->ExpandLinkFileName(link.substr(0, link.find('#')));
-    pageViewer1_->ServerRoot = RemovePathSeparator(ExtractFilePath(target));
+    pageViewer1_->SetServerRoot(RemovePathSeparator(ExtractFilePath(target)));
+}
+
+void TForm1::OnHotSpotClick(const std::string& src, bool& handled)
+{
+    Guarded(this, [&] { PageViewer1HotSpotClick(src, handled); });
 }
 
 void TForm1::PageViewer1Processing(bool processingOn)
@@ -277,17 +275,18 @@ void TForm1::PageViewer1Processing(bool processingOn)
         describeShownPage();
 }
 
-void TForm1::PageViewer1HotSpotCovered(const QString& src)
+void TForm1::PageViewer1HotSpotCovered(const std::string& src)
 {
-    pageViewer1_->setToolTip(src);
-    if (src.isEmpty())
+    // For showing only: a name that is no valid text cannot come back from it.
+    pageViewer1_->setToolTip(QString::fromLocal8Bit(src.data(), static_cast<qsizetype>(src.size())));
+    if (src.empty())
         QToolTip::hideText();
 }
 
 void TForm1::PageViewer1HistoryChange()
 {
     const int index = pageViewer1_->HistoryItemIndex();
-    const int count = static_cast<int>(pageViewer1_->History().size());
+    const int count = static_cast<int>(pageViewer1_->HistoryFiles().size());
     forward1_->setEnabled(index > 0);
     back1_->setEnabled(index < count - 1);
 }
@@ -297,9 +296,9 @@ void TForm1::PageViewer1HistoryChange()
 void TForm1::stepHistory(int step)
 {
     const int index = pageViewer1_->HistoryItemIndex() + step;
-    const auto& history = pageViewer1_->History();
+    const auto& history = pageViewer1_->HistoryFiles();
     if (index >= 0 && index < static_cast<int>(history.size()))
-        pageViewer1_->ServerRoot = RemovePathSeparator(ExtractFilePath(history[static_cast<std::size_t>(index)]));
+        pageViewer1_->SetServerRoot(RemovePathSeparator(ExtractFilePath(history[static_cast<std::size_t>(index)])));
     pageViewer1_->SetHistoryItemIndex(index);
 }
 

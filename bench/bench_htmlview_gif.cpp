@@ -1,6 +1,6 @@
 // Decoding of the test GIFs by the HTML viewer's own decoder (parse, LZW and
 // strip composition), in decoded pixels per second.
-#include "htmlview/viewer_gif.h"
+#include "htmlview/images/viewer_gif.h"
 #include "many_frames_gif.h"
 
 #include <QDir>

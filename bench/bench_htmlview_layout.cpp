@@ -2,10 +2,10 @@
 // paragraphs, each at half and full size so that the growth with the
 // paragraph's length shows in one run. The engine benchmarks parse and lay
 // out the document; the viewer one opens the file and paints the first screen.
-#include "htmlview/document.h"
-#include "htmlview/html_parser.h"
-#include "htmlview/page_viewer.h"
-#include "htmlview/qt_text_host.h"
+#include "htmlview/layout/document.h"
+#include "htmlview/parse/html_parser.h"
+#include "htmlview/widget/page_viewer.h"
+#include "htmlview/widget/qt_text_host.h"
 #include "bench_application.h"
 
 #include <QImage>

@@ -1,9 +1,9 @@
 // Parsing and laying out a page of about 1 MB: the long GIF89a document of
 // the test data, repeated, with a table and a list after each copy. Reports
 // milliseconds per page.
-#include "htmlview/document.h"
-#include "htmlview/html_parser.h"
-#include "htmlview/qt_text_host.h"
+#include "htmlview/layout/document.h"
+#include "htmlview/parse/html_parser.h"
+#include "htmlview/widget/qt_text_host.h"
 #include "bench_application.h"
 
 #include <QFile>
@@ -17,10 +17,11 @@ namespace {
 
 constexpr size_t PageSize = 1 << 20;
 
-class TNoImagesHost : public TQtTextHost {
+// Pictures are asked for and never had, so no file is read.
+class TNoImagesHost : public TQtTextHost, public TViewerEvents {
 public:
-    bool HasImageRequest() const override { return true; }
-    TMemoryStream* ImageRequest(const std::string&) override { return nullptr; }
+    TViewerEvents& Events() override { return *this; }
+    bool Handles(TViewerEvent event) const override { return event == veImageRequest; }
 };
 
 using morvel::bench::EnsureApplication;

@@ -1,9 +1,9 @@
 // Parses a page (as HTML and as plain text), lays it out and draws it. No
 // image is read from disk: every image request is answered with none.
-#include "htmlview/document.h"
-#include "htmlview/document_dump.h"
-#include "htmlview/html_parser.h"
-#include "htmlview/qt_text_host.h"
+#include "htmlview/layout/document.h"
+#include "htmlview/layout/document_dump.h"
+#include "htmlview/parse/html_parser.h"
+#include "htmlview/widget/qt_text_host.h"
 
 #include <QApplication>
 #include <QImage>
@@ -16,10 +16,11 @@ using namespace morvel::htmlview;
 
 namespace {
 
-class TNoImagesHost : public TQtTextHost {
+// Pictures are asked for and never had, so no file is read.
+class TNoImagesHost : public TQtTextHost, public TViewerEvents {
 public:
-    bool HasImageRequest() const override { return true; }
-    TMemoryStream* ImageRequest(const std::string&) override { return nullptr; }
+    TViewerEvents& Events() override { return *this; }
+    bool Handles(TViewerEvent event) const override { return event == veImageRequest; }
 };
 
 void EnsureApplication()

@@ -1,5 +1,5 @@
 // Decodes a GIF with the HTML viewer's own decoder and draws every frame.
-#include "htmlview/viewer_gif.h"
+#include "htmlview/images/viewer_gif.h"
 
 #include <QImage>
 #include <QPainter>

@@ -2,10 +2,10 @@
 //   morvel-html dump FILE               the document model as indented text
 //   morvel-html render FILE WIDTH OUT.png   the page drawn offscreen
 
-#include "htmlview/document_dump.h"
-#include "htmlview/html_parser.h"
-#include "htmlview/page_viewer.h"
-#include "htmlview/qt_text_host.h"
+#include "htmlview/layout/document_dump.h"
+#include "htmlview/parse/html_parser.h"
+#include "htmlview/widget/page_viewer.h"
+#include "htmlview/widget/qt_text_host.h"
 
 #include <QApplication>
 #include <QImage>

@@ -3,10 +3,11 @@
 // pictures are streamed to the viewer, a followed link and Back decrypt on
 // demand, and no plain file is ever written.
 #include "tests/app/view_fixture.h"
+#include "tests/app/image_request_spy.h"
 
-#include "app/html_pane.h"
+#include "htmlview/widget/page_viewer.h"
 #include "app/version.h"
-#include "htmlview/section.h"
+#include "htmlview/layout/section.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -41,7 +42,7 @@ protected:
 
     std::string site(const std::string& name) const { return dir / ("site/" + name); }
     std::string crypt(const std::string& name) const { return dir / ("crypt/" + name); }
-    THtmlPane& viewer() const { return *form->PageViewer1(); }
+    htmlview::TPageViewer& viewer() const { return *form->PageViewer1(); }
 
     // Widths of the images of the page's first text sections.
     std::vector<int> imageWidths() const
@@ -124,12 +125,11 @@ TEST_F(HtmlView, AnEncryptedSiteViewsEndToEndAndLeavesNoPlainFile)
 TEST_F(HtmlView, NoPlainPageExistsWhileThePicturesLoad)
 {
     int requests = 0;
-    auto decrypting = viewer().ImageRequestHandler;
-    viewer().ImageRequestHandler = [&](const std::string& src) {
+    // Checked after each answer: the picture's plain bytes are in memory then.
+    TImageRequestSpy spy(viewer(), *form, [&](const std::string&, const htmlview::TImageAnswer&) {
         ++requests;
         expectNoPlainCopies();
-        return decrypting(src);
-    };
+    });
     form->ViewFile(crypt("index.chtm"));
     EXPECT_EQ(imageWidths(), (std::vector<int>{32, 10}));
     EXPECT_EQ(requests, 2);

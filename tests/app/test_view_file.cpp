@@ -1,10 +1,11 @@
 #include "tests/app/view_fixture.h"
+#include "tests/app/image_request_spy.h"
 
-#include "app/html_pane.h"
+#include "htmlview/widget/page_viewer.h"
 #include "app/version.h"
 #include "components/status_bar.h"
 #include "crypto/stream.h"
-#include "htmlview/section.h"
+#include "htmlview/layout/section.h"
 
 #include <QLabel>
 #include <QPdfDocument>
@@ -243,7 +244,7 @@ TEST_F(ViewFile, AnEncryptedPageIsShownFromMemoryUnderItsPlainName)
     form->ViewFile(enc("page.chtm"));
     EXPECT_EQ(form->ShownPane(), TPane::Html);
     EXPECT_EQ(form->PageViewer1()->CurrentFile(), enc("page.htm"));
-    EXPECT_EQ(form->PageViewer1()->ServerRoot, dir / "enc");
+    EXPECT_EQ(form->PageViewer1()->ServerRoot(), dir / "enc");
     EXPECT_EQ(shownPageText(*form), "page");
     EXPECT_EQ(listFolder(dir / "enc"), before);
     EXPECT_TRUE(listFolder(work()).empty());
@@ -269,15 +270,15 @@ TEST_F(ViewFile, ImageRequestsAreDecryptedStreamedAndWiped)
 {
     form->SetCurrentPassword(kPassword);
     form->ViewFile(enc("page.chtm"));
-    QIODevice* stream = form->PageViewer1ImageRequest("pic.jpg");
-    ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(stream->readAll().toStdString(), readFile(plain("pic.jpg")));
+    const htmlview::TImageAnswer answer = form->PageViewer1ImageRequest("pic.jpg");
+    ASSERT_EQ(answer.Kind, htmlview::TImageAnswer::iaBytes);
+    EXPECT_EQ(answer.Bytes.view(), readFile(plain("pic.jpg")));
     EXPECT_TRUE(listFolder(work()).empty());
     EXPECT_FALSE(fs::exists(enc("pic.jpg")));
 
-    stream = form->PageViewer1ImageRequest("none.jpg");
-    ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(stream->size(), 0);
+    const htmlview::TImageAnswer none = form->PageViewer1ImageRequest("none.jpg");
+    EXPECT_EQ(none.Kind, htmlview::TImageAnswer::iaNone);
+    EXPECT_TRUE(none.Bytes.empty());
 }
 
 TEST_F(ViewFile, PictureNamesReachTheFileSystemAsThePageWroteThem)
@@ -289,16 +290,11 @@ TEST_F(ViewFile, PictureNamesReachTheFileSystemAsThePageWroteThem)
     writeFile(plain("names.htm"), "<html><body><img src=\"" + name + "\"></body></html>");
     std::vector<std::string> requested;
     std::vector<std::string> delivered;
-    auto* pane = form->PageViewer1();
-    const auto inner = pane->ImageRequestHandler;
-    pane->ImageRequestHandler = [&](const std::string& src) {
-        QIODevice* device = inner(src);
+    const auto seen = [&](const std::string& src, const htmlview::TImageAnswer& answer) {
         requested.push_back(src);
-        delivered.push_back(device != nullptr ? device->readAll().toStdString() : std::string());
-        if (device != nullptr)
-            device->seek(0);
-        return device;
+        delivered.emplace_back(answer.Bytes.view());
     };
+    TImageRequestSpy spy(*form->PageViewer1(), *form, seen);
     form->ViewFile(plain("names.htm"));
     ASSERT_EQ(requested, std::vector<std::string>{name});
     EXPECT_EQ(delivered[0], picture);

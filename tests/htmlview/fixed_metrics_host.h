@@ -3,9 +3,10 @@
 // It records what is drawn and answers image requests from a table.
 #pragma once
 
-#include "htmlview/document.h"
-#include "htmlview/section.h"
-#include "htmlview/viewer_host.h"
+#include "htmlview/layout/document.h"
+#include "tests/htmlview/image_answers.h"
+#include "htmlview/layout/section.h"
+#include "htmlview/layout/viewer_host.h"
 
 #include <QByteArray>
 #include <QRgb>
@@ -25,7 +26,7 @@ struct TDrawnText {
     bool Opaque = false;
 };
 
-class TFixedMetricsHost : public TViewerHost {
+class TFixedMetricsHost : public TViewerHost, public TViewerEvents {
 public:
     static int CharWidth(int size) { return size / 2; }
     static int Ascent(int size) { return size; }
@@ -51,12 +52,13 @@ public:
         Drawn.push_back({std::string(text), x, baseline, font.Size, color, opaque});
     }
 
-    bool HasImageRequest() const override { return RequestHandler; }
-    TMemoryStream* ImageRequest(const std::string& src) override
+    TViewerEvents& Events() override { return *this; }
+    bool Handles(TViewerEvent event) const override { return event == veImageRequest && RequestHandler; }
+    TImageAnswer OnImageRequest(const std::string& src) override
     {
         Requests.push_back(src);
         const auto found = Images.find(src);
-        return found == Images.end() ? nullptr : found->second;
+        return AnswerOf(found == Images.end() ? nullptr : found->second);
     }
     void LayoutErrors(const std::vector<std::string>& messages) override
     {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "fixed_metrics_host.h"
-#include "htmlview/document_dump.h"
-#include "htmlview/html_parser.h"
+#include "htmlview/layout/document_dump.h"
+#include "htmlview/parse/html_parser.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // Spaces, rules and pre-formatted text at default font sizes 10, 12 and 24.
 #include "fixed_metrics_host.h"
 
-#include "htmlview/block_sections.h"
+#include "htmlview/layout/block_sections.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

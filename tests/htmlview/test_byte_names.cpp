@@ -1,6 +1,6 @@
 // Picture and link names pass from a page to the host and the file system
 // as the page's bytes, also when they are no valid UTF-8.
-#include "htmlview/transparency.h"
+#include "htmlview/images/transparency.h"
 #include "viewer_fixture.h"
 
 #include <QApplication>

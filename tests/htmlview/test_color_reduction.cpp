@@ -1,8 +1,8 @@
-#include "htmlview/viewer_color_lookup.h"
-#include "htmlview/viewer_color_reduction.h"
-#include "htmlview/viewer_dither.h"
-#include "htmlview/viewer_errors.h"
-#include "htmlview/viewer_octree.h"
+#include "htmlview/images/viewer_color_lookup.h"
+#include "htmlview/images/viewer_color_reduction.h"
+#include "htmlview/images/viewer_dither.h"
+#include "htmlview/images/viewer_errors.h"
+#include "htmlview/images/viewer_octree.h"
 
 #include <gtest/gtest.h>
 #include <set>

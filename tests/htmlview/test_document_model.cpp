@@ -2,7 +2,7 @@
 // selection, search, positions, links and fonts.
 #include "fixed_metrics_host.h"
 
-#include "htmlview/block_sections.h"
+#include "htmlview/layout/block_sections.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -376,7 +376,7 @@ TEST(Document, BackgroundImageIsRequestedOnce)
     EXPECT_EQ(tile->width(), 8);
     EXPECT_EQ(test.Document.GetBackgroundBitmap(), tile);
     EXPECT_EQ(test.Host.Requests.size(), 1u);
-    test.Host.Images["wait.bmp"] = WaitStream();
+    test.Host.Images["wait.bmp"] = WaitImage();
     test.Document.SetBackgroundBitmap("wait.bmp");
     EXPECT_EQ(test.Document.GetBackgroundBitmap(), nullptr);
     ASSERT_EQ(test.Document.MissingImages.size(), 1u);

@@ -1,6 +1,6 @@
-#include "htmlview/draw_helpers.h"
-#include "htmlview/mono_mask.h"
-#include "htmlview/viewer_resources.h"
+#include "htmlview/layout/draw_helpers.h"
+#include "htmlview/images/mono_mask.h"
+#include "htmlview/images/viewer_resources.h"
 
 #include <QBitmap>
 #include <QBuffer>

@@ -1,8 +1,8 @@
 // Coarse probes of real drawing with the Qt text host, offscreen.
-#include "htmlview/block_sections.h"
-#include "htmlview/document.h"
-#include "htmlview/qt_text_host.h"
-#include "htmlview/section.h"
+#include "htmlview/layout/block_sections.h"
+#include "htmlview/layout/document.h"
+#include "htmlview/widget/qt_text_host.h"
+#include "htmlview/layout/section.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

@@ -1,10 +1,11 @@
 // Forms and their controls: kinds, sizes with fixed metrics (8 pixels a
 // character, 16 a line), radio groups, resets and submissions.
-#include "htmlview/form.h"
+#include "htmlview/forms/form.h"
 
-#include "htmlview/form_controls.h"
+#include "htmlview/forms/form_controls.h"
 #include "test_table_host.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -320,7 +321,7 @@ TEST(HtmlForm, SubmissionGoesInDocumentOrderAfterTheClick)
     EXPECT_EQ(sent.Action, "go.htm");
     EXPECT_EQ(sent.Method, "POST");
     EXPECT_EQ(sent.Results, (Strings{"h=1", "e=x y", "c=on", "l=a", "t=line", "go=Go"}));
-    EXPECT_EQ(page.Host.Events, (Strings{"click check", "submit"}));
+    EXPECT_EQ(page.Host.Notices, (Strings{"click check", "submit"}));
 
     // A submit button without a name adds no entry; a reset button resets.
     auto* anonymous = As<TButtonFormControlObj>(page.Input(Attrs({{TypeSy, "submit"}})));

@@ -1,4 +1,4 @@
-#include "htmlview/image_cache.h"
+#include "htmlview/images/image_cache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "htmlview/image_format.h"
-#include "htmlview/image_loader.h"
-#include "htmlview/mono_mask.h"
-#include "htmlview/viewer_color_reduction.h"
+#include "htmlview/images/image_format.h"
+#include "htmlview/images/image_loader.h"
+#include "htmlview/images/mono_mask.h"
+#include "htmlview/images/viewer_color_reduction.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "htmlview/image_map.h"
+#include "htmlview/images/image_map.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "htmlview/indent_manager.h"
+#include "htmlview/layout/indent_manager.h"
 
 #include <gtest/gtest.h>
 

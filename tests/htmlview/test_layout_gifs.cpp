@@ -3,7 +3,7 @@
 #include "fixed_metrics_host.h"
 #include "gif_builder.h"
 
-#include "htmlview/image_cache.h"
+#include "htmlview/images/image_cache.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // metrics (12-point lines are 15 pixels high, characters 6 wide).
 #include "fixed_metrics_host.h"
 
-#include "htmlview/image_cache.h"
-#include "htmlview/viewer_resources.h"
+#include "htmlview/images/image_cache.h"
+#include "htmlview/images/viewer_resources.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,9 +143,9 @@ TEST_F(ImageLayout, PlaceholderWithBothSizesKeepsThem)
     EXPECT_EQ(image->ObjHeight, 12);
 }
 
-TEST_F(ImageLayout, WaitStreamMarksTheImageMissing)
+TEST_F(ImageLayout, WaitAnswerMarksTheImageMissing)
 {
-    Test.Host.Images["later.gif"] = WaitStream();
+    Test.Host.Images["later.gif"] = WaitImage();
     TImageObj* image = AddParagraph({{SrcSy, "later.gif"}});
     Test.LayOut(600);
     EXPECT_TRUE(image->IsPlaceholder());

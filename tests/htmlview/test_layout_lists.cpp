@@ -1,7 +1,7 @@
 // List items: markers, indents, bullets and copying.
 #include "fixed_metrics_host.h"
 
-#include "htmlview/block_sections.h"
+#include "htmlview/layout/block_sections.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

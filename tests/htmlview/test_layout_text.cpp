@@ -2,7 +2,7 @@
 // pixels a character and 15 pixels a line (descent 3).
 #include "fixed_metrics_host.h"
 
-#include "htmlview/block_sections.h"
+#include "htmlview/layout/block_sections.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -126,6 +126,39 @@ TEST_P(AppendingRuns, CollapsesBlanks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AppendingRuns, ::testing::ValuesIn(RunCases));
+
+// clang-format off
+const TRunCase Utf8RunCases[] = {
+    {"no-break blank after a character ending in A0", {{"\xC3\xA0", false}, {"\5b", true}}, "\xC3\xA0\xA0" "b"},
+    {"no-break blank after a word ending in A0", {{"voil\xC3\xA0", true}, {"\5b", true}}, "voil\xC3\xA0\xA0" "b"},
+    {"no-break blank after a no-break blank", {{"a\5", true}, {"\5b", true}}, "a\xA0" "b"},
+    {"no-break blank after a stray A0", {{"a\xA0", false}, {"\5b", true}}, "a\xA0" "b"},
+};
+// clang-format on
+
+class AppendingUtf8Runs : public ::testing::TestWithParam<TRunCase> {};
+
+TEST_P(AppendingUtf8Runs, TellMarkersFromCharacterBytes)
+{
+    TTestDocument test;
+    test.Document.Charset = UTF8_CHARSET;
+    auto section = test.Section();
+    for (const auto& [text, noBreak] : GetParam().Runs)
+        section->AppendRun(MakeToken(text), noBreak);
+    EXPECT_EQ(section->Buff, GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AppendingUtf8Runs, ::testing::ValuesIn(Utf8RunCases));
+
+TEST(AppendingRuns, AnA0ByteIsANoBreakBlankOutsideUtf8)
+{
+    // Windows-1252: "\xC3\xA0" is two characters, the second a no-break blank.
+    TTestDocument test;
+    auto section = test.Section();
+    section->AppendRun(MakeToken("\xC3\xA0"), false);
+    section->AppendRun(MakeToken("\5b"), true);
+    EXPECT_EQ(section->Buff, "\xC3\xA0" "b");
+}
 
 TEST(AppendingRuns, RemovedCharactersTakeTheirSourcePositions)
 {

@@ -3,9 +3,9 @@
 #include "viewer_fixture.h"
 
 #include "fixed_metrics_host.h"
-#include "htmlview/image_cache.h"
-#include "htmlview/memory_stream.h"
-#include "htmlview/section.h"
+#include "htmlview/images/image_cache.h"
+#include "htmlview/images/memory_stream.h"
+#include "htmlview/layout/section.h"
 
 #include <QThread>
 #include <gtest/gtest.h>
@@ -199,11 +199,11 @@ TEST(PageViewer, ImagesComeFromTheHostAndAreCached)
     EXPECT_TRUE(section->SectionImages[2]->IsPlaceholder());
 }
 
-TEST(PageViewer, WaitStreamMarksTheImageDelayed)
+TEST(PageViewer, WaitAnswerMarksTheImageDelayed)
 {
     TViewerFixture f;
     f.RecordHost();
-    f.Images["later.bmp"] = WaitStream();
+    f.Images["later.bmp"] = WaitImage();
     f.Viewer->OpenHtmlFile(f.Write("a.htm", "<img src=later.bmp>"));
     ASSERT_EQ(f.Viewer->Document().MissingImages.size(), 1u);
     EXPECT_EQ(f.Viewer->Document().MissingImages[0].Name, "LATER.BMP");
@@ -241,11 +241,11 @@ TEST(PageViewer, MetaRefreshAfterTheLoad)
 {
     TViewerFixture f;
     std::vector<std::string> events;
-    f.Viewer->OnMeta = [&events](TPageViewer*, const std::string& httpEq, const std::string&, const std::string&) {
+    f.Events.Meta = [&events](const std::string& httpEq, const std::string&, const std::string&) {
         events.push_back("meta " + httpEq);
     };
-    f.Viewer->OnMetaRefresh = [&events](TPageViewer* viewer, int delay, const std::string& url) {
-        EXPECT_FALSE(viewer->Processing());
+    f.Events.MetaRefresh = [&events, &f](int delay, const std::string& url) {
+        EXPECT_FALSE(f.Viewer->Processing());
         events.push_back("refresh " + std::to_string(delay) + " " + url);
     };
     f.Viewer->OpenHtmlFile(f.Write("a.htm", "<meta http-equiv=Refresh content=\"0; URL=next.htm\">x"));
@@ -260,16 +260,16 @@ TEST(PageViewer, HostEventsOfTheParseRunOnTheMainThread)
     TViewerFixture f;
     QThread* const main = QThread::currentThread();
     std::vector<std::string> events;
-    f.Viewer->OnInclude = [&](TPageViewer*, const std::string& command, std::vector<std::string>, std::string& text) {
+    f.Events.Include = [&](const std::string& command, std::vector<std::string>, std::string& text) {
         EXPECT_EQ(QThread::currentThread(), main);
         events.push_back("include " + command);
         text = "<b>included</b>";
     };
-    f.Viewer->OnSoundRequest = [&](TPageViewer*, const std::string& src, int loop, bool terminate) {
+    f.Events.SoundRequest = [&](const std::string& src, int loop, bool terminate) {
         EXPECT_EQ(QThread::currentThread(), main);
         events.push_back("sound " + src + " " + std::to_string(loop) + (terminate ? " end" : ""));
     };
-    f.Viewer->OnScript = [&](TPageViewer*, const std::string&, const std::string&, std::string script) {
+    f.Events.Script = [&](const std::string&, const std::string&, std::string script) {
         EXPECT_NE(QThread::currentThread(), main);
         events.push_back("script " + script);
     };
@@ -321,8 +321,8 @@ TEST(PageViewer, ClearDocument)
 } // namespace
 } // namespace morvel::htmlview::testing
 
-#include "htmlview/form.h"
-#include "htmlview/form_controls.h"
+#include "htmlview/forms/form.h"
+#include "htmlview/forms/form_controls.h"
 
 #include <QCoreApplication>
 
@@ -334,11 +334,13 @@ TEST(PageViewer, LoadsAskedForDuringALoadAreIgnored)
     TViewerFixture f;
     const std::string other = f.Write("b.htm", "b");
     const std::string page = f.Write("a.htm", "<img src=x.bmp>");
-    f.Viewer->OnImageRequest = [&other](TPageViewer* viewer, const std::string&, TMemoryStream*&) {
+    f.Events.ImageRequest = [&other, &f](const std::string&) {
+        TPageViewer* viewer = f.Viewer.get();
         EXPECT_TRUE(viewer->Processing());
         viewer->OpenHtmlFile(other);
         viewer->SetHistoryItemIndex(0);
         viewer->ClearDocument();
+        return TImageAnswer::None();
     };
     f.Viewer->OpenHtmlFile(page);
     EXPECT_EQ(f.Viewer->CurrentFile(), page);
@@ -358,7 +360,7 @@ TEST(PageViewer, FormSubmissionReachesTheHostAfterTheClick)
 {
     TViewerFixture f;
     std::vector<TFormSubmission> submissions;
-    f.Viewer->OnFormSubmit = [&submissions](TPageViewer*, const TFormSubmission& submission) {
+    f.Events.FormSubmit = [&submissions](const TFormSubmission& submission) {
         submissions.push_back(submission);
     };
     f.Viewer->OpenHtmlFile(

@@ -1,7 +1,7 @@
 // The viewer control under keys, the wheel and the mouse.
 #include "viewer_fixture.h"
 
-#include "htmlview/section.h"
+#include "htmlview/layout/section.h"
 
 #include <QTest>
 #include <QWheelEvent>
@@ -136,7 +136,7 @@ TEST(PageViewerInput, HandledClickStopsTheViewersNavigation)
     TViewerFixture f;
     f.Write("b.htm", "b");
     const std::string a = f.Write("a.htm", "<a href=b.htm>to b</a>");
-    f.Viewer->OnHotSpotClick = [](TPageViewer*, const std::string&, bool& handled) { handled = true; };
+    f.Events.HotSpotClick = [](const std::string&, bool& handled) { handled = true; };
     f.Viewer->OpenHtmlFile(a);
     QTest::mouseClick(f.Viewer->PaintPanel(), Qt::LeftButton, Qt::NoModifier, PointOf(*f.Viewer, 1));
     EXPECT_EQ(f.Viewer->CurrentFile(), a);

@@ -1,9 +1,9 @@
 // The parser on the test thread: pages to document dumps.
 #include "parser_fixture.h"
 
-#include "htmlview/form.h"
-#include "htmlview/form_controls.h"
-#include "htmlview/section.h"
+#include "htmlview/forms/form.h"
+#include "htmlview/forms/form_controls.h"
+#include "htmlview/layout/section.h"
 
 #include <gtest/gtest.h>
 

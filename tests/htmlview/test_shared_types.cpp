@@ -1,10 +1,9 @@
-#include "htmlview/attributes.h"
-#include "htmlview/free_list.h"
-#include "htmlview/memory_stream.h"
-#include "htmlview/mul_div.h"
-#include "htmlview/token_obj.h"
-#include "htmlview/url_target.h"
-#include "htmlview/viewer_color.h"
+#include "htmlview/parse/attributes.h"
+#include "htmlview/layout/free_list.h"
+#include "htmlview/layout/mul_div.h"
+#include "htmlview/parse/token_obj.h"
+#include "htmlview/layout/url_target.h"
+#include "htmlview/layout/viewer_color.h"
 
 #include <gtest/gtest.h>
 
@@ -148,12 +147,3 @@ TEST(ViewerColor, OneConversionToQtDropsThePaletteBit)
     EXPECT_EQ(ColorToRGB(clBtnFace) & 0xFF000000, 0u);
 }
 
-TEST(WaitStream, RecognisedByIdentityNotByContent)
-{
-    EXPECT_EQ(WaitStream(), WaitStream());
-    EXPECT_TRUE(IsWaitStream(WaitStream()));
-    const TMemoryStream empty;
-    EXPECT_FALSE(IsWaitStream(&empty));
-    EXPECT_FALSE(IsWaitStream(nullptr));
-    EXPECT_EQ(WaitStream()->Size(), 0);
-}

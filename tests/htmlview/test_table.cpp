@@ -1,8 +1,8 @@
 // Tables laid out, drawn and hit-tested in a document with fixed metrics:
 // every character 8 pixels wide, every line 16 high.
-#include "htmlview/table.h"
+#include "htmlview/layout/table.h"
 
-#include "htmlview/form.h"
+#include "htmlview/forms/form.h"
 
 #include "test_table_host.h"
 

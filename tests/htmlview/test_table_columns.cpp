@@ -1,5 +1,5 @@
 // The column arithmetic of tables, checked on plain numbers.
-#include "htmlview/table_columns.h"
+#include "htmlview/layout/table_columns.h"
 
 #include <array>
 #include <gtest/gtest.h>

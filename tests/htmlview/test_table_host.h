@@ -3,13 +3,14 @@
 // the notices the document raises are recorded.
 #pragma once
 
-#include "htmlview/attributes.h"
-#include "htmlview/cell.h"
-#include "htmlview/document.h"
-#include "htmlview/fonts.h"
-#include "htmlview/section.h"
-#include "htmlview/token_obj.h"
-#include "htmlview/viewer_host.h"
+#include "htmlview/parse/attributes.h"
+#include "htmlview/layout/cell.h"
+#include "htmlview/layout/document.h"
+#include "htmlview/layout/fonts.h"
+#include "htmlview/layout/section.h"
+#include "htmlview/parse/token_obj.h"
+#include "htmlview/layout/viewer_host.h"
+#include "htmlview/widget/widget_host.h"
 
 #include <functional>
 #include <initializer_list>
@@ -29,7 +30,7 @@ struct TSubmission {
     std::vector<std::string> Results;
 };
 
-class TFixedHost : public TViewerHost {
+class TFixedHost : public TViewerHost, public TViewerEvents, public TWidgetHost {
 public:
     TFontMetrics FontMetrics(const TFontSpec& font) override
     {
@@ -49,21 +50,24 @@ public:
         (void)painter, (void)font, (void)color, (void)x, (void)baseline, (void)text, (void)opaque, (void)background;
     }
 
-    bool HasObjectClick() const override { return ObjectClicks != nullptr; }
-    void ObjectClick(TFormControlObj* control, const std::string& onClick) override
+    TViewerEvents& Events() override { return *this; }
+    bool Handles(TViewerEvent event) const override
+    {
+        return (event == veObjectClick && ObjectClicks != nullptr) || (event == veFormSubmit && SubmitHandler);
+    }
+    void OnObjectClick(TFormControlObj* control, const std::string& onClick) override
     {
         ObjectClicks->push_back(onClick);
-        Events.push_back("click " + onClick);
+        Notices.push_back("click " + onClick);
         (void)control;
         if (WhileClicked)
             WhileClicked();
     }
-    bool HasFormSubmit() const override { return SubmitHandler; }
-    void FormSubmit(const std::string& action, const std::string& target, const std::string& encType,
-        const std::string& method, const std::vector<std::string>& results) override
+    void FormSubmit(const TFormSubmission& submission) override
     {
-        Submissions.push_back({action, target, encType, method, results});
-        Events.push_back("submit");
+        Submissions.push_back(
+            {submission.Action, submission.Target, submission.EncType, submission.Method, submission.Results});
+        Notices.push_back("submit");
     }
     void ControlEntered(TFormControlObj* control) override { Entered.push_back(control); }
     QWidget* PaintPanel() override { return Panel; }
@@ -80,7 +84,7 @@ public:
     std::function<void()> WhileClicked;
     bool SubmitHandler = false;
     std::vector<TSubmission> Submissions;
-    std::vector<std::string> Events;
+    std::vector<std::string> Notices;
     std::vector<TFormControlObj*> Entered;
     std::vector<std::string> Errors;
     QWidget* Panel = nullptr;

@@ -1,9 +1,9 @@
 #include "gif_builder.h"
-#include "htmlview/mono_mask.h"
-#include "htmlview/viewer_clock.h"
-#include "htmlview/viewer_gif.h"
-#include "htmlview/viewer_gif_error.h"
-#include "htmlview/viewer_gif_parser.h"
+#include "htmlview/images/mono_mask.h"
+#include "htmlview/images/viewer_clock.h"
+#include "htmlview/images/viewer_gif.h"
+#include "htmlview/images/viewer_gif_error.h"
+#include "htmlview/images/viewer_gif_parser.h"
 #include "imaging/picture_limits.h"
 
 #include <QCryptographicHash>
@@ -269,7 +269,7 @@ std::vector<int> Play(TViewerGif& gif, FakeClock& clock, int steps)
     for (int i = 0; i < steps; ++i) {
         now += 100;
         clock.Set(now);
-        gif.StepAnimation(nullptr);
+        gif.StepAnimation();
         shown.push_back(gif.CurrentFrame());
     }
     return shown;
@@ -321,14 +321,14 @@ TEST(ViewerGif, StepWaitsForTheFrameDelay)
     gif->SetAnimate(true);
     EXPECT_EQ(gif->CurrentDelay(), 100);
     clock.Set(5099);
-    gif->StepAnimation(nullptr);
+    gif->StepAnimation();
     EXPECT_EQ(gif->CurrentFrame(), 1);
     clock.Set(5100);
-    gif->StepAnimation(nullptr);
+    gif->StepAnimation();
     EXPECT_EQ(gif->CurrentFrame(), 2);
     gif->SetAnimate(false);
     clock.Set(9000);
-    gif->StepAnimation(nullptr);
+    gif->StepAnimation();
     EXPECT_EQ(gif->CurrentFrame(), 2);
 }
 

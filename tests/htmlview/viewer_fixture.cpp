@@ -7,6 +7,7 @@ namespace morvel::htmlview::testing {
 TViewerFixture::TViewerFixture(int width, int height)
     : Viewer(std::make_unique<TPageViewer>())
 {
+    Viewer->SetEvents(&Events);
     Viewer->resize(width, height);
     Viewer->SetBorderStyle(htNone);
     Viewer->SetDefFontName("DejaVu Serif");
@@ -35,15 +36,15 @@ std::string TViewerFixture::Write(const std::string& name, const std::string& co
 
 void TViewerFixture::RecordHost()
 {
-    Viewer->OnImageRequest = [this](TPageViewer*, const std::string& src, TMemoryStream*& stream) {
+    Events.ImageRequest = [this](const std::string& src) {
         ImageRequests.push_back(src);
         const auto found = Images.find(src);
-        stream = found == Images.end() ? nullptr : found->second;
+        return AnswerOf(found == Images.end() ? nullptr : found->second);
     };
-    Viewer->OnHotSpotClick = [this](TPageViewer*, const std::string& src, bool&) { Clicks.push_back(src); };
-    Viewer->OnProcessing = [this](TPageViewer*, bool on) { ProcessingNotices.push_back(on); };
-    Viewer->OnHotSpotCovered = [this](TPageViewer*, const std::string& src) { Covered.push_back(src); };
-    Viewer->OnHistoryChange = [this](TPageViewer*) { ++HistoryChanges; };
+    Events.HotSpotClick = [this](const std::string& src, bool&) { Clicks.push_back(src); };
+    Events.Processing = [this](bool on) { ProcessingNotices.push_back(on); };
+    Events.HotSpotCovered = [this](const std::string& src) { Covered.push_back(src); };
+    Events.HistoryChange = [this] { ++HistoryChanges; };
 }
 
 std::string LongPage(int n)

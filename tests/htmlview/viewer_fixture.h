@@ -2,7 +2,9 @@
 // scratch folder, and a host that records what the viewer asks and says.
 #pragma once
 
-#include "htmlview/page_viewer.h"
+#include "htmlview/widget/page_viewer.h"
+#include "tests/htmlview/image_answers.h"
+#include "tests/htmlview/test_events.h"
 
 #include <QTemporaryDir>
 #include <map>
@@ -25,6 +27,8 @@ public:
     void RecordHost();
 
     QTemporaryDir Folder;
+    // Outlives the viewer, which reports to it.
+    TTestEvents Events;
     std::unique_ptr<TPageViewer> Viewer;
     std::map<std::string, TMemoryStream*> Images;
     std::vector<std::string> ImageRequests;

@@ -5,7 +5,7 @@
 // the windows through the window system, as a keyboard would send them.
 #include "app/encrypt_dialog.h"
 #include "app/encrypted_names.h"
-#include "app/html_pane.h"
+#include "htmlview/widget/page_viewer.h"
 #include "app/lists_dialog.h"
 #include "app/main_window.h"
 #include "app/text_pane.h"

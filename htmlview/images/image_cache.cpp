@@ -1,0 +1,101 @@
+#include "htmlview/images/image_cache.h"
+
+#include "htmlview/parse/link_helpers.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace morvel::htmlview {
+
+namespace {
+
+template <class Entries>
+auto LowerBound(Entries& entries, const std::string& key)
+{
+    return std::lower_bound(entries.begin(), entries.end(), key,
+        [](const auto& entry, const std::string& k) { return entry.first < k; });
+}
+
+} // namespace
+
+int TStringBitmapList::IndexOf(const std::string& key) const
+{
+    const auto it = LowerBound(FEntries, key);
+    if (it == FEntries.end() || it->first != key)
+        return -1;
+    return int(it - FEntries.begin());
+}
+
+bool TStringBitmapList::AddCacheEntry(const std::string& key, std::unique_ptr<TBitmapItem>& item)
+{
+    if (!item)
+        return false;
+    const auto it = LowerBound(FEntries, key);
+    if (it != FEntries.end() && it->first == key)
+        return false;
+    ++item->UsageCount;
+    FEntries.emplace(it, key, std::move(item));
+    return true;
+}
+
+void TStringBitmapList::ReleaseEntry(const std::string& key)
+{
+    const int index = IndexOf(key);
+    if (index >= 0)
+        --FEntries[size_t(index)].second->UsageCount;
+}
+
+void TStringBitmapList::DropUnusedOlderThan(int age)
+{
+    std::erase_if(FEntries, [age](const auto& entry) {
+        return entry.second->AccessCount > age && entry.second->UsageCount <= 0;
+    });
+}
+
+void TStringBitmapList::SetCacheLimit(int n)
+{
+    DropUnusedOlderThan(n);
+    FMaxCache = n;
+}
+
+TBitmapItem* TStringBitmapList::FetchEntry(int index)
+{
+    TBitmapItem* item = FEntries.at(size_t(index)).second.get();
+    item->AccessCount = 0;
+    ++item->UsageCount;
+    return item;
+}
+
+void TStringBitmapList::AgeCache()
+{
+    for (auto& entry : FEntries)
+        ++entry.second->AccessCount;
+    DropUnusedOlderThan(FMaxCache);
+}
+
+void TStringBitmapList::PurgeUnused()
+{
+    std::erase_if(FEntries, [](const auto& entry) { return entry.second->UsageCount < 1; });
+}
+
+void TStringBitmapList::Clear()
+{
+    FEntries.clear();
+}
+
+TStringBitmapList& ImageCache()
+{
+    static TStringBitmapList cache;
+    return cache;
+}
+
+std::string ImageCacheKey(const std::string& pageFolder, const std::string& name)
+{
+    std::string key = TrimControl(name);
+    for (char& c : key)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    // A byte no path or name contains separates the two parts.
+    return pageFolder + '\0' + key;
+}
+
+} // namespace morvel::htmlview

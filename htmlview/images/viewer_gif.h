@@ -1,0 +1,94 @@
+// The viewer's animated GIF image: all frames composed into one strip (see
+// viewer_gif_strip.h); animation only picks the strip's column of the
+// current frame. Copies share the strip and animate on their own.
+#pragma once
+
+#include "htmlview/images/ht_bitmap.h"
+#include "htmlview/images/memory_stream.h"
+
+#include <QRect>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+namespace morvel::htmlview {
+
+class TGif;
+
+struct TgfFrame {
+    int Disposal = 0; // 0-3
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    int Delay = 0; // milliseconds
+};
+
+class TViewerGif {
+public:
+    // Builds the strip of a parsed file; throws on a strip that cannot be made.
+    explicit TViewerGif(const TGif& gif);
+    // A copy for one use on a page: same strip, own frames and animation,
+    // starting at frame 1, iteration 1.
+    TViewerGif(const TViewerGif& source);
+    TViewerGif& operator=(const TViewerGif&) = delete;
+
+    bool Animated() const { return FAnimated; }
+    int CurrentFrame() const { return FCurrentFrame; }
+    int NumFrames() const { return int(FFrames.size()); }
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    // 0 animates for ever.
+    int NumIterations() const { return FNumIterations; }
+    int CurrentIteration() const { return FCurrentIteration; }
+    bool IsTransparent() const { return FTransparent; }
+    bool IsCopy() const { return FIsCopy; }
+    const ThtBitmap& Strip() const { return *FStrip; }
+    const std::vector<TgfFrame>& Frames() const { return FFrames; }
+    QRect LastDrawnRect() const { return FLastRect; }
+    int CurrentDelay() const { return FCurrentDelay; }
+
+    bool Visible = true;
+    // Set by the document when it draws the image, read by its timer.
+    bool ShowIt = false;
+
+    bool Animate() const { return FAnimate; }
+    void SetAnimate(bool animate);
+    void SetCurrentFrame(int frame);
+    // One tick of the document's timer: advances when the current frame's
+    // delay has passed. True when it did: the last drawn place
+    // (LastDrawnRect) needs painting again.
+    bool StepAnimation();
+    void DrawFrame(QPainter& painter, int x, int y, int width, int height);
+
+    // The first frame as a plain bitmap, made on first use.
+    const QImage& FirstFrameBitmap();
+    // Null when the image is not transparent.
+    const QImage* FirstFrameMask();
+
+private:
+    std::shared_ptr<const ThtBitmap> FStrip;
+    std::vector<TgfFrame> FFrames;
+    bool FAnimated = false;
+    int FCurrentFrame = 1;
+    int FWidth = 0;
+    int FHeight = 0;
+    int FNumIterations = 0;
+    bool FTransparent = false;
+    bool FAnimate = false;
+    int FCurrentIteration = 1;
+    uint32_t FLastTime = 0;
+    int FCurrentDelay = 0;
+    QRect FLastRect;
+    bool FIsCopy = false;
+    std::optional<QImage> FFirstFrame;
+    QImage FFirstFrameMask;
+};
+
+// The image of a GIF file in memory, or null on any error (no message).
+// singleFrame is set when the file has fewer than two frames.
+std::unique_ptr<TViewerGif> LoadGIFStream(const uint8_t* data, size_t size, bool& singleFrame);
+std::unique_ptr<TViewerGif> LoadGIFStream(const TMemoryStream& stream, bool& singleFrame);
+std::unique_ptr<TViewerGif> LoadGIFFile(const QString& fileName, bool& singleFrame);
+
+} // namespace morvel::htmlview

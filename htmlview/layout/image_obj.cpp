@@ -1,0 +1,357 @@
+#include "htmlview/layout/image_obj.h"
+
+#include "htmlview/layout/document.h"
+#include "htmlview/layout/draw_helpers.h"
+#include "htmlview/layout/fonts.h"
+#include "htmlview/images/image_cache.h"
+#include "htmlview/parse/link_helpers.h"
+#include "htmlview/layout/mul_div.h"
+#include "htmlview/images/viewer_resources.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+namespace morvel::htmlview {
+
+namespace {
+
+// Boxes of placeholders with ALT text are at least this big, the text
+// starting this far right.
+constexpr int PlaceholderBox = 24;
+const TFontSpec AltTextFont{"Arial", 8, 0, DEFAULT_CHARSET};
+
+// ALT text is the page's bytes: a UTF-8 page's is UTF-8.
+TFontSpec AltFont(const TSectionList& document)
+{
+    TFontSpec font = AltTextFont;
+    if (document.Charset == UTF8_CHARSET)
+        font.Charset = UTF8_CHARSET;
+    return font;
+}
+
+std::string UpperCase(std::string text)
+{
+    for (char& c : text)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+int LimitedSpace(int value)
+{
+    return int(std::min<int64_t>(40, std::llabs(int64_t(value))));
+}
+
+} // namespace
+
+TImageObj::TImageObj(TSectionList* document, int charPos, const TAttributeList& attributes)
+    : Document(document)
+{
+    CharPos = charPos;
+    bool hasHSpace = false;
+    for (const auto& attribute : attributes) {
+        const std::string& text = attribute->AttrText;
+        const int number = attribute->AttrNumber;
+        switch (attribute->AttrSymbol) {
+        case SrcSy:
+            Source = text;
+            break;
+        case AltSy:
+            Alt = text;
+            break;
+        case AlignSy: {
+            const std::string align = UpperCase(text);
+            if (align == "TOP")
+                ObjAlign = aTop;
+            else if (align == "MIDDLE" || align == "ABSMIDDLE")
+                ObjAlign = aMiddle;
+            else if (align == "LEFT")
+                ObjAlign = aLeft;
+            else if (align == "RIGHT")
+                ObjAlign = aRight;
+            else
+                ObjAlign = aBottom;
+            break;
+        }
+        case BorderSy:
+            NoBorder = number == 0;
+            break;
+        case WidthSy:
+            if (text.find('%') != std::string::npos) {
+                if (number >= 1 && number <= 100) {
+                    SpecWidth = number;
+                    PercentWidth = true;
+                }
+            } else {
+                SpecWidth = number;
+                PercentWidth = false;
+            }
+            break;
+        case HeightSy:
+            SpecHeight = std::max(1, number);
+            break;
+        case HSpaceSy:
+            HSpace = LimitedSpace(number);
+            hasHSpace = true;
+            break;
+        case VSpaceSy:
+            VSpace = LimitedSpace(number);
+            break;
+        case TranspSy:
+            Transparent = trLLCorner;
+            break;
+        case IsMapSy:
+            IsMap = true;
+            break;
+        case UseMapSy: {
+            UseMap = true;
+            UseMapName = UpperCase(TrimControl(text));
+            if (UseMapName.size() > 1 && UseMapName[0] == '#')
+                UseMapName.erase(0, 1);
+            break;
+        }
+        case ActiveSy:
+            HoverOnly = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!hasHSpace)
+        HSpace = IsFloat() ? 5 : 0;
+}
+
+TImageObj::~TImageObj()
+{
+    ReleaseCacheEntry();
+    if (Document != nullptr) {
+        // A section dropped during layout must leave no pointer behind.
+        if (FGif)
+            std::erase(Document->AGifList, FGif.get());
+        std::erase_if(Document->MissingImages, [this](const TMissingImage& item) { return item.Image == this; });
+        if (Document->HotImage == this)
+            Document->HotImage = nullptr;
+    }
+}
+
+void TImageObj::ReleaseCacheEntry()
+{
+    if (!FCacheKey.empty())
+        ImageCache().ReleaseEntry(FCacheKey);
+    FCacheKey.clear();
+}
+
+void TImageObj::AdoptGif(std::unique_ptr<TViewerGif> gif)
+{
+    FGif = std::move(gif);
+    if (!FGif->Animated())
+        return;
+    if (HoverOnly)
+        FGif->SetAnimate(false);
+    else
+        Document->AGifList.push_back(FGif.get());
+}
+
+void TImageObj::RequestImage()
+{
+    FRequested = true;
+    TViewerHost& host = Document->Host();
+    Source = host.Events().Handles(veImageRequest) ? host.Events().OnExpandImageName(Source) : host.ExpandLinkFileName(Source);
+    const std::string name = UpperCase(Source);
+    const bool missing = std::any_of(Document->MissingImages.begin(), Document->MissingImages.end(),
+        [&name](const TMissingImage& item) { return item.Name == name; });
+    TLoadedImage image;
+    if (missing)
+        image.Delayed = true;
+    else
+        image = Document->GetTheBitmap(Source, Transparent);
+    FCacheKey = image.CacheKey;
+    if (image.Gif) {
+        AdoptGif(std::make_unique<TViewerGif>(*image.Gif));
+    } else if (image.Bitmap) {
+        FBitmap = image.Bitmap;
+        FMask = image.Mask;
+        Transparent = image.Transparent;
+    } else if (image.Delayed) {
+        FPlaceholder = phWaiting;
+        Document->MissingImages.push_back({name, this});
+    } else {
+        FPlaceholder = phBroken;
+        Transparent = trLLCorner;
+    }
+}
+
+void TImageObj::DrawLogic(int availableWidth, const TFontObj* fontObj)
+{
+    if (Document->ShowImages && !FRequested && !FBitmap && !FGif)
+        RequestImage();
+    const bool showsPlaceholder = !Document->ShowImages || FPlaceholder != phNone || (!FBitmap && !FGif);
+    if (!ImageKnown) {
+        if (showsPlaceholder) {
+            const QImage& picture = FPlaceholder == phBroken ? BrokenImage() : WaitingImage();
+            if (SpecHeight >= 0 && SpecWidth >= 0) {
+                ObjHeight = SpecHeight;
+                ObjWidth = SpecWidth;
+                ImageKnown = true;
+            } else {
+                ObjHeight = picture.height();
+                ObjWidth = picture.width();
+            }
+        } else {
+            const int naturalWidth = FGif ? FGif->Width() : FBitmap->width();
+            const int naturalHeight = FGif ? FGif->Height() : FBitmap->height();
+            if (PercentWidth) {
+                ObjWidth = MulDiv(availableWidth, SpecWidth, 100);
+                ObjHeight = SpecHeight >= 0 ? SpecHeight : naturalHeight;
+            } else {
+                if (SpecHeight >= 0 && SpecWidth >= 0) {
+                    ObjHeight = SpecHeight;
+                    ObjWidth = SpecWidth;
+                } else if (SpecHeight >= 0) {
+                    ObjHeight = SpecHeight;
+                    ObjWidth = naturalHeight > 0 ? MulDiv(SpecHeight, naturalWidth, naturalHeight) : naturalWidth;
+                } else if (SpecWidth >= 0) {
+                    ObjWidth = SpecWidth;
+                    ObjHeight = naturalWidth > 0 ? MulDiv(SpecWidth, naturalHeight, naturalWidth) : naturalHeight;
+                } else {
+                    ObjWidth = naturalWidth;
+                    ObjHeight = naturalHeight;
+                }
+                ImageKnown = true;
+            }
+        }
+        if (showsPlaceholder && !ImageKnown) {
+            TViewerHost& host = Document->Host();
+            const int textWidth = host.TextWidth(AltFont(*Document), Alt);
+            const int textHeight = host.FontMetrics(AltFont(*Document)).Height;
+            ObjWidth = std::max(ObjWidth, textWidth + 2 + PlaceholderBox);
+            ObjHeight = std::max({ObjHeight, PlaceholderBox, textHeight});
+        }
+    }
+    HasBorder = fontObj != nullptr && !fontObj->UrlTarget.LinkUrl().empty() && !NoBorder;
+    ImageWidth = ObjWidth + (HasBorder ? 2 : 0);
+    ImageHeight = ObjHeight + (HasBorder ? 2 : 0);
+}
+
+void TImageObj::Draw(QPainter& canvas, int x, int topY, const TFontObj* fontObj)
+{
+    const int offset = HasBorder ? 1 : 0;
+    DrawX = x + offset;
+    DrawY = topY + offset;
+    const int panelY = DrawY - Document->YOff;
+    const bool showsPlaceholder = !Document->ShowImages || FPlaceholder != phNone || (!FBitmap && !FGif);
+    const TColor linkColor = fontObj != nullptr ? fontObj->TheFont().Color : Document->FontColor;
+    TColor textColor = fontObj != nullptr ? fontObj->TheFont().Color : Document->FontColor;
+
+    if (!showsPlaceholder) {
+        if (FGif) {
+            FGif->DrawFrame(canvas, DrawX, panelY, ObjWidth, ObjHeight);
+            FGif->ShowIt = true;
+        } else if (Transparent != trNone && FMask) {
+            DrawMaskedImage(canvas, *FBitmap, *FMask, DrawX, panelY, ObjWidth, ObjHeight);
+        } else {
+            canvas.save();
+            canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            canvas.drawImage(QRect(DrawX, panelY, ObjWidth, ObjHeight), *FBitmap);
+            canvas.restore();
+        }
+    } else {
+        const bool broken = Document->ShowImages && FPlaceholder == phBroken;
+        const QImage& picture = broken ? BrokenImage() : WaitingImage();
+        if (ObjWidth >= PlaceholderBox && ObjHeight >= PlaceholderBox) {
+            if (broken)
+                DrawMaskedImage(canvas, picture, BrokenImageMask(), DrawX + 4, panelY + 4, picture.width(),
+                    picture.height());
+            else
+                canvas.drawImage(QPoint(DrawX + 4, panelY + 4), picture);
+        }
+        if (!Alt.empty()) {
+            if (HasBorder)
+                textColor = linkColor;
+            TViewerHost& host = Document->Host();
+            const TFontMetrics metrics = host.FontMetrics(AltFont(*Document));
+            canvas.save();
+            canvas.setClipRect(QRect(DrawX, panelY, ObjWidth, ObjHeight), Qt::IntersectClip);
+            host.DrawText(canvas, AltFont(*Document), textColor, DrawX + PlaceholderBox, panelY + 2 + metrics.Ascent, Alt,
+                false, 0);
+            canvas.restore();
+        }
+        if (!HasBorder)
+            Border3D(canvas, DrawX, panelY, DrawX + ObjWidth, panelY + ObjHeight, false, Document->Background());
+    }
+    if (HasBorder) {
+        canvas.save();
+        canvas.setPen(QPen(ToQColor(linkColor), 0));
+        canvas.setBrush(Qt::NoBrush);
+        canvas.drawRect(QRect(x, topY - Document->YOff, ObjWidth + 1, ObjHeight + 1));
+        canvas.restore();
+    }
+}
+
+void TImageObj::SetHover(bool hover)
+{
+    if (!HoverOnly || !FGif || hover == FHover)
+        return;
+    FHover = hover;
+    if (hover) {
+        if (FGif->NumFrames() == 2) {
+            FGif->SetCurrentFrame(2);
+        } else {
+            FGif->SetAnimate(true);
+            Document->AGifList.push_back(FGif.get());
+        }
+    } else {
+        FGif->SetAnimate(false);
+        FGif->SetCurrentFrame(1);
+        std::erase(Document->AGifList, FGif.get());
+    }
+}
+
+TImageObj* TImageObjList::FindImage(int pos) const
+{
+    const int index = FirstAtOrAfter(pos);
+    return index < Count() && Items(index)->CharPos == pos ? Items(index) : nullptr;
+}
+
+int TImageObjList::FirstAtOrAfter(int pos) const
+{
+    // Images are in ascending CharPos.
+    int low = 0;
+    int high = Count();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (Items(middle)->CharPos < pos)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+int TImageObjList::GetHeightAt(int pos, int& align) const
+{
+    const TImageObj* image = FindImage(pos);
+    if (image == nullptr)
+        return -1;
+    align = image->ObjAlign;
+    return image->ImageHeight;
+}
+
+int TImageObjList::GetWidthAt(int pos, int& align, int& hSpace) const
+{
+    const TImageObj* image = FindImage(pos);
+    if (image == nullptr)
+        return -1;
+    align = image->ObjAlign;
+    hSpace = image->HSpace;
+    return image->ImageWidth;
+}
+
+int TImageObjList::GetImageCountAt(int pos) const
+{
+    const int index = FirstAtOrAfter(pos);
+    return index < Count() ? Items(index)->CharPos - pos : 9999;
+}
+
+} // namespace morvel::htmlview

@@ -1,0 +1,92 @@
+// Drawing of a table: caption, cell backgrounds and contents, 3-D frames
+// and the border region between the cells.
+#include "htmlview/layout/table.h"
+
+#include "htmlview/layout/document.h"
+#include "htmlview/layout/draw_helpers.h"
+
+#include <QPainter>
+#include <QRegion>
+#include <algorithm>
+
+namespace morvel::htmlview {
+
+namespace {
+
+// Cell backgrounds are clamped to this band of the canvas.
+constexpr int CanvasTop = -200;
+constexpr int CanvasBottom = 3000;
+
+} // namespace
+
+QRect ThtmlTable::CellRect(const TPlacedCell& placed) const
+{
+    if (size_t(placed.Row) >= FRowTops.size() || size_t(placed.Col) >= FColumnLefts.size())
+        return QRect();
+    const TCellObj& cell = *placed.Obj;
+    const int gridLeft = FDrawX + TableX + FColumnLefts[size_t(placed.Col)];
+    const int rowTop = GridTop() + FRowTops[size_t(placed.Row)];
+    return QRect(QPoint(gridLeft + CellSpacing, rowTop + CellSpacing),
+        QPoint(gridLeft + cell.Wd - 1, rowTop + cell.Ht - 1));
+}
+
+int ThtmlTable::Draw(QPainter& canvas, const QRect& aRect, IndentManager& imgr, int x, int y)
+{
+    (void)imgr;
+    YValue = y;
+    FDrawX = x;
+    const int yOff = Document->YOff;
+    const int bandTop = aRect.y();
+    const int bandBottom = aRect.y() + aRect.height();
+    if (y + DrawHeight - yOff < bandTop || y - yOff >= bandBottom)
+        return y + SectionHeight;
+
+    const int boxX = x + Indent;
+    if (CaptionOnTop)
+        FCaptionCell->Cell()->Draw(canvas, aRect, TotalWidth, boxX, ContentTop());
+
+    const int gridX = x + TableX;
+    const int gridTop = GridTop();
+    const QRect grid(gridX, gridTop - yOff, TableWidth, FGridHeight);
+    QRegion borderRegion;
+    if (HasBorderColor)
+        borderRegion = QRegion(grid.intersected(aRect));
+    const TColor background = Document->Background();
+
+    for (const TPlacedCell& placed : FCells) {
+        const QRect rect = CellRect(placed);
+        if (rect.isNull() || rect.bottom() + 1 - yOff < bandTop || rect.top() - yOff >= bandBottom)
+            continue;
+        TCellObj& cell = *placed.Obj;
+        TCell& body = *cell.Cell();
+        const int top = rect.top() - yOff;
+        const int bottom = rect.bottom() + 1 - yOff;
+        if (body.BkGnd) {
+            const int fillTop = std::max(top, CanvasTop);
+            const int fillBottom = std::min(bottom, CanvasBottom);
+            if (fillBottom > fillTop)
+                canvas.fillRect(QRect(rect.left(), fillTop, rect.width(), fillBottom - fillTop), ToQColor(body.BkColor));
+        }
+        body.Draw(canvas, aRect, std::max(cell.Wd - CellSpacing - 2 * CellPadding, 0), rect.left() + CellPadding,
+            rect.top() + CellPadding + cell.YIndent);
+        if (Border)
+            Border3D(canvas, rect.left() - 1, top - 1, rect.right() + 2, bottom + 1, false, background);
+        if (HasBorderColor) {
+            const int grow = Border ? 1 : 0;
+            borderRegion -= QRegion(rect.left() - grow, top - grow, rect.width() + 2 * grow, rect.height() + 2 * grow);
+        }
+    }
+
+    if (HasBorderColor) {
+        const QColor color = ToQColor(BorderColor);
+        for (const QRect& part : borderRegion)
+            canvas.fillRect(part, color);
+    }
+    if (Border)
+        Border3D(canvas, grid.left(), grid.top(), grid.right() + 1, grid.bottom() + 1, true, background);
+    if (!CaptionOnTop)
+        FCaptionCell->Cell()->Draw(canvas, aRect, TotalWidth, boxX, gridTop + FGridHeight);
+    return y + SectionHeight;
+}
+
+} // namespace morvel::htmlview

@@ -1,0 +1,237 @@
+// Layout of a table: column widths, the cells, row heights, the table's
+// height and its place beside the text.
+#include "htmlview/layout/table.h"
+
+#include "htmlview/layout/document.h"
+#include "htmlview/layout/mul_div.h"
+#include "htmlview/layout/table_shift.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace morvel::htmlview {
+
+namespace {
+
+// A target width never goes below this.
+constexpr int MinTargetWidth = 20;
+// Heights summed over many rows stay below this.
+constexpr long long MaxTableHeight = 1LL << 28;
+
+int ClampHeight(long long value)
+{
+    return int(std::clamp<long long>(value, 0, MaxTableHeight));
+}
+
+} // namespace
+
+int ThtmlTable::SpannedWidth(const TPlacedCell& cell) const
+{
+    const int last = std::min(cell.Col + std::max(cell.Obj->ColSpan, 1), NumCols);
+    return FColumnLefts[size_t(last)] - FColumnLefts[size_t(cell.Col)];
+}
+
+int ThtmlTable::SpannedHeight(const TPlacedCell& cell) const
+{
+    const int last = std::min(cell.Row + std::max(cell.Obj->RowSpan, 1), Rows.Count());
+    long long height = 0;
+    for (int r = cell.Row; r < last; ++r)
+        height += Rows[r]->RowHeight;
+    return ClampHeight(height);
+}
+
+void ThtmlTable::ComputeWidths(int w)
+{
+    const TColumnMeasures columns = MeasureColumns(w);
+    if (PixelVariant())
+        Widths = DistributeWidths(columns, w);
+    else if (SpecWidth > 0)
+        Widths = PercentWidthsForTableWidth(columns, w);
+    else
+        Widths = PercentWidthsNatural(columns, w);
+    Widths.resize(size_t(NumCols), 0);
+    Percents = columns.Percent;
+    FColumnLefts.assign(size_t(NumCols) + 1, 0);
+    for (int c = 0; c < NumCols; ++c)
+        FColumnLefts[size_t(c) + 1] = int(std::min<long long>(
+            MaxTableHeight, static_cast<long long>(FColumnLefts[size_t(c)]) + std::max(Widths[size_t(c)], 0)));
+}
+
+// Every cell is laid out once, in document order so that character
+// positions run row by row; until the row heights are known each goes where
+// its row would be if no later cell changed it.
+void ThtmlTable::LayOutCells(int gridTop, int& curs)
+{
+    const int inset = CellSpacing + CellPadding;
+    for (const auto& row : Rows)
+        row->RowHeight = 0;
+    long long rowTop = 0;
+    size_t next = 0;
+    for (int r = 0; r < Rows.Count(); ++r) {
+        int rowNeed = 0;
+        for (; next < FCells.size() && FCells[next].Row == r; ++next) {
+            const TPlacedCell& placed = FCells[next];
+            TCellObj& cell = *placed.Obj;
+            const int width = std::max(SpannedWidth(placed) - 2 * CellPadding - CellSpacing, 0);
+            const int y = ClampHeight(gridTop + rowTop + inset);
+            int cellMaxWidth = 0;
+            cell.VSize = cell.Cell()->DoLayout(y, 0, 0, curs, cellMaxWidth, width);
+            cell.FLaidOutY = y;
+            if (cell.RowSpan <= 1)
+                rowNeed = std::max(rowNeed, std::max(cell.VSize, cell.SpecHt - 2 * CellPadding) + 2 * CellPadding
+                        + CellSpacing);
+        }
+        rowTop += rowNeed;
+    }
+}
+
+void ThtmlTable::ComputeRowHeights()
+{
+    // Passes over the span counts in rising order; within a pass the cells
+    // go row by row. Sorting once visits only the spans that occur.
+    std::vector<const TPlacedCell*> order;
+    order.reserve(FCells.size());
+    for (const TPlacedCell& placed : FCells)
+        order.push_back(&placed);
+    std::stable_sort(order.begin(), order.end(), [](const TPlacedCell* a, const TPlacedCell* b) {
+        return std::max(a->Obj->RowSpan, 1) < std::max(b->Obj->RowSpan, 1);
+    });
+    for (const TPlacedCell* placed : order) {
+        const TCellObj& cell = *placed->Obj;
+        const int span = std::max(cell.RowSpan, 1);
+        const int need = std::max(cell.VSize, cell.SpecHt - 2 * CellPadding) + 2 * CellPadding + CellSpacing;
+        if (span == 1) {
+            TCellList& row = *Rows[placed->Row];
+            row.RowHeight = std::max(row.RowHeight, need);
+            continue;
+        }
+        // RowSpan was cut to the rows that remain.
+        const int last = std::min(placed->Row + span, Rows.Count()) - 1;
+        const int count = last - placed->Row + 1;
+        const long long sum = SpannedHeight(*placed);
+        if (count <= 0 || sum >= need)
+            continue;
+        const long long share = (need - sum) / count;
+        for (int r = placed->Row; r <= last; ++r)
+            Rows[r]->RowHeight = ClampHeight(Rows[r]->RowHeight + share);
+        Rows[last]->RowHeight = ClampHeight(Rows[last]->RowHeight + (need - sum) - share * count);
+    }
+}
+
+void ThtmlTable::StretchToHeight()
+{
+    const int rows = Rows.Count();
+    if (SpecHeight <= 0 || rows == 0)
+        return;
+    int target = SpecHeight;
+    if (PercentHeight) {
+        const int client = Document->Host().ClientHeight();
+        target = MulDiv(std::max(client - CellSpacing - 3, 0), SpecHeight, PercentWhole);
+    }
+    long long sum = 0;
+    for (const auto& row : Rows)
+        sum += row->RowHeight;
+    if (sum >= target)
+        return;
+    const long long share = (target - sum) / rows;
+    for (int r = 0; r + 1 < rows; ++r)
+        Rows[r]->RowHeight = ClampHeight(Rows[r]->RowHeight + share);
+    Rows[rows - 1]->RowHeight = ClampHeight(Rows[rows - 1]->RowHeight + (target - sum) - share * (rows - 1));
+}
+
+void ThtmlTable::PlaceCells(int gridTop)
+{
+    FRowTops.assign(size_t(Rows.Count()), 0);
+    long long top = 0;
+    for (int r = 0; r < Rows.Count(); ++r) {
+        FRowTops[size_t(r)] = ClampHeight(top);
+        top += Rows[r]->RowHeight;
+    }
+    FGridHeight = ClampHeight(top + CellSpacing);
+
+    const int inset = CellSpacing + CellPadding;
+    for (const TPlacedCell& placed : FCells) {
+        TCellObj& cell = *placed.Obj;
+        cell.Ht = SpannedHeight(placed);
+        cell.Wd = SpannedWidth(placed);
+        const int room = cell.Ht - cell.VSize - CellSpacing - 2 * CellPadding;
+        cell.YIndent = cell.VAlign == vaMiddle ? std::max(room / 2, 0)
+            : cell.VAlign == vaBottom           ? std::max(room, 0)
+                                                : 0;
+        const int y = ClampHeight(static_cast<long long>(gridTop) + FRowTops[size_t(placed.Row)] + inset + cell.YIndent);
+        // The content keeps its shape wherever it is; only its place moves.
+        ShiftCellY(*cell.Cell(), y - cell.FLaidOutY);
+        cell.FLaidOutY = y;
+    }
+}
+
+int ThtmlTable::LayOut(int y, int& curs, int& maxWidth, IndentManager& imgr)
+{
+    YValue = y;
+    StartCurs = curs;
+    imgr.SetLevel(y, ListLevel);
+    const int left = imgr.LeftSideAt(y);
+    const int available = imgr.RightSideAt(y) - left;
+
+    int w = available;
+    if (SpecWidth > 0)
+        w = PercentWidth ? MulDiv(available, SpecWidth, PercentWhole) : SpecWidth;
+    w = std::max(w - CellSpacing, MinTargetWidth);
+
+    if (!Prepare())
+        throw EProcessError(FError);
+    ComputeWidths(w);
+    TableWidth = CellSpacing + FColumnLefts.back();
+    TotalWidth = std::max(TableWidth, CaptionMin());
+
+    const int contentTop = ContentTop();
+    int captionMaxWidth = 0;
+    CaptionHeight = 0;
+    if (CaptionOnTop)
+        CaptionHeight = FCaptionCell->Cell()->DoLayout(contentTop, 0, 0, curs, captionMaxWidth, TotalWidth);
+    LayOutCells(GridTop(), curs);
+    ComputeRowHeights();
+    StretchToHeight();
+    PlaceCells(GridTop());
+    TableHeight = FGridHeight;
+    if (!CaptionOnTop)
+        CaptionHeight = FCaptionCell->Cell()->DoLayout(
+            GridTop() + FGridHeight, 0, 0, curs, captionMaxWidth, TotalWidth);
+    SectionHeight = ClampHeight(static_cast<long long>(CaptionHeight) + FGridHeight);
+
+    Indent = 0;
+    if (TotalWidth < available) {
+        if (Justify == 2)
+            Indent = (available - TotalWidth) / 2;
+        else if (Justify == 3)
+            Indent = available - TotalWidth;
+    }
+    Indent += left - imgr.LeftEdge;
+    TableX = Indent + (TotalWidth - TableWidth) / 2;
+    maxWidth = TotalWidth;
+
+    if (Float) {
+        SectionHeight += 2 * VSpace;
+        DrawHeight = SectionHeight;
+        imgr.AddFloat(y, TotalWidth + HSpace + 1, Justify == 3 ? IndentManagerBasic::RightSide
+                                                                : IndentManagerBasic::LeftSide,
+            SectionHeight);
+        return 0;
+    }
+    DrawHeight = SectionHeight;
+    return SectionHeight;
+}
+
+void ThtmlTable::ShiftY(int dy)
+{
+    if (dy == 0)
+        return;
+    YValue += dy;
+    ShiftCellY(*FCaptionCell->Cell(), dy);
+    for (const TPlacedCell& placed : FCells) {
+        ShiftCellY(*placed.Obj->Cell(), dy);
+        placed.Obj->FLaidOutY += dy;
+    }
+}
+
+} // namespace morvel::htmlview

@@ -1,0 +1,154 @@
+// What the viewer tells the application and asks of it: pictures and pages
+// by name, link clicks, notices. The application implements it and hands
+// it to the viewer with SetEvents; a viewer without one behaves as if no
+// handler were assigned.
+#pragma once
+
+#include "crypto/secure_buffer.h"
+
+#include <Qt>
+#include <string>
+#include <vector>
+
+class QMimeData;
+
+namespace morvel::htmlview {
+
+class TFormControlObj;
+class TImageObj;
+class TPageViewer;
+
+struct TRightClickParameters {
+    std::string LinkUrl;
+    std::string LinkTarget;
+    TImageObj* ImageObj = nullptr;
+    int ImageXPos = 0;
+    int ImageYPos = 0;
+    std::string WordAtMouse;
+};
+
+struct TFormSubmission {
+    std::string Action;
+    std::string Target;
+    std::string EncType;
+    std::string Method;
+    std::vector<std::string> Results;
+};
+
+// The answer to a picture request. The bytes are the picture file; they
+// are read in place and wiped when the answer goes.
+struct TImageAnswer {
+    enum TKind : int { iaNone, iaWait, iaBytes };
+    TKind Kind = iaNone;
+    SecureBuffer Bytes;
+
+    static TImageAnswer None() { return {}; }
+    // "Not yet available": the image is shown as delayed.
+    static TImageAnswer Wait() { return {iaWait, {}}; }
+    static TImageAnswer Of(SecureBuffer bytes) { return {iaBytes, std::move(bytes)}; }
+};
+
+// Events whose having a handler changes what the viewer does.
+enum TViewerEvent : int {
+    veImageRequest,
+    veObjectClick,
+    veFormSubmit,
+    veInclude,
+    veSoundRequest,
+    veScript,
+    veMetaRefresh,
+    veImageClick,
+    veImageOver,
+    veRightClick,
+    veMouseDouble,
+    veDragOver,
+    veDragDrop,
+};
+
+// Where a drag over the viewer is.
+enum TDragState : int { dsDragEnter, dsDragLeave, dsDragMove };
+
+class TViewerEvents {
+public:
+    virtual ~TViewerEvents() = default;
+
+    // Whether the application handles the event; the others are notices
+    // it may leave alone.
+    virtual bool Handles(TViewerEvent event) const
+    {
+        (void)event;
+        return false;
+    }
+
+    // Names are the page's bytes, which need not be text in any encoding.
+    virtual TImageAnswer OnImageRequest(const std::string& src)
+    {
+        (void)src;
+        return {};
+    }
+    // The image-name expansion hook, used when image requests are handled.
+    virtual std::string OnExpandImageName(const std::string& src) { return src; }
+    // Asked before a page or picture file is read: true when the application
+    // supplies the file from memory (it need not be on disk), text then
+    // holding the page's source (null for a picture, whose bytes come through
+    // OnImageRequest). The viewer zeroes the text once parsed.
+    virtual bool OnFileRequest(const std::string& fileName, std::string* text)
+    {
+        (void)fileName, (void)text;
+        return false;
+    }
+    // handled stops the viewer's own navigation.
+    virtual void OnHotSpotClick(const std::string& src, bool& handled) { (void)src, (void)handled; }
+    virtual void OnHotSpotCovered(const std::string& src) { (void)src; }
+    virtual void OnProcessing(bool processingOn) { (void)processingOn; }
+    virtual void OnHistoryChange() {}
+    virtual void OnFormSubmit(const TFormSubmission& submission) { (void)submission; }
+    virtual void OnObjectClick(TFormControlObj* control, const std::string& onClick) { (void)control, (void)onClick; }
+    // Runs on the parse thread, as do Include, SoundRequest and Meta.
+    virtual void OnScript(const std::string& name, const std::string& language, std::string script)
+    {
+        (void)name, (void)language, (void)script;
+    }
+    virtual void OnInclude(const std::string& command, std::vector<std::string> params, std::string& text)
+    {
+        (void)command, (void)params, (void)text;
+    }
+    virtual void OnSoundRequest(const std::string& src, int loop, bool terminate)
+    {
+        (void)src, (void)loop, (void)terminate;
+    }
+    virtual void OnMeta(const std::string& httpEq, const std::string& name, const std::string& content)
+    {
+        (void)httpEq, (void)name, (void)content;
+    }
+    virtual void OnMetaRefresh(int delay, const std::string& url) { (void)delay, (void)url; }
+    virtual void OnImageClick(TImageObj* image, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
+    {
+        (void)image, (void)button, (void)shift, (void)x, (void)y;
+    }
+    virtual void OnImageOver(TImageObj* image, Qt::KeyboardModifiers shift, int x, int y)
+    {
+        (void)image, (void)shift, (void)x, (void)y;
+    }
+    virtual void OnRightClick(const TRightClickParameters& parameters) { (void)parameters; }
+    virtual void OnMouseDouble(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
+    {
+        (void)button, (void)shift, (void)x, (void)y;
+    }
+    virtual void OnMouseMove(Qt::KeyboardModifiers shift, int x, int y) { (void)shift, (void)x, (void)y; }
+    // A drag over the paint panel (x, y in its coordinates), handed on with
+    // the viewer as sender. accept is true on entry; false refuses the drop.
+    virtual void OnDragOver(TPageViewer* sender, const QMimeData* source, int x, int y, TDragState state, bool& accept)
+    {
+        (void)sender, (void)source, (void)x, (void)y, (void)state, (void)accept;
+    }
+    virtual void OnDragDrop(TPageViewer* sender, const QMimeData* source, int x, int y)
+    {
+        (void)sender, (void)source, (void)x, (void)y;
+    }
+};
+
+// The events of a viewer that has none: nothing handled.
+TViewerEvents& NoViewerEvents();
+
+} // namespace morvel::htmlview

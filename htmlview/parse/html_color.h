@@ -1,0 +1,17 @@
+// Colour attribute values of a page: the sixteen colour names, or
+// hexadecimal RRGGBB with or without "#".
+#pragma once
+
+#include "htmlview/layout/viewer_color.h"
+
+#include <string>
+
+namespace morvel::htmlview {
+
+// The value upper-cased is looked up among the names; otherwise the first
+// "#" is removed, "0"s are appended up to six characters and the text is
+// read as RRGGBB. False when the value is no colour. The colour comes back
+// palette-relative.
+bool ParseHtmlColor(const std::string& value, TColor& color);
+
+} // namespace morvel::htmlview

@@ -1,0 +1,162 @@
+// The HTML parser: turns the text of a page (or a plain text) into the
+// document, section by section, as the parse thread reads it.
+#pragma once
+
+#include "htmlview/layout/fonts.h"
+#include "htmlview/parse/html_parser_events.h"
+#include "htmlview/parse/html_tokenizer.h"
+#include "htmlview/layout/url_target.h"
+
+#include <bitset>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace morvel::htmlview {
+
+class TCell;
+class TFormControlObj;
+class TSection;
+class TSectionList;
+class ThtmlForm;
+class ThtmlTable;
+class TListBoxFormControlObj;
+class TTextAreaFormControlObj;
+
+// Anchor names (upper case, without "#") with the section that holds each;
+// the first of equal names wins.
+using TAnchorList = std::map<std::string, TSection*>;
+
+// ALIGN as a justification: "left" 1, "center" 2, "right" 3, else current.
+int AlignOf(const TAttributeList& attributes, int current);
+
+class TSymSet {
+public:
+    TSymSet() = default;
+    TSymSet(std::initializer_list<Sy> symbols)
+    {
+        for (Sy s : symbols)
+            FBits.set(size_t(s));
+    }
+    bool Has(Sy s) const { return FBits.test(size_t(s)); }
+    TSymSet operator+(const TSymSet& other) const
+    {
+        TSymSet result = *this;
+        result.FBits |= other.FBits;
+        return result;
+    }
+
+private:
+    std::bitset<256> FBits;
+};
+
+class TPageParser : public THtmlTokenizer {
+public:
+    static constexpr int MaxFontStack = 25;
+    // Blocks, lists and tables nest no deeper; a deeper opening tag is
+    // skipped, so hostile nesting cannot exhaust the stack.
+    static constexpr int MaxNesting = 100;
+
+    TPageParser();
+    ~TPageParser() override;
+
+    // Parses the source as HTML into the document. events may be null.
+    void ParseHtml(TSectionList& document, TAnchorList& anchors, TParseSource& source, TParserEvents* events);
+    // One pre-formatted section per line; no markup is interpreted.
+    void ParsePlainText(TSectionList& document, TAnchorList& anchors, TParseSource& source);
+
+    // Results, read by the viewer after each layout.
+    std::string Title;
+    std::string BaseHref;
+    std::string BaseTarget;
+
+protected:
+    bool HasIncludeHandler() const override;
+    void IncludeHandler(const std::string& command, std::vector<std::string> params, std::string& text) override;
+
+private:
+    class TDepthGuard {
+    public:
+        explicit TDepthGuard(TPageParser& parser) : FParser(parser) { ++FParser.FDepth; }
+        ~TDepthGuard() { --FParser.FDepth; }
+        TDepthGuard(const TDepthGuard&) = delete;
+        TDepthGuard& operator=(const TDepthGuard&) = delete;
+
+    private:
+        TPageParser& FParser;
+    };
+
+    void StartParse(TSectionList& document, TAnchorList& anchors, TParseSource& source, TParserEvents* events);
+    void EndParse();
+    // Once the first character is read (the first text has arrived): a
+    // UTF-8 page makes the document UTF-8 and its byte-order mark is passed.
+    void TakePageCharset(bool html);
+
+    // Fonts.
+    TMyFont& TopFont() { return FFontStack.back(); }
+    bool PushFont(const TMyFont& font);
+    void PopFont();
+    void PopFontsTo(size_t depth);
+    TMyFont MonospaceFont() const;
+    void SetFontSize(TMyFont& font, int sizeIndex) const;
+    void ChangeFont();
+
+    // Sections.
+    void CloseSection();
+    void OpenSection(int justify, int level);
+    void EnsureSection(int level);
+    TUrlTarget CurrentLinkTarget() const;
+    void EndLink();
+
+    // Block structure.
+    Sy ParseBlock(int level, const TSymSet& stops);
+    // One inline or structural token; false when the token is none of them.
+    bool DoInline(int level, const TSymSet& stops);
+    void DoBody();
+    void DoMeta();
+    void DoLooseListItem(const TSymSet& stops);
+    void DoDivision(int level, const TSymSet& stops);
+    void DoParagraph(int level);
+    void DoFont(bool baseFont);
+    void DoBigSmall(bool big);
+    void DoAnchor(int level);
+    void AddImage(int level);
+    void ApplyStyle(Sy s);
+    void SetNoBreak(bool noBreak);
+    void ParseList(int level, Sy listSym, const TSymSet& stops);
+    void ParseTable(int level);
+    void ParsePre(int level);
+    void OpenPreLine(int level);
+    void PreTag(int level, size_t preDepth, bool& done);
+    // False when the map ended at a token it did not consume.
+    bool ParseMap();
+    void ParseScript();
+
+    // Forms.
+    void DoFormControl(int level);
+    void ReadSelectOptions(TListBoxFormControlObj* control);
+    void ReadTextAreaText(TTextAreaFormControlObj* control);
+    void DoForm();
+
+    TSectionList* FDoc = nullptr;
+    TCell* FCell = nullptr;
+    TAnchorList* FAnchors = nullptr;
+    TParserEvents* FEvents = nullptr;
+    std::unique_ptr<TSection> FSection;
+    std::vector<TMyFont> FFontStack;
+    int FJustify = 1;
+    int FStyle = 0;
+    bool FNoBreak = false;
+    bool FInPre = false;
+    int FScript = 0;
+    bool FInLink = false;
+    TUrlTarget FLink;
+    int FBaseSize = 3;
+    ThtmlForm* FForm = nullptr;
+    bool FBlockJustOpened = false;
+    int FDepth = 0;
+};
+
+} // namespace morvel::htmlview

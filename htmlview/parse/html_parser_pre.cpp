@@ -1,0 +1,198 @@
+// The elements the parser reads character by character: pre-formatted
+// text, scripts, and image maps.
+#include "htmlview/parse/html_parser.h"
+
+#include "htmlview/layout/block_sections.h"
+#include "htmlview/layout/document.h"
+#include "htmlview/images/image_map.h"
+
+namespace morvel::htmlview {
+
+namespace {
+
+constexpr int PreFlushLength = 200;
+constexpr size_t ScriptInitialSize = 32500;
+constexpr size_t ScriptGrowth = 10000;
+
+bool IsControlByte(char c)
+{
+    return static_cast<unsigned char>(c) < 32;
+}
+
+} // namespace
+
+void TPageParser::OpenPreLine(int level)
+{
+    CloseSection();
+    FSection = std::make_unique<TPreFormated>(FDoc, CurrentLinkTarget(), TopFont(), level, FStyle);
+}
+
+void TPageParser::ParsePre(int level)
+{
+    CloseSection();
+    const size_t preDepth = FFontStack.size();
+    PushFont(MonospaceFont());
+    FInPre = true;
+    OpenPreLine(level);
+    TokenObj pending;
+    const auto flush = [this, &pending] {
+        if (pending.Leng() > 0)
+            FSection->AppendRun(pending, false);
+        pending.Clear();
+    };
+    bool done = false;
+    while (!done && Ch != EofChar) {
+        if (Ch == CrChar) {
+            flush();
+            OpenPreLine(level);
+            GetChSkip();
+        } else if (Ch == '&') {
+            ReadEntity(pending, true);
+        } else if (Ch == '<') {
+            const int pos = SourcePos;
+            if (ReadTag()) {
+                flush();
+                PreTag(level, preDepth, done);
+            } else {
+                pending.AddChar('<', pos);
+            }
+        } else {
+            // Control bytes would read as object markers in a section.
+            if (!IsControlByte(Ch))
+                pending.AddChar(Ch, SourcePos);
+            GetChSkip();
+        }
+        if (pending.Leng() > PreFlushLength)
+            flush();
+    }
+    flush();
+    CloseSection();
+    FInPre = false;
+    PopFontsTo(preDepth);
+    // Ended by /TD or /TH: the table reads that end tag as its own.
+    if (Sym != Sy::TDEnd && Sym != Sy::THEnd)
+        Next();
+}
+
+void TPageParser::PreTag(int level, size_t preDepth, bool& done)
+{
+    switch (Sym) {
+    case Sy::P: case Sy::BR:
+        OpenPreLine(level);
+        if (Ch == CrChar)
+            GetChSkip();
+        break;
+    case Sy::B: case Sy::BEnd: case Sy::I: case Sy::IEnd: case Sy::Em: case Sy::EmEnd:
+    case Sy::Strong: case Sy::StrongEnd: case Sy::U: case Sy::UEnd: case Sy::Cite: case Sy::CiteEnd:
+    case Sy::Var: case Sy::VarEnd: case Sy::S: case Sy::SEnd: case Sy::Strike: case Sy::StrikeEnd:
+        ApplyStyle(Sym);
+        break;
+    case Sy::A:
+        DoAnchor(level);
+        break;
+    case Sy::AEnd:
+        EndLink();
+        break;
+    case Sy::Image:
+        AddImage(level);
+        break;
+    case Sy::Input: case Sy::Select: case Sy::TextArea:
+        DoFormControl(level);
+        break;
+    case Sy::Form: case Sy::FormEnd:
+        DoForm();
+        break;
+    case Sy::Font: case Sy::BaseFont:
+        DoFont(Sym == Sy::BaseFont);
+        break;
+    case Sy::FontEnd:
+        if (FFontStack.size() > preDepth + 1) {
+            PopFont();
+            ChangeFont();
+        }
+        break;
+    case Sy::Map:
+        ParseMap();
+        break;
+    case Sy::Script:
+        ParseScript();
+        break;
+    case Sy::PreEnd: case Sy::TDEnd: case Sy::THEnd:
+        done = true;
+        break;
+    default:
+        break;
+    }
+}
+
+bool TPageParser::ParseMap()
+{
+    constexpr int MaxOtherTokens = 3;
+    auto map = std::make_unique<TMapItem>();
+    map->MapName = AsciiUpper(TrimBlanks([this] {
+        const TAttribute* name = Attributes.FindAttribute(NameSy);
+        return name != nullptr ? name->AttrText : std::string();
+    }()));
+    Next();
+    int others = 0;
+    while (Sym != Sy::MapEnd && Sym != Sy::Eof) {
+        if (Sym == Sy::Area) {
+            map->AddArea(Attributes);
+        } else if (Sym != Sy::Text && ++others >= MaxOtherTokens) {
+            return false;
+        }
+        Next();
+    }
+    if (Sym == Sy::MapEnd)
+        FDoc->MapList.Add(std::move(map));
+    return true;
+}
+
+void TPageParser::ParseScript()
+{
+    const bool keep = FEvents != nullptr && FEvents->HasScript();
+    std::string name;
+    std::string language;
+    if (const TAttribute* attribute = Attributes.FindAttribute(NameSy))
+        name = attribute->AttrText;
+    if (const TAttribute* attribute = Attributes.FindAttribute(LanguageSy))
+        language = attribute->AttrText;
+    std::string script;
+    if (keep)
+        script.reserve(ScriptInitialSize);
+    const auto append = [&script, keep](std::string_view text) {
+        if (!keep)
+            return;
+        if (script.size() + text.size() > script.capacity())
+            script.reserve(script.capacity() + std::max(ScriptGrowth, text.size()));
+        script += text;
+    };
+    ScriptFlag = true;
+    while (Ch != EofChar) {
+        if (Ch == CrChar) {
+            append("\r\n");
+            GetCh();
+        } else if (Ch == '<') {
+            std::string tag = "<";
+            GetCh();
+            while (tag.size() < 8 && (Ch == '/' || IsAsciiLetter(Ch))) {
+                tag += Ch;
+                GetCh();
+            }
+            if (Ch == '>' && AsciiLower(tag) == "</script") {
+                GetCh();
+                break;
+            }
+            append(tag);
+        } else {
+            append(std::string_view(&Ch, 1));
+            GetCh();
+        }
+    }
+    ScriptFlag = false;
+    CheckComment();
+    if (keep)
+        FEvents->Script(name, language, std::move(script));
+}
+
+} // namespace morvel::htmlview

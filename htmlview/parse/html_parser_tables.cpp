@@ -1,0 +1,156 @@
+// Tables: rows, cells and the caption, with the text between cells going
+// into the cell that holds the table.
+#include "htmlview/parse/html_parser.h"
+
+#include "htmlview/layout/document.h"
+#include "htmlview/layout/section.h"
+#include "htmlview/layout/table.h"
+
+namespace morvel::htmlview {
+
+namespace {
+
+int VAlignOf(const TAttributeList& attributes, int current)
+{
+    const TAttribute* valign = attributes.FindAttribute(VAlignSy);
+    if (valign == nullptr)
+        return current;
+    const std::string value = AsciiLower(valign->AttrText);
+    if (value == "top" || value == "baseline")
+        return vaTop;
+    if (value == "middle")
+        return vaMiddle;
+    if (value == "bottom")
+        return vaBottom;
+    return current;
+}
+
+} // namespace
+
+void TPageParser::ParseTable(int level)
+{
+    TDepthGuard depth(*this);
+    if (FInLink)
+        EndLink();
+    const size_t fontDepth = FFontStack.size();
+    TCell* const enclosing = FCell;
+    const int savedJustify = FJustify;
+    const int savedStyle = FStyle;
+    const bool savedNoBreak = FNoBreak;
+    // However the parse leaves, the current cell is one that lives on.
+    struct TRestoreCell {
+        TPageParser& Parser;
+        TCell* Cell;
+        ~TRestoreCell() { Parser.FCell = Cell; }
+    } restoreCell{*this, enclosing};
+
+    auto table = std::make_unique<ThtmlTable>(FDoc, level, enclosing, FJustify, Attributes);
+    std::unique_ptr<TCellList> row;
+    std::unique_ptr<TCellObj> cell;
+    int rowJustify = 0;
+    int rowVAlign = vaMiddle;
+    const TSymSet tableStops{Sy::TableEnd, Sy::TR, Sy::TREnd, Sy::TD, Sy::TDEnd, Sy::TH, Sy::THEnd,
+        Sy::Caption, Sy::CaptionEnd};
+
+    // The current section goes to the current cell; an open table cell
+    // joins its row. Text between cells goes to the enclosing cell, which
+    // stays the enclosing cell's own.
+    const auto finishCell = [&] {
+        CloseSection();
+        if (cell) {
+            if (!row)
+                row = std::make_unique<TCellList>();
+            row->Add(std::move(cell));
+        }
+        FCell = enclosing;
+    };
+
+    Next();
+    while (Sym != Sy::Eof && Sym != Sy::TableEnd) {
+        switch (Sym) {
+        case Sy::TR:
+            if (FInLink)
+                EndLink();
+            finishCell();
+            table->AddRow(std::move(row));
+            row = std::make_unique<TCellList>(Attributes);
+            rowJustify = AlignOf(Attributes, 0);
+            rowVAlign = VAlignOf(Attributes, vaMiddle);
+            Next();
+            break;
+        case Sy::TD: case Sy::TH: {
+            const bool header = Sym == Sy::TH;
+            PopFontsTo(fontDepth);
+            FStyle = savedStyle;
+            SetNoBreak(Attributes.FindAttribute(NoWrapSy) != nullptr && Attributes.FindAttribute(WidthSy) == nullptr);
+            finishCell();
+            if (!row)
+                row = std::make_unique<TCellList>();
+            int justify = AlignOf(Attributes, rowJustify);
+            if (justify == 0)
+                justify = header ? 2 : 1;
+            if (header)
+                FStyle |= fsBold;
+            else
+                FStyle &= ~fsBold;
+            cell = std::make_unique<TCellObj>(FDoc, Attributes, VAlignOf(Attributes, rowVAlign));
+            FCell = cell->Cell();
+            FJustify = justify;
+            SkipWhiteSpace();
+            Next();
+            FBlockJustOpened = true;
+            ParseBlock(0, tableStops);
+            break;
+        }
+        case Sy::TDEnd: case Sy::THEnd:
+            finishCell();
+            Next();
+            break;
+        case Sy::TREnd:
+            if (FInLink)
+                EndLink();
+            finishCell();
+            table->AddRow(std::move(row));
+            Next();
+            break;
+        case Sy::Caption: {
+            PopFontsTo(fontDepth);
+            FStyle = savedStyle;
+            SetNoBreak(false);
+            finishCell();
+            if (const TAttribute* align = Attributes.FindAttribute(AlignSy); align != nullptr
+                && AsciiLower(align->AttrText) == "bottom")
+                table->CaptionOnTop = false;
+            FCell = table->CaptionCell().Cell();
+            FJustify = 2;
+            Next();
+            ParseBlock(0, tableStops);
+            PopFontsTo(fontDepth);
+            CloseSection();
+            FCell = enclosing;
+            if (Sym == Sy::CaptionEnd)
+                Next();
+            break;
+        }
+        case Sy::CaptionEnd:
+            Next();
+            break;
+        default:
+            ParseBlock(level, tableStops);
+            PopFontsTo(fontDepth);
+            break;
+        }
+    }
+    PopFontsTo(fontDepth);
+    finishCell();
+    table->AddRow(std::move(row));
+    FJustify = savedJustify;
+    FStyle = savedStyle;
+    SetNoBreak(savedNoBreak);
+    FCell = enclosing;
+    FCell->AddSection(std::move(table));
+    FBlockJustOpened = false;
+    Next();
+}
+
+} // namespace morvel::htmlview

@@ -1,0 +1,550 @@
+#include "htmlview/parse/html_tokenizer.h"
+
+#include "htmlview/parse/html_entities.h"
+#include "htmlview/parse/utf8_text.h"
+
+#include <charconv>
+
+namespace morvel::htmlview {
+
+namespace {
+
+constexpr char LfChar = 10;
+constexpr char TabChar = 9;
+constexpr int MaxTagName = 255;
+constexpr int MaxAttributeName = 255;
+constexpr int MaxTextRun = 100;
+constexpr int MaxNumericDigits = 5;
+
+bool IsControl(char c)
+{
+    return static_cast<unsigned char>(c) < 32;
+}
+
+} // namespace
+
+bool IsAsciiLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+char AsciiUpper(char c)
+{
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
+std::string AsciiUpper(std::string text)
+{
+    for (char& c : text)
+        c = AsciiUpper(c);
+    return text;
+}
+
+std::string AsciiLower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return text;
+}
+
+std::string TrimBlanks(const std::string& text)
+{
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ')
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+int AttributeNumber(const std::string& text)
+{
+    std::string_view digits = text;
+    if (!digits.empty() && digits.back() == '%')
+        digits.remove_suffix(1);
+    if (!digits.empty() && digits.front() == '+')
+        digits.remove_prefix(1);
+    if (digits.empty() || digits.front() == '+')
+        return 0;
+    int value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size())
+        return 0;
+    return value;
+}
+
+void THtmlTokenizer::IncludeHandler(const std::string&, std::vector<std::string>, std::string&) {}
+
+void THtmlTokenizer::StartReading(TParseSource& source)
+{
+    FSource = &source;
+    FBuf = source.Buffer().data();
+    FRead = 0;
+    FEnd = source.Buffer().size();
+    FEof = false;
+    FLineEnd = 0;
+    FInclude.clear();
+    FIncludePos = 0;
+    FIncludeActive = false;
+    FPending.clear();
+    SourcePos = -1;
+    TokenPos = -1;
+    Ch = EofChar;
+    LCh = EofChar;
+    Sym = Sy::Eof;
+    Token.Clear();
+    Attributes.Clear();
+    HeadingLevel = 0;
+    NoBreakBlanks = false;
+    ScriptFlag = false;
+    Utf8Text = false;
+}
+
+void THtmlTokenizer::StopReading()
+{
+    FSource = nullptr;
+    FBuf = nullptr;
+    FRead = FEnd = 0;
+    FInclude.clear();
+    FPending.clear();
+}
+
+void THtmlTokenizer::SetCh(char c)
+{
+    Ch = c;
+    LCh = AsciiUpper(c);
+}
+
+void THtmlTokenizer::ReadRaw(char& c, bool& fromMain)
+{
+    fromMain = false;
+    for (;;) {
+        if (FEof) {
+            c = EofChar;
+            return;
+        }
+        if (FIncludeActive) {
+            if (FIncludePos < FInclude.size()) {
+                c = FInclude[FIncludePos++];
+                return;
+            }
+            FIncludeActive = false;
+            FInclude.clear();
+            continue;
+        }
+        if (FRead >= FEnd) {
+            // The parse thread waits here for the next batch.
+            const bool more = FSource != nullptr && FSource->EndOfBuffer();
+            if (more) {
+                FBuf = FSource->Buffer().data();
+                FEnd = FSource->Buffer().size();
+            }
+            if (!more || FRead >= FEnd) {
+                FEof = true;
+                continue;
+            }
+        }
+        c = FBuf[FRead++];
+        fromMain = true;
+        return;
+    }
+}
+
+void THtmlTokenizer::GetCh()
+{
+    if (!FPending.empty()) {
+        const TPending pending = FPending.back();
+        FPending.pop_back();
+        SourcePos = pending.Pos;
+        SetCh(pending.C);
+        return;
+    }
+    for (;;) {
+        char c;
+        bool fromMain;
+        ReadRaw(c, fromMain);
+        if (fromMain)
+            ++SourcePos;
+        if (c == EofChar) {
+            // A Ctrl-Z ends the text as its end does, for good.
+            FEof = true;
+            FLineEnd = 0;
+            SetCh(EofChar);
+            return;
+        }
+        if (c == CrChar || c == LfChar) {
+            const int previous = FLineEnd;
+            FLineEnd = 0;
+            if ((c == LfChar && previous == CrChar) || (c == CrChar && previous == LfChar))
+                continue;
+            FLineEnd = c;
+            SetCh(CrChar);
+            return;
+        }
+        FLineEnd = 0;
+        SetCh(c == TabChar ? ' ' : c);
+        return;
+    }
+}
+
+void THtmlTokenizer::GetChSkip()
+{
+    GetCh();
+    CheckComment();
+}
+
+void THtmlTokenizer::CheckComment()
+{
+    while (Ch == '<' && !ScriptFlag) {
+        const int ltPos = SourcePos;
+        GetCh();
+        if (Ch != '!') {
+            FPending.push_back({Ch, SourcePos});
+            SourcePos = ltPos;
+            SetCh('<');
+            return;
+        }
+        try {
+            SkipComment();
+        } catch (const EParseError&) {
+            // The text ends inside the comment: the token being read keeps
+            // what it has, and the parse ends as at the end of the text.
+            FEof = true;
+            FPending.clear();
+            SetCh(EofChar);
+            return;
+        }
+        if (Ch == EofChar)
+            return;
+        GetCh();
+    }
+}
+
+// After "<!": a comment "<!-- ... -->" or a declaration up to ">". Ends
+// with Ch at the closing ">" (or at the end of the text after a
+// declaration).
+void THtmlTokenizer::SkipComment()
+{
+    GetCh();
+    bool comment = false;
+    if (Ch == '-') {
+        GetCh();
+        comment = Ch == '-';
+    }
+    if (!comment) {
+        while (Ch != '>' && Ch != EofChar)
+            GetCh();
+        return;
+    }
+    GetCh();
+    if (Ch == '#' && HasIncludeHandler() && !FIncludeActive) {
+        ReadCommandComment();
+        return;
+    }
+    for (;;) {
+        if (Ch == EofChar)
+            throw EParseError();
+        if (Ch != '-') {
+            GetCh();
+            continue;
+        }
+        GetCh();
+        if (Ch != '-')
+            continue;
+        while (Ch == '-')
+            GetCh();
+        while (Ch == ' ' || Ch == CrChar)
+            GetCh();
+        if (Ch == '>')
+            return;
+    }
+}
+
+void THtmlTokenizer::ReadCommandComment()
+{
+    GetCh(); // past "#"
+    std::string command;
+    while (IsAsciiLetter(Ch)) {
+        if (command.size() < MaxTagName)
+            command += Ch;
+        GetCh();
+    }
+    std::vector<std::string> params;
+    TAttribute attribute;
+    std::string name;
+    while (ReadAttribute(attribute, name))
+        params.push_back(name + "=\"" + attribute.AttrText + "\"");
+    // The rest of the comment, as an ordinary one.
+    for (;;) {
+        if (Ch == EofChar)
+            throw EParseError();
+        if (Ch != '-') {
+            GetCh();
+            continue;
+        }
+        GetCh();
+        if (Ch != '-')
+            continue;
+        while (Ch == '-')
+            GetCh();
+        while (Ch == ' ' || Ch == CrChar)
+            GetCh();
+        if (Ch == '>')
+            break;
+    }
+    std::string text;
+    IncludeHandler(command, std::move(params), text);
+    if (!text.empty()) {
+        // The included text is read before the rest of the main text,
+        // starting with the character after the comment.
+        FInclude = std::move(text);
+        FIncludePos = 0;
+        FIncludeActive = true;
+    }
+}
+
+void THtmlTokenizer::SkipWhiteSpace()
+{
+    while (Ch == ' ' || Ch == CrChar)
+        GetChSkip();
+}
+
+bool THtmlTokenizer::ReadAttribute(TAttribute& attribute, std::string& upperName)
+{
+    while (Ch == ' ' || Ch == CrChar)
+        GetCh();
+    if (!IsAsciiLetter(Ch))
+        return false;
+    upperName.clear();
+    while (IsAsciiLetter(Ch) || Ch == '-') {
+        if (upperName.size() < MaxAttributeName)
+            upperName += LCh;
+        GetCh();
+    }
+    attribute.AttrSymbol = AttributeSymbolOf(upperName);
+    attribute.AttrText.clear();
+    attribute.AttrNumber = attribute.AttrSymbol == BorderSy ? 1 : 0;
+    while (Ch == ' ' || Ch == CrChar)
+        GetCh();
+    if (Ch != '=')
+        return true;
+    GetCh();
+    while (Ch == ' ' || Ch == CrChar)
+        GetCh();
+    std::string& text = attribute.AttrText;
+    if (Ch == '"' || Ch == '\'') {
+        const char quote = Ch;
+        GetCh();
+        TokenObj entity;
+        while (Ch != quote && Ch != EofChar) {
+            if (Ch == '&') {
+                entity.Clear();
+                ReadEntity(entity, false);
+                text += entity.S();
+                continue;
+            }
+            if (Ch != CrChar)
+                text += Ch;
+            GetCh();
+        }
+        if (Ch == quote)
+            GetCh();
+        text = TrimBlanks(text);
+        attribute.AttrNumber = AttributeNumber(text);
+    } else if (Ch == '+' || Ch == '-' || IsAsciiDigit(Ch)) {
+        while (Ch != ' ' && Ch != CrChar && Ch != '%' && Ch != '>' && Ch != EofChar) {
+            text += Ch;
+            GetCh();
+        }
+        attribute.AttrNumber = AttributeNumber(text);
+        if (Ch == '%') {
+            text += '%';
+            GetCh();
+        }
+    } else {
+        while (Ch != ' ' && Ch != CrChar && Ch != '>' && Ch != EofChar) {
+            text += Ch;
+            GetCh();
+        }
+    }
+    return true;
+}
+
+bool THtmlTokenizer::ReadTag()
+{
+    TokenPos = SourcePos;
+    GetCh();
+    const bool endTag = Ch == '/';
+    if (!endTag && !IsAsciiLetter(Ch)) {
+        CheckComment();
+        return false;
+    }
+    if (endTag)
+        GetCh();
+    std::string name;
+    while (IsAsciiLetter(Ch)) {
+        if (name.size() < MaxTagName)
+            name += LCh;
+        GetCh();
+    }
+    Sym = TagSymbolOf(name, endTag);
+    while (Ch == ' ' || Ch == CrChar)
+        GetCh();
+    HeadingLevel = 0;
+    if ((Sym == Sy::Heading || Sym == Sy::HeadingEnd) && Ch >= '1' && Ch <= '6') {
+        HeadingLevel = Ch - '0';
+        GetCh();
+    }
+    const bool keep = KeepsAttributes(Sym);
+    Attributes.Clear();
+    TAttribute attribute;
+    std::string attributeName;
+    while (ReadAttribute(attribute, attributeName))
+        if (keep)
+            Attributes.Add(std::make_unique<TAttribute>(attribute));
+    while (Ch != '>' && Ch != EofChar)
+        GetCh();
+    if (Ch == '>')
+        GetChSkip();
+    return true;
+}
+
+void THtmlTokenizer::ReadEntity(TokenObj& token, bool skipComments)
+{
+    const auto advance = [this, skipComments] {
+        if (skipComments)
+            GetChSkip();
+        else
+            GetCh();
+    };
+    const int pos = SourcePos;
+    std::string raw = "&";
+    const auto keepAsTyped = [&token, &raw, pos] {
+        for (char c : raw)
+            token.AddChar(c, pos);
+    };
+    GetCh();
+    if (Ch == '#') {
+        raw += '#';
+        GetCh();
+        std::string digits;
+        while (IsAsciiDigit(Ch) && digits.size() <= MaxNumericDigits) {
+            digits += Ch;
+            raw += Ch;
+            GetCh();
+        }
+        if (digits.size() > MaxNumericDigits || digits.empty()) {
+            keepAsTyped();
+            CheckCommentIf(skipComments);
+            return;
+        }
+        const bool semicolon = Ch == ';';
+        const int value = std::stoi(digits);
+        std::string text;
+        char c = 0;
+        if (Utf8Text ? NumericEntityUtf8(value, text) : NumericEntityChar(value, c)) {
+            if (!Utf8Text)
+                text.assign(1, c);
+            for (const char byte : text)
+                token.AddChar(byte, pos);
+        } else {
+            if (semicolon)
+                raw += ';';
+            keepAsTyped();
+        }
+        if (semicolon)
+            advance();
+        else
+            CheckCommentIf(skipComments);
+        return;
+    }
+    std::string name;
+    while ((IsAsciiLetter(Ch) || IsAsciiDigit(Ch)) && name.size() <= MaxEntityNameLength) {
+        name += Ch;
+        raw += Ch;
+        GetCh();
+    }
+    if (name.size() > MaxEntityNameLength || name.empty()) {
+        keepAsTyped();
+        CheckCommentIf(skipComments);
+        return;
+    }
+    const bool semicolon = Ch == ';';
+    std::string text;
+    if (Utf8Text ? LookupNamedEntityUtf8(name, text) : LookupNamedEntity(name, text)) {
+        // Several characters (hellip) count their positions up; the bytes
+        // of one UTF-8 character share its position.
+        int index = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (i > 0 && IsUtf8Boundary(text, i))
+                ++index;
+            token.AddChar(text[i], pos + index);
+        }
+    } else {
+        if (semicolon)
+            raw += ';';
+        keepAsTyped();
+    }
+    if (semicolon)
+        advance();
+    else
+        CheckCommentIf(skipComments);
+}
+
+void THtmlTokenizer::ReadText()
+{
+    Sym = Sy::Text;
+    TokenPos = SourcePos;
+    while (Token.Leng() < MaxTextRun && Ch != '&' && Ch != '<' && Ch != EofChar && (!IsControl(Ch) || Ch == CrChar)) {
+        if (Ch == ' ' || Ch == CrChar) {
+            Token.AddChar(NoBreakBlanks ? char(5) : ' ', SourcePos);
+            GetChSkip();
+            while (Ch == ' ' || Ch == CrChar)
+                GetChSkip();
+            continue;
+        }
+        Token.AddChar(Ch, SourcePos);
+        GetChSkip();
+    }
+}
+
+void THtmlTokenizer::Next()
+{
+    Token.Clear();
+    if (Ch == EofChar) {
+        Sym = Sy::Eof;
+        TokenPos = SourcePos;
+        return;
+    }
+    if (Ch == '<') {
+        const int pos = SourcePos;
+        if (ReadTag())
+            return;
+        Sym = Sy::Text;
+        TokenPos = pos;
+        Token.AddChar('<', pos);
+        return;
+    }
+    if (Ch == '&') {
+        Sym = Sy::Text;
+        TokenPos = SourcePos;
+        ReadEntity(Token, true);
+        return;
+    }
+    if (IsControl(Ch) && Ch != CrChar) {
+        Sym = Sy::OtherChar;
+        TokenPos = SourcePos;
+        GetChSkip();
+        return;
+    }
+    ReadText();
+}
+
+} // namespace morvel::htmlview

@@ -1,0 +1,125 @@
+// The parser's reader: characters with line ends folded and comments
+// skipped, then tokens (tags with their attributes, entities, text runs).
+#pragma once
+
+#include "htmlview/parse/attributes.h"
+#include "htmlview/parse/html_symbols.h"
+#include "htmlview/parse/parse_source.h"
+#include "htmlview/parse/token_obj.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace morvel::htmlview {
+
+constexpr char EofChar = 26;
+constexpr char CrChar = 13;
+
+// The text ended inside a comment; the parse ends quietly with what it has.
+class EParseError : public std::runtime_error {
+public:
+    EParseError() : std::runtime_error("Open Comment at End of HTML File") {}
+};
+
+class THtmlTokenizer {
+public:
+    THtmlTokenizer() = default;
+    virtual ~THtmlTokenizer() = default;
+    THtmlTokenizer(const THtmlTokenizer&) = delete;
+    THtmlTokenizer& operator=(const THtmlTokenizer&) = delete;
+
+    // Current token.
+    Sy Sym = Sy::Eof;
+    TokenObj Token;          // text of a text token, with source positions
+    TAttributeList Attributes;
+    int HeadingLevel = 0;    // the digit after H or /H; 0 when none
+    int TokenPos = -1;       // source position where the token began
+
+    // Current character (the one after the token) and its upper-case copy.
+    char Ch = EofChar;
+    char LCh = EofChar;
+    // Index of Ch in the main text; -1 before the first. Included text
+    // does not advance it.
+    int SourcePos = -1;
+
+protected:
+    // Starts reading a source; reads nothing yet.
+    void StartReading(TParseSource& source);
+    void StopReading();
+
+    // One character: line ends folded (CR LF, LF CR and LF become CR), TAB a
+    // blank, the end of the text (or a Ctrl-Z) EofChar for good.
+    void GetCh();
+    // GetCh, then skips every comment or declaration that starts here.
+    void GetChSkip();
+    void SkipWhiteSpace();
+    // The next token.
+    void Next();
+    // At "<": reads a tag into Sym and Attributes and returns true, or
+    // returns false when "<" starts none (Ch is then the character after it).
+    bool ReadTag();
+    // At "&": appends the entity's characters (or the characters read, when
+    // it is none) to token, each at the position of the "&".
+    void ReadEntity(TokenObj& token, bool skipComments);
+    // At "<": skips the comments and declarations that start here.
+    void CheckComment();
+
+    // Blanks and line ends of a text run become BrkCh instead of a blank.
+    bool NoBreakBlanks = false;
+    // Inside SCRIPT "<!" starts no comment.
+    bool ScriptFlag = false;
+    // The text is UTF-8: entities become UTF-8 too, so that one document
+    // holds one encoding.
+    bool Utf8Text = false;
+
+    // A command comment "<!--#command attributes-->": the host's include
+    // handler (run on the main thread) may return text to read next.
+    virtual bool HasIncludeHandler() const { return false; }
+    virtual void IncludeHandler(const std::string& command, std::vector<std::string> params, std::string& text);
+
+    TParseSource* Source() const { return FSource; }
+
+private:
+    struct TPending {
+        char C;
+        int Pos;
+    };
+    void SetCh(char c);
+    void ReadRaw(char& c, bool& fromMain);
+    void CheckCommentIf(bool skipComments)
+    {
+        if (skipComments)
+            CheckComment();
+    }
+    void SkipComment();
+    void ReadCommandComment();
+    // Reads one attribute; false when none starts here.
+    bool ReadAttribute(TAttribute& attribute, std::string& upperName);
+    void ReadText();
+
+    TParseSource* FSource = nullptr;
+    const char* FBuf = nullptr;
+    size_t FRead = 0;
+    size_t FEnd = 0;
+    bool FEof = false;
+    int FLineEnd = 0; // 0 none, CR or LF: the kind of the last line end read
+    std::string FInclude;
+    size_t FIncludePos = 0;
+    bool FIncludeActive = false;
+    std::vector<TPending> FPending; // characters read ahead, last first
+};
+
+// The integer of a value: optional sign and decimal digits, one final "%"
+// ignored; 0 when it is no number.
+int AttributeNumber(const std::string& text);
+
+bool IsAsciiLetter(char c);
+bool IsAsciiDigit(char c);
+char AsciiUpper(char c);
+std::string AsciiUpper(std::string text);
+std::string AsciiLower(std::string text);
+// Removes characters up to the blank at both ends.
+std::string TrimBlanks(const std::string& text);
+
+} // namespace morvel::htmlview

@@ -1,0 +1,75 @@
+#include "htmlview/parse/link_helpers.h"
+
+#include <cctype>
+
+namespace morvel::htmlview {
+
+namespace {
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+size_t FindNoCase(const std::string& text, const std::string& what)
+{
+    if (what.size() > text.size())
+        return std::string::npos;
+    for (size_t i = 0; i + what.size() <= text.size(); ++i) {
+        size_t j = 0;
+        while (j < what.size()
+            && std::tolower(static_cast<unsigned char>(text[i + j])) == static_cast<unsigned char>(what[j]))
+            ++j;
+        if (j == what.size())
+            return i;
+    }
+    return std::string::npos;
+}
+
+} // namespace
+
+std::string TrimControl(const std::string& text)
+{
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ')
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+std::string UrlToDosName(const std::string& url)
+{
+    std::string name = url;
+    for (size_t pos = name.find('%', 1); pos != std::string::npos; pos = name.find('%', pos + 1)) {
+        if (pos + 2 >= name.size())
+            break;
+        const int high = HexValue(name[pos + 1]);
+        const int low = HexValue(name[pos + 2]);
+        if (high < 0 || low < 0)
+            break;
+        name.replace(pos, 3, 1, char(high * 16 + low));
+    }
+    if (name.find('/') != std::string::npos) {
+        const size_t scheme = FindNoCase(name, "file://");
+        if (scheme != std::string::npos)
+            name.erase(scheme, 7);
+    }
+    return name;
+}
+
+std::string AddServerRoot(const std::string& name, const std::string& serverRoot)
+{
+    if (!name.empty() && name.front() == '/')
+        return serverRoot + name;
+    return name;
+}
+
+} // namespace morvel::htmlview

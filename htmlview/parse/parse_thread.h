@@ -1,0 +1,89 @@
+// The parse thread: runs the parser over a buffer that the main thread
+// fills in batches. At the end of its buffer the parser waits; the main
+// thread appends only while it waits, and reads the document only then or
+// after the parse ended. Host events reach the main thread as calls that
+// the parser waits for.
+#pragma once
+
+#include "htmlview/parse/html_parser.h"
+#include "htmlview/parse/parse_source.h"
+
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class QObject;
+
+namespace morvel::htmlview {
+
+class TParseThread : public TParseSource {
+public:
+    // receiver: an object of the main thread; the notices below are posted
+    // to it and dropped when it is gone.
+    TParseThread(TPageParser& parser, TSectionList& document, TAnchorList& anchors, TParserEvents* events,
+        bool plainText, QObject* receiver);
+    ~TParseThread() override;
+    TParseThread(const TParseThread&) = delete;
+    TParseThread& operator=(const TParseThread&) = delete;
+
+    // Posted to the receiver each time the parser waits at the end of its
+    // buffer (lay out what is parsed so far), and once when it ended.
+    std::function<void()> OnBufferEnd;
+    std::function<void()> OnTerminate;
+
+    // Starts the parse with an empty buffer and more text to follow, so the
+    // parser first waits at once.
+    void Start();
+
+    // Main thread.
+    bool IsWaiting() const;
+    bool IsFinished() const;
+    // Only while the parser waits.
+    void AppendText(const std::string& text);
+    void SetMoreMayFollow(bool more);
+    void Resume();
+    // Runs a host event the parser waits for; false when none is pending.
+    bool RunPendingCall();
+    // Waits at most timeoutMs for a state change or a pending call.
+    void WaitForChange(int timeoutMs);
+    // Times the parser waited at the end of its buffer.
+    int SuspendCount() const;
+    // What ended the parse other than the end of the text, if anything.
+    std::exception_ptr Error() const;
+
+    // Parse thread (TParseSource).
+    const std::string& Buffer() const override { return FBuffer; }
+    bool EndOfBuffer() override;
+    void SyncCall(const std::function<void()>& call) override;
+
+private:
+    void Execute();
+    void Post(const std::function<void()>& notice);
+
+    TPageParser& FParser;
+    TSectionList& FDocument;
+    TAnchorList& FAnchors;
+    TParserEvents* FEvents;
+    const bool FPlainText;
+    std::unique_ptr<QObject> FContext; // lives on the main thread
+
+    std::string FBuffer;
+    mutable std::mutex FMutex;
+    std::condition_variable FChanged;
+    bool FMoreMayFollow = true;
+    bool FWaiting = false;
+    bool FFinished = false;
+    int FSuspendCount = 0;
+    const std::function<void()>* FCall = nullptr;
+    bool FCallRunning = false;
+    bool FCallDone = false;
+    std::exception_ptr FCallError;
+    std::exception_ptr FError;
+    std::thread FThread;
+};
+
+} // namespace morvel::htmlview

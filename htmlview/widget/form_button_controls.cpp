@@ -1,0 +1,263 @@
+// Hidden inputs, image inputs, buttons, check boxes and radio buttons.
+#include "htmlview/layout/document.h"
+#include "htmlview/forms/form.h"
+#include "htmlview/forms/form_controls.h"
+#include "htmlview/widget/qt_text_host.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cctype>
+
+namespace morvel::htmlview {
+
+namespace {
+
+constexpr int CheckBoxSize = 13;
+constexpr int RadioPanelWidth = 13;
+constexpr int RadioPanelHeight = 14;
+
+std::string InputType(const TAttributeList& attributes)
+{
+    const TAttribute* type = attributes.FindAttribute(TypeSy);
+    std::string text = type != nullptr ? type->AttrText.substr(0, 20) : std::string();
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+} // namespace
+
+THiddenFormControlObj::THiddenFormControlObj(
+    TSectionList* document, ThtmlForm* form, const TAttributeList& attributes)
+{
+    InitFormControl(*this, document, form, attributes);
+}
+
+bool THiddenFormControlObj::GetSubmission(int index, std::string& s)
+{
+    if (index != 0)
+        return false;
+    s = ControlName + "=" + ControlValue;
+    return true;
+}
+
+bool TImageFormControlObj::GetSubmission(int index, std::string& s)
+{
+    if (XPos < 0 || index > 1)
+        return false;
+    const std::string prefix = ControlName.empty() ? std::string() : ControlName + ".";
+    if (index == 0) {
+        s = prefix + "x=" + std::to_string(XPos);
+    } else {
+        s = prefix + "y=" + std::to_string(YPos);
+        // The point goes with one submission only.
+        XPos = -1;
+    }
+    return true;
+}
+
+void TImageFormControlObj::ImageClick()
+{
+    // The host's click handler may free this control: nothing of it is read
+    // after the handler unless it is still there.
+    const std::weak_ptr<int> alive = FAlive;
+    ThtmlForm* const form = MyForm;
+    const int x = HitX;
+    const int y = HitY;
+    RaiseObjectClick(*this);
+    if (alive.expired())
+        return;
+    XPos = x;
+    YPos = y;
+    if (form != nullptr)
+        form->SubmitTheForm(std::string());
+}
+
+TButtonFormControlObj::TButtonFormControlObj(
+    TSectionList* document, ThtmlForm* form, const TAttributeList& attributes)
+    : TWidgetFormControlObj(document, form, attributes)
+{
+    const std::string type = InputType(attributes);
+    if (type == "submit") {
+        ButtonKind = bkSubmit;
+        Caption = "Submit";
+    } else if (type == "reset") {
+        ButtonKind = bkReset;
+        Caption = "Reset";
+    } else {
+        ButtonKind = bkButton;
+        Caption = "Button";
+    }
+    if (!ControlValue.empty())
+        Caption = ControlValue;
+}
+
+bool TButtonFormControlObj::GetSubmission(int index, std::string& s)
+{
+    (void)index, (void)s;
+    return false;
+}
+
+void TButtonFormControlObj::ButtonClick()
+{
+    // The host's click handler may free this control (and its form): what
+    // follows the handler is decided before it runs.
+    const std::weak_ptr<int> alive = Token();
+    ThtmlForm* const form = MyForm;
+    const TButtonKind kind = ButtonKind;
+    const std::string extra = ControlName.empty() ? std::string() : ControlName + "=" + ControlValue;
+    RaiseObjectClick(*this);
+    if (alive.expired() || form == nullptr)
+        return;
+    if (kind == bkReset)
+        form->ResetControls();
+    else if (kind == bkSubmit)
+        form->SubmitTheForm(extra);
+}
+
+void TButtonFormControlObj::Measure()
+{
+    const TFontSpec font = CaptionFont();
+    FHeight = ControlExtent(CharHeight(font), 1, 8);
+    FWidth = ControlExtent(Document->Host().TextWidth(font, Caption), 1, 20);
+}
+
+QWidget* TButtonFormControlObj::CreateWidget(QWidget* parent)
+{
+    auto* button = new QPushButton(ToWidgetText(Caption), parent);
+    button->setFont(TQtTextHost::MakeFont(CaptionFont()));
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, button, Guarded([this] { ButtonClick(); }));
+    WatchWidget(button, false);
+    return button;
+}
+
+TCheckFormControlObj::TCheckFormControlObj(TSectionList* document, ThtmlForm* form, const TAttributeList& attributes)
+    : TWidgetFormControlObj(document, form, attributes)
+{
+    IsChecked = attributes.FindAttribute(CheckedSy) != nullptr;
+    FChecked = IsChecked;
+    OnBaseline = true;
+}
+
+bool TCheckFormControlObj::Checked() const
+{
+    if (const QAbstractButton* button = Button())
+        return button->isChecked();
+    return FChecked;
+}
+
+void TCheckFormControlObj::SetChecked(bool checked)
+{
+    FChecked = checked;
+    if (QAbstractButton* button = Button()) {
+        // A radio button would refuse to be unchecked while exclusive.
+        const bool exclusive = button->autoExclusive();
+        button->setAutoExclusive(false);
+        button->setChecked(checked);
+        button->setAutoExclusive(exclusive);
+    }
+}
+
+bool TCheckFormControlObj::GetSubmission(int index, std::string& s)
+{
+    if (index != 0)
+        return false;
+    s = Checked() ? ControlName + "=" + ControlValue : std::string();
+    return true;
+}
+
+TCheckBoxFormControlObj::TCheckBoxFormControlObj(
+    TSectionList* document, ThtmlForm* form, const TAttributeList& attributes)
+    : TCheckFormControlObj(document, form, attributes)
+{
+    if (attributes.FindAttribute(ValueSy) == nullptr)
+        ControlValue = "on";
+}
+
+void TCheckBoxFormControlObj::Measure()
+{
+    FWidth = CheckBoxSize;
+    FHeight = CheckBoxSize;
+}
+
+QAbstractButton* TCheckBoxFormControlObj::Button() const
+{
+    return static_cast<QAbstractButton*>(Widget());
+}
+
+QWidget* TCheckBoxFormControlObj::CreateWidget(QWidget* parent)
+{
+    auto* box = new QCheckBox(parent);
+    box->setChecked(Checked());
+    QObject::connect(box, &QCheckBox::clicked, box, Guarded([this] { RaiseObjectClick(*this); }));
+    WatchWidget(box, false);
+    return box;
+}
+
+TRadioButtonFormControlObj::TRadioButtonFormControlObj(
+    TSectionList* document, ThtmlForm* form, const TAttributeList& attributes)
+    : TCheckFormControlObj(document, form, attributes)
+{
+}
+
+void TRadioButtonFormControlObj::RadioClick()
+{
+    if (MyForm != nullptr)
+        MyForm->ControlClicked(this);
+    RaiseObjectClick(*this);
+}
+
+void TRadioButtonFormControlObj::Measure()
+{
+    FWidth = RadioPanelWidth;
+    FHeight = RadioPanelHeight;
+}
+
+QAbstractButton* TRadioButtonFormControlObj::Button() const
+{
+    return FRadio.data();
+}
+
+QWidget* TRadioButtonFormControlObj::FocusWidget() const
+{
+    return FRadio.data();
+}
+
+void TRadioButtonFormControlObj::SetPanelColor(TColor color)
+{
+    FPanelColor = color;
+    if (QWidget* panel = Widget()) {
+        QPalette palette = panel->palette();
+        palette.setColor(QPalette::Window, ToQColor(color));
+        panel->setPalette(palette);
+    }
+}
+
+QWidget* TRadioButtonFormControlObj::CreateWidget(QWidget* parent)
+{
+    auto* panel = new QFrame(parent);
+    panel->setFrameShape(QFrame::NoFrame);
+    // The panel shows the colour of the cell it lies in, not its parent's.
+    panel->setAutoFillBackground(true);
+    auto* radio = new QRadioButton(panel);
+    radio->setGeometry(0, 0, RadioPanelWidth, RadioPanelHeight);
+    radio->setChecked(Checked());
+    FRadio = radio;
+    QObject::connect(radio, &QRadioButton::clicked, radio, Guarded([this] {
+        // Alone in its panel the button would let a click uncheck it; a
+        // radio button is unchecked only by another of its group.
+        SetChecked(true);
+        RadioClick();
+    }));
+    WatchWidget(radio, false);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, ToQColor(FPanelColor));
+    panel->setPalette(palette);
+    return panel;
+}
+
+} // namespace morvel::htmlview
