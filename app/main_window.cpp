@@ -8,7 +8,6 @@
 #include "app/lists_dialog.h"
 #include "app/options_dialog.h"
 #include "app/password_dialog.h"
-#include "app/work_folder.h"
 #include "app/program_folder.h"
 #include "app/qt_names.h"
 #include "app/settings.h"
@@ -84,8 +83,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(QString::fromLatin1(kVersionCaption));
     resize(512, 583);
     setMouseTracking(true);
-    cipherManager_.SetMode(cmCTS);
-    cipherManager_.SetHashManager(&hashManager_);
 
     createPanes();
     createMenus();
@@ -313,7 +310,7 @@ void TForm1::buildFilterMenu()
 
 void TForm1::FormCreate(const QStringList& arguments)
 {
-    currentPassword_.clear();
+    viewing_.SetPassword({});
 
     bool handOver = false;
     startFromSharedMap(arguments, handOver);
@@ -324,8 +321,8 @@ void TForm1::FormCreate(const QStringList& arguments)
     fileList_.clear();
 
     settings_ = std::make_unique<TSettings>(ProgramFolder());
-    hashManager_.SetAlgorithm("Ripe Message Digest 320");
-    cipherManager_.SetAlgorithm("RC6");
+    HashManager1().SetAlgorithm("Ripe Message Digest 320");
+    CipherManager1().SetAlgorithm("RC6");
     readSettings();
     buildFilterMenu();
     chooseAlgorithms();
@@ -335,7 +332,7 @@ void TForm1::FormCreate(const QStringList& arguments)
     timer2_.setInterval(TSettings::IntervalMs(RetainPW));
     applyStayOnTop();
 
-    SetWorkDir(workDir_.empty() ? settings_->DefaultWorkDir() : workDir_);
+    SetWorkDir(configuredWorkDir_.empty() ? settings_->DefaultWorkDir() : configuredWorkDir_);
 
     autoSize1_->setChecked(AutoSize);
     stayOnTop1_->setChecked(StayInFront);
@@ -411,35 +408,23 @@ void TForm1::readSettings()
     RetainPW = settings_->RetainPW;
     SlideShowWait = settings_->SlideShowWait;
     ResampleFilterIndex = settings_->Filter;
-    workDir_ = settings_->WorkDir;
+    configuredWorkDir_ = settings_->WorkDir;
 }
 
 void TForm1::chooseAlgorithms()
 {
-    if (!settings_->ChooseAlgorithms(hashManager_, cipherManager_, sharedHashName_, sharedCipherName_))
+    if (!settings_->ChooseAlgorithms(HashManager1(), CipherManager1(), sharedHashName_, sharedCipherName_))
         return;
     if (shareMap1_->IsOpen()) {
-        shareMap1_->SetMapValue("mHA", hashManager_.Algorithm());
-        shareMap1_->SetMapValue("mCA", cipherManager_.Algorithm());
+        shareMap1_->SetMapValue("mHA", HashManager1().Algorithm());
+        shareMap1_->SetMapValue("mCA", CipherManager1().Algorithm());
         shareMap1_->PublishStrings();
     }
 }
 
 void TForm1::SetWorkDir(const std::string& dir)
 {
-    const TWorkFolder folder = PrepareWorkFolder(dir);
-    workDir_ = folder.Path.empty() ? AddPathSeparator(dir) : folder.Path;
-    workDirProblem_ = folder.Problem;
-}
-
-void TForm1::SetCurrentPassword(std::string_view password)
-{
-    currentPassword_.assign(password.data(), password.size());
-}
-
-std::string TForm1::passwordText() const
-{
-    return std::string(currentPassword_.view());
+    viewing_.SetWorkDir(dir);
 }
 
 void TForm1::applyScrollBarPolicy()

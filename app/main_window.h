@@ -137,14 +137,14 @@ public:
     const std::vector<std::string>& FileList() const { return fileList_; }
     // The private subfolder of the configured folder (PrepareWorkFolder),
     // with a trailing '/'.
-    const std::string& WorkDir() const { return workDir_; }
+    const std::string& WorkDir() const { return viewing_.WorkDir(); }
     // Takes Dir as the configured work folder: its private subfolder is
     // made or checked and emptied of what an earlier run left.
     void SetWorkDir(const std::string& dir);
-    void SetCurrentPassword(std::string_view password);
-    bool HasPassword() const { return !currentPassword_.empty(); }
-    THashManager& HashManager1() { return hashManager_; }
-    TCipherManager& CipherManager1() { return cipherManager_; }
+    void SetCurrentPassword(std::string_view password) { viewing_.SetPassword(password); }
+    bool HasPassword() const { return viewing_.HasPassword(); }
+    THashManager& HashManager1() { return viewing_.HashManager1(); }
+    TCipherManager& CipherManager1() { return viewing_.CipherManager1(); }
     TMvStatusBar* MvStatusBar1() const { return statusBar_; }
     QString StatusText(int panel) const;
     TPane ShownPane() const;
@@ -267,7 +267,6 @@ private:
     // Shows the file at Index; when it was missing (and dropped from the
     // list) the one that now stands there. Returns the index shown.
     int viewStep(int index);
-    std::string passwordText() const;
     // Where CurrentFile stands in the file list (main_window_position.cpp):
     // the position panel and the name labels.
     QString listPositionText() const;
@@ -283,9 +282,7 @@ private:
     void wakeForDde();
     std::string askDdePassword(bool encrypt);
 
-    THashManager hashManager_;
-    TCipherManager cipherManager_;
-    TViewingSession viewing_{cipherManager_};
+    TViewingSession viewing_;
     std::unique_ptr<TSettings> settings_;
     TShareMap* shareMap1_ = nullptr;
     TDdeServer* system_ = nullptr; // the DDE topic "System"
@@ -343,11 +340,9 @@ private:
     QTimer timerAutoScroll_; // automatic scrolling of texts
     QTimer ddeTimer_;        // end of a DDE start
 
-    SecureBuffer currentPassword_;
     std::string sharedHashName_;
     std::string sharedCipherName_;
-    std::string workDir_;
-    std::string workDirProblem_; // why the work folder cannot hold plain copies
+    std::string configuredWorkDir_; // as the settings name it
     std::string currentFile_;
     std::vector<std::string> fileList_;
     std::array<std::optional<std::vector<std::string>>, 9> sessionLists_;

@@ -73,12 +73,12 @@ std::string TForm1::RunDdeCommand(const std::vector<std::string>& msg)
         return "ERR " + message;
     }
     const bool encrypt = command.Verb == TDdeVerb::Encrypt;
-    if (currentPassword_.empty() || hashManager_.Algorithm().empty() || cipherManager_.Algorithm().empty()) {
+    if (!viewing_.HasPassword() || HashManager1().Algorithm().empty() || CipherManager1().Algorithm().empty()) {
         const std::string refused = askDdePassword(encrypt);
         if (!refused.empty())
             return "ERR " + refused;
     }
-    cipherManager_.InitKey(currentPassword_.view());
+    viewing_.InitKey();
     if (!DoEnDecode(command.Path, ExtractFilePath(command.Path), encrypt))
         return std::string("ERR ") + kCancelled;
     return "OK";
@@ -92,9 +92,9 @@ std::string TForm1::askDdePassword(bool encrypt)
     if (!encrypt)
         return AskForPW() ? std::string() : kCancelled;
 
-    const SecureBuffer previousPassword = currentPassword_;
-    const std::string previousHash = hashManager_.Algorithm();
-    const std::string previousCipher = cipherManager_.Algorithm();
+    const SecureBuffer previousPassword = viewing_.Password();
+    const std::string previousHash = HashManager1().Algorithm();
+    const std::string previousCipher = CipherManager1().Algorithm();
     const bool mapOpen = shareMap1_->IsOpen();
     const SecureBuffer previousShared(mapOpen ? shareMap1_->GetMapValue("PW") : std::string());
     const std::string previousSharedHash = mapOpen ? shareMap1_->GetMapValue("mHA") : std::string();
@@ -102,14 +102,14 @@ std::string TForm1::askDdePassword(bool encrypt)
 
     if (!AskForPW())
         return kCancelled;
-    const SecureBuffer first = currentPassword_;
+    const SecureBuffer first = viewing_.Password();
     const bool retyped = AskForPW(QStringLiteral("Retype Password"));
-    if (retyped && currentPassword_ == first)
+    if (retyped && viewing_.Password() == first)
         return {};
 
-    currentPassword_ = previousPassword;
-    hashManager_.SetAlgorithm(previousHash);
-    cipherManager_.SetAlgorithm(previousCipher);
+    viewing_.SetPassword(previousPassword.view());
+    HashManager1().SetAlgorithm(previousHash);
+    CipherManager1().SetAlgorithm(previousCipher);
     if (mapOpen) {
         shareMap1_->SetMapValue("PW", previousShared.view());
         shareMap1_->SetMapValue("mHA", previousSharedHash);

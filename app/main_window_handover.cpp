@@ -147,7 +147,7 @@ void TForm1::Timer2Timer(bool fired)
     const bool last = !shareMap1_->IsOpen() || shareMap1_->InstanceCount() <= 1;
     if (settings_ && !handedOver_ && last) {
         try {
-            settings_->SaveAlgorithms(hashManager_, cipherManager_, ResampleFilterIndex);
+            settings_->SaveAlgorithms(HashManager1(), CipherManager1(), ResampleFilterIndex);
         } catch (const std::exception& e) {
             ShowMessage(this, QString::fromLocal8Bit(e.what()));
         }

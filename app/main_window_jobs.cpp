@@ -88,16 +88,16 @@ bool TForm1::DoEnDecode(const std::string& name, const std::string& outDir, bool
     progress_->setValue(0);
     progress_->show();
     const TJobScope scope([this] {
-        cipherManager_.OnProgress = {};
+        CipherManager1().OnProgress = {};
         progress_->hide();
         setBusy(false);
     });
 
-    cipherManager_.OnProgress = [this](TCryptObject*, int64_t current, int64_t maximal) {
+    CipherManager1().OnProgress = [this](TCryptObject*, int64_t current, int64_t maximal) {
         progress_->setValue(maximal > 0 ? static_cast<int>(current * kProgressSteps / maximal) : 0);
         QCoreApplication::processEvents();
     };
-    TEnDecodeJob job(cipherManager_);
+    TEnDecodeJob job(CipherManager1());
     job.OnCaption = [this](const std::string& caption) {
         setWindowTitle(ToQtName(caption));
         QCoreApplication::processEvents();
@@ -145,7 +145,7 @@ void TForm1::runJobs(bool encrypt)
     dialog.MFileExplorer1->SetDirectory(current.empty() ? "/" : current);
     dialog.DriveComboBox1->setCurrentIndex(0);
     dialog.Edt_Dir->setText(ToQtName(current.empty() ? "/" : current));
-    offerAlgorithms(*dialog.CB_CipherAlgo, *dialog.CB_HashAlgo, cipherManager_.Algorithm(), hashManager_.Algorithm());
+    offerAlgorithms(*dialog.CB_CipherAlgo, *dialog.CB_HashAlgo, CipherManager1().Algorithm(), HashManager1().Algorithm());
 
     const bool accepted = RunModal(dialog) == QDialog::Accepted;
     const std::string entry = accepted ? ToWindows1252(dialog.Edt_Pwd->text()) : std::string();
@@ -155,10 +155,10 @@ void TForm1::runJobs(bool encrypt)
     dialog.Edt_Pwd1->clear();
     if (accepted) {
         const std::vector<std::string> selection = dialog.MFileExplorer1->SelectedFilenames();
-        hashManager_.SetAlgorithm(dialog.CB_HashAlgo->currentText().toStdString());
-        cipherManager_.SetAlgorithm(dialog.CB_CipherAlgo->currentText().toStdString());
+        HashManager1().SetAlgorithm(dialog.CB_HashAlgo->currentText().toStdString());
+        CipherManager1().SetAlgorithm(dialog.CB_CipherAlgo->currentText().toStdString());
         SetCurrentPassword(entry);
-        cipherManager_.InitKey(currentPassword_.view());
+        viewing_.InitKey();
         const std::string outDir = FromQtName(dialog.Edt_Dir->text());
         for (const std::string& piece : selection)
             if (!DoEnDecode(piece, outDir, encrypt))
@@ -183,7 +183,7 @@ bool TForm1::AskForPW(const QString& caption)
     TPasswordDlg& dialog = *PasswordDlg;
     dialog.setWindowTitle(caption.isEmpty() ? QStringLiteral("Enter Password") : caption);
     dialog.Password->clear();
-    offerAlgorithms(*dialog.CB_CipherAlgo, *dialog.CB_HashAlgo, cipherManager_.Algorithm(), hashManager_.Algorithm());
+    offerAlgorithms(*dialog.CB_CipherAlgo, *dialog.CB_HashAlgo, CipherManager1().Algorithm(), HashManager1().Algorithm());
 
     const bool accepted = RunModal(dialog) == QDialog::Accepted;
     const std::string entry = accepted ? ToWindows1252(dialog.Password->text()) : std::string();
@@ -193,8 +193,8 @@ bool TForm1::AskForPW(const QString& caption)
     SetCurrentPassword(entry);
     const std::string hashName = dialog.CB_HashAlgo->currentText().toStdString();
     const std::string cipherName = dialog.CB_CipherAlgo->currentText().toStdString();
-    hashManager_.SetAlgorithm(hashName);
-    cipherManager_.SetAlgorithm(cipherName);
+    HashManager1().SetAlgorithm(hashName);
+    CipherManager1().SetAlgorithm(cipherName);
     if (shareMap1_->IsOpen()) {
         shareMap1_->SetMapValue("PW", entry);
         shareMap1_->SetMapValue("mHA", hashName);

@@ -55,13 +55,9 @@ void TForm1::ViewFile(const std::string& name)
     }
 
     const bool encrypted = IsEncryptedName(name);
-    if (encrypted) {
-        if (!workDirProblem_.empty())
-            throw std::runtime_error(workDirProblem_);
-        // Without a password there is nothing to show: Cancel views nothing.
-        if (currentPassword_.empty() && (!AskForPW() || currentPassword_.empty()))
-            return;
-    }
+    // Without a password there is nothing to show: Cancel views nothing.
+    if (encrypted && !viewing_.ReadyToDecrypt([this] { AskForPW(); }))
+        return;
 
     currentFile_ = name;
     // Panel 1 is filled by the pane that shows the file, when it has a value.
@@ -72,7 +68,7 @@ void TForm1::ViewFile(const std::string& name)
     const std::string plainName = encrypted ? ExtractFileName(MapOutputName(name, "", false)) : ExtractFileName(name);
     SecureBuffer bytes;
     if (!IsHtmlName(plainName))
-        bytes = encrypted ? viewing_.Decrypt(name, currentPassword_.view()) : TViewingSession::ReadPlain(name);
+        bytes = encrypted ? viewing_.Decrypt(name, viewing_.Password().view()) : TViewingSession::ReadPlain(name);
 
     setWindowTitle(QString::fromLatin1(kVersionCaption) + QStringLiteral(" - ") + ToQtName(ExtractFileName(currentFile_)));
 
@@ -212,16 +208,7 @@ void TForm1::Memo1SelectionChange()
 
 SecureBuffer TForm1::viewBytes(const std::string& name)
 {
-    const std::string source = viewing_.EncryptedSource(name);
-    if (source.empty())
-        return TViewingSession::ReadPlain(name);
-    if (!workDirProblem_.empty())
-        throw std::runtime_error(workDirProblem_);
-    if (currentPassword_.empty())
-        AskForPW();
-    if (currentPassword_.empty())
-        throw EFileOpenError("Cannot open file \"" + source + "\".");
-    return viewing_.Decrypt(source, currentPassword_.view());
+    return viewing_.ViewBytes(name, [this] { AskForPW(); });
 }
 
 bool TForm1::PageViewer1FileRequest(const std::string& fileName, std::string* text)
