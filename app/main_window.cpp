@@ -89,6 +89,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     buildFilterMenu();
     createTimers();
     createNavigation();
+    createJobRunner();
 
     shareMap1_ = new TShareMap(this);
     connectInstanceEvents();

@@ -3,6 +3,7 @@
 // page, PDF document, text), the menus that open, step through, encrypt and
 // decrypt files, and the five-panel status bar.
 
+#include "app/endecode_job.h"
 #include "app/image_zoom.h"
 #include "app/text_pane.h"
 #include "app/viewing_session.h"
@@ -47,6 +48,7 @@ class TEncryptDialog;
 class TFormEx;
 class THtmlPane;
 class TInfoDlg;
+class TJobRunner;
 class TLists_Dlg;
 class TMvFormPlacement;
 class TMvOpenDialog2000;
@@ -261,6 +263,9 @@ private:
     // for it, else read as it is.
     SecureBuffer viewBytes(const std::string& name);
     void setBusy(bool busy);
+    void createJobRunner();
+    // The replace question of a running job, asked on this thread.
+    TReplaceAnswer askReplace(const std::string& target);
     void runJobs(bool encrypt);
     void createNavigation();
     void copyOrMoveCurrent(bool move);
@@ -304,6 +309,7 @@ private:
     QBuffer pdfBuffer_;
     TTextPane* memo1_ = nullptr;
     QProgressBar* progress_ = nullptr;
+    TJobRunner* jobs_ = nullptr;
 
     QMenu* popupMenu1_ = nullptr;
     QMenu* filterMenu_ = nullptr;

@@ -78,7 +78,6 @@ std::string TForm1::RunDdeCommand(const std::vector<std::string>& msg)
         if (!refused.empty())
             return "ERR " + refused;
     }
-    viewing_.InitKey();
     if (!DoEnDecode(command.Path, ExtractFilePath(command.Path), encrypt))
         return std::string("ERR ") + kCancelled;
     return "OK";

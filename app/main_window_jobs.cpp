@@ -1,7 +1,7 @@
 // The commands that code files and ask for the password.
 
 #include "app/encrypt_dialog.h"
-#include "app/endecode_job.h"
+#include "app/job_runner.h"
 #include "app/main_window.h"
 #include "app/password_dialog.h"
 #include "app/qt_names.h"
@@ -20,7 +20,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -79,6 +78,37 @@ void TForm1::setBusy(bool busy)
         action->setEnabled(!busy);
 }
 
+TReplaceAnswer TForm1::askReplace(const std::string& target)
+{
+    const QMessageBox::StandardButton answer =
+        AskQuestion(this, QStringLiteral("File [") + ToQtName(target) + QStringLiteral("] already exists. Overwrite?"),
+                    QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll |
+                        QMessageBox::Cancel,
+                    QMessageBox::No); // a wrong password must not overwrite by a hasty Enter
+    switch (answer) {
+    case QMessageBox::Yes:
+        return TReplaceAnswer::Replace;
+    case QMessageBox::YesToAll:
+        return TReplaceAnswer::ReplaceAll;
+    case QMessageBox::No:
+        return TReplaceAnswer::Skip;
+    case QMessageBox::NoToAll:
+        return TReplaceAnswer::SkipAll;
+    default:
+        return TReplaceAnswer::Cancel;
+    }
+}
+
+void TForm1::createJobRunner()
+{
+    jobs_ = new TJobRunner(this);
+    connect(jobs_, &TJobRunner::Progress, this, [this](int permille) { progress_->setValue(permille); });
+    connect(jobs_, &TJobRunner::Caption, this,
+            [this](const QByteArray& caption) { setWindowTitle(ToQtName(caption.toStdString())); });
+    connect(jobs_, &TJobRunner::ReplaceQuestion, this,
+            [this](const QByteArray& target) { jobs_->Answer(askReplace(target.toStdString())); });
+}
+
 bool TForm1::DoEnDecode(const std::string& name, const std::string& outDir, bool encrypt)
 {
     if (busy_)
@@ -88,40 +118,11 @@ bool TForm1::DoEnDecode(const std::string& name, const std::string& outDir, bool
     progress_->setValue(0);
     progress_->show();
     const TJobScope scope([this] {
-        CipherManager1().OnProgress = {};
         progress_->hide();
         setBusy(false);
     });
-
-    CipherManager1().OnProgress = [this](TCryptObject*, int64_t current, int64_t maximal) {
-        progress_->setValue(maximal > 0 ? static_cast<int>(current * kProgressSteps / maximal) : 0);
-        QCoreApplication::processEvents();
-    };
-    TEnDecodeJob job(CipherManager1());
-    job.OnCaption = [this](const std::string& caption) {
-        setWindowTitle(ToQtName(caption));
-        QCoreApplication::processEvents();
-    };
-    job.OnReplace = [this](const std::string& target) {
-        const QMessageBox::StandardButton answer =
-            AskQuestion(this, QStringLiteral("File [") + ToQtName(target) + QStringLiteral("] already exists. Overwrite?"),
-                        QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll |
-                            QMessageBox::Cancel,
-                        QMessageBox::No); // a wrong password must not overwrite by a hasty Enter
-        switch (answer) {
-        case QMessageBox::Yes:
-            return TReplaceAnswer::Replace;
-        case QMessageBox::YesToAll:
-            return TReplaceAnswer::ReplaceAll;
-        case QMessageBox::No:
-            return TReplaceAnswer::Skip;
-        case QMessageBox::NoToAll:
-            return TReplaceAnswer::SkipAll;
-        default:
-            return TReplaceAnswer::Cancel;
-        }
-    };
-    return job.DoEnDecode(name, outDir, encrypt);
+    const TJobKeys keys{HashManager1().Algorithm(), CipherManager1().Algorithm(), viewing_.Password()};
+    return jobs_->Run(keys, name, outDir, encrypt);
 }
 
 void TForm1::runJobs(bool encrypt)
@@ -158,7 +159,6 @@ void TForm1::runJobs(bool encrypt)
         HashManager1().SetAlgorithm(dialog.CB_HashAlgo->currentText().toStdString());
         CipherManager1().SetAlgorithm(dialog.CB_CipherAlgo->currentText().toStdString());
         SetCurrentPassword(entry);
-        viewing_.InitKey();
         const std::string outDir = FromQtName(dialog.Edt_Dir->text());
         for (const std::string& piece : selection)
             if (!DoEnDecode(piece, outDir, encrypt))

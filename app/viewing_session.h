@@ -27,8 +27,6 @@ public:
     void SetPassword(std::string_view password) { password_.assign(password.data(), password.size()); }
     const SecureBuffer& Password() const noexcept { return password_; }
     bool HasPassword() const noexcept { return !password_.empty(); }
-    // Keys the cipher with the password in use.
-    void InitKey() { cipherManager_.InitKey(password_.view()); }
 
     // Takes Dir as the configured work folder: its private subfolder is made
     // or checked and emptied of what an earlier run left.

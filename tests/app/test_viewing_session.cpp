@@ -133,17 +133,15 @@ TEST_F(ViewingSession, ARefusedWorkFolderDecryptsNothing)
     EXPECT_EQ(session.ViewBytes(dir / "note.txt", {}).view(), "secret words");
 }
 
-TEST_F(ViewingSession, KeysTheCipherWithThePasswordInUse)
+TEST_F(ViewingSession, AnEmptyPasswordIsNoPassword)
 {
-    const std::string coded = encrypt("k.txt", "keyed by the session");
-    EXPECT_FALSE(session.HasPassword());
+    encrypt("k.txt", "needs the password");
     session.SetPassword(kPassword);
     EXPECT_TRUE(session.HasPassword());
-    session.InitKey();
-    TFileStream file(coded, TFileMode::OpenRead);
-    TMemoryStream output;
-    ciphers.CipherInstance().ProcessStream(&file, &output, actDecode, file.Size());
-    EXPECT_EQ(output.Release().view(), "keyed by the session");
+    session.SetPassword({});
+    EXPECT_FALSE(session.HasPassword());
+    EXPECT_FALSE(session.ReadyToDecrypt({}));
+    EXPECT_THROW(session.ViewBytes(dir / "k.txt", {}), EFileOpenError);
 }
 
 } // namespace
