@@ -1,4 +1,5 @@
 #include "app/encrypt_dialog.h"
+#include "app/key_entry.h"
 
 #include "app/qt_names.h"
 #include "app/ui_hooks.h"
@@ -9,6 +10,7 @@
 
 #include <QActionGroup>
 #include <QComboBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -113,6 +115,36 @@ TEncryptDialog::TEncryptDialog(QWidget* parent) : QDialog(parent)
     connect(MFileExplorer1, &TMFileExplorer::Change, this, &TEncryptDialog::MFileExplorer1Change);
     connect(Button1, &QPushButton::clicked, this, &TEncryptDialog::Button1Click);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+std::optional<TEncryptRequest> TEncryptDialog::Execute(bool encrypt, const std::string& cipherName,
+                                                      const std::string& hashName)
+{
+    Decrypting = !encrypt;
+    if (!encrypt)
+        setWindowTitle(QStringLiteral("Decryption"));
+
+    // The explorer leaves the process's current directory alone; the folder
+    // it showed last stands in for it.
+    const std::string shown = MFileExplorer1->Directory();
+    const std::string current = IsDirectory(shown) ? RemovePathSeparator(shown) : FromQtName(QDir::currentPath());
+    MFileExplorer1->SetDirectory(current.empty() ? "/" : current);
+    DriveComboBox1->setCurrentIndex(0);
+    Edt_Dir->setText(ToQtName(current.empty() ? "/" : current));
+    OfferAlgorithms(*CB_CipherAlgo, *CB_HashAlgo, cipherName, hashName);
+
+    std::optional<TEncryptRequest> request;
+    if (RunModal(*this) == QDialog::Accepted)
+        request = TEncryptRequest{MFileExplorer1->SelectedFilenames(), FromQtName(Edt_Dir->text()),
+                                  CB_HashAlgo->currentText().toStdString(), CB_CipherAlgo->currentText().toStdString(),
+                                  TypedPassword(*Edt_Pwd)};
+    // The password does not stay in the dialog for the next job to find
+    // (and to lengthen when typed again).
+    Edt_Pwd->clear();
+    Edt_Pwd1->clear();
+    if (!encrypt)
+        setWindowTitle(QStringLiteral("Encryption"));
+    return request;
 }
 
 void TEncryptDialog::Button1Click()

@@ -26,7 +26,6 @@
 
 #include <QApplication>
 #include <QActionGroup>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -34,7 +33,6 @@
 #include <QPdfView>
 #include <QProgressBar>
 #include <QScrollArea>
-#include <QSpinBox>
 
 namespace morvel {
 
@@ -473,32 +471,38 @@ TForm1::TPane TForm1::ShownPane() const
     return TPane::None;
 }
 
+TViewOptions TForm1::viewOptions() const
+{
+    return {.AutoSize = AutoSize,
+            .StayInFront = StayInFront,
+            .ZoomInToFit = ZoomInToFit,
+            .ZoomOutToFit = ZoomOutToFit,
+            .ShowImageName = ShowImageName,
+            .ShowImageNextName = ShowImageNextName,
+            .Clear2RowText = Clear2RowText,
+            .SlideShowWait = SlideShowWait,
+            .AutoScrollTicks = AutoScrollTicks,
+            .AutoScrollRows = AutoScrollRows};
+}
+
 void TForm1::Options1Click()
 {
-    TForm_Options& dialog = *Form_Options;
-    dialog.CB_AutoSize->setChecked(AutoSize);
-    dialog.CB_StayInFront->setChecked(StayInFront);
-    dialog.CB_ZoomIn->setChecked(ZoomInToFit);
-    dialog.CB_ZoomOut->setChecked(ZoomOutToFit);
-    dialog.CB_ShowName->setChecked(ShowImageName);
-    dialog.CB_ShowNextName->setChecked(ShowImageNextName);
-    dialog.CB_Clear2RowText->setChecked(Clear2RowText);
-    dialog.SE_SlideInterval->setValue(SlideShowWait);
-    dialog.SE_AutoScroll->setValue(AutoScrollTicks);
-    dialog.SE_AutoScrollRows->setValue(AutoScrollRows);
-    if (RunModal(dialog) != QDialog::Accepted)
-        return;
+    if (const std::optional<TViewOptions> chosen = Form_Options->Execute(viewOptions()))
+        applyViewOptions(*chosen);
+}
 
-    AutoSize = dialog.CB_AutoSize->isChecked();
-    StayInFront = dialog.CB_StayInFront->isChecked();
-    ZoomInToFit = dialog.CB_ZoomIn->isChecked();
-    ZoomOutToFit = dialog.CB_ZoomOut->isChecked();
-    ShowImageName = dialog.CB_ShowName->isChecked();
-    ShowImageNextName = dialog.CB_ShowNextName->isChecked();
-    Clear2RowText = dialog.CB_Clear2RowText->isChecked();
-    SlideShowWait = dialog.SE_SlideInterval->value();
-    AutoScrollTicks = dialog.SE_AutoScroll->value();
-    AutoScrollRows = dialog.SE_AutoScrollRows->value();
+void TForm1::applyViewOptions(const TViewOptions& options)
+{
+    AutoSize = options.AutoSize;
+    StayInFront = options.StayInFront;
+    ZoomInToFit = options.ZoomInToFit;
+    ZoomOutToFit = options.ZoomOutToFit;
+    ShowImageName = options.ShowImageName;
+    ShowImageNextName = options.ShowImageNextName;
+    Clear2RowText = options.Clear2RowText;
+    SlideShowWait = options.SlideShowWait;
+    AutoScrollTicks = options.AutoScrollTicks;
+    AutoScrollRows = options.AutoScrollRows;
     timerAutoScroll_.setInterval(TSettings::IntervalMs(AutoScrollTicks));
     timer1_.setInterval(TSettings::IntervalMs(SlideShowWait));
     autoSize1_->setChecked(AutoSize);

@@ -5,6 +5,7 @@
 
 #include "app/endecode_job.h"
 #include "app/image_zoom.h"
+#include "app/options_dialog.h"
 #include "app/text_pane.h"
 #include "app/viewing_session.h"
 #include "crypto/managers.h"
@@ -239,6 +240,9 @@ private:
     void startFromSharedMap(const QStringList& arguments, bool& stop);
     void readSettings();
     void chooseAlgorithms();
+    TViewOptions viewOptions() const;
+    // Takes the options in use, shows them in the menus and saves them.
+    void applyViewOptions(const TViewOptions& options);
 
     void showPicture(const SecureBuffer& bytes, const std::string& plainName);
     void showHtml(const std::string& name, bool encrypted);

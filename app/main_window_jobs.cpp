@@ -7,21 +7,10 @@
 #include "app/qt_names.h"
 #include "app/ui_hooks.h"
 #include "app/version.h"
-#include "components/ansi_codepage.h"
-#include "components/edit_browse.h"
-#include "components/file_explorer.h"
-#include "components/file_utils.h"
 #include "components/open_dialog.h"
 #include "components/share_map.h"
 #include "components/status_bar.h"
-#include "crypto/cipher.h"
-#include "crypto/hash.h"
-#include "crypto/registry.h"
 
-#include <QCloseEvent>
-#include <QComboBox>
-#include <QDir>
-#include <QLineEdit>
 #include <QProgressBar>
 
 namespace morvel {
@@ -29,32 +18,6 @@ namespace morvel {
 namespace {
 
 constexpr int kProgressSteps = 1000;
-
-void fillAlgorithms(QComboBox& box, TCryptClass base)
-{
-    box.clear();
-    for (const TClassListing& entry : ListRegisteredClasses(base, nullptr, lmDisplayName))
-        box.addItem(QString::fromStdString(entry.Text));
-}
-
-// The boxes open on the algorithms in use, so that confirming them codes with
-// what the session decrypts with; the design's rows only stand in when the
-// names are not registered.
-void offerAlgorithms(QComboBox& cipherBox, QComboBox& hashBox, const std::string& cipherName,
-                     const std::string& hashName)
-{
-    fillAlgorithms(cipherBox, TCipher::StaticClass());
-    fillAlgorithms(hashBox, THash::StaticClass());
-    const int cipherRow = cipherBox.findText(QString::fromStdString(cipherName));
-    const int hashRow = hashBox.findText(QString::fromStdString(hashName));
-    if (cipherRow >= 0 && hashRow >= 0) {
-        cipherBox.setCurrentIndex(cipherRow);
-        hashBox.setCurrentIndex(hashRow);
-    } else {
-        cipherBox.setCurrentIndex(cipherBox.count() > 1 ? 1 : 0);
-        hashBox.setCurrentIndex(0);
-    }
-}
 
 // Runs on every path out of a job.
 class TJobScope {
@@ -129,39 +92,13 @@ void TForm1::runJobs(bool encrypt)
 {
     if (busy_)
         return;
-    TEncryptDialog& dialog = *EncryptDialog;
-    dialog.Decrypting = !encrypt;
-    if (!encrypt)
-        dialog.setWindowTitle(QStringLiteral("Decryption"));
-    const TJobScope titleBack([&dialog, encrypt] {
-        if (!encrypt)
-            dialog.setWindowTitle(QStringLiteral("Encryption"));
-    });
-
-    // The explorer leaves the process's current directory alone; the folder
-    // it showed last stands in for it.
-    const std::string shown = dialog.MFileExplorer1->Directory();
-    const std::string current =
-        IsDirectory(shown) ? RemovePathSeparator(shown) : FromQtName(QDir::currentPath());
-    dialog.MFileExplorer1->SetDirectory(current.empty() ? "/" : current);
-    dialog.DriveComboBox1->setCurrentIndex(0);
-    dialog.Edt_Dir->setText(ToQtName(current.empty() ? "/" : current));
-    offerAlgorithms(*dialog.CB_CipherAlgo, *dialog.CB_HashAlgo, CipherManager1().Algorithm(), HashManager1().Algorithm());
-
-    const bool accepted = RunModal(dialog) == QDialog::Accepted;
-    const std::string entry = accepted ? ToWindows1252(dialog.Edt_Pwd->text()) : std::string();
-    // The password does not stay in the dialog for the next job to find
-    // (and to lengthen when typed again).
-    dialog.Edt_Pwd->clear();
-    dialog.Edt_Pwd1->clear();
-    if (accepted) {
-        const std::vector<std::string> selection = dialog.MFileExplorer1->SelectedFilenames();
-        HashManager1().SetAlgorithm(dialog.CB_HashAlgo->currentText().toStdString());
-        CipherManager1().SetAlgorithm(dialog.CB_CipherAlgo->currentText().toStdString());
-        SetCurrentPassword(entry);
-        const std::string outDir = FromQtName(dialog.Edt_Dir->text());
-        for (const std::string& piece : selection)
-            if (!DoEnDecode(piece, outDir, encrypt))
+    if (std::optional<TEncryptRequest> request =
+            EncryptDialog->Execute(encrypt, CipherManager1().Algorithm(), HashManager1().Algorithm())) {
+        HashManager1().SetAlgorithm(request->HashName);
+        CipherManager1().SetAlgorithm(request->CipherName);
+        SetCurrentPassword(request->Password.view());
+        for (const std::string& piece : request->Selection)
+            if (!DoEnDecode(piece, request->OutDir, encrypt))
                 break; // Cancel ends the whole run
     }
     setWindowTitle(QString::fromLatin1(kVersionCaption) +
@@ -180,25 +117,17 @@ void TForm1::Decrypt1Click()
 
 bool TForm1::AskForPW(const QString& caption)
 {
-    TPasswordDlg& dialog = *PasswordDlg;
-    dialog.setWindowTitle(caption.isEmpty() ? QStringLiteral("Enter Password") : caption);
-    dialog.Password->clear();
-    offerAlgorithms(*dialog.CB_CipherAlgo, *dialog.CB_HashAlgo, CipherManager1().Algorithm(), HashManager1().Algorithm());
-
-    const bool accepted = RunModal(dialog) == QDialog::Accepted;
-    const std::string entry = accepted ? ToWindows1252(dialog.Password->text()) : std::string();
-    dialog.Password->clear();
-    if (!accepted)
+    const std::optional<TPasswordEntry> entry =
+        PasswordDlg->Execute(caption, CipherManager1().Algorithm(), HashManager1().Algorithm());
+    if (!entry)
         return false;
-    SetCurrentPassword(entry);
-    const std::string hashName = dialog.CB_HashAlgo->currentText().toStdString();
-    const std::string cipherName = dialog.CB_CipherAlgo->currentText().toStdString();
-    HashManager1().SetAlgorithm(hashName);
-    CipherManager1().SetAlgorithm(cipherName);
+    SetCurrentPassword(entry->Password.view());
+    HashManager1().SetAlgorithm(entry->HashName);
+    CipherManager1().SetAlgorithm(entry->CipherName);
     if (shareMap1_->IsOpen()) {
-        shareMap1_->SetMapValue("PW", entry);
-        shareMap1_->SetMapValue("mHA", hashName);
-        shareMap1_->SetMapValue("mCA", cipherName);
+        shareMap1_->SetMapValue("PW", entry->Password.view());
+        shareMap1_->SetMapValue("mHA", entry->HashName);
+        shareMap1_->SetMapValue("mCA", entry->CipherName);
         shareMap1_->PublishStrings();
     }
     return true;

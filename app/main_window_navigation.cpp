@@ -17,7 +17,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
@@ -292,15 +291,12 @@ void TForm1::copyOrMoveCurrent(bool move)
 {
     if (currentFile_.empty())
         return;
-    TCopyDlg& dialog = *CopyDlg;
-    dialog.Lbl_Message->setText((move ? QStringLiteral("move [") : QStringLiteral("copy [")) + ToQtName(currentFile_) +
-                                QStringLiteral("] to"));
-    dialog.setWindowTitle(move ? QStringLiteral("Move") : QStringLiteral("Copy"));
-    if (RunModal(dialog) != QDialog::Accepted)
+    const std::optional<TCopyChoice> choice = CopyDlg->Execute(currentFile_, move);
+    if (!choice)
         return;
 
     const std::string source = currentFile_;
-    const std::string target = TransferTarget(source, FromQtName(dialog.CB_Directory->currentText()));
+    const std::string target = TransferTarget(source, choice->Folder);
     bool replace = false;
     if (PathExists(target) && !SameFile(source, target)) {
         if (AskQuestion(this, QStringLiteral("File already exists. Overwrite?"), QMessageBox::Yes | QMessageBox::No) !=
