@@ -1,6 +1,6 @@
 #include "app/copy_dialog.h"
 
-#include "app/qt_names.h"
+#include "components/qt_file_names.h"
 #include "app/ui_hooks.h"
 #include "components/browse_folder.h"
 
@@ -66,12 +66,12 @@ void TCopyDlg::Btn_OKClick()
 
 std::optional<TCopyChoice> TCopyDlg::Execute(const std::string& file, bool move)
 {
-    Lbl_Message->setText((move ? QStringLiteral("move [") : QStringLiteral("copy [")) + ToQtName(file) +
+    Lbl_Message->setText((move ? QStringLiteral("move [") : QStringLiteral("copy [")) + ToQtFileName(file) +
                          QStringLiteral("] to"));
     setWindowTitle(move ? QStringLiteral("Move") : QStringLiteral("Copy"));
     if (RunModal(*this) != QDialog::Accepted)
         return std::nullopt;
-    return TCopyChoice{FromQtName(CB_Directory->currentText())};
+    return TCopyChoice{FromQtFileName(CB_Directory->currentText())};
 }
 
 } // namespace morvel

@@ -9,7 +9,7 @@
 #include "app/options_dialog.h"
 #include "app/password_dialog.h"
 #include "app/program_folder.h"
-#include "app/qt_names.h"
+#include "components/qt_file_names.h"
 #include "app/settings.h"
 #include "app/ui_hooks.h"
 #include "app/version.h"
@@ -353,7 +353,7 @@ void TForm1::FormCreate(const QStringList& arguments)
     startDdeServer();
     if (!arguments.isEmpty() && !arguments.front().startsWith(QLatin1Char('-'))) {
         Guarded(this, [this, &arguments] {
-            ViewFile(FromQtName(arguments.front()));
+            ViewFile(FromQtFileName(arguments.front()));
             FillFileList();
         });
     } else if (!arguments.isEmpty() && arguments.front().startsWith(QStringLiteral("-DDE"))) {

@@ -5,7 +5,7 @@
 #include "app/dde_server.h"
 #include "app/encrypted_names.h"
 #include "app/main_window.h"
-#include "app/qt_names.h"
+#include "components/qt_file_names.h"
 #include "app/ui_hooks.h"
 #include "components/share_map.h"
 
@@ -69,7 +69,7 @@ std::string TForm1::RunDdeCommand(const std::vector<std::string>& msg)
     const TDdeCommand command = ParseDdeMacro(text);
     if (command.Verb == TDdeVerb::None) {
         const std::string message = kWrongMessage + text;
-        ShowMessage(this, ToQtName(message));
+        ShowMessage(this, ToQtFileName(message));
         return "ERR " + message;
     }
     const bool encrypt = command.Verb == TDdeVerb::Encrypt;

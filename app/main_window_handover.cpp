@@ -10,7 +10,7 @@
 
 #include "app/dde_server.h"
 #include "app/main_window.h"
-#include "app/qt_names.h"
+#include "components/qt_file_names.h"
 #include "app/settings.h"
 #include "app/ui_hooks.h"
 #include "components/form_placement.h"
@@ -48,7 +48,7 @@ std::string handedArgument(const QStringList& arguments)
 {
     if (arguments.isEmpty())
         return {};
-    const std::string argument = FromQtName(arguments.front());
+    const std::string argument = FromQtFileName(arguments.front());
     if (argument.empty() || argument.front() == '-' || argument.front() == '/')
         return argument;
     std::error_code error;

@@ -4,7 +4,7 @@
 #include "app/job_runner.h"
 #include "app/main_window.h"
 #include "app/password_dialog.h"
-#include "app/qt_names.h"
+#include "components/qt_file_names.h"
 #include "app/ui_hooks.h"
 #include "app/version.h"
 #include "components/open_dialog.h"
@@ -44,7 +44,7 @@ void TForm1::setBusy(bool busy)
 TReplaceAnswer TForm1::askReplace(const std::string& target)
 {
     const QMessageBox::StandardButton answer =
-        AskQuestion(this, QStringLiteral("File [") + ToQtName(target) + QStringLiteral("] already exists. Overwrite?"),
+        AskQuestion(this, QStringLiteral("File [") + ToQtFileName(target) + QStringLiteral("] already exists. Overwrite?"),
                     QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll |
                         QMessageBox::Cancel,
                     QMessageBox::No); // a wrong password must not overwrite by a hasty Enter
@@ -67,7 +67,7 @@ void TForm1::createJobRunner()
     jobs_ = new TJobRunner(this);
     connect(jobs_, &TJobRunner::Progress, this, [this](int permille) { progress_->setValue(permille); });
     connect(jobs_, &TJobRunner::Caption, this,
-            [this](const QByteArray& caption) { setWindowTitle(ToQtName(caption.toStdString())); });
+            [this](const QByteArray& caption) { setWindowTitle(ToQtFileName(caption.toStdString())); });
     connect(jobs_, &TJobRunner::ReplaceQuestion, this,
             [this](const QByteArray& target) { jobs_->Answer(askReplace(target.toStdString())); });
 }
@@ -145,7 +145,7 @@ void TForm1::Open1Click()
     slideshow1_->setChecked(false);
     if (!openDialog1_->Execute(this))
         return;
-    ViewFile(FromQtName(openDialog1_->FileName));
+    ViewFile(FromQtFileName(openDialog1_->FileName));
     FillFileList();
 }
 

@@ -7,7 +7,7 @@
 #include "app/file_transfer.h"
 #include "app/lists_dialog.h"
 #include "app/main_window.h"
-#include "app/qt_names.h"
+#include "components/qt_file_names.h"
 #include "app/ui_hooks.h"
 #include "components/file_utils.h"
 #include "components/file_wipe.h"
@@ -155,7 +155,7 @@ void TForm1::FillFileList()
     }
     // Names that differ only in case are both kept, in byte order.
     std::sort(fileList_.begin(), fileList_.end(), [](const std::string& a, const std::string& b) {
-        const int order = ToQtName(a).compare(ToQtName(b), Qt::CaseInsensitive);
+        const int order = ToQtFileName(a).compare(ToQtFileName(b), Qt::CaseInsensitive);
         return order != 0 ? order < 0 : a < b;
     });
     showListPosition();

@@ -5,7 +5,7 @@
 #include "app/file_list_position.h"
 #include "app/html_pane.h"
 #include "app/main_window.h"
-#include "app/qt_names.h"
+#include "components/qt_file_names.h"
 #include "app/version.h"
 
 #include <QAction>
@@ -32,10 +32,10 @@ void TForm1::describeShownPage()
     const std::string source = viewing_.EncryptedSource(page);
     const bool encrypted = !source.empty();
     const std::string& shown = encrypted ? source : page;
-    SetStatus(ToQtName(shown), QString(), encrypted ? QStringLiteral("crypted") : QStringLiteral("not crypted"),
+    SetStatus(ToQtFileName(shown), QString(), encrypted ? QStringLiteral("crypted") : QStringLiteral("not crypted"),
               std::nullopt, QString::fromStdString(ListPosition(fileList_, shown).text));
-    setWindowTitle(QString::fromLatin1(kVersionCaption) + QStringLiteral(" - ") + ToQtName(ExtractFileName(shown)));
-    info1_->setText(ToQtName(ExtractFileName(shown)));
+    setWindowTitle(QString::fromLatin1(kVersionCaption) + QStringLiteral(" - ") + ToQtFileName(ExtractFileName(shown)));
+    info1_->setText(ToQtFileName(ExtractFileName(shown)));
 }
 
 } // namespace morvel
