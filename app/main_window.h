@@ -136,7 +136,12 @@ public:
     void PageViewer1HistoryChange();
 
     // State, for the other parts of the program and for tests.
+    // The file ViewFile opened last; its kind sets the pane's behaviour.
     const std::string& CurrentFile() const { return currentFile_; }
+    // The file the user sees: after a link, Back or Forward in a page the
+    // page shown (for an encrypted page the encrypted file it stands for),
+    // else CurrentFile. Delete, Copy, Move and the lists act on it.
+    std::string ShownFile() const;
     const std::vector<std::string>& FileList() const { return fileList_; }
     // The private subfolder of the configured folder (PrepareWorkFolder),
     // with a trailing '/'.

@@ -275,27 +275,28 @@ std::vector<std::string>* TForm1::SessionList(int n)
 
 void TForm1::AddToList(int n)
 {
-    if (n < 1 || n > static_cast<int>(sessionLists_.size()) || currentFile_.empty())
+    const std::string shown = ShownFile();
+    if (n < 1 || n > static_cast<int>(sessionLists_.size()) || shown.empty())
         return;
     auto& list = sessionLists_[static_cast<std::size_t>(n - 1)];
     if (!list)
         list.emplace();
-    if (std::find(list->begin(), list->end(), currentFile_) != list->end())
+    if (std::find(list->begin(), list->end(), shown) != list->end())
         return;
-    list->push_back(currentFile_);
+    list->push_back(shown);
     SetStatus(std::nullopt, std::nullopt, std::nullopt, std::nullopt,
               QStringLiteral("added to filelist ") + QString::number(n));
 }
 
 void TForm1::copyOrMoveCurrent(bool move)
 {
-    if (currentFile_.empty())
+    const std::string source = ShownFile();
+    if (source.empty())
         return;
-    const std::optional<TCopyChoice> choice = CopyDlg->Execute(currentFile_, move);
+    const std::optional<TCopyChoice> choice = CopyDlg->Execute(source, move);
     if (!choice)
         return;
 
-    const std::string source = currentFile_;
     const std::string target = TransferTarget(source, choice->Folder);
     bool replace = false;
     if (PathExists(target) && !SameFile(source, target)) {
@@ -330,11 +331,11 @@ void TForm1::Move1Click()
 
 void TForm1::Delete1Click()
 {
-    if (currentFile_.empty())
+    const std::string name = ShownFile();
+    if (name.empty())
         return;
     if (AskQuestion(this, QStringLiteral("Delete file?"), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    const std::string name = currentFile_;
     int code = 0;
     if (!PathExists(name)) {
         code = ENOENT;
