@@ -136,8 +136,8 @@ std::optional<TEncryptRequest> TEncryptDialog::Execute(bool encrypt, const std::
     std::optional<TEncryptRequest> request;
     if (RunModal(*this) == QDialog::Accepted)
         request = TEncryptRequest{MFileExplorer1->SelectedFilenames(), FromQtFileName(Edt_Dir->text()),
-                                  CB_HashAlgo->currentText().toStdString(), CB_CipherAlgo->currentText().toStdString(),
-                                  TypedPassword(*Edt_Pwd)};
+                                  {CB_HashAlgo->currentText().toStdString(), CB_CipherAlgo->currentText().toStdString(),
+                                   TypedPassword(*Edt_Pwd)}};
     // The password does not stay in the dialog for the next job to find
     // (and to lengthen when typed again).
     Edt_Pwd->clear();

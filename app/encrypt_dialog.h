@@ -3,7 +3,7 @@
 // code, the output folder, the password (twice when encrypting) and the
 // algorithms.
 
-#include "crypto/secure_buffer.h"
+#include "app/session_keys.h"
 
 #include <QDialog>
 
@@ -28,9 +28,7 @@ class TMvxSpeedButton;
 struct TEncryptRequest {
     std::vector<std::string> Selection; // files and folders to code
     std::string OutDir;                 // an existing folder, ending with '/'
-    std::string HashName;
-    std::string CipherName;
-    SecureBuffer Password; // in the designed code page
+    TSessionKeys Keys;
 };
 
 class TEncryptDialog : public QDialog {

@@ -23,7 +23,7 @@ TJobRunner::~TJobRunner()
         worker_.join();
 }
 
-bool TJobRunner::Run(const TJobKeys& keys, const std::string& name, const std::string& outDir, bool encrypt)
+bool TJobRunner::Run(const TSessionKeys& keys, const std::string& name, const std::string& outDir, bool encrypt)
 {
     if (running_.exchange(true))
         return false;
@@ -49,7 +49,7 @@ bool TJobRunner::Run(const TJobKeys& keys, const std::string& name, const std::s
     return result_;
 }
 
-void TJobRunner::work(const TJobKeys& keys, const std::string& name, const std::string& outDir, bool encrypt,
+void TJobRunner::work(const TSessionKeys& keys, const std::string& name, const std::string& outDir, bool encrypt,
                       bool askReplace)
 {
     try {

@@ -6,7 +6,7 @@
 // answer to a question.
 
 #include "app/endecode_job.h"
-#include "crypto/secure_buffer.h"
+#include "app/session_keys.h"
 
 #include <QObject>
 
@@ -20,14 +20,6 @@
 
 namespace morvel {
 
-// What a job is keyed with: the registered names of the algorithms and the
-// password.
-struct TJobKeys {
-    std::string HashName;
-    std::string CipherName;
-    SecureBuffer Password;
-};
-
 class TJobRunner : public QObject {
     Q_OBJECT
 public:
@@ -40,7 +32,7 @@ public:
     // the calling thread's event loop runs until the job ends. Errors of the
     // coding are raised here. False when the job was cancelled. Without a
     // receiver of ReplaceQuestion existing targets are skipped.
-    bool Run(const TJobKeys& keys, const std::string& name, const std::string& outDir, bool encrypt);
+    bool Run(const TSessionKeys& keys, const std::string& name, const std::string& outDir, bool encrypt);
 
     // Answers the ReplaceQuestion the worker waits on.
     void Answer(TReplaceAnswer answer);
@@ -59,7 +51,7 @@ signals:
     void Finished();
 
 private:
-    void work(const TJobKeys& keys, const std::string& name, const std::string& outDir, bool encrypt,
+    void work(const TSessionKeys& keys, const std::string& name, const std::string& outDir, bool encrypt,
               bool askReplace);
     TReplaceAnswer ask(const std::string& target);
 

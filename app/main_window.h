@@ -275,6 +275,8 @@ private:
     void createJobRunner();
     // The replace question of a running job, asked on this thread.
     TReplaceAnswer askReplace(const std::string& target);
+    // Offers Keys to the other instances through the shared map, when open.
+    void publishKeys(const TSessionKeys& keys);
     void runJobs(bool encrypt);
     void createNavigation();
     void copyOrMoveCurrent(bool move);

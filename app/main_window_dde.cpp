@@ -91,13 +91,12 @@ std::string TForm1::askDdePassword(bool encrypt)
     if (!encrypt)
         return AskForPW() ? std::string() : kCancelled;
 
-    const SecureBuffer previousPassword = viewing_.Password();
-    const std::string previousHash = HashManager1().Algorithm();
-    const std::string previousCipher = CipherManager1().Algorithm();
+    const TSessionKeys previous = viewing_.Keys();
     const bool mapOpen = shareMap1_->IsOpen();
-    const SecureBuffer previousShared(mapOpen ? shareMap1_->GetMapValue("PW") : std::string());
-    const std::string previousSharedHash = mapOpen ? shareMap1_->GetMapValue("mHA") : std::string();
-    const std::string previousSharedCipher = mapOpen ? shareMap1_->GetMapValue("mCA") : std::string();
+    const TSessionKeys previousShared =
+        mapOpen ? TSessionKeys{shareMap1_->GetMapValue("mHA"), shareMap1_->GetMapValue("mCA"),
+                               SecureBuffer(shareMap1_->GetMapValue("PW"))}
+                : TSessionKeys{};
 
     if (!AskForPW())
         return kCancelled;
@@ -106,15 +105,8 @@ std::string TForm1::askDdePassword(bool encrypt)
     if (retyped && viewing_.Password() == first)
         return {};
 
-    viewing_.SetPassword(previousPassword.view());
-    HashManager1().SetAlgorithm(previousHash);
-    CipherManager1().SetAlgorithm(previousCipher);
-    if (mapOpen) {
-        shareMap1_->SetMapValue("PW", previousShared.view());
-        shareMap1_->SetMapValue("mHA", previousSharedHash);
-        shareMap1_->SetMapValue("mCA", previousSharedCipher);
-        shareMap1_->PublishStrings();
-    }
+    viewing_.SetKeys(previous);
+    publishKeys(previousShared);
     return retyped ? kRetype : kCancelled;
 }
 

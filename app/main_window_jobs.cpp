@@ -84,8 +84,7 @@ bool TForm1::DoEnDecode(const std::string& name, const std::string& outDir, bool
         progress_->hide();
         setBusy(false);
     });
-    const TJobKeys keys{HashManager1().Algorithm(), CipherManager1().Algorithm(), viewing_.Password()};
-    return jobs_->Run(keys, name, outDir, encrypt);
+    return jobs_->Run(viewing_.Keys(), name, outDir, encrypt);
 }
 
 void TForm1::runJobs(bool encrypt)
@@ -94,9 +93,7 @@ void TForm1::runJobs(bool encrypt)
         return;
     if (std::optional<TEncryptRequest> request =
             EncryptDialog->Execute(encrypt, CipherManager1().Algorithm(), HashManager1().Algorithm())) {
-        HashManager1().SetAlgorithm(request->HashName);
-        CipherManager1().SetAlgorithm(request->CipherName);
-        SetCurrentPassword(request->Password.view());
+        viewing_.SetKeys(request->Keys);
         for (const std::string& piece : request->Selection)
             if (!DoEnDecode(piece, request->OutDir, encrypt))
                 break; // Cancel ends the whole run
@@ -117,20 +114,23 @@ void TForm1::Decrypt1Click()
 
 bool TForm1::AskForPW(const QString& caption)
 {
-    const std::optional<TPasswordEntry> entry =
+    const std::optional<TSessionKeys> entry =
         PasswordDlg->Execute(caption, CipherManager1().Algorithm(), HashManager1().Algorithm());
     if (!entry)
         return false;
-    SetCurrentPassword(entry->Password.view());
-    HashManager1().SetAlgorithm(entry->HashName);
-    CipherManager1().SetAlgorithm(entry->CipherName);
-    if (shareMap1_->IsOpen()) {
-        shareMap1_->SetMapValue("PW", entry->Password.view());
-        shareMap1_->SetMapValue("mHA", entry->HashName);
-        shareMap1_->SetMapValue("mCA", entry->CipherName);
-        shareMap1_->PublishStrings();
-    }
+    viewing_.SetKeys(*entry);
+    publishKeys(*entry);
     return true;
+}
+
+void TForm1::publishKeys(const TSessionKeys& keys)
+{
+    if (!shareMap1_->IsOpen())
+        return;
+    shareMap1_->SetMapValue("PW", keys.Password.view());
+    shareMap1_->SetMapValue("mHA", keys.HashName);
+    shareMap1_->SetMapValue("mCA", keys.CipherName);
+    shareMap1_->PublishStrings();
 }
 
 void TForm1::SetPassword1Click()

@@ -95,17 +95,17 @@ void TPasswordDlg::showEvent(QShowEvent* event)
     CenterOnScreen(this);
 }
 
-std::optional<TPasswordEntry> TPasswordDlg::Execute(const QString& caption, const std::string& cipherName,
-                                                    const std::string& hashName)
+std::optional<TSessionKeys> TPasswordDlg::Execute(const QString& caption, const std::string& cipherName,
+                                                  const std::string& hashName)
 {
     setWindowTitle(caption.isEmpty() ? QStringLiteral("Enter Password") : caption);
     Password->clear();
     OfferAlgorithms(*CB_CipherAlgo, *CB_HashAlgo, cipherName, hashName);
     const bool accepted = RunModal(*this) == QDialog::Accepted;
-    std::optional<TPasswordEntry> entry;
+    std::optional<TSessionKeys> entry;
     if (accepted)
-        entry = TPasswordEntry{TypedPassword(*Password), CB_HashAlgo->currentText().toStdString(),
-                               CB_CipherAlgo->currentText().toStdString()};
+        entry = TSessionKeys{CB_HashAlgo->currentText().toStdString(), CB_CipherAlgo->currentText().toStdString(),
+                             TypedPassword(*Password)};
     Password->clear();
     return entry;
 }

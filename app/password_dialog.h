@@ -1,7 +1,7 @@
 #pragma once
 // The password prompt: one password and, on request, the algorithm boxes.
 
-#include "crypto/secure_buffer.h"
+#include "app/session_keys.h"
 
 #include <QDialog>
 
@@ -15,14 +15,6 @@ class QToolButton;
 class QWidget;
 
 namespace morvel {
-
-// What the prompt hands back on OK: the password (in the designed code
-// page) and the registered names of the algorithms chosen.
-struct TPasswordEntry {
-    SecureBuffer Password;
-    std::string HashName;
-    std::string CipherName;
-};
 
 class TPasswordDlg : public QDialog {
     Q_OBJECT
@@ -40,7 +32,7 @@ public:
     // Asks under Caption (empty: "Enter Password"), the boxes open on the
     // algorithms named; nothing on Cancel. The typed password does not stay
     // in the box.
-    std::optional<TPasswordEntry> Execute(const QString& caption, const std::string& cipherName,
+    std::optional<TSessionKeys> Execute(const QString& caption, const std::string& cipherName,
                                           const std::string& hashName);
 
     // Shows or hides the algorithm boxes; the state stays with the dialog.

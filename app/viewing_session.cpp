@@ -15,6 +15,18 @@ TViewingSession::TViewingSession()
     cipherManager_.SetHashManager(&hashManager_);
 }
 
+TSessionKeys TViewingSession::Keys()
+{
+    return {hashManager_.Algorithm(), cipherManager_.Algorithm(), password_};
+}
+
+void TViewingSession::SetKeys(const TSessionKeys& keys)
+{
+    hashManager_.SetAlgorithm(keys.HashName);
+    cipherManager_.SetAlgorithm(keys.CipherName);
+    password_ = keys.Password;
+}
+
 void TViewingSession::SetWorkDir(const std::string& dir)
 {
     const TWorkFolder folder = PrepareWorkFolder(dir);

@@ -4,8 +4,8 @@
 // a name the viewer asks for, and decryption into wiping memory. No plain
 // byte of a viewed file is written to disk.
 
+#include "app/session_keys.h"
 #include "crypto/managers.h"
-#include "crypto/secure_buffer.h"
 
 #include <functional>
 #include <map>
@@ -27,6 +27,9 @@ public:
     void SetPassword(std::string_view password) { password_.assign(password.data(), password.size()); }
     const SecureBuffer& Password() const noexcept { return password_; }
     bool HasPassword() const noexcept { return !password_.empty(); }
+    // The algorithms and the password in use, taken or set together.
+    TSessionKeys Keys();
+    void SetKeys(const TSessionKeys& keys);
 
     // Takes Dir as the configured work folder: its private subfolder is made
     // or checked and emptied of what an earlier run left.

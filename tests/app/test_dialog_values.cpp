@@ -65,7 +65,7 @@ TEST_F(DialogValues, ThePasswordPromptHandsBackPasswordAndAlgorithms)
         dialog.CB_HashAlgo->setCurrentText(QString::fromLatin1(kHashName));
         return static_cast<int>(QDialog::Accepted);
     });
-    const std::optional<TPasswordEntry> entry = dialog.Execute({}, "Rijndael", kHashName);
+    const std::optional<TSessionKeys> entry = dialog.Execute({}, "Rijndael", kHashName);
     EXPECT_EQ(caption, "Enter Password");
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->Password.view(), "gr\xFC\xDF") << "the designed code page";
@@ -108,9 +108,9 @@ TEST_F(DialogValues, TheEncryptDialogHandsBackTheWholeRequest)
         ASSERT_TRUE(request.has_value());
         EXPECT_EQ(request->Selection, std::vector<std::string>{plain("a.txt")});
         EXPECT_EQ(request->OutDir, dir / "out/");
-        EXPECT_EQ(request->CipherName, kCipherName);
-        EXPECT_EQ(request->HashName, kHashName);
-        EXPECT_EQ(request->Password.view(), "pw");
+        EXPECT_EQ(request->Keys.CipherName, kCipherName);
+        EXPECT_EQ(request->Keys.HashName, kHashName);
+        EXPECT_EQ(request->Keys.Password.view(), "pw");
         EXPECT_TRUE(dialog.Edt_Pwd->text().isEmpty());
         EXPECT_TRUE(dialog.Edt_Pwd1->text().isEmpty());
     }

@@ -30,7 +30,7 @@ class JobRunner : public ::testing::Test {
 protected:
     ScratchFolder dir;
     TJobRunner runner;
-    TJobKeys keys{"Message Digest 4", "Blowfish", SecureBuffer(std::string_view("secret"))};
+    TSessionKeys keys{"Message Digest 4", "Blowfish", SecureBuffer(std::string_view("secret"))};
 
     // The plain text of Coded, decrypted on this thread with the keys.
     std::string decrypted(const std::string& coded)

@@ -133,6 +133,24 @@ TEST_F(ViewingSession, ARefusedWorkFolderDecryptsNothing)
     EXPECT_EQ(session.ViewBytes(dir / "note.txt", {}).view(), "secret words");
 }
 
+TEST_F(ViewingSession, KeysAreTakenAndSetTogether)
+{
+    const std::string coded = encrypt("k.txt", "under the first keys");
+    const TSessionKeys first{"Message Digest 4", "Blowfish", SecureBuffer(std::string_view(kPassword))};
+    session.SetKeys(first);
+    const TSessionKeys other{"Secure Hash Algorithm 1", "Rijndael", SecureBuffer(std::string_view("other"))};
+    session.SetKeys(other);
+    const TSessionKeys back = session.Keys();
+    EXPECT_EQ(back.HashName, "Secure Hash Algorithm 1");
+    EXPECT_EQ(back.CipherName, "Rijndael");
+    EXPECT_EQ(back.Password.view(), "other");
+    EXPECT_NE(session.ViewBytes(dir / "k.txt", {}).view(), "under the first keys");
+
+    session.SetKeys(first);
+    EXPECT_EQ(session.Keys().CipherName, "Blowfish");
+    EXPECT_EQ(session.ViewBytes(dir / "k.txt", {}).view(), "under the first keys");
+}
+
 TEST_F(ViewingSession, AnEmptyPasswordIsNoPassword)
 {
     encrypt("k.txt", "needs the password");
