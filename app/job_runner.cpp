@@ -37,11 +37,17 @@ bool TJobRunner::Run(const TSessionKeys& keys, const std::string& name, const st
 
     QEventLoop loop;
     connect(this, &TJobRunner::Finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    worker_ = std::thread([this, &keys, &name, &outDir, encrypt, askReplace] {
+    std::atomic<bool> done{false};
+    worker_ = std::thread([this, &keys, &name, &outDir, encrypt, askReplace, &done] {
         work(keys, name, outDir, encrypt, askReplace);
+        done = true;
         emit Finished();
     });
     loop.exec();
+    // The application quitting ends every event loop: no question can be
+    // answered any more, so the job stops at once.
+    if (!done)
+        Cancel();
     worker_.join();
     running_ = false;
     if (error_)

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -158,6 +159,19 @@ TEST_F(JobRunner, CancelAnswersAWaitingQuestion)
     QObject::connect(&runner, &TJobRunner::ReplaceQuestion, &runner, [this](const QByteArray&) { runner.Cancel(); });
     EXPECT_FALSE(runner.Run(keys, dir / "x.txt", dir.path() + "/", true));
     EXPECT_EQ(readAll(dir / "x.cxt"), "the user's own");
+}
+
+TEST_F(JobRunner, TheApplicationQuittingEndsAJobWaitingForAnAnswer)
+{
+    write(dir / "x.txt", "new words");
+    write(dir / "x.cxt", "the user's own");
+    // Nobody answers; the application is told to quit instead.
+    QObject::connect(&runner, &TJobRunner::ReplaceQuestion, &runner, [](const QByteArray&) { QCoreApplication::exit(0); });
+    EXPECT_FALSE(runner.Run(keys, dir / "x.txt", dir.path() + "/", true));
+    EXPECT_EQ(readAll(dir / "x.cxt"), "the user's own");
+    // A main loop run to its end lets event loops run again.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
 }
 
 TEST_F(JobRunner, ErrorsOfTheCodingAreRaisedHere)
