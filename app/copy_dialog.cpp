@@ -1,5 +1,7 @@
 #include "app/copy_dialog.h"
 
+#include "components/qt_file_names.h"
+#include "app/ui_hooks.h"
 #include "components/browse_folder.h"
 
 #include <QComboBox>
@@ -60,6 +62,16 @@ void TCopyDlg::Btn_OKClick()
         CB_Directory->setCurrentText(typed);
     }
     accept();
+}
+
+std::optional<TCopyChoice> TCopyDlg::Execute(const std::string& file, bool move)
+{
+    Lbl_Message->setText((move ? QStringLiteral("move [") : QStringLiteral("copy [")) + ToQtFileName(file) +
+                         QStringLiteral("] to"));
+    setWindowTitle(move ? QStringLiteral("Move") : QStringLiteral("Copy"));
+    if (RunModal(*this) != QDialog::Accepted)
+        return std::nullopt;
+    return TCopyChoice{FromQtFileName(CB_Directory->currentText())};
 }
 
 } // namespace morvel

@@ -3,6 +3,9 @@
 
 #include <QDialog>
 
+#include <optional>
+#include <string>
+
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -10,6 +13,11 @@ class QPushButton;
 namespace morvel {
 
 class TMvBrowseFolder;
+
+// What the dialog hands back on OK.
+struct TCopyChoice {
+    std::string Folder; // the target folder as typed or chosen
+};
 
 class TCopyDlg : public QDialog {
     Q_OBJECT
@@ -22,6 +30,9 @@ public:
     QPushButton* Btn_OK;
     QPushButton* Btn_Cancel;
     TMvBrowseFolder* MvBrowseFolder1;
+
+    // Asks where File goes (Move: a move, else a copy); nothing on Cancel.
+    std::optional<TCopyChoice> Execute(const std::string& file, bool move);
 
     // The folder browser puts its choice into CB_Directory.
     void Btn_SelDirClick();

@@ -1,7 +1,7 @@
 #include "app/dde_client.h"
 
 #include "app/dde_server.h"
-#include "app/qt_names.h"
+#include "components/qt_file_names.h"
 
 #include <QLocalSocket>
 
@@ -26,7 +26,7 @@ std::optional<std::string> DdeMacroOfArguments(const QStringList& arguments)
         return std::nullopt;
     std::string macro;
     for (qsizetype i = 1; i < arguments.size(); ++i)
-        macro += FromQtName(arguments[i]);
+        macro += FromQtFileName(arguments[i]);
     return macro;
 }
 
@@ -36,7 +36,7 @@ std::optional<std::string> SendDdeMacro(const std::string& service, const std::s
     if (path.empty())
         return std::nullopt;
     QLocalSocket socket;
-    socket.connectToServer(ToQtName(path));
+    socket.connectToServer(ToQtFileName(path));
     if (!socket.waitForConnected(kConnectTimeoutMs))
         return std::nullopt;
 

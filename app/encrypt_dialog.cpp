@@ -1,6 +1,7 @@
 #include "app/encrypt_dialog.h"
+#include "app/key_entry.h"
 
-#include "app/qt_names.h"
+#include "components/qt_file_names.h"
 #include "app/ui_hooks.h"
 #include "components/edit_browse.h"
 #include "components/file_explorer.h"
@@ -9,6 +10,7 @@
 
 #include <QActionGroup>
 #include <QComboBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -115,11 +117,41 @@ TEncryptDialog::TEncryptDialog(QWidget* parent) : QDialog(parent)
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+std::optional<TEncryptRequest> TEncryptDialog::Execute(bool encrypt, const std::string& cipherName,
+                                                      const std::string& hashName)
+{
+    Decrypting = !encrypt;
+    if (!encrypt)
+        setWindowTitle(QStringLiteral("Decryption"));
+
+    // The explorer leaves the process's current directory alone; the folder
+    // it showed last stands in for it.
+    const std::string shown = MFileExplorer1->Directory();
+    const std::string current = IsDirectory(shown) ? RemovePathSeparator(shown) : FromQtFileName(QDir::currentPath());
+    MFileExplorer1->SetDirectory(current.empty() ? "/" : current);
+    DriveComboBox1->setCurrentIndex(0);
+    Edt_Dir->setText(ToQtFileName(current.empty() ? "/" : current));
+    OfferAlgorithms(*CB_CipherAlgo, *CB_HashAlgo, cipherName, hashName);
+
+    std::optional<TEncryptRequest> request;
+    if (RunModal(*this) == QDialog::Accepted)
+        request = TEncryptRequest{MFileExplorer1->SelectedFilenames(), FromQtFileName(Edt_Dir->text()),
+                                  {CB_HashAlgo->currentText().toStdString(), CB_CipherAlgo->currentText().toStdString(),
+                                   TypedPassword(*Edt_Pwd)}};
+    // The password does not stay in the dialog for the next job to find
+    // (and to lengthen when typed again).
+    Edt_Pwd->clear();
+    Edt_Pwd1->clear();
+    if (!encrypt)
+        setWindowTitle(QStringLiteral("Encryption"));
+    return request;
+}
+
 void TEncryptDialog::Button1Click()
 {
     // An empty box would code into the root; a name that is not a folder
     // would fail at the first file.
-    const std::string folder = FromQtName(Edt_Dir->text());
+    const std::string folder = FromQtFileName(Edt_Dir->text());
     if (folder.empty() || !IsDirectory(folder)) {
         ShowMessage(this, QStringLiteral("Please select a directory!"));
         return;
@@ -147,12 +179,12 @@ void TEncryptDialog::pmDetailClick(int tag)
 
 void TEncryptDialog::DriveComboBox1Change()
 {
-    MFileExplorer1->SetDirectory(FromQtName(DriveComboBox1->currentText()));
+    MFileExplorer1->SetDirectory(FromQtFileName(DriveComboBox1->currentText()));
 }
 
 void TEncryptDialog::MFileExplorer1Change()
 {
-    Edt_ExplorerDir->setText(ToQtName(MFileExplorer1->Directory()));
+    Edt_ExplorerDir->setText(ToQtFileName(MFileExplorer1->Directory()));
 }
 
 } // namespace morvel

@@ -3,7 +3,13 @@
 // code, the output folder, the password (twice when encrypting) and the
 // algorithms.
 
+#include "app/session_keys.h"
+
 #include <QDialog>
+
+#include <optional>
+#include <string>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -17,6 +23,13 @@ namespace morvel {
 class TMFileExplorer;
 class TMvDirectoryEdit;
 class TMvxSpeedButton;
+
+// What the dialog hands back on OK.
+struct TEncryptRequest {
+    std::vector<std::string> Selection; // files and folders to code
+    std::string OutDir;                 // an existing folder, ending with '/'
+    TSessionKeys Keys;
+};
 
 class TEncryptDialog : public QDialog {
     Q_OBJECT
@@ -40,6 +53,11 @@ public:
 
     // Set for the Decrypt command: one password is enough.
     bool Decrypting = false;
+
+    // Shows the dialog for Encrypt (else Decrypt), opening on the folder it
+    // showed last (else the current one) and on the algorithms named;
+    // nothing on Cancel. The typed passwords do not stay in the boxes.
+    std::optional<TEncryptRequest> Execute(bool encrypt, const std::string& cipherName, const std::string& hashName);
 
     // OK: the output folder must be an existing folder ("Please select a
     // directory!") and gets its trailing '/'; when encrypting both passwords

@@ -4,7 +4,7 @@
 #include "app/encrypted_names.h"
 #include "app/file_transfer.h"
 #include "app/main_window.h"
-#include "app/qt_names.h"
+#include "components/qt_file_names.h"
 #include "app/ui_hooks.h"
 #include "components/file_utils.h"
 
@@ -92,7 +92,7 @@ void TLists_Dlg::Refresh()
     if (!shown)
         return;
     for (const std::string& name : *shown) {
-        auto* item = new QListWidgetItem(ToQtName(name), LB_Lists);
+        auto* item = new QListWidgetItem(ToQtFileName(name), LB_Lists);
         item->setData(kPathRole, QByteArray::fromStdString(name));
     }
     for (int i = 0; i < LB_Lists->count(); ++i)
@@ -140,7 +140,7 @@ void TLists_Dlg::transferList(bool move)
     dialog.setWindowTitle(move ? QStringLiteral("Move") : QStringLiteral("Copy"));
     if (RunModal(dialog) != QDialog::Accepted)
         return;
-    const std::string folder = FromQtName(dialog.CB_Directory->currentText());
+    const std::string folder = FromQtFileName(dialog.CB_Directory->currentText());
     if (folder.empty() || !IsDirectory(folder)) {
         ShowMessage(this, QStringLiteral("Please select a directory!"));
         return;
@@ -153,7 +153,7 @@ void TLists_Dlg::transferList(bool move)
         const std::string target = AddPathSeparator(folder) + ExtractFileName(source);
         bool replace = false;
         if (PathExists(target) && !SameFile(source, target)) {
-            if (AskQuestion(this, QStringLiteral("File [") + ToQtName(target) + QStringLiteral("] already exists. Overwrite?"),
+            if (AskQuestion(this, QStringLiteral("File [") + ToQtFileName(target) + QStringLiteral("] already exists. Overwrite?"),
                             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
                 stayed.push_back(source);
                 continue;

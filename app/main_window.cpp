@@ -8,9 +8,8 @@
 #include "app/lists_dialog.h"
 #include "app/options_dialog.h"
 #include "app/password_dialog.h"
-#include "app/work_folder.h"
 #include "app/program_folder.h"
-#include "app/qt_names.h"
+#include "components/qt_file_names.h"
 #include "app/settings.h"
 #include "app/ui_hooks.h"
 #include "app/version.h"
@@ -27,7 +26,6 @@
 
 #include <QApplication>
 #include <QActionGroup>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -35,7 +33,6 @@
 #include <QPdfView>
 #include <QProgressBar>
 #include <QScrollArea>
-#include <QSpinBox>
 
 namespace morvel {
 
@@ -84,14 +81,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(QString::fromLatin1(kVersionCaption));
     resize(512, 583);
     setMouseTracking(true);
-    cipherManager_.SetMode(cmCTS);
-    cipherManager_.SetHashManager(&hashManager_);
 
     createPanes();
     createMenus();
     buildFilterMenu();
     createTimers();
     createNavigation();
+    createJobRunner();
 
     shareMap1_ = new TShareMap(this);
     connectInstanceEvents();
@@ -305,7 +301,7 @@ void TForm1::buildFilterMenu()
 
 void TForm1::FormCreate(const QStringList& arguments)
 {
-    currentPassword_.clear();
+    viewing_.SetPassword({});
 
     bool handOver = false;
     startFromSharedMap(arguments, handOver);
@@ -316,8 +312,8 @@ void TForm1::FormCreate(const QStringList& arguments)
     fileList_.clear();
 
     settings_ = std::make_unique<TSettings>(ProgramFolder());
-    hashManager_.SetAlgorithm("Ripe Message Digest 320");
-    cipherManager_.SetAlgorithm("RC6");
+    HashManager1().SetAlgorithm("Ripe Message Digest 320");
+    CipherManager1().SetAlgorithm("RC6");
     readSettings();
     buildFilterMenu();
     chooseAlgorithms();
@@ -327,7 +323,7 @@ void TForm1::FormCreate(const QStringList& arguments)
     timer2_.setInterval(TSettings::IntervalMs(RetainPW));
     applyStayOnTop();
 
-    SetWorkDir(workDir_.empty() ? settings_->DefaultWorkDir() : workDir_);
+    SetWorkDir(configuredWorkDir_.empty() ? settings_->DefaultWorkDir() : configuredWorkDir_);
 
     autoSize1_->setChecked(AutoSize);
     stayOnTop1_->setChecked(StayInFront);
@@ -349,7 +345,7 @@ void TForm1::FormCreate(const QStringList& arguments)
     startDdeServer();
     if (!arguments.isEmpty() && !arguments.front().startsWith(QLatin1Char('-'))) {
         Guarded(this, [this, &arguments] {
-            ViewFile(FromQtName(arguments.front()));
+            ViewFile(FromQtFileName(arguments.front()));
             FillFileList();
         });
     } else if (!arguments.isEmpty() && arguments.front().startsWith(QStringLiteral("-DDE"))) {
@@ -403,35 +399,23 @@ void TForm1::readSettings()
     RetainPW = settings_->RetainPW;
     SlideShowWait = settings_->SlideShowWait;
     ResampleFilterIndex = settings_->Filter;
-    workDir_ = settings_->WorkDir;
+    configuredWorkDir_ = settings_->WorkDir;
 }
 
 void TForm1::chooseAlgorithms()
 {
-    if (!settings_->ChooseAlgorithms(hashManager_, cipherManager_, sharedHashName_, sharedCipherName_))
+    if (!settings_->ChooseAlgorithms(HashManager1(), CipherManager1(), sharedHashName_, sharedCipherName_))
         return;
     if (shareMap1_->IsOpen()) {
-        shareMap1_->SetMapValue("mHA", hashManager_.Algorithm());
-        shareMap1_->SetMapValue("mCA", cipherManager_.Algorithm());
+        shareMap1_->SetMapValue("mHA", HashManager1().Algorithm());
+        shareMap1_->SetMapValue("mCA", CipherManager1().Algorithm());
         shareMap1_->PublishStrings();
     }
 }
 
 void TForm1::SetWorkDir(const std::string& dir)
 {
-    const TWorkFolder folder = PrepareWorkFolder(dir);
-    workDir_ = folder.Path.empty() ? AddPathSeparator(dir) : folder.Path;
-    workDirProblem_ = folder.Problem;
-}
-
-void TForm1::SetCurrentPassword(std::string_view password)
-{
-    currentPassword_.assign(password.data(), password.size());
-}
-
-std::string TForm1::passwordText() const
-{
-    return std::string(currentPassword_.view());
+    viewing_.SetWorkDir(dir);
 }
 
 void TForm1::applyScrollBarPolicy()
@@ -479,32 +463,38 @@ TForm1::TPane TForm1::ShownPane() const
     return TPane::None;
 }
 
+TViewOptions TForm1::viewOptions() const
+{
+    return {.AutoSize = AutoSize,
+            .StayInFront = StayInFront,
+            .ZoomInToFit = ZoomInToFit,
+            .ZoomOutToFit = ZoomOutToFit,
+            .ShowImageName = ShowImageName,
+            .ShowImageNextName = ShowImageNextName,
+            .Clear2RowText = Clear2RowText,
+            .SlideShowWait = SlideShowWait,
+            .AutoScrollTicks = AutoScrollTicks,
+            .AutoScrollRows = AutoScrollRows};
+}
+
 void TForm1::Options1Click()
 {
-    TForm_Options& dialog = *Form_Options;
-    dialog.CB_AutoSize->setChecked(AutoSize);
-    dialog.CB_StayInFront->setChecked(StayInFront);
-    dialog.CB_ZoomIn->setChecked(ZoomInToFit);
-    dialog.CB_ZoomOut->setChecked(ZoomOutToFit);
-    dialog.CB_ShowName->setChecked(ShowImageName);
-    dialog.CB_ShowNextName->setChecked(ShowImageNextName);
-    dialog.CB_Clear2RowText->setChecked(Clear2RowText);
-    dialog.SE_SlideInterval->setValue(SlideShowWait);
-    dialog.SE_AutoScroll->setValue(AutoScrollTicks);
-    dialog.SE_AutoScrollRows->setValue(AutoScrollRows);
-    if (RunModal(dialog) != QDialog::Accepted)
-        return;
+    if (const std::optional<TViewOptions> chosen = Form_Options->Execute(viewOptions()))
+        applyViewOptions(*chosen);
+}
 
-    AutoSize = dialog.CB_AutoSize->isChecked();
-    StayInFront = dialog.CB_StayInFront->isChecked();
-    ZoomInToFit = dialog.CB_ZoomIn->isChecked();
-    ZoomOutToFit = dialog.CB_ZoomOut->isChecked();
-    ShowImageName = dialog.CB_ShowName->isChecked();
-    ShowImageNextName = dialog.CB_ShowNextName->isChecked();
-    Clear2RowText = dialog.CB_Clear2RowText->isChecked();
-    SlideShowWait = dialog.SE_SlideInterval->value();
-    AutoScrollTicks = dialog.SE_AutoScroll->value();
-    AutoScrollRows = dialog.SE_AutoScrollRows->value();
+void TForm1::applyViewOptions(const TViewOptions& options)
+{
+    AutoSize = options.AutoSize;
+    StayInFront = options.StayInFront;
+    ZoomInToFit = options.ZoomInToFit;
+    ZoomOutToFit = options.ZoomOutToFit;
+    ShowImageName = options.ShowImageName;
+    ShowImageNextName = options.ShowImageNextName;
+    Clear2RowText = options.Clear2RowText;
+    SlideShowWait = options.SlideShowWait;
+    AutoScrollTicks = options.AutoScrollTicks;
+    AutoScrollRows = options.AutoScrollRows;
     timerAutoScroll_.setInterval(TSettings::IntervalMs(AutoScrollTicks));
     timer1_.setInterval(TSettings::IntervalMs(SlideShowWait));
     autoSize1_->setChecked(AutoSize);

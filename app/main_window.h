@@ -3,7 +3,9 @@
 // page, PDF document, text), the menus that open, step through, encrypt and
 // decrypt files, and the five-panel status bar.
 
+#include "app/endecode_job.h"
 #include "app/image_zoom.h"
+#include "app/options_dialog.h"
 #include "app/text_pane.h"
 #include "app/viewing_session.h"
 #include "crypto/managers.h"
@@ -50,6 +52,7 @@ class TDdeServer;
 class TEncryptDialog;
 class TFormEx;
 class TInfoDlg;
+class TJobRunner;
 class TLists_Dlg;
 class TMvFormPlacement;
 class TMvOpenDialog2000;
@@ -148,18 +151,23 @@ public:
     void OnHistoryChange() override { PageViewer1HistoryChange(); }
 
     // State, for the other parts of the program and for tests.
+    // The file ViewFile opened last; its kind sets the pane's behaviour.
     const std::string& CurrentFile() const { return currentFile_; }
+    // The file the user sees: after a link, Back or Forward in a page the
+    // page shown (for an encrypted page the encrypted file it stands for),
+    // else CurrentFile. Delete, Copy, Move and the lists act on it.
+    std::string ShownFile() const;
     const std::vector<std::string>& FileList() const { return fileList_; }
     // The private subfolder of the configured folder (PrepareWorkFolder),
     // with a trailing '/'.
-    const std::string& WorkDir() const { return workDir_; }
+    const std::string& WorkDir() const { return viewing_.WorkDir(); }
     // Takes Dir as the configured work folder: its private subfolder is
     // made or checked and emptied of what an earlier run left.
     void SetWorkDir(const std::string& dir);
-    void SetCurrentPassword(std::string_view password);
-    bool HasPassword() const { return !currentPassword_.empty(); }
-    THashManager& HashManager1() { return hashManager_; }
-    TCipherManager& CipherManager1() { return cipherManager_; }
+    void SetCurrentPassword(std::string_view password) { viewing_.SetPassword(password); }
+    bool HasPassword() const { return viewing_.HasPassword(); }
+    THashManager& HashManager1() { return viewing_.HashManager1(); }
+    TCipherManager& CipherManager1() { return viewing_.CipherManager1(); }
     TMvStatusBar* MvStatusBar1() const { return statusBar_; }
     QString StatusText(int panel) const;
     TPane ShownPane() const;
@@ -252,6 +260,9 @@ private:
     void startFromSharedMap(const QStringList& arguments, bool& stop);
     void readSettings();
     void chooseAlgorithms();
+    TViewOptions viewOptions() const;
+    // Takes the options in use, shows them in the menus and saves them.
+    void applyViewOptions(const TViewOptions& options);
 
     void showPicture(const SecureBuffer& bytes, const std::string& plainName);
     void showHtml(const std::string& name, bool encrypted);
@@ -276,13 +287,17 @@ private:
     // for it, else read as it is.
     SecureBuffer viewBytes(const std::string& name);
     void setBusy(bool busy);
+    void createJobRunner();
+    // The replace question of a running job, asked on this thread.
+    TReplaceAnswer askReplace(const std::string& target);
+    // Offers Keys to the other instances through the shared map, when open.
+    void publishKeys(const TSessionKeys& keys);
     void runJobs(bool encrypt);
     void createNavigation();
     void copyOrMoveCurrent(bool move);
     // Shows the file at Index; when it was missing (and dropped from the
     // list) the one that now stands there. Returns the index shown.
     int viewStep(int index);
-    std::string passwordText() const;
     // Where CurrentFile stands in the file list (main_window_position.cpp):
     // the position panel and the name labels.
     QString listPositionText() const;
@@ -298,9 +313,7 @@ private:
     void wakeForDde();
     std::string askDdePassword(bool encrypt);
 
-    THashManager hashManager_;
-    TCipherManager cipherManager_;
-    TViewingSession viewing_{cipherManager_};
+    TViewingSession viewing_;
     std::unique_ptr<TSettings> settings_;
     TShareMap* shareMap1_ = nullptr;
     TDdeServer* system_ = nullptr; // the DDE topic "System"
@@ -322,6 +335,7 @@ private:
     QBuffer pdfBuffer_;
     TTextPane* memo1_ = nullptr;
     QProgressBar* progress_ = nullptr;
+    TJobRunner* jobs_ = nullptr;
 
     QMenu* popupMenu1_ = nullptr;
     QMenu* filterMenu_ = nullptr;
@@ -358,11 +372,9 @@ private:
     QTimer timerAutoScroll_; // automatic scrolling of texts
     QTimer ddeTimer_;        // end of a DDE start
 
-    SecureBuffer currentPassword_;
     std::string sharedHashName_;
     std::string sharedCipherName_;
-    std::string workDir_;
-    std::string workDirProblem_; // why the work folder cannot hold plain copies
+    std::string configuredWorkDir_; // as the settings name it
     std::string currentFile_;
     std::vector<std::string> fileList_;
     std::array<std::optional<std::vector<std::string>>, 9> sessionLists_;

@@ -5,7 +5,7 @@
 #include "app/dde_server.h"
 #include "app/encrypted_names.h"
 #include "app/main_window.h"
-#include "app/qt_names.h"
+#include "components/qt_file_names.h"
 #include "app/ui_hooks.h"
 #include "components/share_map.h"
 
@@ -69,16 +69,15 @@ std::string TForm1::RunDdeCommand(const std::vector<std::string>& msg)
     const TDdeCommand command = ParseDdeMacro(text);
     if (command.Verb == TDdeVerb::None) {
         const std::string message = kWrongMessage + text;
-        ShowMessage(this, ToQtName(message));
+        ShowMessage(this, ToQtFileName(message));
         return "ERR " + message;
     }
     const bool encrypt = command.Verb == TDdeVerb::Encrypt;
-    if (currentPassword_.empty() || hashManager_.Algorithm().empty() || cipherManager_.Algorithm().empty()) {
+    if (!viewing_.HasPassword() || HashManager1().Algorithm().empty() || CipherManager1().Algorithm().empty()) {
         const std::string refused = askDdePassword(encrypt);
         if (!refused.empty())
             return "ERR " + refused;
     }
-    cipherManager_.InitKey(currentPassword_.view());
     if (!DoEnDecode(command.Path, ExtractFilePath(command.Path), encrypt))
         return std::string("ERR ") + kCancelled;
     return "OK";
@@ -92,30 +91,22 @@ std::string TForm1::askDdePassword(bool encrypt)
     if (!encrypt)
         return AskForPW() ? std::string() : kCancelled;
 
-    const SecureBuffer previousPassword = currentPassword_;
-    const std::string previousHash = hashManager_.Algorithm();
-    const std::string previousCipher = cipherManager_.Algorithm();
+    const TSessionKeys previous = viewing_.Keys();
     const bool mapOpen = shareMap1_->IsOpen();
-    const SecureBuffer previousShared(mapOpen ? shareMap1_->GetMapValue("PW") : std::string());
-    const std::string previousSharedHash = mapOpen ? shareMap1_->GetMapValue("mHA") : std::string();
-    const std::string previousSharedCipher = mapOpen ? shareMap1_->GetMapValue("mCA") : std::string();
+    const TSessionKeys previousShared =
+        mapOpen ? TSessionKeys{shareMap1_->GetMapValue("mHA"), shareMap1_->GetMapValue("mCA"),
+                               SecureBuffer(shareMap1_->GetMapValue("PW"))}
+                : TSessionKeys{};
 
     if (!AskForPW())
         return kCancelled;
-    const SecureBuffer first = currentPassword_;
+    const SecureBuffer first = viewing_.Password();
     const bool retyped = AskForPW(QStringLiteral("Retype Password"));
-    if (retyped && currentPassword_ == first)
+    if (retyped && viewing_.Password() == first)
         return {};
 
-    currentPassword_ = previousPassword;
-    hashManager_.SetAlgorithm(previousHash);
-    cipherManager_.SetAlgorithm(previousCipher);
-    if (mapOpen) {
-        shareMap1_->SetMapValue("PW", previousShared.view());
-        shareMap1_->SetMapValue("mHA", previousSharedHash);
-        shareMap1_->SetMapValue("mCA", previousSharedCipher);
-        shareMap1_->PublishStrings();
-    }
+    viewing_.SetKeys(previous);
+    publishKeys(previousShared);
     return retyped ? kRetype : kCancelled;
 }
 

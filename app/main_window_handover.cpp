@@ -10,7 +10,7 @@
 
 #include "app/dde_server.h"
 #include "app/main_window.h"
-#include "app/qt_names.h"
+#include "components/qt_file_names.h"
 #include "app/settings.h"
 #include "app/ui_hooks.h"
 #include "components/form_placement.h"
@@ -48,7 +48,7 @@ std::string handedArgument(const QStringList& arguments)
 {
     if (arguments.isEmpty())
         return {};
-    const std::string argument = FromQtName(arguments.front());
+    const std::string argument = FromQtFileName(arguments.front());
     if (argument.empty() || argument.front() == '-' || argument.front() == '/')
         return argument;
     std::error_code error;
@@ -147,7 +147,7 @@ void TForm1::Timer2Timer(bool fired)
     const bool last = !shareMap1_->IsOpen() || shareMap1_->InstanceCount() <= 1;
     if (settings_ && !handedOver_ && last) {
         try {
-            settings_->SaveAlgorithms(hashManager_, cipherManager_, ResampleFilterIndex);
+            settings_->SaveAlgorithms(HashManager1(), CipherManager1(), ResampleFilterIndex);
         } catch (const std::exception& e) {
             ShowMessage(this, QString::fromLocal8Bit(e.what()));
         }

@@ -1,28 +1,16 @@
 // The commands that code files and ask for the password.
 
 #include "app/encrypt_dialog.h"
-#include "app/endecode_job.h"
+#include "app/job_runner.h"
 #include "app/main_window.h"
 #include "app/password_dialog.h"
-#include "app/qt_names.h"
+#include "components/qt_file_names.h"
 #include "app/ui_hooks.h"
 #include "app/version.h"
-#include "components/ansi_codepage.h"
-#include "components/edit_browse.h"
-#include "components/file_explorer.h"
-#include "components/file_utils.h"
 #include "components/open_dialog.h"
 #include "components/share_map.h"
 #include "components/status_bar.h"
-#include "crypto/cipher.h"
-#include "crypto/hash.h"
-#include "crypto/registry.h"
 
-#include <QCloseEvent>
-#include <QComboBox>
-#include <QCoreApplication>
-#include <QDir>
-#include <QLineEdit>
 #include <QProgressBar>
 
 namespace morvel {
@@ -30,32 +18,6 @@ namespace morvel {
 namespace {
 
 constexpr int kProgressSteps = 1000;
-
-void fillAlgorithms(QComboBox& box, TCryptClass base)
-{
-    box.clear();
-    for (const TClassListing& entry : ListRegisteredClasses(base, nullptr, lmDisplayName))
-        box.addItem(QString::fromStdString(entry.Text));
-}
-
-// The boxes open on the algorithms in use, so that confirming them codes with
-// what the session decrypts with; the design's rows only stand in when the
-// names are not registered.
-void offerAlgorithms(QComboBox& cipherBox, QComboBox& hashBox, const std::string& cipherName,
-                     const std::string& hashName)
-{
-    fillAlgorithms(cipherBox, TCipher::StaticClass());
-    fillAlgorithms(hashBox, THash::StaticClass());
-    const int cipherRow = cipherBox.findText(QString::fromStdString(cipherName));
-    const int hashRow = hashBox.findText(QString::fromStdString(hashName));
-    if (cipherRow >= 0 && hashRow >= 0) {
-        cipherBox.setCurrentIndex(cipherRow);
-        hashBox.setCurrentIndex(hashRow);
-    } else {
-        cipherBox.setCurrentIndex(cipherBox.count() > 1 ? 1 : 0);
-        hashBox.setCurrentIndex(0);
-    }
-}
 
 // Runs on every path out of a job.
 class TJobScope {
@@ -79,6 +41,37 @@ void TForm1::setBusy(bool busy)
         action->setEnabled(!busy);
 }
 
+TReplaceAnswer TForm1::askReplace(const std::string& target)
+{
+    const QMessageBox::StandardButton answer =
+        AskQuestion(this, QStringLiteral("File [") + ToQtFileName(target) + QStringLiteral("] already exists. Overwrite?"),
+                    QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll |
+                        QMessageBox::Cancel,
+                    QMessageBox::No); // a wrong password must not overwrite by a hasty Enter
+    switch (answer) {
+    case QMessageBox::Yes:
+        return TReplaceAnswer::Replace;
+    case QMessageBox::YesToAll:
+        return TReplaceAnswer::ReplaceAll;
+    case QMessageBox::No:
+        return TReplaceAnswer::Skip;
+    case QMessageBox::NoToAll:
+        return TReplaceAnswer::SkipAll;
+    default:
+        return TReplaceAnswer::Cancel;
+    }
+}
+
+void TForm1::createJobRunner()
+{
+    jobs_ = new TJobRunner(this);
+    connect(jobs_, &TJobRunner::Progress, this, [this](int permille) { progress_->setValue(permille); });
+    connect(jobs_, &TJobRunner::Caption, this,
+            [this](const QByteArray& caption) { setWindowTitle(ToQtFileName(caption.toStdString())); });
+    connect(jobs_, &TJobRunner::ReplaceQuestion, this,
+            [this](const QByteArray& target) { jobs_->Answer(askReplace(target.toStdString())); });
+}
+
 bool TForm1::DoEnDecode(const std::string& name, const std::string& outDir, bool encrypt)
 {
     if (busy_)
@@ -88,80 +81,21 @@ bool TForm1::DoEnDecode(const std::string& name, const std::string& outDir, bool
     progress_->setValue(0);
     progress_->show();
     const TJobScope scope([this] {
-        cipherManager_.OnProgress = {};
         progress_->hide();
         setBusy(false);
     });
-
-    cipherManager_.OnProgress = [this](TCryptObject*, int64_t current, int64_t maximal) {
-        progress_->setValue(maximal > 0 ? static_cast<int>(current * kProgressSteps / maximal) : 0);
-        QCoreApplication::processEvents();
-    };
-    TEnDecodeJob job(cipherManager_);
-    job.OnCaption = [this](const std::string& caption) {
-        setWindowTitle(ToQtName(caption));
-        QCoreApplication::processEvents();
-    };
-    job.OnReplace = [this](const std::string& target) {
-        const QMessageBox::StandardButton answer =
-            AskQuestion(this, QStringLiteral("File [") + ToQtName(target) + QStringLiteral("] already exists. Overwrite?"),
-                        QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll |
-                            QMessageBox::Cancel,
-                        QMessageBox::No); // a wrong password must not overwrite by a hasty Enter
-        switch (answer) {
-        case QMessageBox::Yes:
-            return TReplaceAnswer::Replace;
-        case QMessageBox::YesToAll:
-            return TReplaceAnswer::ReplaceAll;
-        case QMessageBox::No:
-            return TReplaceAnswer::Skip;
-        case QMessageBox::NoToAll:
-            return TReplaceAnswer::SkipAll;
-        default:
-            return TReplaceAnswer::Cancel;
-        }
-    };
-    return job.DoEnDecode(name, outDir, encrypt);
+    return jobs_->Run(viewing_.Keys(), name, outDir, encrypt);
 }
 
 void TForm1::runJobs(bool encrypt)
 {
     if (busy_)
         return;
-    TEncryptDialog& dialog = *EncryptDialog;
-    dialog.Decrypting = !encrypt;
-    if (!encrypt)
-        dialog.setWindowTitle(QStringLiteral("Decryption"));
-    const TJobScope titleBack([&dialog, encrypt] {
-        if (!encrypt)
-            dialog.setWindowTitle(QStringLiteral("Encryption"));
-    });
-
-    // The explorer leaves the process's current directory alone; the folder
-    // it showed last stands in for it.
-    const std::string shown = dialog.MFileExplorer1->Directory();
-    const std::string current =
-        IsDirectory(shown) ? RemovePathSeparator(shown) : FromQtName(QDir::currentPath());
-    dialog.MFileExplorer1->SetDirectory(current.empty() ? "/" : current);
-    dialog.DriveComboBox1->setCurrentIndex(0);
-    dialog.Edt_Dir->setText(ToQtName(current.empty() ? "/" : current));
-    offerAlgorithms(*dialog.CB_CipherAlgo, *dialog.CB_HashAlgo, cipherManager_.Algorithm(), hashManager_.Algorithm());
-
-    const bool accepted = RunModal(dialog) == QDialog::Accepted;
-    const std::string entry = accepted ? ToWindows1252(dialog.Edt_Pwd->text()) : std::string();
-    // The password does not stay in the dialog for the next job to find
-    // (and to lengthen when typed again).
-    dialog.Edt_Pwd->clear();
-    dialog.Edt_Pwd1->clear();
-    if (accepted) {
-        const std::vector<std::string> selection = dialog.MFileExplorer1->SelectedFilenames();
-        hashManager_.SetAlgorithm(dialog.CB_HashAlgo->currentText().toStdString());
-        cipherManager_.SetAlgorithm(dialog.CB_CipherAlgo->currentText().toStdString());
-        SetCurrentPassword(entry);
-        cipherManager_.InitKey(currentPassword_.view());
-        const std::string outDir = FromQtName(dialog.Edt_Dir->text());
-        for (const std::string& piece : selection)
-            if (!DoEnDecode(piece, outDir, encrypt))
+    if (std::optional<TEncryptRequest> request =
+            EncryptDialog->Execute(encrypt, CipherManager1().Algorithm(), HashManager1().Algorithm())) {
+        viewing_.SetKeys(request->Keys);
+        for (const std::string& piece : request->Selection)
+            if (!DoEnDecode(piece, request->OutDir, encrypt))
                 break; // Cancel ends the whole run
     }
     setWindowTitle(QString::fromLatin1(kVersionCaption) +
@@ -180,28 +114,23 @@ void TForm1::Decrypt1Click()
 
 bool TForm1::AskForPW(const QString& caption)
 {
-    TPasswordDlg& dialog = *PasswordDlg;
-    dialog.setWindowTitle(caption.isEmpty() ? QStringLiteral("Enter Password") : caption);
-    dialog.Password->clear();
-    offerAlgorithms(*dialog.CB_CipherAlgo, *dialog.CB_HashAlgo, cipherManager_.Algorithm(), hashManager_.Algorithm());
-
-    const bool accepted = RunModal(dialog) == QDialog::Accepted;
-    const std::string entry = accepted ? ToWindows1252(dialog.Password->text()) : std::string();
-    dialog.Password->clear();
-    if (!accepted)
+    const std::optional<TSessionKeys> entry =
+        PasswordDlg->Execute(caption, CipherManager1().Algorithm(), HashManager1().Algorithm());
+    if (!entry)
         return false;
-    SetCurrentPassword(entry);
-    const std::string hashName = dialog.CB_HashAlgo->currentText().toStdString();
-    const std::string cipherName = dialog.CB_CipherAlgo->currentText().toStdString();
-    hashManager_.SetAlgorithm(hashName);
-    cipherManager_.SetAlgorithm(cipherName);
-    if (shareMap1_->IsOpen()) {
-        shareMap1_->SetMapValue("PW", entry);
-        shareMap1_->SetMapValue("mHA", hashName);
-        shareMap1_->SetMapValue("mCA", cipherName);
-        shareMap1_->PublishStrings();
-    }
+    viewing_.SetKeys(*entry);
+    publishKeys(*entry);
     return true;
+}
+
+void TForm1::publishKeys(const TSessionKeys& keys)
+{
+    if (!shareMap1_->IsOpen())
+        return;
+    shareMap1_->SetMapValue("PW", keys.Password.view());
+    shareMap1_->SetMapValue("mHA", keys.HashName);
+    shareMap1_->SetMapValue("mCA", keys.CipherName);
+    shareMap1_->PublishStrings();
 }
 
 void TForm1::SetPassword1Click()
@@ -216,7 +145,7 @@ void TForm1::Open1Click()
     slideshow1_->setChecked(false);
     if (!openDialog1_->Execute(this))
         return;
-    ViewFile(FromQtName(openDialog1_->FileName));
+    ViewFile(FromQtFileName(openDialog1_->FileName));
     FillFileList();
 }
 

@@ -7,7 +7,7 @@
 #include "app/file_transfer.h"
 #include "app/lists_dialog.h"
 #include "app/main_window.h"
-#include "app/qt_names.h"
+#include "components/qt_file_names.h"
 #include "app/ui_hooks.h"
 #include "components/file_utils.h"
 #include "components/file_wipe.h"
@@ -17,7 +17,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
@@ -156,7 +155,7 @@ void TForm1::FillFileList()
     }
     // Names that differ only in case are both kept, in byte order.
     std::sort(fileList_.begin(), fileList_.end(), [](const std::string& a, const std::string& b) {
-        const int order = ToQtName(a).compare(ToQtName(b), Qt::CaseInsensitive);
+        const int order = ToQtFileName(a).compare(ToQtFileName(b), Qt::CaseInsensitive);
         return order != 0 ? order < 0 : a < b;
     });
     showListPosition();
@@ -276,31 +275,29 @@ std::vector<std::string>* TForm1::SessionList(int n)
 
 void TForm1::AddToList(int n)
 {
-    if (n < 1 || n > static_cast<int>(sessionLists_.size()) || currentFile_.empty())
+    const std::string shown = ShownFile();
+    if (n < 1 || n > static_cast<int>(sessionLists_.size()) || shown.empty())
         return;
     auto& list = sessionLists_[static_cast<std::size_t>(n - 1)];
     if (!list)
         list.emplace();
-    if (std::find(list->begin(), list->end(), currentFile_) != list->end())
+    if (std::find(list->begin(), list->end(), shown) != list->end())
         return;
-    list->push_back(currentFile_);
+    list->push_back(shown);
     SetStatus(std::nullopt, std::nullopt, std::nullopt, std::nullopt,
               QStringLiteral("added to filelist ") + QString::number(n));
 }
 
 void TForm1::copyOrMoveCurrent(bool move)
 {
-    if (currentFile_.empty())
+    const std::string source = ShownFile();
+    if (source.empty())
         return;
-    TCopyDlg& dialog = *CopyDlg;
-    dialog.Lbl_Message->setText((move ? QStringLiteral("move [") : QStringLiteral("copy [")) + ToQtName(currentFile_) +
-                                QStringLiteral("] to"));
-    dialog.setWindowTitle(move ? QStringLiteral("Move") : QStringLiteral("Copy"));
-    if (RunModal(dialog) != QDialog::Accepted)
+    const std::optional<TCopyChoice> choice = CopyDlg->Execute(source, move);
+    if (!choice)
         return;
 
-    const std::string source = currentFile_;
-    const std::string target = TransferTarget(source, FromQtName(dialog.CB_Directory->currentText()));
+    const std::string target = TransferTarget(source, choice->Folder);
     bool replace = false;
     if (PathExists(target) && !SameFile(source, target)) {
         if (AskQuestion(this, QStringLiteral("File already exists. Overwrite?"), QMessageBox::Yes | QMessageBox::No) !=
@@ -334,11 +331,11 @@ void TForm1::Move1Click()
 
 void TForm1::Delete1Click()
 {
-    if (currentFile_.empty())
+    const std::string name = ShownFile();
+    if (name.empty())
         return;
     if (AskQuestion(this, QStringLiteral("Delete file?"), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    const std::string name = currentFile_;
     int code = 0;
     if (!PathExists(name)) {
         code = ENOENT;

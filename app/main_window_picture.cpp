@@ -4,7 +4,7 @@
 #include "app/encrypted_names.h"
 #include "htmlview/widget/page_viewer.h"
 #include "app/main_window.h"
-#include "app/qt_names.h"
+#include "components/qt_file_names.h"
 #include "components/form_ex.h"
 #include "components/status_bar.h"
 #include "imaging/resample.h"
@@ -106,15 +106,15 @@ void TForm1::FormResize()
         const int h = originalBitmap_.height();
         const int zw = zoomedBitmap_.width();
         const int zh = zoomedBitmap_.height();
-        info1_->setText(ToQtName(ZoomInfoCaption(ExtractFileName(currentFile_), w, h, zw, zh)));
+        info1_->setText(ToQtFileName(ZoomInfoCaption(ExtractFileName(currentFile_), w, h, zw, zh)));
         SetStatus(std::nullopt, QString::fromStdString(ZoomStatusText(w, h, zw, zh)));
 
         int left = 0;
         int top = 0;
         PicturePlace(plan.areaWidth, plan.areaHeight, zw, zh, left, top);
         placePicture(left, top);
-        UpdateNameLabels(FromQtName(nameLabels_[0]->text()), FromQtName(nameLabels_[1]->text()),
-                         FromQtName(nameLabels_[2]->text()));
+        UpdateNameLabels(FromQtFileName(nameLabels_[0]->text()), FromQtFileName(nameLabels_[1]->text()),
+                         FromQtFileName(nameLabels_[2]->text()));
         image1_->update();
     } catch (...) {
         // The previous picture stays on screen.
@@ -137,7 +137,7 @@ void TForm1::UpdateNameLabels(const std::string& previous, const std::string& cu
     nameLabels_[2]->setVisible(ShowImageNextName);
     const std::array<const std::string*, 3> names{&previous, &current, &next};
     for (std::size_t i = 0; i < nameLabels_.size(); ++i) {
-        nameLabels_[i]->setText(ToQtName(NameLabelText(*names[i])));
+        nameLabels_[i]->setText(ToQtFileName(NameLabelText(*names[i])));
         nameLabels_[i]->adjustSize();
     }
     const bool statusVisible = statusBar_->isVisibleTo(this);

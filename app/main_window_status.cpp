@@ -5,7 +5,7 @@
 #include "app/file_list_position.h"
 #include "htmlview/widget/page_viewer.h"
 #include "app/main_window.h"
-#include "app/qt_names.h"
+#include "components/qt_file_names.h"
 #include "app/version.h"
 
 #include <QAction>
@@ -24,18 +24,26 @@ void TForm1::showListPosition()
     UpdateNameLabels(position.previous, currentFile_, position.next);
 }
 
+std::string TForm1::ShownFile() const
+{
+    const std::string& page = pageViewer1_->CurrentFile();
+    if (pageViewer1_->isHidden() || page.empty())
+        return currentFile_;
+    const std::string source = viewing_.EncryptedSource(page);
+    return source.empty() ? page : source;
+}
+
 void TForm1::describeShownPage()
 {
     const std::string& page = pageViewer1_->CurrentFile();
     if (pageViewer1_->isHidden() || page.empty())
         return;
-    const std::string source = viewing_.EncryptedSource(page);
-    const bool encrypted = !source.empty();
-    const std::string& shown = encrypted ? source : page;
-    SetStatus(ToQtName(shown), QString(), encrypted ? QStringLiteral("crypted") : QStringLiteral("not crypted"),
+    const std::string shown = ShownFile();
+    const bool encrypted = shown != page;
+    SetStatus(ToQtFileName(shown), QString(), encrypted ? QStringLiteral("crypted") : QStringLiteral("not crypted"),
               std::nullopt, QString::fromStdString(ListPosition(fileList_, shown).text));
-    setWindowTitle(QString::fromLatin1(kVersionCaption) + QStringLiteral(" - ") + ToQtName(ExtractFileName(shown)));
-    info1_->setText(ToQtName(ExtractFileName(shown)));
+    setWindowTitle(QString::fromLatin1(kVersionCaption) + QStringLiteral(" - ") + ToQtFileName(ExtractFileName(shown)));
+    info1_->setText(ToQtFileName(ExtractFileName(shown)));
 }
 
 } // namespace morvel

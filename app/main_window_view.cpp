@@ -5,7 +5,7 @@
 #include "app/encrypted_names.h"
 #include "htmlview/widget/page_viewer.h"
 #include "app/main_window.h"
-#include "app/qt_names.h"
+#include "components/qt_file_names.h"
 #include "app/ui_hooks.h"
 #include "app/version.h"
 #include "components/file_utils.h"
@@ -55,26 +55,22 @@ void TForm1::ViewFile(const std::string& name)
     }
 
     const bool encrypted = IsEncryptedName(name);
-    if (encrypted) {
-        if (!workDirProblem_.empty())
-            throw std::runtime_error(workDirProblem_);
-        // Without a password there is nothing to show: Cancel views nothing.
-        if (currentPassword_.empty() && (!AskForPW() || currentPassword_.empty()))
-            return;
-    }
+    // Without a password there is nothing to show: Cancel views nothing.
+    if (encrypted && !viewing_.ReadyToDecrypt([this] { AskForPW(); }))
+        return;
 
     currentFile_ = name;
     // Panel 1 is filled by the pane that shows the file, when it has a value.
-    SetStatus(ToQtName(currentFile_), QString(), encrypted ? QStringLiteral("crypted") : QStringLiteral("not crypted"),
+    SetStatus(ToQtFileName(currentFile_), QString(), encrypted ? QStringLiteral("crypted") : QStringLiteral("not crypted"),
               std::nullopt, listPositionText());
 
     // The plain name tells the pane which reader takes the bytes.
     const std::string plainName = encrypted ? ExtractFileName(MapOutputName(name, "", false)) : ExtractFileName(name);
     SecureBuffer bytes;
     if (!IsHtmlName(plainName))
-        bytes = encrypted ? viewing_.Decrypt(name, currentPassword_.view()) : TViewingSession::ReadPlain(name);
+        bytes = encrypted ? viewing_.Decrypt(name, viewing_.Password().view()) : TViewingSession::ReadPlain(name);
 
-    setWindowTitle(QString::fromLatin1(kVersionCaption) + QStringLiteral(" - ") + ToQtName(ExtractFileName(currentFile_)));
+    setWindowTitle(QString::fromLatin1(kVersionCaption) + QStringLiteral(" - ") + ToQtFileName(ExtractFileName(currentFile_)));
 
     if (!IsPdfName(plainName)) {
         pdf1_->hide();
@@ -85,7 +81,7 @@ void TForm1::ViewFile(const std::string& name)
         showPicture(bytes, plainName);
     } else {
         hideImage();
-        info1_->setText(ToQtName(ExtractFileName(currentFile_)));
+        info1_->setText(ToQtFileName(ExtractFileName(currentFile_)));
         if (IsHtmlName(plainName))
             showHtml(name, encrypted);
         else if (IsPdfName(plainName))
@@ -109,13 +105,13 @@ void TForm1::showPicture(const SecureBuffer& bytes, const std::string& plainName
         QByteArray raw = rawBytes(bytes);
         QBuffer stream(&raw);
         stream.open(QIODevice::ReadOnly);
-        picture = startAnimation(LoadPictureFromStream(stream, ToQtName(ExtractFileExt(plainName))));
+        picture = startAnimation(LoadPictureFromStream(stream, ToQtFileName(ExtractFileExt(plainName))));
     } catch (...) {
         picture = QImage();
     }
     if (!picture.isNull() && picture.width() > 0 && picture.height() > 0) {
         originalBitmap_ = picture.convertToFormat(QImage::Format_RGB32);
-        image1_->setToolTip(ToQtName(plainName) + QStringLiteral(" (") + QString::number(picture.width()) +
+        image1_->setToolTip(ToQtFileName(plainName) + QStringLiteral(" (") + QString::number(picture.width()) +
                             QLatin1Char('x') + QString::number(picture.height()) + QLatin1Char(')'));
         zoomedFilterRow_ = -1;
         showZoomed(originalBitmap_);
@@ -212,16 +208,7 @@ void TForm1::Memo1SelectionChange()
 
 SecureBuffer TForm1::viewBytes(const std::string& name)
 {
-    const std::string source = viewing_.EncryptedSource(name);
-    if (source.empty())
-        return TViewingSession::ReadPlain(name);
-    if (!workDirProblem_.empty())
-        throw std::runtime_error(workDirProblem_);
-    if (currentPassword_.empty())
-        AskForPW();
-    if (currentPassword_.empty())
-        throw EFileOpenError("Cannot open file \"" + source + "\".");
-    return viewing_.Decrypt(source, currentPassword_.view());
+    return viewing_.ViewBytes(name, [this] { AskForPW(); });
 }
 
 bool TForm1::PageViewer1FileRequest(const std::string& fileName, std::string* text)

@@ -1,5 +1,6 @@
 #include "app/options_dialog.h"
 
+#include "app/ui_hooks.h"
 #include "components/draw_routines.h"
 
 #include <QCheckBox>
@@ -83,6 +84,34 @@ void TForm_Options::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     CenterOnScreen(this);
+}
+
+std::optional<TViewOptions> TForm_Options::Execute(const TViewOptions& current)
+{
+    CB_AutoSize->setChecked(current.AutoSize);
+    CB_StayInFront->setChecked(current.StayInFront);
+    CB_ZoomIn->setChecked(current.ZoomInToFit);
+    CB_ZoomOut->setChecked(current.ZoomOutToFit);
+    CB_ShowName->setChecked(current.ShowImageName);
+    CB_ShowNextName->setChecked(current.ShowImageNextName);
+    CB_Clear2RowText->setChecked(current.Clear2RowText);
+    SE_SlideInterval->setValue(current.SlideShowWait);
+    SE_AutoScroll->setValue(current.AutoScrollTicks);
+    SE_AutoScrollRows->setValue(current.AutoScrollRows);
+    if (RunModal(*this) != QDialog::Accepted)
+        return std::nullopt;
+    TViewOptions chosen;
+    chosen.AutoSize = CB_AutoSize->isChecked();
+    chosen.StayInFront = CB_StayInFront->isChecked();
+    chosen.ZoomInToFit = CB_ZoomIn->isChecked();
+    chosen.ZoomOutToFit = CB_ZoomOut->isChecked();
+    chosen.ShowImageName = CB_ShowName->isChecked();
+    chosen.ShowImageNextName = CB_ShowNextName->isChecked();
+    chosen.Clear2RowText = CB_Clear2RowText->isChecked();
+    chosen.SlideShowWait = SE_SlideInterval->value();
+    chosen.AutoScrollTicks = SE_AutoScroll->value();
+    chosen.AutoScrollRows = SE_AutoScrollRows->value();
+    return chosen;
 }
 
 } // namespace morvel

@@ -1,12 +1,29 @@
 #pragma once
-// The options of the viewer panes; the main window fills and reads it.
+// The options of the viewer panes, handed in and back as values.
 
 #include <QDialog>
+
+#include <optional>
 
 class QCheckBox;
 class QSpinBox;
 
 namespace morvel {
+
+struct TViewOptions {
+    bool AutoSize = false;
+    bool StayInFront = false;
+    bool ZoomInToFit = false;
+    bool ZoomOutToFit = false;
+    bool ShowImageName = true;
+    bool ShowImageNextName = true;
+    bool Clear2RowText = false;
+    int SlideShowWait = 10;   // seconds
+    int AutoScrollTicks = 5;  // seconds
+    int AutoScrollRows = 1;
+
+    bool operator==(const TViewOptions&) const = default;
+};
 
 class TForm_Options : public QDialog {
     Q_OBJECT
@@ -23,6 +40,9 @@ public:
     QCheckBox* CB_Clear2RowText;
     QSpinBox* SE_AutoScroll;
     QSpinBox* SE_AutoScrollRows;
+
+    // Shows Current modally; the options chosen on OK, nothing on Cancel.
+    std::optional<TViewOptions> Execute(const TViewOptions& current);
 
 protected:
     // Centred on the screen each time it shows.

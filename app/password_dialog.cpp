@@ -1,5 +1,7 @@
 #include "app/password_dialog.h"
 
+#include "app/key_entry.h"
+#include "app/ui_hooks.h"
 #include "components/draw_routines.h"
 
 #include <QComboBox>
@@ -91,6 +93,21 @@ void TPasswordDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     CenterOnScreen(this);
+}
+
+std::optional<TSessionKeys> TPasswordDlg::Execute(const QString& caption, const std::string& cipherName,
+                                                  const std::string& hashName)
+{
+    setWindowTitle(caption.isEmpty() ? QStringLiteral("Enter Password") : caption);
+    Password->clear();
+    OfferAlgorithms(*CB_CipherAlgo, *CB_HashAlgo, cipherName, hashName);
+    const bool accepted = RunModal(*this) == QDialog::Accepted;
+    std::optional<TSessionKeys> entry;
+    if (accepted)
+        entry = TSessionKeys{CB_HashAlgo->currentText().toStdString(), CB_CipherAlgo->currentText().toStdString(),
+                             TypedPassword(*Password)};
+    Password->clear();
+    return entry;
 }
 
 } // namespace morvel

@@ -1,7 +1,12 @@
 #pragma once
 // The password prompt: one password and, on request, the algorithm boxes.
 
+#include "app/session_keys.h"
+
 #include <QDialog>
+
+#include <optional>
+#include <string>
 
 class QComboBox;
 class QLineEdit;
@@ -23,6 +28,12 @@ public:
     QWidget* Panel1;
     QComboBox* CB_CipherAlgo;
     QComboBox* CB_HashAlgo;
+
+    // Asks under Caption (empty: "Enter Password"), the boxes open on the
+    // algorithms named; nothing on Cancel. The typed password does not stay
+    // in the box.
+    std::optional<TSessionKeys> Execute(const QString& caption, const std::string& cipherName,
+                                          const std::string& hashName);
 
     // Shows or hides the algorithm boxes; the state stays with the dialog.
     void SpeedButton1Click();

@@ -1,18 +1,54 @@
 #include "app/viewing_session.h"
 
 #include "app/encrypted_names.h"
+#include "app/work_folder.h"
 #include "components/file_utils.h"
-#include "crypto/managers.h"
 #include "crypto/stream.h"
 
+#include <stdexcept>
+
 namespace morvel {
+
+TViewingSession::TViewingSession()
+{
+    cipherManager_.SetMode(cmCTS);
+    cipherManager_.SetHashManager(&hashManager_);
+}
+
+TSessionKeys TViewingSession::Keys()
+{
+    return {hashManager_.Algorithm(), cipherManager_.Algorithm(), password_};
+}
+
+void TViewingSession::SetKeys(const TSessionKeys& keys)
+{
+    hashManager_.SetAlgorithm(keys.HashName);
+    cipherManager_.SetAlgorithm(keys.CipherName);
+    password_ = keys.Password;
+}
+
+void TViewingSession::SetWorkDir(const std::string& dir)
+{
+    const TWorkFolder folder = PrepareWorkFolder(dir);
+    workDir_ = folder.Path.empty() ? AddPathSeparator(dir) : folder.Path;
+    workDirProblem_ = folder.Problem;
+}
+
+bool TViewingSession::ReadyToDecrypt(const std::function<void()>& askPassword)
+{
+    if (!workDirProblem_.empty())
+        throw std::runtime_error(workDirProblem_);
+    if (password_.empty() && askPassword)
+        askPassword();
+    return !password_.empty();
+}
 
 SecureBuffer TViewingSession::Decrypt(const std::string& encrypted, std::string_view password)
 {
     TFileStream input(encrypted, TFileMode::OpenRead);
     TMemoryStream output;
-    cipher_.InitKey(password);
-    cipher_.CipherInstance().ProcessStream(&input, &output, actDecode, input.Size());
+    cipherManager_.InitKey(password);
+    cipherManager_.CipherInstance().ProcessStream(&input, &output, actDecode, input.Size());
     input.Close();
     return output.Release();
 }
@@ -24,6 +60,16 @@ SecureBuffer TViewingSession::ReadPlain(const std::string& fileName)
     input.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     input.Close();
     return bytes;
+}
+
+SecureBuffer TViewingSession::ViewBytes(const std::string& name, const std::function<void()>& askPassword)
+{
+    const std::string source = EncryptedSource(name);
+    if (source.empty())
+        return ReadPlain(name);
+    if (!ReadyToDecrypt(askPassword))
+        throw EFileOpenError("Cannot open file \"" + source + "\".");
+    return Decrypt(source, password_.view());
 }
 
 void TViewingSession::StandFor(const std::string& name, const std::string& encrypted)

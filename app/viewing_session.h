@@ -1,27 +1,57 @@
 #pragma once
-// What viewing needs beyond the panes, free of any widget: the encrypted
-// file that stands for a name the viewer asks for, and decryption into
-// wiping memory. No plain byte of a viewed file is written to disk.
+// What viewing needs beyond the panes, free of any widget: the password and
+// the algorithms in use, the work folder, the encrypted file that stands for
+// a name the viewer asks for, and decryption into wiping memory. No plain
+// byte of a viewed file is written to disk.
 
-#include "crypto/secure_buffer.h"
+#include "app/session_keys.h"
+#include "crypto/managers.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 
 namespace morvel {
 
-class TCipherManager;
-
 class TViewingSession {
 public:
-    explicit TViewingSession(TCipherManager& cipherManager) : cipher_(cipherManager) {}
+    // Cipher-text stealing, keyed through the session's own hash manager.
+    TViewingSession();
+    TViewingSession(const TViewingSession&) = delete;
+    TViewingSession& operator=(const TViewingSession&) = delete;
+
+    THashManager& HashManager1() noexcept { return hashManager_; }
+    TCipherManager& CipherManager1() noexcept { return cipherManager_; }
+
+    void SetPassword(std::string_view password) { password_.assign(password.data(), password.size()); }
+    const SecureBuffer& Password() const noexcept { return password_; }
+    bool HasPassword() const noexcept { return !password_.empty(); }
+    // The algorithms and the password in use, taken or set together.
+    TSessionKeys Keys();
+    void SetKeys(const TSessionKeys& keys);
+
+    // Takes Dir as the configured work folder: its private subfolder is made
+    // or checked and emptied of what an earlier run left.
+    void SetWorkDir(const std::string& dir);
+    // The private subfolder, with a trailing '/'.
+    const std::string& WorkDir() const noexcept { return workDir_; }
+    // Why the work folder cannot be used; empty when it can.
+    const std::string& WorkDirProblem() const noexcept { return workDirProblem_; }
+
+    // Whether decryption for viewing may go on: a refused work folder raises
+    // its problem; without a password AskPassword is called once. False when
+    // there is still no password.
+    bool ReadyToDecrypt(const std::function<void()>& askPassword);
 
     // Decrypts Encrypted with the manager's cipher keyed by Password.
     // Errors of reading and decoding propagate.
     SecureBuffer Decrypt(const std::string& encrypted, std::string_view password);
     // A plain file's bytes. Raises EFileOpenError when it cannot be read.
     static SecureBuffer ReadPlain(const std::string& fileName);
+    // A file the viewer asks for: decrypted with the password in use when an
+    // encrypted file stands for it (see ReadyToDecrypt), else read as it is.
+    SecureBuffer ViewBytes(const std::string& name, const std::function<void()>& askPassword);
 
     // Name stands for Encrypted from now on, even when a file of that name
     // exists (a page opened as encrypted keeps showing its own text when the
@@ -33,7 +63,11 @@ public:
     std::string EncryptedSource(const std::string& name) const;
 
 private:
-    TCipherManager& cipher_;
+    THashManager hashManager_;
+    TCipherManager cipherManager_;
+    SecureBuffer password_;
+    std::string workDir_;
+    std::string workDirProblem_;
     std::map<std::string, std::string> standIns_;
 };
 

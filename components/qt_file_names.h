@@ -1,22 +1,16 @@
 #pragma once
-// File names are bytes on Linux; Qt shows them as text. One conversion each
-// way, the file system's own.
+// File names are bytes on Linux; Qt shows them as text. The pair is exact
+// for every name: valid UTF-8 is decoded as such, and each byte that is not
+// part of valid UTF-8 becomes the lone surrogate U+DC80 + (byte - 0x80),
+// shown as a replacement glyph and encoded back to that very byte.
 
-#include <QFile>
 #include <QString>
 
 #include <string>
 
 namespace morvel {
 
-inline QString ToQtFileName(const std::string& name)
-{
-    return QFile::decodeName(QByteArray::fromStdString(name));
-}
-
-inline std::string FromQtFileName(const QString& name)
-{
-    return QFile::encodeName(name).toStdString();
-}
+QString ToQtFileName(const std::string& name);
+std::string FromQtFileName(const QString& name);
 
 } // namespace morvel

@@ -61,8 +61,8 @@ public:
     // Keys the cipher through the hash manager's class (when linked).
     void InitKey(std::string_view key, const void* iv = nullptr);
 
-    // File coding with OnProgress installed as the library's progress event
-    // for the duration of the call, on every path.
+    // File coding with OnProgress installed as the calling thread's progress
+    // event for the duration of the call, on every path.
     void EncodeFileTo(const std::string& source, const std::string& dest);
     void DecodeFileTo(const std::string& source, const std::string& dest);
 

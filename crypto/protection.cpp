@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 
 #include "crypto/exceptions.h"
@@ -24,16 +23,7 @@ namespace morvel {
 
 namespace {
 
-struct TProgressSlot {
-    std::mutex Mutex;
-    TProgressEvent Event;
-};
-
-TProgressSlot& ProgressSlot()
-{
-    static TProgressSlot slot;
-    return slot;
-}
+thread_local TProgressEvent tProgressEvent;
 
 std::string CopyFormat(std::string_view bytes, int32_t)
 {
@@ -319,21 +309,17 @@ TRef<TProtection> NewProtection(TCryptClass cls, std::string_view password, TPro
 
 void SetProgressEvent(TProgressEvent event)
 {
-    TProgressSlot& slot = ProgressSlot();
-    std::lock_guard lock(slot.Mutex);
-    slot.Event = std::move(event);
+    tProgressEvent = std::move(event);
 }
 
 TProgressEvent GetProgressEvent()
 {
-    TProgressSlot& slot = ProgressSlot();
-    std::lock_guard lock(slot.Mutex);
-    return slot.Event;
+    return tProgressEvent;
 }
 
 void ReportProgress(TCryptObject* sender, int64_t current, int64_t maximal)
 {
-    // Called outside the lock, so the handler may change the event.
+    // A copy, so the handler may change the event.
     if (TProgressEvent event = GetProgressEvent())
         event(sender, current, maximal);
 }

@@ -129,7 +129,8 @@ TRef<T> NewProtection(std::string_view password = {}, TProtection* protection = 
 // None when Class is none, abstract or not a TProtection.
 TRef<TProtection> NewProtection(TCryptClass cls, std::string_view password = {}, TProtection* protection = nullptr);
 
-// Process-wide progress event (one slot): Sender, Current, Maximal.
+// The calling thread's progress event: Sender, Current, Maximal. Each thread
+// has its own, so a job coding on a worker reports to its own receiver only.
 using TProgressEvent = std::function<void(TCryptObject* sender, int64_t current, int64_t maximal)>;
 void SetProgressEvent(TProgressEvent event);
 TProgressEvent GetProgressEvent();

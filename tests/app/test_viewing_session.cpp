@@ -4,6 +4,7 @@
 #include "app/encrypted_names.h"
 #include "app/viewing_session.h"
 #include "crypto/managers.h"
+#include "crypto/stream.h"
 #include "tests/components/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +22,12 @@ constexpr const char* kPassword = "secret";
 class ViewingSession : public ::testing::Test {
 protected:
     ScratchFolder dir;
-    THashManager hashes;
-    TCipherManager ciphers;
+    TViewingSession session;
+    TCipherManager& ciphers = session.CipherManager1();
 
     void SetUp() override
     {
-        ciphers.SetHashManager(&hashes);
-        hashes.SetAlgorithm("Message Digest 4");
+        session.HashManager1().SetAlgorithm("Message Digest 4");
         ciphers.SetAlgorithm("Blowfish");
     }
 
@@ -48,7 +48,6 @@ TEST_F(ViewingSession, DecryptsIntoMemoryOnly)
     const std::string coded = encrypt("letter.txt", "the words nobody else may read");
     const auto entries = [this] { return std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()); };
     const auto before = entries();
-    TViewingSession session(ciphers);
     const SecureBuffer bytes = session.Decrypt(coded, kPassword);
     EXPECT_EQ(bytes.view(), "the words nobody else may read");
     EXPECT_EQ(entries(), before);
@@ -62,7 +61,6 @@ TEST_F(ViewingSession, TheEncryptedFileThatServesAName)
     writeFile(dir / "own.htm", "the user's own page");
     encrypt("own.htm", "<p>encrypted namesake");
     fs::create_directories(dir / "folder.chtm");
-    TViewingSession session(ciphers);
     struct Case {
         const char* why;
         std::string name;
@@ -95,6 +93,73 @@ TEST_F(ViewingSession, PlainFilesAreReadWhole)
     writeFile(dir / "big.txt", big);
     EXPECT_EQ(TViewingSession::ReadPlain(dir / "big.txt").view(), big);
     EXPECT_ANY_THROW(TViewingSession::ReadPlain(dir / "missing.txt"));
+}
+
+TEST_F(ViewingSession, ViewBytesAsksForAMissingPasswordOnce)
+{
+    encrypt("note.txt", "decrypted for viewing");
+    writeFile(dir / "plain.txt", "plain as it is");
+    session.SetWorkDir(dir / "work");
+    int asked = 0;
+    const auto askNothing = [&asked] { ++asked; };
+    const auto askRight = [&] { ++asked; session.SetPassword(kPassword); };
+
+    EXPECT_EQ(session.ViewBytes(dir / "plain.txt", askNothing).view(), "plain as it is");
+    EXPECT_EQ(asked, 0) << "a plain file needs no password";
+    EXPECT_THROW(session.ViewBytes(dir / "note.txt", askNothing), EFileOpenError);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(session.ViewBytes(dir / "note.txt", askRight).view(), "decrypted for viewing");
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(session.ViewBytes(dir / "note.txt", askNothing).view(), "decrypted for viewing");
+    EXPECT_EQ(asked, 2) << "the password in use is kept";
+}
+
+TEST_F(ViewingSession, ARefusedWorkFolderDecryptsNothing)
+{
+    encrypt("note.txt", "secret words");
+    fs::create_directories(dir / "elsewhere");
+    fs::create_directory_symlink(dir / "elsewhere", dir / "linked");
+    session.SetWorkDir(dir / "linked");
+    session.SetPassword(kPassword);
+    EXPECT_FALSE(session.WorkDirProblem().empty());
+    EXPECT_ANY_THROW(session.ReadyToDecrypt({}));
+    EXPECT_ANY_THROW(session.ViewBytes(dir / "note.txt", {}));
+
+    session.SetWorkDir(dir / "work");
+    EXPECT_TRUE(session.WorkDirProblem().empty());
+    EXPECT_EQ(session.WorkDir().back(), '/');
+    EXPECT_NE(session.WorkDir().find(dir.path()), std::string::npos);
+    EXPECT_TRUE(session.ReadyToDecrypt({}));
+    EXPECT_EQ(session.ViewBytes(dir / "note.txt", {}).view(), "secret words");
+}
+
+TEST_F(ViewingSession, KeysAreTakenAndSetTogether)
+{
+    const std::string coded = encrypt("k.txt", "under the first keys");
+    const TSessionKeys first{"Message Digest 4", "Blowfish", SecureBuffer(std::string_view(kPassword))};
+    session.SetKeys(first);
+    const TSessionKeys other{"Secure Hash Algorithm 1", "Rijndael", SecureBuffer(std::string_view("other"))};
+    session.SetKeys(other);
+    const TSessionKeys back = session.Keys();
+    EXPECT_EQ(back.HashName, "Secure Hash Algorithm 1");
+    EXPECT_EQ(back.CipherName, "Rijndael");
+    EXPECT_EQ(back.Password.view(), "other");
+    EXPECT_NE(session.ViewBytes(dir / "k.txt", {}).view(), "under the first keys");
+
+    session.SetKeys(first);
+    EXPECT_EQ(session.Keys().CipherName, "Blowfish");
+    EXPECT_EQ(session.ViewBytes(dir / "k.txt", {}).view(), "under the first keys");
+}
+
+TEST_F(ViewingSession, AnEmptyPasswordIsNoPassword)
+{
+    encrypt("k.txt", "needs the password");
+    session.SetPassword(kPassword);
+    EXPECT_TRUE(session.HasPassword());
+    session.SetPassword({});
+    EXPECT_FALSE(session.HasPassword());
+    EXPECT_FALSE(session.ReadyToDecrypt({}));
+    EXPECT_THROW(session.ViewBytes(dir / "k.txt", {}), EFileOpenError);
 }
 
 } // namespace
