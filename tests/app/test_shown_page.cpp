@@ -3,7 +3,7 @@
 #include "tests/app/view_fixture.h"
 
 #include "app/copy_dialog.h"
-#include "app/html_pane.h"
+#include "htmlview/widget/page_viewer.h"
 
 #include <QComboBox>
 
