@@ -1,8 +1,8 @@
 #include "app/copy_dialog.h"
 
-#include "components/qt_file_names.h"
+#include "components/widgets/qt_file_names.h"
 #include "app/ui_hooks.h"
-#include "components/browse_folder.h"
+#include "components/widgets/browse_folder.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "app/dde_server.h"
 
 #include "app/encrypted_names.h"
-#include "components/runtime_folder.h"
-#include "components/system_utils.h"
+#include "components/base/runtime_folder.h"
+#include "components/base/system_utils.h"
 
 #include <QFile>
 #include <QLocalServer>

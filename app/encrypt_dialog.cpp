@@ -1,12 +1,12 @@
 #include "app/encrypt_dialog.h"
 #include "app/key_entry.h"
 
-#include "components/qt_file_names.h"
+#include "components/widgets/qt_file_names.h"
 #include "app/ui_hooks.h"
-#include "components/edit_browse.h"
-#include "components/file_explorer.h"
-#include "components/file_utils.h"
-#include "components/speed_button.h"
+#include "components/widgets/edit_browse.h"
+#include "components/widgets/file_explorer.h"
+#include "components/base/file_utils.h"
+#include "components/widgets/speed_button.h"
 
 #include <QActionGroup>
 #include <QComboBox>

@@ -2,9 +2,9 @@
 
 #include "app/encrypted_names.h"
 #include "app/version.h"
-#include "components/collect_files.h"
-#include "components/file_utils.h"
-#include "components/string_utils.h"
+#include "components/base/collect_files.h"
+#include "components/base/file_utils.h"
+#include "components/base/string_utils.h"
 #include "crypto/managers.h"
 
 namespace morvel {

@@ -1,8 +1,8 @@
 #include "app/file_transfer.h"
 
 #include "app/encrypted_names.h"
-#include "components/file_utils.h"
-#include "components/system_utils.h"
+#include "components/base/file_utils.h"
+#include "components/base/system_utils.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>

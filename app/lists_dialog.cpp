@@ -4,9 +4,9 @@
 #include "app/encrypted_names.h"
 #include "app/file_transfer.h"
 #include "app/main_window.h"
-#include "components/qt_file_names.h"
+#include "components/widgets/qt_file_names.h"
 #include "app/ui_hooks.h"
-#include "components/file_utils.h"
+#include "components/base/file_utils.h"
 
 #include <QComboBox>
 #include <QGridLayout>

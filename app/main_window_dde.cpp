@@ -5,9 +5,9 @@
 #include "app/dde_server.h"
 #include "app/encrypted_names.h"
 #include "app/main_window.h"
-#include "components/qt_file_names.h"
+#include "components/widgets/qt_file_names.h"
 #include "app/ui_hooks.h"
-#include "components/share_map.h"
+#include "components/widgets/share_map.h"
 
 #include <QApplication>
 

@@ -10,11 +10,11 @@
 
 #include "app/dde_server.h"
 #include "app/main_window.h"
-#include "components/qt_file_names.h"
+#include "components/widgets/qt_file_names.h"
 #include "app/settings.h"
 #include "app/ui_hooks.h"
-#include "components/form_placement.h"
-#include "components/share_map.h"
+#include "components/widgets/form_placement.h"
+#include "components/widgets/share_map.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

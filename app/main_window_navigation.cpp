@@ -7,13 +7,13 @@
 #include "app/file_transfer.h"
 #include "app/lists_dialog.h"
 #include "app/main_window.h"
-#include "components/qt_file_names.h"
+#include "components/widgets/qt_file_names.h"
 #include "app/ui_hooks.h"
-#include "components/file_utils.h"
-#include "components/file_wipe.h"
-#include "components/key_down_tracker.h"
-#include "components/system_utils.h"
-#include "components/util_errors.h"
+#include "components/base/file_utils.h"
+#include "components/base/file_wipe.h"
+#include "components/base/key_down_tracker.h"
+#include "components/base/system_utils.h"
+#include "components/base/util_errors.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "app/file_list_position.h"
 #include "htmlview/widget/page_viewer.h"
 #include "app/main_window.h"
-#include "components/qt_file_names.h"
+#include "components/widgets/qt_file_names.h"
 #include "app/version.h"
 
 #include <QAction>

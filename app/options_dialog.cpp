@@ -1,7 +1,7 @@
 #include "app/options_dialog.h"
 
 #include "app/ui_hooks.h"
-#include "components/draw_routines.h"
+#include "components/widgets/draw_routines.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -1,7 +1,7 @@
 #include "app/program_folder.h"
 
 #include "app/encrypted_names.h"
-#include "components/system_utils.h"
+#include "components/base/system_utils.h"
 
 namespace morvel {
 

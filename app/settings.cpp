@@ -1,7 +1,7 @@
 #include "app/settings.h"
 
-#include "components/ini_file.h"
-#include "components/runtime_folder.h"
+#include "components/base/ini_file.h"
+#include "components/base/runtime_folder.h"
 #include "crypto/cipher.h"
 #include "crypto/exceptions.h"
 #include "crypto/hash.h"

@@ -2,7 +2,7 @@
 
 #include "app/encrypted_names.h"
 #include "app/work_folder.h"
-#include "components/file_utils.h"
+#include "components/base/file_utils.h"
 #include "crypto/stream.h"
 
 #include <stdexcept>

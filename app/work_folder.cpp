@@ -1,8 +1,8 @@
 #include "app/work_folder.h"
 
-#include "components/file_utils.h"
-#include "components/file_wipe.h"
-#include "components/system_utils.h"
+#include "components/base/file_utils.h"
+#include "components/base/file_wipe.h"
+#include "components/base/system_utils.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -9,9 +9,9 @@
 #include "app/info_dialog.h"
 #include "app/program_folder.h"
 #include "app/whats_new_dialog.h"
-#include "components/browse_folder.h"
-#include "components/edit_browse.h"
-#include "components/file_explorer.h"
+#include "components/widgets/browse_folder.h"
+#include "components/widgets/edit_browse.h"
+#include "components/widgets/file_explorer.h"
 
 #include <QActionGroup>
 #include <QApplication>

@@ -2,9 +2,9 @@
 
 #include "app/encrypt_dialog.h"
 #include "app/version.h"
-#include "components/edit_browse.h"
-#include "components/file_explorer.h"
-#include "components/status_bar.h"
+#include "components/widgets/edit_browse.h"
+#include "components/widgets/file_explorer.h"
+#include "components/widgets/status_bar.h"
 #include "crypto/cipher.h"
 #include "crypto/hash.h"
 #include "crypto/registry.h"

@@ -1,5 +1,5 @@
 #include "app/settings.h"
-#include "components/ini_file.h"
+#include "components/base/ini_file.h"
 #include "crypto/managers.h"
 #include "tests/components/scratch_folder.h"
 

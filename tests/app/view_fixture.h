@@ -6,7 +6,7 @@
 #include "app/main_window.h"
 #include "app/password_dialog.h"
 #include "app/ui_hooks.h"
-#include "components/file_utils.h"
+#include "components/base/file_utils.h"
 #include "crypto/managers.h"
 #include "tests/components/scratch_folder.h"
 

@@ -1,8 +1,8 @@
 // Small shared routines: words and fields, path names, screen placement,
 // shortened texts and disabled-looking images.
-#include "components/draw_routines.h"
-#include "components/path_routines.h"
-#include "components/word_fields.h"
+#include "components/widgets/draw_routines.h"
+#include "components/base/path_routines.h"
+#include "components/base/word_fields.h"
 #include "tests/components/scratch_folder.h"
 
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
-#include "components/collect_files.h"
-#include "components/file_utils.h"
-#include "components/file_wipe.h"
-#include "components/util_errors.h"
+#include "components/base/collect_files.h"
+#include "components/base/file_utils.h"
+#include "components/base/file_wipe.h"
+#include "components/base/util_errors.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>

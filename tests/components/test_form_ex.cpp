@@ -1,5 +1,5 @@
-#include "components/form_ex.h"
-#include "components/form_geometry.h"
+#include "components/widgets/form_ex.h"
+#include "components/base/form_geometry.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>

@@ -1,5 +1,5 @@
-#include "components/form_placement.h"
-#include "components/ini_file.h"
+#include "components/widgets/form_placement.h"
+#include "components/base/ini_file.h"
 #include "scratch_folder.h"
 
 #include <QCloseEvent>

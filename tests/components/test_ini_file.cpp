@@ -1,4 +1,4 @@
-#include "components/ini_file.h"
+#include "components/base/ini_file.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // A release counts only for a key that went down in the window.
-#include "components/key_down_tracker.h"
+#include "components/base/key_down_tracker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "components/plain_text_load.h"
-#include "components/rich_edit.h"
-#include "components/util_errors.h"
+#include "components/widgets/plain_text_load.h"
+#include "components/widgets/rich_edit.h"
+#include "components/base/util_errors.h"
 
 #include "scratch_folder.h"
 

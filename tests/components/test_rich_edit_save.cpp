@@ -1,8 +1,8 @@
 // Saving the rich-edit control's text, rich or plain, to streams and files.
-#include "components/rich_edit.h"
+#include "components/widgets/rich_edit.h"
 
-#include "components/rtf_reader.h"
-#include "components/util_errors.h"
+#include "components/widgets/rtf_reader.h"
+#include "components/base/util_errors.h"
 #include "imaging/graphic_errors.h"
 
 #include "rtf_dump.h"

@@ -1,4 +1,4 @@
-#include "components/share_map.h"
+#include "components/widgets/share_map.h"
 #include "scratch_folder.h"
 
 #include <QCoreApplication>

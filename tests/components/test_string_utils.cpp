@@ -1,5 +1,5 @@
-#include "components/path_shorten.h"
-#include "components/string_utils.h"
+#include "components/base/path_shorten.h"
+#include "components/base/string_utils.h"
 
 #include <gtest/gtest.h>
 

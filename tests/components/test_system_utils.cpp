@@ -1,5 +1,5 @@
-#include "components/system_utils.h"
-#include "components/util_errors.h"
+#include "components/base/system_utils.h"
+#include "components/base/util_errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,129 @@
+#include "components/base/collect_files.h"
+
+#include "components/base/string_utils.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace morvel {
+
+namespace {
+
+struct Entry {
+    std::string name;
+    int attributes;
+    bool walkable; // a real folder, not a link to one
+};
+
+// Attributes of an entry, or false for what is neither a file nor a folder
+// (devices, pipes, sockets, dangling links: nothing a job could read whole).
+bool entryAttributes(int dirFd, const char* name, Entry& entry)
+{
+    struct stat info {};
+    if (fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    entry.walkable = S_ISDIR(info.st_mode);
+    if (S_ISLNK(info.st_mode) && fstatat(dirFd, name, &info, 0) != 0)
+        return false;
+    if (S_ISDIR(info.st_mode))
+        entry.attributes = faDirectory;
+    else if (S_ISREG(info.st_mode))
+        entry.attributes = faArchive;
+    else
+        return false;
+    if (name[0] == '.')
+        entry.attributes |= faHidden;
+    if (faccessat(dirFd, name, W_OK, AT_EACCESS) != 0)
+        entry.attributes |= faReadOnly;
+    return true;
+}
+
+bool readFolder(const std::string& folder, std::vector<Entry>& entries)
+{
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return false;
+    const int fd = dirfd(dir);
+    while (const dirent* found = readdir(dir)) {
+        const std::string_view name = found->d_name;
+        if (name == "." || name == "..")
+            continue;
+        Entry entry{std::string(name), 0, false};
+        if (entryAttributes(fd, found->d_name, entry))
+            entries.push_back(std::move(entry));
+    }
+    closedir(dir);
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    return true;
+}
+
+bool attributesMatch(AttributeMatch test, int attr, const FoundFile& found, const FileMatchCallback& callback)
+{
+    switch (test) {
+    case AttributeMatch::AnyBit:
+        return (attr & found.attributes) != 0;
+    case AttributeMatch::Exact:
+        return attr == found.attributes;
+    case AttributeMatch::AllBits:
+        return (found.attributes & attr) == attr;
+    case AttributeMatch::Subset:
+        return (found.attributes & ~attr) == 0;
+    case AttributeMatch::Callback:
+        return callback && callback(attr, found);
+    }
+    return false;
+}
+
+bool nameMatchesMask(const std::string& mask, const std::string& name)
+{
+    return mask == "*.*" || MatchWildcard(mask, name);
+}
+
+} // namespace
+
+bool CollectFiles(const std::string& path, int attr, std::vector<std::string>& list, AttributeMatch test,
+                  const FileMatchCallback& callback, int options, const std::string& folderPattern)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string start = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string mask = slash == std::string::npos ? path : path.substr(slash + 1);
+
+    // Asking for every attribute still lists no folders or volume labels.
+    if (attr == faAnyFile)
+        attr = faReadOnly | faHidden | faSysFile | faArchive;
+    // As in a file search: an entry carrying one of these bits is found only
+    // when the caller asked for that bit.
+    const int excluded = ~attr & (faHidden | faSysFile | faVolumeID | faDirectory);
+
+    bool complete = true;
+    std::vector<std::string> folders{start};
+    for (std::size_t index = 0; index < folders.size(); ++index) {
+        const std::string folder = folders[index]; // copy: the list grows below
+        std::vector<Entry> entries;
+        if (!readFolder(folder, entries)) {
+            complete = false;
+            continue;
+        }
+        if (options & cfRecursive) {
+            for (const Entry& entry : entries)
+                if (entry.walkable)
+                    folders.push_back(folder + entry.name + '/');
+        }
+        if ((options & cfMaskedFolders) && !MatchWildcard(folderPattern, folder))
+            continue;
+        for (const Entry& entry : entries) {
+            if ((entry.attributes & excluded) != 0 || !nameMatchesMask(mask, entry.name))
+                continue;
+            const FoundFile found{entry.name, entry.attributes};
+            if (attributesMatch(test, attr, found, callback))
+                list.push_back((options & cfFullNames) ? folder + entry.name : entry.name);
+        }
+    }
+    return complete;
+}
+
+} // namespace morvel

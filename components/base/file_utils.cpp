@@ -1,0 +1,57 @@
+#include "components/base/file_utils.h"
+
+#include "components/base/util_errors.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace morvel {
+
+bool PathExists(const std::string& name)
+{
+    struct stat info {};
+    return !name.empty() && lstat(name.c_str(), &info) == 0;
+}
+
+std::int64_t FindFileSize(const std::string& name)
+{
+    struct stat info {};
+    if (name.empty() || lstat(name.c_str(), &info) != 0)
+        return -1;
+    return S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : 0;
+}
+
+bool IsDirectory(const std::string& name)
+{
+    struct stat info {};
+    return !name.empty() && stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool ForcePath(const std::string& dir, mode_t mode)
+{
+    if (dir.empty())
+        throw EJclFileUtilsError("Unable to create directory");
+    std::string path = dir;
+    while (!path.empty() && path.back() == '/')
+        path.pop_back();
+    if (path.empty() || IsDirectory(path))
+        return true; // the root, or already there
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !ForcePath(path.substr(0, slash), mode))
+        return false;
+    // Someone else may create it between the test above and here.
+    return mkdir(path.c_str(), mode) == 0 || (errno == EEXIST && IsDirectory(path));
+}
+
+std::string AddPathSeparator(const std::string& path)
+{
+    return !path.empty() && path.back() == '/' ? path : path + '/';
+}
+
+std::string RemovePathSeparator(const std::string& path)
+{
+    return !path.empty() && path.back() == '/' ? path.substr(0, path.size() - 1) : path;
+}
+
+} // namespace morvel
