@@ -5,7 +5,6 @@
 #include "htmlview/parse/html_color.h"
 #include "htmlview/layout/mul_div.h"
 
-#include <QPaintDevice>
 #include <array>
 #include <cctype>
 

@@ -5,7 +5,6 @@
 #include "htmlview/layout/block_sections.h"
 #include "htmlview/layout/document.h"
 
-#include <QPaintDevice>
 #include <algorithm>
 
 namespace morvel::htmlview {
