@@ -4,6 +4,7 @@
 #include "htmlview/layout/document_dump.h"
 #include "htmlview/parse/html_parser.h"
 #include "htmlview/widget/qt_text_host.h"
+#include "htmlview/widget/qt_canvas.h"
 
 #include <QApplication>
 #include <QImage>
@@ -44,9 +45,10 @@ void LayOutAndDraw(TSectionList& document)
     QImage target(320, 240, QImage::Format_RGB32);
     target.fill(Qt::white);
     QPainter painter(&target);
+    TQtCanvas canvas(painter);
     for (int top : {0, height / 2}) {
         document.SetYOffset(top);
-        document.Draw(painter, QRect(0, 0, 320, 240), 6000, 10);
+        document.Draw(canvas, QRect(0, 0, 320, 240), 6000, 10);
     }
 }
 

@@ -1,5 +1,6 @@
 // Decodes a GIF with the HTML viewer's own decoder and draws every frame.
 #include "htmlview/images/viewer_gif.h"
+#include "htmlview/widget/qt_canvas.h"
 
 #include <QImage>
 #include <QPainter>
@@ -18,9 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QImage target(64, 64, QImage::Format_RGB32);
     target.fill(Qt::white);
     QPainter painter(&target);
+    TQtCanvas canvas(painter);
     for (int frame = 1; frame <= copy.NumFrames(); ++frame) {
         copy.SetCurrentFrame(frame);
-        copy.DrawFrame(painter, 0, 0, 64, 64);
+        copy.DrawFrame(canvas, 0, 0, 64, 64);
     }
     painter.end();
     const QImage& first = copy.FirstFrameBitmap();

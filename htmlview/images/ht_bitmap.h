@@ -1,10 +1,10 @@
 // A bitmap with an optional transparency mask, drawn through the mask.
 #pragma once
 
+#include "htmlview/layout/canvas.h"
+
 #include <QImage>
 #include <QRect>
-
-class QPainter;
 
 namespace morvel::htmlview {
 
@@ -16,7 +16,7 @@ public:
 
     // Draws the source part of the bitmap stretched to the target, pixel
     // for pixel (no smoothing), through the mask when there is one.
-    void StretchDraw(QPainter& painter, const QRect& target, const QRect& source) const;
+    void StretchDraw(TCanvas& canvas, const QRect& target, const QRect& source) const;
 
 private:
     mutable QImage FComposite; // the bitmap with its mask as alpha, made on first use

@@ -5,7 +5,6 @@
 #include "htmlview/images/viewer_gif_strip.h"
 
 #include <QFile>
-#include <QPainter>
 #include <algorithm>
 
 namespace morvel::htmlview {
@@ -100,13 +99,13 @@ bool TViewerGif::StepAnimation()
     return true;
 }
 
-void TViewerGif::DrawFrame(QPainter& painter, int x, int y, int width, int height)
+void TViewerGif::DrawFrame(TCanvas& canvas, int x, int y, int width, int height)
 {
     FLastRect = QRect(x, y, width, height);
     if (!Visible || FFrames.empty())
         return;
     const QRect source((FCurrentFrame - 1) * FWidth, 0, FWidth, FHeight);
-    FStrip->StretchDraw(painter, FLastRect, source);
+    FStrip->StretchDraw(canvas, FLastRect, source);
 }
 
 const QImage& TViewerGif::FirstFrameBitmap()

@@ -12,8 +12,6 @@
 #include <optional>
 #include <vector>
 
-class QPainter;
-
 namespace morvel::htmlview {
 
 class TGif;
@@ -59,7 +57,7 @@ public:
     // delay has passed. True when it did: the last drawn place
     // (LastDrawnRect) needs painting again.
     bool StepAnimation();
-    void DrawFrame(QPainter& painter, int x, int y, int width, int height);
+    void DrawFrame(TCanvas& canvas, int x, int y, int width, int height);
 
     // The first frame as a plain bitmap, made on first use.
     const QImage& FirstFrameBitmap();

@@ -5,8 +5,6 @@
 #include "htmlview/parse/html_color.h"
 #include "htmlview/layout/mul_div.h"
 
-#include <QPaintDevice>
-#include <QPainter>
 #include <array>
 #include <cctype>
 
@@ -116,7 +114,7 @@ void THorzLine::CopySelectionText()
     CopyLineBreak(*this);
 }
 
-int THorzLine::Draw(QPainter& canvas, const QRect& aRect, IndentManager& imgr, int x, int y)
+int THorzLine::Draw(TCanvas& canvas, const QRect& aRect, IndentManager& imgr, int x, int y)
 {
     (void)x;
     YValue = y;
@@ -134,26 +132,20 @@ int THorzLine::Draw(QPainter& canvas, const QRect& aRect, IndentManager& imgr, i
         end = start + width;
     }
 
-    canvas.save();
-    canvas.setRenderHint(QPainter::Antialiasing, false);
     if (HasColor) {
-        canvas.fillRect(QRect(start, top, end - start, LineSize), ToQColor(HColor));
+        canvas.FillRect(QRect(start, top, end - start, LineSize), HColor);
     } else {
-        const bool monochrome = canvas.device() != nullptr && canvas.device()->depth() == 1;
-        QColor topLeft = ToQColor(clBlack);
-        QColor bottomRight = topLeft;
-        if (!NoShade && !monochrome) {
-            topLeft = ToQColor(clBtnShadow);
-            bottomRight = ColorToRGB(Document->Background()) == clWhite ? ToQColor(clSilver) : ToQColor(clBtnHighlight);
+        TColor topLeft = clBlack;
+        TColor bottomRight = topLeft;
+        if (!NoShade && !canvas.Monochrome()) {
+            topLeft = clBtnShadow;
+            bottomRight = ColorToRGB(Document->Background()) == clWhite ? clSilver : clBtnHighlight;
         }
-        canvas.setPen(QPen(topLeft, 0));
-        canvas.drawLine(start, top + LineSize, start, top);
-        canvas.drawLine(start, top, end, top);
-        canvas.setPen(QPen(bottomRight, 0));
-        canvas.drawLine(end, top, end, top + LineSize);
-        canvas.drawLine(end, top + LineSize, start, top + LineSize);
+        canvas.Line(start, top + LineSize, start, top, topLeft);
+        canvas.Line(start, top, end, top, topLeft);
+        canvas.Line(end, top, end, top + LineSize, bottomRight);
+        canvas.Line(end, top + LineSize, start, top + LineSize, bottomRight);
     }
-    canvas.restore();
     return y + SectionHeight;
 }
 

@@ -39,7 +39,7 @@ public:
 
     void RecalcHeight() override;
     void CopySelectionText() override;
-    int Draw(QPainter& canvas, const QRect& aRect, IndentManager& imgr, int x, int y) override;
+    int Draw(TCanvas& canvas, const QRect& aRect, IndentManager& imgr, int x, int y) override;
 };
 
 // Text of one line of a PRE element, never wrapped.

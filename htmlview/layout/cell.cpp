@@ -70,7 +70,7 @@ int TCell::DoLayout(int y, int firstIndex, int heightAbove, int& curs, int& maxW
     return std::max(height, IMgr.FloatBottom() - y);
 }
 
-int TCell::Draw(QPainter& canvas, const QRect& aRect, int clipWidth, int x, int y)
+int TCell::Draw(TCanvas& canvas, const QRect& aRect, int clipWidth, int x, int y)
 {
     const int width = IMgr.Width;
     IMgr.LeftEdge = x;

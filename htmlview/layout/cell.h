@@ -53,7 +53,7 @@ public:
     int DoLayout(int y, int firstIndex, int heightAbove, int& curs, int& maxWidth, int width);
     // Draws the cell's sections with its left at x and its top at document
     // Y; returns the Y below the last section.
-    int Draw(QPainter& canvas, const QRect& aRect, int clipWidth, int x, int y);
+    int Draw(TCanvas& canvas, const QRect& aRect, int clipWidth, int x, int y);
 
     bool LinkAtPoint(int x, int y, TFormControlObj*& formControl, TUrlTarget& urlTarget);
     bool ImageAtPoint(int x, int y, int& xInImage, int& yInImage, TImageObj*& image);

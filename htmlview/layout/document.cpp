@@ -177,7 +177,7 @@ void TSectionList::StartTimer()
         FTimer->start();
 }
 
-int TSectionList::Draw(QPainter& canvas, const QRect& aRect, int clipWidth, int x)
+int TSectionList::Draw(TCanvas& canvas, const QRect& aRect, int clipWidth, int x)
 {
     DrawBottom = YOff + aRect.y() + aRect.height();
     if (FTimer)

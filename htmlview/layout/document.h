@@ -104,7 +104,7 @@ public:
     // Errors that dropped sections go to the host afterwards.
     int LayOut(int width, int& maxWidth);
     // Draws the band aRect (panel pixels) of the page with its left at x.
-    int Draw(QPainter& canvas, const QRect& aRect, int clipWidth, int x);
+    int Draw(TCanvas& canvas, const QRect& aRect, int clipWidth, int x);
     // Hit test that also tracks the link and image under the mouse.
     bool LinkAtPoint(int x, int y, TFormControlObj*& formControl, TUrlTarget& urlTarget);
     // The selected text, sections [SelB, SelE) copying their part.

@@ -8,7 +8,6 @@
 #include "htmlview/layout/mul_div.h"
 #include "htmlview/images/viewer_resources.h"
 
-#include <QPainter>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -234,7 +233,7 @@ void TImageObj::DrawLogic(int availableWidth, const TFontObj* fontObj)
     ImageHeight = ObjHeight + (HasBorder ? 2 : 0);
 }
 
-void TImageObj::Draw(QPainter& canvas, int x, int topY, const TFontObj* fontObj)
+void TImageObj::Draw(TCanvas& canvas, int x, int topY, const TFontObj* fontObj)
 {
     const int offset = HasBorder ? 1 : 0;
     DrawX = x + offset;
@@ -251,10 +250,7 @@ void TImageObj::Draw(QPainter& canvas, int x, int topY, const TFontObj* fontObj)
         } else if (Transparent != trNone && FMask) {
             DrawMaskedImage(canvas, *FBitmap, *FMask, DrawX, panelY, ObjWidth, ObjHeight);
         } else {
-            canvas.save();
-            canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
-            canvas.drawImage(QRect(DrawX, panelY, ObjWidth, ObjHeight), *FBitmap);
-            canvas.restore();
+            canvas.DrawImage(QRect(DrawX, panelY, ObjWidth, ObjHeight), *FBitmap, FBitmap->rect());
         }
     } else {
         const bool broken = Document->ShowImages && FPlaceholder == phBroken;
@@ -264,28 +260,24 @@ void TImageObj::Draw(QPainter& canvas, int x, int topY, const TFontObj* fontObj)
                 DrawMaskedImage(canvas, picture, BrokenImageMask(), DrawX + 4, panelY + 4, picture.width(),
                     picture.height());
             else
-                canvas.drawImage(QPoint(DrawX + 4, panelY + 4), picture);
+                canvas.DrawImage(QRect(QPoint(DrawX + 4, panelY + 4), picture.size()), picture, picture.rect());
         }
         if (!Alt.empty()) {
             if (HasBorder)
                 textColor = linkColor;
             TViewerHost& host = Document->Host();
             const TFontMetrics metrics = host.FontMetrics(AltFont(*Document));
-            canvas.save();
-            canvas.setClipRect(QRect(DrawX, panelY, ObjWidth, ObjHeight), Qt::IntersectClip);
+            canvas.Save();
+            canvas.IntersectClip(QRect(DrawX, panelY, ObjWidth, ObjHeight));
             host.DrawText(canvas, AltFont(*Document), textColor, DrawX + PlaceholderBox, panelY + 2 + metrics.Ascent, Alt,
                 false, 0);
-            canvas.restore();
+            canvas.Restore();
         }
         if (!HasBorder)
             Border3D(canvas, DrawX, panelY, DrawX + ObjWidth, panelY + ObjHeight, false, Document->Background());
     }
     if (HasBorder) {
-        canvas.save();
-        canvas.setPen(QPen(ToQColor(linkColor), 0));
-        canvas.setBrush(Qt::NoBrush);
-        canvas.drawRect(QRect(x, topY - Document->YOff, ObjWidth + 1, ObjHeight + 1));
-        canvas.restore();
+        canvas.FrameRect(QRect(x, topY - Document->YOff, ObjWidth + 1, ObjHeight + 1), linkColor);
     }
 }
 

@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 
-class QPainter;
 
 namespace morvel::htmlview {
 
@@ -79,7 +78,7 @@ public:
     void DrawLogic(int availableWidth, const TFontObj* fontObj);
     // Draws the box (border included) with its left at panel X x and its top
     // at document Y topY.
-    void Draw(QPainter& canvas, int x, int topY, const TFontObj* fontObj);
+    void Draw(TCanvas& canvas, int x, int topY, const TFontObj* fontObj);
     // Entering or leaving the image with the mouse (ACTIVE GIFs only).
     void SetHover(bool hover);
 

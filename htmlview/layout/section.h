@@ -101,7 +101,7 @@ public:
 
     void CopySelectionText() override;
     int LayOut(int y, int& curs, int& maxWidth, IndentManager& imgr) override;
-    int Draw(QPainter& canvas, const QRect& aRect, IndentManager& imgr, int x, int y) override;
+    int Draw(TCanvas& canvas, const QRect& aRect, IndentManager& imgr, int x, int y) override;
     bool LinkAtPoint(int x, int y, TFormControlObj*& formControl, TUrlTarget& urlTarget) override;
     bool ImageAtPoint(int x, int y, int& xInImage, int& yInImage, TImageObj*& image) override;
     int CharPosAtPoint(
@@ -140,8 +140,8 @@ protected:
 private:
     void AddFontRun(const TMyFont& font, int styleBits, int script);
     void SetRunLink(TFontObj& run, const TUrlTarget& link);
-    void DrawListMarker(QPainter& canvas, const LineRec& line, int x, int baseline);
-    void DrawLineContent(QPainter& canvas, const LineRec& line, int x, int lineTop, int baseline, int selStart,
+    void DrawListMarker(TCanvas& canvas, const LineRec& line, int x, int baseline);
+    void DrawLineContent(TCanvas& canvas, const LineRec& line, int x, int lineTop, int baseline, int selStart,
         int selEnd);
     // Registers the float at the document Y of a line.
     void PlaceFloat(IndentManager& imgr, int y, TImageObj& image);

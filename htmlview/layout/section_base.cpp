@@ -24,7 +24,7 @@ int TSectionBase::LayOut(int y, int& curs, int& maxWidth, IndentManager& imgr)
     return SectionHeight;
 }
 
-int TSectionBase::Draw(QPainter& canvas, const QRect& aRect, IndentManager& imgr, int x, int y)
+int TSectionBase::Draw(TCanvas& canvas, const QRect& aRect, IndentManager& imgr, int x, int y)
 {
     (void)canvas, (void)aRect, (void)imgr, (void)x;
     YValue = y;

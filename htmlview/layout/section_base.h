@@ -2,13 +2,13 @@
 // table) answers the same fourteen operations.
 #pragma once
 
+#include "htmlview/layout/canvas.h"
 #include "htmlview/layout/url_target.h"
 
 #include <QRect>
 #include <stdexcept>
 #include <string>
 
-class QPainter;
 
 namespace morvel::htmlview {
 
@@ -48,7 +48,7 @@ public:
     virtual int LayOut(int y, int& curs, int& maxWidth, IndentManager& imgr);
     // Draws the part within aRect (panel coordinates); x is the cell's
     // left, y the section's document Y. Returns the Y below the section.
-    virtual int Draw(QPainter& canvas, const QRect& aRect, IndentManager& imgr, int x, int y);
+    virtual int Draw(TCanvas& canvas, const QRect& aRect, IndentManager& imgr, int x, int y);
     // Hit tests take x in the coordinates of Draw's x (panel pixels) and y
     // as a document Y, the frame every section keeps its YValue in.
     virtual bool LinkAtPoint(int x, int y, TFormControlObj*& formControl, TUrlTarget& urlTarget);

@@ -5,8 +5,6 @@
 #include "htmlview/layout/block_sections.h"
 #include "htmlview/layout/document.h"
 
-#include <QPaintDevice>
-#include <QPainter>
 #include <algorithm>
 
 namespace morvel::htmlview {
@@ -14,7 +12,7 @@ namespace morvel::htmlview {
 namespace {
 
 // clang-format off
-// Bullet colours by list level; deeper levels keep the painter's colours.
+// Bullet colours by list level; deeper levels get a black ring.
 constexpr TColor BulletColors[] = {clRed, clNavy, clMaroon, clRed, clNavy, clMaroon};
 // clang-format on
 
@@ -26,7 +24,7 @@ bool IsLightBackground(TColor background)
 
 } // namespace
 
-int TSection::Draw(QPainter& canvas, const QRect& aRect, IndentManager& imgr, int x, int y)
+int TSection::Draw(TCanvas& canvas, const QRect& aRect, IndentManager& imgr, int x, int y)
 {
     YValue = y;
     const int yOff = Document->YOff;
@@ -52,17 +50,17 @@ int TSection::Draw(QPainter& canvas, const QRect& aRect, IndentManager& imgr, in
             DrawListMarker(canvas, *line, x, baseline);
         const bool clip = !WrapsLines() && imgr.ClipWidth > 0;
         if (clip) {
-            canvas.save();
-            canvas.setClipRect(QRect(x, lineTop - yOff, imgr.ClipWidth, line->FullHeight()), Qt::IntersectClip);
+            canvas.Save();
+            canvas.IntersectClip(QRect(x, lineTop - yOff, imgr.ClipWidth, line->FullHeight()));
         }
         DrawLineContent(canvas, *line, x, lineTop, baseline, selStart, selEnd);
         if (clip)
-            canvas.restore();
+            canvas.Restore();
     }
     return y + SectionHeight;
 }
 
-void TSection::DrawListMarker(QPainter& canvas, const LineRec& line, int x, int baseline)
+void TSection::DrawListMarker(TCanvas& canvas, const LineRec& line, int x, int baseline)
 {
     TViewerHost& host = Document->Host();
     const int yOff = Document->YOff;
@@ -74,25 +72,18 @@ void TSection::DrawListMarker(QPainter& canvas, const LineRec& line, int x, int 
     } else if (ListType == ltUnordered && !Plain) {
         const int centreX = x + FirstLineX - 8;
         const int centreY = baseline + line.Descent - line.LineHt / 2 - yOff;
-        canvas.save();
-        canvas.setRenderHint(QPainter::Antialiasing, false);
-        if (IsLightBackground(Document->Background())) {
-            if (ListLevel < int(std::size(BulletColors))) {
-                const QColor color = ToQColor(BulletColors[ListLevel]);
-                canvas.setPen(QPen(color, 0));
-                canvas.setBrush(color);
-            }
-        } else {
-            canvas.setPen(QPen(ToQColor(Document->FontColor), 0));
-            canvas.setBrush(Qt::NoBrush);
-        }
-        canvas.drawEllipse(QRect(centreX - 2, centreY - 2, 4, 4));
-        canvas.restore();
+        const QRect box(centreX - 2, centreY - 2, 4, 4);
+        if (!IsLightBackground(Document->Background()))
+            canvas.Ellipse(box, Document->FontColor, false);
+        else if (ListLevel < int(std::size(BulletColors)))
+            canvas.Ellipse(box, BulletColors[ListLevel], true);
+        else
+            canvas.Ellipse(box, clBlack, false);
     }
 }
 
 void TSection::DrawLineContent(
-    QPainter& canvas, const LineRec& line, int x, int lineTop, int baseline, int selStart, int selEnd)
+    TCanvas& canvas, const LineRec& line, int x, int lineTop, int baseline, int selStart, int selEnd)
 {
     TViewerHost& host = Document->Host();
     const int yOff = Document->YOff;
@@ -147,8 +138,7 @@ void TSection::DrawLineContent(
         const TMyFont& myFont = font.TheFont();
         const bool selected = pos >= selStart && pos < selEnd;
         if (Document->ShowDummyCaret && pos == selStart && !selected) {
-            const QColor color = ToQColor(myFont.Color);
-            canvas.fillRect(QRect(drawX, textBottom - font.LineHeight() - yOff, 1, font.LineHeight()), color);
+            canvas.FillRect(QRect(drawX, textBottom - font.LineHeight() - yOff, 1, font.LineHeight()), myFont.Color);
         }
         std::string text = Buff.substr(size_t(pos), size_t(pieceEnd - pos));
         // In UTF-8 text the byte is part of characters; the host draws

@@ -143,7 +143,7 @@ public:
 
     void CopySelectionText() override;
     int LayOut(int y, int& curs, int& maxWidth, IndentManager& imgr) override;
-    int Draw(QPainter& canvas, const QRect& aRect, IndentManager& imgr, int x, int y) override;
+    int Draw(TCanvas& canvas, const QRect& aRect, IndentManager& imgr, int x, int y) override;
     bool LinkAtPoint(int x, int y, TFormControlObj*& formControl, TUrlTarget& urlTarget) override;
     bool ImageAtPoint(int x, int y, int& xInImage, int& yInImage, TImageObj*& image) override;
     int CharPosAtPoint(

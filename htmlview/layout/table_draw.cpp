@@ -5,7 +5,6 @@
 #include "htmlview/layout/document.h"
 #include "htmlview/layout/draw_helpers.h"
 
-#include <QPainter>
 #include <QRegion>
 #include <algorithm>
 
@@ -30,7 +29,7 @@ QRect ThtmlTable::CellRect(const TPlacedCell& placed) const
         QPoint(gridLeft + cell.Wd - 1, rowTop + cell.Ht - 1));
 }
 
-int ThtmlTable::Draw(QPainter& canvas, const QRect& aRect, IndentManager& imgr, int x, int y)
+int ThtmlTable::Draw(TCanvas& canvas, const QRect& aRect, IndentManager& imgr, int x, int y)
 {
     (void)imgr;
     YValue = y;
@@ -65,7 +64,7 @@ int ThtmlTable::Draw(QPainter& canvas, const QRect& aRect, IndentManager& imgr, 
             const int fillTop = std::max(top, CanvasTop);
             const int fillBottom = std::min(bottom, CanvasBottom);
             if (fillBottom > fillTop)
-                canvas.fillRect(QRect(rect.left(), fillTop, rect.width(), fillBottom - fillTop), ToQColor(body.BkColor));
+                canvas.FillRect(QRect(rect.left(), fillTop, rect.width(), fillBottom - fillTop), body.BkColor);
         }
         body.Draw(canvas, aRect, std::max(cell.Wd - CellSpacing - 2 * CellPadding, 0), rect.left() + CellPadding,
             rect.top() + CellPadding + cell.YIndent);
@@ -78,9 +77,8 @@ int ThtmlTable::Draw(QPainter& canvas, const QRect& aRect, IndentManager& imgr, 
     }
 
     if (HasBorderColor) {
-        const QColor color = ToQColor(BorderColor);
         for (const QRect& part : borderRegion)
-            canvas.fillRect(part, color);
+            canvas.FillRect(part, BorderColor);
     }
     if (Border)
         Border3D(canvas, grid.left(), grid.top(), grid.right() + 1, grid.bottom() + 1, true, background);

@@ -4,14 +4,13 @@
 // tests implement the measuring with fixed metrics.
 #pragma once
 
+#include "htmlview/layout/canvas.h"
 #include "htmlview/layout/viewer_events.h"
 #include "htmlview/layout/viewer_color.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
-
-class QPainter;
 
 namespace morvel::htmlview {
 
@@ -63,7 +62,7 @@ public:
     // Draws the text with its baseline at y, each character at the advance
     // TextWidth gives; opaque draws the background rectangle of the text's
     // extent and the font's height in the background colour first.
-    virtual void DrawText(QPainter& painter, const TFontSpec& font, TColor color, int x, int baseline,
+    virtual void DrawText(TCanvas& canvas, const TFontSpec& font, TColor color, int x, int baseline,
         std::string_view text, bool opaque, TColor background) = 0;
 
     // The application's events; none by default.

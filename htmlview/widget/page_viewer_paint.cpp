@@ -4,6 +4,7 @@
 
 #include "htmlview/images/mono_mask.h"
 #include "htmlview/parse/parse_thread.h"
+#include "htmlview/widget/qt_canvas.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -53,8 +54,9 @@ void TPageViewer::PaintDocument(QPainter& painter, const QRect& clip)
         offscreen.translate(-clip.topLeft());
         offscreen.setClipRect(clip);
         DrawBackground(offscreen, clip);
+        TQtCanvas canvas(offscreen);
         if (DocumentReadable())
-            FDoc.Draw(offscreen, clip, MaxDocWidth, FMarginWidthEff - HPosition());
+            FDoc.Draw(canvas, clip, MaxDocWidth, FMarginWidthEff - HPosition());
     }
     painter.drawImage(clip.topLeft(), buffer);
 }

@@ -2,6 +2,7 @@
 
 #include "htmlview/layout/mul_div.h"
 #include "htmlview/parse/utf8_text.h"
+#include "htmlview/widget/qt_canvas.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -171,9 +172,10 @@ int TQtTextHost::TextWidth(const TFontSpec& font, std::string_view text)
     return width;
 }
 
-void TQtTextHost::DrawText(QPainter& painter, const TFontSpec& font, TColor color, int x, int baseline,
+void TQtTextHost::DrawText(TCanvas& canvas, const TFontSpec& font, TColor color, int x, int baseline,
     std::string_view text, bool opaque, TColor background)
 {
+    QPainter& painter = TQtCanvas::PainterOf(canvas);
     TFontEntry& entry = Entry(font);
     painter.save();
     if (opaque)

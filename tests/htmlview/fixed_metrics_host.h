@@ -46,7 +46,7 @@ public:
         ++Measurements;
         return int(text.size()) * CharWidth(font.Size);
     }
-    void DrawText(QPainter&, const TFontSpec& font, TColor color, int x, int baseline, std::string_view text,
+    void DrawText(TCanvas&, const TFontSpec& font, TColor color, int x, int baseline, std::string_view text,
         bool opaque, TColor) override
     {
         Drawn.push_back({std::string(text), x, baseline, font.Size, color, opaque});

@@ -2,6 +2,7 @@
 #include "fixed_metrics_host.h"
 
 #include "htmlview/layout/block_sections.h"
+#include "htmlview/widget/qt_canvas.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -90,7 +91,8 @@ std::pair<int, int> RedSpan(std::initializer_list<std::pair<TAttrSymbol, std::st
     QImage canvas(220, 40, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     QPainter painter(&canvas);
-    test.Document.Draw(painter, canvas.rect(), 200, 10);
+    TQtCanvas qtCanvas(painter);
+    test.Document.Draw(qtCanvas, canvas.rect(), 200, 10);
     painter.end();
     int first = -1;
     int last = -1;

@@ -3,6 +3,7 @@
 #include "fixed_metrics_host.h"
 
 #include "htmlview/layout/block_sections.h"
+#include "htmlview/widget/qt_canvas.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -56,7 +57,8 @@ void DrawAll(TTestDocument& test, int x = 0)
 {
     QImage canvas(400, 300, QImage::Format_RGB32);
     QPainter painter(&canvas);
-    test.Document.Draw(painter, canvas.rect(), 400, x);
+    TQtCanvas qtCanvas(painter);
+    test.Document.Draw(qtCanvas, canvas.rect(), 400, x);
 }
 
 TEST(Document, EmptyLaysOutToNothing)
@@ -174,7 +176,8 @@ TEST(Document, DrawsOnlyTheBand)
     test.Document.SetYOffset(150);
     QImage canvas(400, 30, QImage::Format_RGB32);
     QPainter painter(&canvas);
-    test.Document.Draw(painter, canvas.rect(), 400, 0);
+    TQtCanvas qtCanvas(painter);
+    test.Document.Draw(qtCanvas, canvas.rect(), 400, 0);
     // Lines 10 and 11 fill the band; line 9 ends on its top edge.
     ASSERT_EQ(test.Host.Drawn.size(), 3u);
     EXPECT_EQ(test.Host.Drawn[0].Text, "line 9");

@@ -1,6 +1,8 @@
 #include "htmlview/layout/draw_helpers.h"
 #include "htmlview/images/mono_mask.h"
 #include "htmlview/images/viewer_resources.h"
+#include "htmlview/widget/painter_text.h"
+#include "htmlview/widget/qt_canvas.h"
 
 #include <QBitmap>
 #include <QBuffer>
@@ -44,7 +46,8 @@ TEST(DrawHelpers, MaskedImageLeavesTheTargetUnderSetMaskPixels)
     target.fill(qRgb(7, 7, 7));
     {
         QPainter painter(&target);
-        DrawMaskedImage(painter, picture, mask, 0, 0, 4, 2);
+        TQtCanvas qtCanvas(painter);
+        DrawMaskedImage(qtCanvas, picture, mask, 0, 0, 4, 2);
     }
     EXPECT_EQ(At(target, 0, 0), 0xFF0000u);
     EXPECT_EQ(At(target, 1, 1), 0xFF0000u);
@@ -61,7 +64,8 @@ TEST(DrawHelpers, MaskedImageDrawsNothingOnAOneBitTarget)
     target.fill(1);
     {
         QPainter painter(&target);
-        DrawMaskedImage(painter, picture, NewMask(2, 2), 0, 0, 2, 2);
+        TQtCanvas qtCanvas(painter);
+        DrawMaskedImage(qtCanvas, picture, NewMask(2, 2), 0, 0, 2, 2);
     }
     EXPECT_EQ(target.pixelIndex(0, 0), 1);
 }
@@ -88,7 +92,8 @@ TEST(DrawHelpers, Border3DColours)
         target.fill(qRgb(1, 2, 3));
         {
             QPainter painter(&target);
-            Border3D(painter, 1, 1, 9, 7, c.Raised, c.Background);
+            TQtCanvas qtCanvas(painter);
+            Border3D(qtCanvas, 1, 1, 9, 7, c.Raised, c.Background);
         }
         EXPECT_EQ(target.pixelColor(1, 1), c.TopLeft);
         EXPECT_EQ(target.pixelColor(1, 5), c.TopLeft);

@@ -3,6 +3,7 @@
 #include "htmlview/layout/document.h"
 #include "htmlview/widget/qt_text_host.h"
 #include "htmlview/layout/section.h"
+#include "htmlview/widget/qt_canvas.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -41,7 +42,8 @@ struct TQtPage {
         Document.LayOut(280, maxWidth);
         Canvas.fill(Qt::white);
         QPainter painter(&Canvas);
-        Document.Draw(painter, Canvas.rect(), 280, 10);
+        TQtCanvas qtCanvas(painter);
+        Document.Draw(qtCanvas, Canvas.rect(), 280, 10);
     }
     int DarkPixels(const QRect& area) const
     {

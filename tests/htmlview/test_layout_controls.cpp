@@ -1,5 +1,6 @@
 // Form controls in the text: their line space, placement and hiding.
 #include "fixed_metrics_host.h"
+#include "htmlview/widget/qt_canvas.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -57,7 +58,8 @@ struct TControlPage {
     {
         QImage canvas(400, 100, QImage::Format_RGB32);
         QPainter painter(&canvas);
-        Test.Document.Draw(painter, canvas.rect(), 400, 10);
+        TQtCanvas qtCanvas(painter);
+        Test.Document.Draw(qtCanvas, canvas.rect(), 400, 10);
     }
 };
 

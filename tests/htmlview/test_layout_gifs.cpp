@@ -4,6 +4,7 @@
 #include "gif_builder.h"
 
 #include "htmlview/images/image_cache.h"
+#include "htmlview/widget/qt_canvas.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -79,7 +80,8 @@ TEST_F(GifLayout, AnimatedGifAnimatesAPrivateCopy)
     EXPECT_EQ(Test.Document.AGifList[0], first->Gif());
     QImage canvas(300, 100, QImage::Format_RGB32);
     QPainter painter(&canvas);
-    Test.Document.Draw(painter, canvas.rect(), 300, 0);
+    TQtCanvas qtCanvas(painter);
+    Test.Document.Draw(qtCanvas, canvas.rect(), 300, 0);
     EXPECT_TRUE(first->Gif()->ShowIt);
     Test.Document.Clear();
     EXPECT_TRUE(Test.Document.AGifList.empty()) << "a freed image leaves the list";
@@ -94,7 +96,8 @@ TEST_F(GifLayout, ActiveGifShowsItsSecondFrameOnHover)
     EXPECT_TRUE(Test.Document.AGifList.empty());
     QImage canvas(300, 100, QImage::Format_RGB32);
     QPainter painter(&canvas);
-    Test.Document.Draw(painter, canvas.rect(), 300, 0);
+    TQtCanvas qtCanvas(painter);
+    Test.Document.Draw(qtCanvas, canvas.rect(), 300, 0);
     TFormControlObj* control = nullptr;
     TUrlTarget link;
     Test.Document.LinkAtPoint(image->DrawX + 1, image->DrawY + 1, control, link);

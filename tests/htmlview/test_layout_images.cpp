@@ -4,6 +4,7 @@
 
 #include "htmlview/images/image_cache.h"
 #include "htmlview/images/viewer_resources.h"
+#include "htmlview/widget/qt_canvas.h"
 
 #include <QDir>
 #include <QFile>
@@ -202,7 +203,8 @@ TEST_F(ImageLayout, LinkedImageHasABorder)
 
     QImage canvas(600, 100, QImage::Format_RGB32);
     QPainter painter(&canvas);
-    Test.Document.Draw(painter, QRect(0, 0, 600, 100), 600, 0);
+    TQtCanvas qtCanvas(painter);
+    Test.Document.Draw(qtCanvas, QRect(0, 0, 600, 100), 600, 0);
     painter.end();
     EXPECT_EQ(image->DrawX, 1);
     TFormControlObj* control = nullptr;

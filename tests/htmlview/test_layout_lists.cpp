@@ -2,6 +2,7 @@
 #include "fixed_metrics_host.h"
 
 #include "htmlview/layout/block_sections.h"
+#include "htmlview/widget/qt_canvas.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -49,7 +50,8 @@ struct TDrawnList {
         QImage canvas(320, 200, QImage::Format_RGB32);
         canvas.fill(Qt::white);
         QPainter painter(&canvas);
-        Test.Document.Draw(painter, canvas.rect(), 300, 10);
+        TQtCanvas qtCanvas(painter);
+        Test.Document.Draw(qtCanvas, canvas.rect(), 300, 10);
     }
 };
 
@@ -128,7 +130,8 @@ TEST(ListItems, BulletIsFilledByLevelOnALightBackground)
     QImage canvas(320, 60, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     QPainter painter(&canvas);
-    test.Document.Draw(painter, canvas.rect(), 300, 10);
+    TQtCanvas qtCanvas(painter);
+    test.Document.Draw(qtCanvas, canvas.rect(), 300, 10);
     painter.end();
     // Centres 8 left of the text, half a line above the line's bottom.
     EXPECT_EQ(canvas.pixel(10 + 35 - 8, 15 - 7), qRgb(0, 0, 0x80));

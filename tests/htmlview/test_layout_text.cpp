@@ -3,6 +3,7 @@
 #include "fixed_metrics_host.h"
 
 #include "htmlview/layout/block_sections.h"
+#include "htmlview/widget/qt_canvas.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -273,7 +274,8 @@ TEST(FontRuns, SubAndSuperscriptShrinkAndShift)
     test.LayOut(200);
     QImage image(200, 50, QImage::Format_RGB32);
     QPainter painter(&image);
-    test.Document.Draw(painter, QRect(0, 0, 200, 50), 200, 0);
+    TQtCanvas qtCanvas(painter);
+    test.Document.Draw(qtCanvas, QRect(0, 0, 200, 50), 200, 0);
     ASSERT_EQ(test.Host.Drawn.size(), 3u);
     const int baseline = test.Host.Drawn[0].Baseline;
     EXPECT_EQ(baseline, 12) << "ascent of the 12-point run";

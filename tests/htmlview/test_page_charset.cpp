@@ -5,6 +5,7 @@
 #include "htmlview/widget/qt_text_host.h"
 #include "htmlview/layout/section.h"
 #include "htmlview/parse/utf8_text.h"
+#include "htmlview/widget/qt_canvas.h"
 #include "parser_fixture.h"
 #include "viewer_fixture.h"
 
@@ -264,7 +265,8 @@ TEST(PageCharset, LinesAndSelectionsNeverSplitACharacter)
     page.Document.LayOut(200, maxWidth);
     QImage canvas(400, 400, QImage::Format_RGB32);
     QPainter painter(&canvas);
-    page.Document.Draw(painter, canvas.rect(), 200, 0);
+    TQtCanvas qtCanvas(painter);
+    page.Document.Draw(qtCanvas, canvas.rect(), 200, 0);
     const LineRec& first = page.Section->Lines.front();
     int checked = 0;
     for (int x = first.LineDrawX - 2; x < first.LineDrawX + 200; ++x) {

@@ -3,6 +3,7 @@
 #include "htmlview/layout/table.h"
 
 #include "htmlview/forms/form.h"
+#include "htmlview/widget/qt_canvas.h"
 
 #include "test_table_host.h"
 
@@ -562,7 +563,8 @@ TEST(Table, DrawsBackgroundsAndTheBorderRegion)
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        document.Draw(painter, QRect(0, 0, 200, 100), 200, 0);
+        TQtCanvas qtCanvas(painter);
+        document.Draw(qtCanvas, QRect(0, 0, 200, 100), 200, 0);
     }
     // Column 8 + 2 + 4 = 14 wide, grid 18 x 26; the cell from (4, 4) to (13, 21).
     EXPECT_EQ(image.pixelColor(8, 10), QColor(0, 0, 255));
@@ -586,7 +588,8 @@ TEST(Table, HitTestsGoToTheCellUnderThePoint)
     QImage image(600, 100, QImage::Format_RGB32);
     {
         QPainter painter(&image);
-        document.Draw(painter, QRect(0, 0, 600, 100), 600, 0);
+        TQtCanvas qtCanvas(painter);
+        document.Draw(qtCanvas, QRect(0, 0, 600, 100), 600, 0);
     }
     // Caption "cap bbb" (positions 0-6) on top, 16 high and 56 wide over a
     // 58-wide grid; cells 28 wide: "aaa" at 3, "bbb" at 6 + 3.

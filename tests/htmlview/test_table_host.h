@@ -44,10 +44,10 @@ public:
         ++WidthCalls;
         return CharWidth * int(text.size());
     }
-    void DrawText(QPainter& painter, const TFontSpec& font, TColor color, int x, int baseline, std::string_view text,
+    void DrawText(TCanvas& canvas, const TFontSpec& font, TColor color, int x, int baseline, std::string_view text,
         bool opaque, TColor background) override
     {
-        (void)painter, (void)font, (void)color, (void)x, (void)baseline, (void)text, (void)opaque, (void)background;
+        (void)canvas, (void)font, (void)color, (void)x, (void)baseline, (void)text, (void)opaque, (void)background;
     }
 
     TViewerEvents& Events() override { return *this; }

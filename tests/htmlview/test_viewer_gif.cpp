@@ -5,6 +5,7 @@
 #include "htmlview/images/viewer_gif_error.h"
 #include "htmlview/images/viewer_gif_parser.h"
 #include "imaging/picture_limits.h"
+#include "htmlview/widget/qt_canvas.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -624,7 +625,8 @@ TEST(ViewerGif, CopiesShareTheStripAndAnimateOnTheirOwn)
     source.reset();
     QImage target(11, 29, QImage::Format_RGB32);
     QPainter painter(&target);
-    copy.DrawFrame(painter, 0, 0, 11, 29); // the strip outlives its first owner
+    TQtCanvas qtCanvas(painter);
+    copy.DrawFrame(qtCanvas, 0, 0, 11, 29); // the strip outlives its first owner
 }
 
 TEST(ViewerGif, FirstFrameAsBitmapAndMask)
@@ -656,7 +658,8 @@ TEST(ViewerGif, DrawFrameStretchesTheCurrentColumnThroughTheMask)
     target.fill(qRgb(9, 9, 9));
     {
         QPainter painter(&target);
-        gif->DrawFrame(painter, 0, 0, 4, 2);
+        TQtCanvas qtCanvas(painter);
+        gif->DrawFrame(qtCanvas, 0, 0, 4, 2);
     }
     EXPECT_EQ(target.pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(target.pixel(1, 1) & 0xFFFFFF, 0xFF0000u);
@@ -665,7 +668,8 @@ TEST(ViewerGif, DrawFrameStretchesTheCurrentColumnThroughTheMask)
     gif->SetCurrentFrame(2);
     {
         QPainter painter(&target);
-        gif->DrawFrame(painter, 0, 0, 4, 2);
+        TQtCanvas qtCanvas(painter);
+        gif->DrawFrame(qtCanvas, 0, 0, 4, 2);
     }
     EXPECT_EQ(target.pixel(0, 0) & 0xFFFFFF, 0x0000FFu);
     EXPECT_EQ(target.pixel(3, 0) & 0xFFFFFF, 0x00FF00u);
@@ -673,7 +677,8 @@ TEST(ViewerGif, DrawFrameStretchesTheCurrentColumnThroughTheMask)
     target.fill(qRgb(9, 9, 9));
     {
         QPainter painter(&target);
-        gif->DrawFrame(painter, 0, 0, 4, 2);
+        TQtCanvas qtCanvas(painter);
+        gif->DrawFrame(qtCanvas, 0, 0, 4, 2);
     }
     EXPECT_EQ(target.pixel(0, 0) & 0xFFFFFF, 0x090909u);
 }
