@@ -96,48 +96,48 @@ std::unique_ptr<TGraphic> LoadPictureFromClipboard(const QMimeData& data)
 
 void TBitmapGraphic::LoadFromStream(QIODevice& stream)
 {
-    QImageReader reader(&stream, m_format);
+    QImageReader reader(&stream, format_);
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     QImage image = reader.read();
     if (image.isNull())
         throw EInvalidGraphic("Bitmap image is not valid: " + reader.errorString().toStdString());
-    m_image = image;
+    image_ = image;
     Changed();
 }
 
 void TBitmapGraphic::SaveToStream(QIODevice& stream)
 {
-    QImageWriter writer(&stream, m_format);
-    if (!writer.write(m_image))
+    QImageWriter writer(&stream, format_);
+    if (!writer.write(image_))
         throw EInvalidGraphic("Cannot write picture: " + writer.errorString().toStdString());
 }
 
 void TBitmapGraphic::Draw(QPainter& canvas, const QRect& rect)
 {
-    if (!m_image.isNull())
-        canvas.drawImage(rect, m_image);
+    if (!image_.isNull())
+        canvas.drawImage(rect, image_);
 }
 
 void TBitmapGraphic::AssignImage(const QImage& image)
 {
-    m_image = image;
+    image_ = image;
     Changed();
 }
 
 void TBitmapGraphic::SetWidth(int width)
 {
-    if (width == m_image.width())
+    if (width == image_.width())
         return;
-    m_image = m_image.copy(0, 0, width, m_image.height());
+    image_ = image_.copy(0, 0, width, image_.height());
     Changed();
 }
 
 void TBitmapGraphic::SetHeight(int height)
 {
-    if (height == m_image.height())
+    if (height == image_.height())
         return;
-    m_image = m_image.copy(0, 0, m_image.width(), height);
+    image_ = image_.copy(0, 0, image_.width(), height);
     Changed();
 }
 

@@ -36,23 +36,23 @@ std::unique_ptr<TGraphic> LoadPictureFromClipboard(const QMimeData& data);
 // format, never by guessing from the content.
 class TBitmapGraphic : public TGraphic {
 public:
-    explicit TBitmapGraphic(const char* format) : m_format(format) {}
+    explicit TBitmapGraphic(const char* format) : format_(format) {}
 
-    bool Empty() const override { return m_image.isNull(); }
-    int Width() const override { return m_image.width(); }
-    int Height() const override { return m_image.height(); }
+    bool Empty() const override { return image_.isNull(); }
+    int Width() const override { return image_.width(); }
+    int Height() const override { return image_.height(); }
     void SetWidth(int width) override;
     void SetHeight(int height) override;
     void LoadFromStream(QIODevice& stream) override;
     void SaveToStream(QIODevice& stream) override;
     void Draw(QPainter& canvas, const QRect& rect) override;
-    QImage ToImage() override { return m_image; }
+    QImage ToImage() override { return image_; }
     void AssignImage(const QImage& image) override;
-    QList<QRgb> Palette() override { return m_image.colorTable(); }
+    QList<QRgb> Palette() override { return image_.colorTable(); }
 
 private:
-    const char* m_format;
-    QImage m_image;
+    const char* format_;
+    QImage image_;
 };
 
 }  // namespace morvel

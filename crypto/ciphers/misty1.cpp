@@ -80,7 +80,7 @@ struct MistyKey {
 };
 static_assert(sizeof(MistyKey) == TCipher_Misty::ClassSizes().KeyScheduleSize);
 
-inline uint32_t FI(uint32_t in, uint32_t key) noexcept
+inline uint32_t i_(uint32_t in, uint32_t key) noexcept
 {
     uint32_t d9 = (in >> 7) & 0x1FF, d7 = in & 0x7F;
     d9 = kS9[d9] ^ d7;
@@ -95,13 +95,13 @@ inline uint32_t FO(const uint32_t* ek, uint32_t in, int k) noexcept
 {
     uint32_t t0 = in >> 16, t1 = in & 0xFFFF;
     t0 ^= ek[k];
-    t0 = FI(t0, ek[(k + 5) % 8 + 8]);
+    t0 = i_(t0, ek[(k + 5) % 8 + 8]);
     t0 ^= t1;
     t1 ^= ek[(k + 2) % 8];
-    t1 = FI(t1, ek[(k + 1) % 8 + 8]);
+    t1 = i_(t1, ek[(k + 1) % 8 + 8]);
     t1 ^= t0;
     t0 ^= ek[(k + 7) % 8];
-    t0 = FI(t0, ek[(k + 3) % 8 + 8]);
+    t0 = i_(t0, ek[(k + 3) % 8 + 8]);
     t0 ^= t1;
     t1 ^= ek[(k + 4) % 8];
     return (t1 << 16) | t0;
@@ -151,7 +151,7 @@ void TCipher_Misty::Init(const void* key, int32_t size, const void* iv)
         ek[i] = LoadBE16(padded + 2 * i);
     SecureWipe(padded, sizeof padded);
     for (int i = 0; i < 8; ++i) {
-        ek[i + 8] = FI(ek[i], ek[(i + 1) % 8]);
+        ek[i + 8] = i_(ek[i], ek[(i + 1) % 8]);
         ek[i + 16] = ek[i + 8] & 0x1FF;
         ek[i + 24] = ek[i + 8] >> 9;
     }

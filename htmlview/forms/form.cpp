@@ -127,7 +127,7 @@ void ThtmlForm::SubmitTheForm(const std::string& extra)
     if (!host.Events().Handles(veFormSubmit))
         return;
     // The values are taken now, as the user saw them.
-    auto submit = [&host, token = std::weak_ptr<int>(FToken), action = FormAction, target = FormTarget,
+    auto submit = [&host, token = std::weak_ptr<int>(token_), action = FormAction, target = FormTarget,
                       encType = FormEncType, method = FormMethod, results = Submission(extra)] {
         // A page freed meanwhile takes its host's form handler with it.
         if (!token.expired())

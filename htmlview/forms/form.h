@@ -57,7 +57,7 @@ public:
 
 private:
     // Lives as long as the form; a posted submission checks it first.
-    std::shared_ptr<int> FToken = std::make_shared<int>(0);
+    std::shared_ptr<int> token_ = std::make_shared<int>(0);
 };
 
 enum TFormElement : int { feInput, feSelect, feTextArea };

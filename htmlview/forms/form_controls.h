@@ -46,7 +46,7 @@ public:
     void ImageClick();
 
 private:
-    std::shared_ptr<int> FAlive = std::make_shared<int>(0);
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // INPUT text, password and every unknown TYPE.
@@ -69,7 +69,7 @@ protected:
     void Measure() override;
 
 private:
-    std::string FText;
+    std::string text_;
 };
 
 // INPUT submit, reset and button.
@@ -111,7 +111,7 @@ protected:
     virtual QAbstractButton* Button() const = 0;
 
 private:
-    bool FChecked = false;
+    bool checked_ = false;
 };
 
 class TCheckBoxFormControlObj : public TCheckFormControlObj {
@@ -143,8 +143,8 @@ protected:
     QAbstractButton* Button() const override;
 
 private:
-    QPointer<QAbstractButton> FRadio;
-    TColor FPanelColor = clBtnFace;
+    QPointer<QAbstractButton> radio_;
+    TColor panelColor_ = clBtnFace;
 };
 
 // One OPTION of a SELECT.
@@ -188,9 +188,9 @@ protected:
     // Option text shown in a widget.
     QString ItemText(int index) const;
 
-    bool FResetDone = false;
-    std::vector<bool> FSelected;
-    int FItemIndex = -1;
+    bool resetDone_ = false;
+    std::vector<bool> selected_;
+    int itemIndex_ = -1;
 };
 
 // SELECT otherwise: a drop-down list.
@@ -232,8 +232,8 @@ protected:
     void Measure() override;
 
 private:
-    bool FResetDone = false;
-    std::vector<std::string> FLines;
+    bool resetDone_ = false;
+    std::vector<std::string> lines_;
 };
 
 } // namespace morvel::htmlview

@@ -35,8 +35,8 @@ public:
     // Null until the control was first placed.
     QWidget* GetControl() override;
     void SizeControl() override;
-    int Width() const override { return FWidth; }
-    int Height() const override { return FHeight; }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
     void ShowAt(int x, int y) override;
     void Hide() override;
     void MoveOffScreen() override;
@@ -50,7 +50,7 @@ protected:
     virtual QWidget* CreateWidget(QWidget* parent) = 0;
     // The widget that takes the focus.
     virtual QWidget* FocusWidget() const;
-    // Sets FWidth and FHeight (SizeControl).
+    // Sets width_ and height_ (SizeControl).
     virtual void Measure() = 0;
 
     // Focus changes (and, with clicks, mouse clicks) of a widget reach the
@@ -61,12 +61,12 @@ protected:
     template <class Fn>
     auto Guarded(Fn fn)
     {
-        return [alive = std::weak_ptr<int>(FAlive), fn]() mutable {
+        return [alive = std::weak_ptr<int>(alive_), fn]() mutable {
             if (!alive.expired())
                 fn();
         };
     }
-    std::weak_ptr<int> Token() const { return FAlive; }
+    std::weak_ptr<int> Token() const { return alive_; }
 
     // The font of text controls: the document's pre-formatted font at 10
     // points; captions use the viewer's control font.
@@ -78,15 +78,15 @@ protected:
     QString ToWidgetText(const std::string& text) const;
     std::string FromWidgetText(const QString& text) const;
 
-    int FWidth = 0;
-    int FHeight = 0;
+    int width_ = 0;
+    int height_ = 0;
 
 private:
     bool EnsureWidget();
     void Entered();
 
-    QPointer<QWidget> FWidget;
-    std::shared_ptr<int> FAlive = std::make_shared<int>(0);
+    QPointer<QWidget> widget_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // a * b + c clamped to 0..MaxControlExtent.

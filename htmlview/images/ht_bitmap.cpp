@@ -9,9 +9,9 @@ void ThtBitmap::StretchDraw(TCanvas& canvas, const QRect& target, const QRect& s
     if (Bitmap.isNull() || target.isEmpty())
         return;
     if (IsMasked && !TransparencyMask.isNull()) {
-        if (FComposite.isNull())
-            FComposite = MaskedToAlpha(Bitmap, TransparencyMask);
-        canvas.DrawImage(target, FComposite, source);
+        if (composite_.isNull())
+            composite_ = MaskedToAlpha(Bitmap, TransparencyMask);
+        canvas.DrawImage(target, composite_, source);
     } else {
         canvas.DrawImage(target, Bitmap, source);
     }

@@ -19,7 +19,7 @@ public:
     void StretchDraw(TCanvas& canvas, const QRect& target, const QRect& source) const;
 
 private:
-    mutable QImage FComposite; // the bitmap with its mask as alpha, made on first use
+    mutable QImage composite_; // the bitmap with its mask as alpha, made on first use
 };
 
 } // namespace morvel::htmlview

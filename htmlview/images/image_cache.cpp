@@ -20,21 +20,21 @@ auto LowerBound(Entries& entries, const std::string& key)
 
 int TStringBitmapList::IndexOf(const std::string& key) const
 {
-    const auto it = LowerBound(FEntries, key);
-    if (it == FEntries.end() || it->first != key)
+    const auto it = LowerBound(entries_, key);
+    if (it == entries_.end() || it->first != key)
         return -1;
-    return int(it - FEntries.begin());
+    return int(it - entries_.begin());
 }
 
 bool TStringBitmapList::AddCacheEntry(const std::string& key, std::unique_ptr<TBitmapItem>& item)
 {
     if (!item)
         return false;
-    const auto it = LowerBound(FEntries, key);
-    if (it != FEntries.end() && it->first == key)
+    const auto it = LowerBound(entries_, key);
+    if (it != entries_.end() && it->first == key)
         return false;
     ++item->UsageCount;
-    FEntries.emplace(it, key, std::move(item));
+    entries_.emplace(it, key, std::move(item));
     return true;
 }
 
@@ -42,12 +42,12 @@ void TStringBitmapList::ReleaseEntry(const std::string& key)
 {
     const int index = IndexOf(key);
     if (index >= 0)
-        --FEntries[size_t(index)].second->UsageCount;
+        --entries_[size_t(index)].second->UsageCount;
 }
 
 void TStringBitmapList::DropUnusedOlderThan(int age)
 {
-    std::erase_if(FEntries, [age](const auto& entry) {
+    std::erase_if(entries_, [age](const auto& entry) {
         return entry.second->AccessCount > age && entry.second->UsageCount <= 0;
     });
 }
@@ -55,12 +55,12 @@ void TStringBitmapList::DropUnusedOlderThan(int age)
 void TStringBitmapList::SetCacheLimit(int n)
 {
     DropUnusedOlderThan(n);
-    FMaxCache = n;
+    maxCache_ = n;
 }
 
 TBitmapItem* TStringBitmapList::FetchEntry(int index)
 {
-    TBitmapItem* item = FEntries.at(size_t(index)).second.get();
+    TBitmapItem* item = entries_.at(size_t(index)).second.get();
     item->AccessCount = 0;
     ++item->UsageCount;
     return item;
@@ -68,19 +68,19 @@ TBitmapItem* TStringBitmapList::FetchEntry(int index)
 
 void TStringBitmapList::AgeCache()
 {
-    for (auto& entry : FEntries)
+    for (auto& entry : entries_)
         ++entry.second->AccessCount;
-    DropUnusedOlderThan(FMaxCache);
+    DropUnusedOlderThan(maxCache_);
 }
 
 void TStringBitmapList::PurgeUnused()
 {
-    std::erase_if(FEntries, [](const auto& entry) { return entry.second->UsageCount < 1; });
+    std::erase_if(entries_, [](const auto& entry) { return entry.second->UsageCount < 1; });
 }
 
 void TStringBitmapList::Clear()
 {
-    FEntries.clear();
+    entries_.clear();
 }
 
 TStringBitmapList& ImageCache()

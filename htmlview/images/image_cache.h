@@ -30,10 +30,10 @@ class TStringBitmapList {
 public:
     static constexpr int InitialLimit = 4;
 
-    int Count() const { return int(FEntries.size()); }
-    int MaxCache() const { return FMaxCache; }
-    const std::string& Key(int index) const { return FEntries.at(size_t(index)).first; }
-    const TBitmapItem& Item(int index) const { return *FEntries.at(size_t(index)).second; }
+    int Count() const { return int(entries_.size()); }
+    int MaxCache() const { return maxCache_; }
+    const std::string& Key(int index) const { return entries_.at(size_t(index)).first; }
+    const TBitmapItem& Item(int index) const { return *entries_.at(size_t(index)).second; }
     // Index of the key in the sorted list, -1 when absent.
     int IndexOf(const std::string& key) const;
 
@@ -54,8 +54,8 @@ public:
 private:
     void DropUnusedOlderThan(int age);
 
-    std::vector<std::pair<std::string, std::unique_ptr<TBitmapItem>>> FEntries; // sorted by key
-    int FMaxCache = InitialLimit;
+    std::vector<std::pair<std::string, std::unique_ptr<TBitmapItem>>> entries_; // sorted by key
+    int maxCache_ = InitialLimit;
 };
 
 // The cache of the process, shared by every viewer (main thread only).

@@ -21,45 +21,45 @@ int Clamp(int v)
 TMapRegion TMapRegion::Rectangle(int left, int top, int right, int bottom)
 {
     TMapRegion region;
-    region.FKind = Kind::Rectangle;
-    region.FLeft = Clamp(std::min(left, right));
-    region.FRight = Clamp(std::max(left, right));
-    region.FTop = Clamp(std::min(top, bottom));
-    region.FBottom = Clamp(std::max(top, bottom));
+    region.kind_ = Kind::Rectangle;
+    region.left_ = Clamp(std::min(left, right));
+    region.right_ = Clamp(std::max(left, right));
+    region.top_ = Clamp(std::min(top, bottom));
+    region.bottom_ = Clamp(std::max(top, bottom));
     return region;
 }
 
 TMapRegion TMapRegion::Ellipse(int left, int top, int right, int bottom)
 {
     TMapRegion region = Rectangle(left, top, right, bottom);
-    region.FKind = Kind::Ellipse;
+    region.kind_ = Kind::Ellipse;
     return region;
 }
 
 TMapRegion TMapRegion::Polygon(std::vector<QPoint> points)
 {
     TMapRegion region;
-    region.FKind = Kind::Polygon;
+    region.kind_ = Kind::Polygon;
     for (QPoint& p : points)
         p = QPoint(Clamp(p.x()), Clamp(p.y()));
-    region.FPoints = std::move(points);
+    region.points_ = std::move(points);
     return region;
 }
 
 bool TMapRegion::Contains(int x, int y) const
 {
-    switch (FKind) {
+    switch (kind_) {
     case Kind::Rectangle:
-        return x >= FLeft && x < FRight && y >= FTop && y < FBottom;
+        return x >= left_ && x < right_ && y >= top_ && y < bottom_;
     case Kind::Ellipse: {
-        if (!(x >= FLeft && x < FRight && y >= FTop && y < FBottom))
+        if (!(x >= left_ && x < right_ && y >= top_ && y < bottom_))
             return false;
         // Doubled coordinates put pixel centres and the ellipse centre on
         // integers: (dx / w)^2 + (dy / h)^2 <= 1.
-        const __int128 w = int64_t(FRight) - FLeft;
-        const __int128 h = int64_t(FBottom) - FTop;
-        const __int128 dx = 2 * int64_t(x) + 1 - int64_t(FLeft) - FRight;
-        const __int128 dy = 2 * int64_t(y) + 1 - int64_t(FTop) - FBottom;
+        const __int128 w = int64_t(right_) - left_;
+        const __int128 h = int64_t(bottom_) - top_;
+        const __int128 dx = 2 * int64_t(x) + 1 - int64_t(left_) - right_;
+        const __int128 dy = 2 * int64_t(y) + 1 - int64_t(top_) - bottom_;
         return dx * dx * h * h + dy * dy * w * w <= w * w * h * h;
     }
     case Kind::Polygon: {
@@ -67,10 +67,10 @@ bool TMapRegion::Contains(int x, int y) const
         const int64_t px = 2 * int64_t(x) + 1;
         const int64_t py = 2 * int64_t(y) + 1;
         int winding = 0;
-        const size_t n = FPoints.size();
+        const size_t n = points_.size();
         for (size_t i = 0; i < n; ++i) {
-            const int64_t ax = 2 * int64_t(FPoints[i].x()), ay = 2 * int64_t(FPoints[i].y());
-            const QPoint& next = FPoints[(i + 1) % n];
+            const int64_t ax = 2 * int64_t(points_[i].x()), ay = 2 * int64_t(points_[i].y());
+            const QPoint& next = points_[(i + 1) % n];
             const int64_t bx = 2 * int64_t(next.x()), by = 2 * int64_t(next.y());
             const int64_t side = (bx - ax) * (py - ay) - (px - ax) * (by - ay);
             if (ay < py) {

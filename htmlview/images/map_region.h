@@ -19,15 +19,15 @@ public:
     static TMapRegion Ellipse(int left, int top, int right, int bottom);
     static TMapRegion Polygon(std::vector<QPoint> points);
 
-    Kind GetKind() const { return FKind; }
+    Kind GetKind() const { return kind_; }
     bool Contains(int x, int y) const;
 
 private:
     TMapRegion() = default;
 
-    Kind FKind = Kind::Rectangle;
-    int FLeft = 0, FTop = 0, FRight = 0, FBottom = 0;
-    std::vector<QPoint> FPoints;
+    Kind kind_ = Kind::Rectangle;
+    int left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
+    std::vector<QPoint> points_;
 };
 
 } // namespace morvel::htmlview

@@ -9,19 +9,19 @@ namespace morvel::htmlview {
 class TMemoryStream {
 public:
     TMemoryStream() = default;
-    explicit TMemoryStream(QByteArray data) : FData(std::move(data)) {}
+    explicit TMemoryStream(QByteArray data) : data_(std::move(data)) {}
 
     // Null when the stream holds no memory at all.
     const uint8_t* Memory() const
     {
-        return FData.isNull() ? nullptr : reinterpret_cast<const uint8_t*>(FData.constData());
+        return data_.isNull() ? nullptr : reinterpret_cast<const uint8_t*>(data_.constData());
     }
-    int64_t Size() const { return FData.size(); }
-    const QByteArray& Data() const { return FData; }
-    void SetData(QByteArray data) { FData = std::move(data); }
+    int64_t Size() const { return data_.size(); }
+    const QByteArray& Data() const { return data_; }
+    void SetData(QByteArray data) { data_ = std::move(data); }
 
 private:
-    QByteArray FData;
+    QByteArray data_;
 };
 
 } // namespace morvel::htmlview

@@ -6,11 +6,11 @@ namespace morvel::htmlview {
 
 TFastColorLookup::TFastColorLookup(const TPalette& palette)
     : TColorLookup(int(CopyPalette(palette).size()))
-    , FPalette(CopyPalette(palette))
+    , palette_(CopyPalette(palette))
 {
-    FCache.fill(-1);
-    for (size_t i = 0; i < FPalette.size(); ++i) {
-        int16_t& cell = FCache[size_t(CellOf(qRed(FPalette[i]), qGreen(FPalette[i]), qBlue(FPalette[i])))];
+    cache_.fill(-1);
+    for (size_t i = 0; i < palette_.size(); ++i) {
+        int16_t& cell = cache_[size_t(CellOf(qRed(palette_[i]), qGreen(palette_[i]), qBlue(palette_[i])))];
         if (cell == -1)
             cell = int16_t(i);
     }
@@ -19,13 +19,13 @@ TFastColorLookup::TFastColorLookup(const TPalette& palette)
 uint8_t TFastColorLookup::MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed,
     uint8_t& outGreen, uint8_t& outBlue)
 {
-    int16_t& cell = FCache[size_t(CellOf(red, green, blue))];
+    int16_t& cell = cache_[size_t(CellOf(red, green, blue))];
     if (cell == -1) {
         int best = 0;
         int bestDistance = 0x30000;
-        for (size_t i = 0; i < FPalette.size(); ++i) {
-            const int distance = std::abs(qRed(FPalette[i]) - red) + std::abs(qGreen(FPalette[i]) - green)
-                + std::abs(qBlue(FPalette[i]) - blue);
+        for (size_t i = 0; i < palette_.size(); ++i) {
+            const int distance = std::abs(qRed(palette_[i]) - red) + std::abs(qGreen(palette_[i]) - green)
+                + std::abs(qBlue(palette_[i]) - blue);
             if (distance < bestDistance) {
                 bestDistance = distance;
                 best = int(i);
@@ -33,7 +33,7 @@ uint8_t TFastColorLookup::MapColor(uint8_t red, uint8_t green, uint8_t blue, uin
         }
         cell = int16_t(best);
     }
-    const QRgb chosen = FPalette.empty() ? qRgb(0, 0, 0) : FPalette[size_t(cell)];
+    const QRgb chosen = palette_.empty() ? qRgb(0, 0, 0) : palette_[size_t(cell)];
     outRed = uint8_t(qRed(chosen));
     outGreen = uint8_t(qGreen(chosen));
     outBlue = uint8_t(qBlue(chosen));

@@ -10,16 +10,16 @@ namespace morvel::htmlview {
 
 class TColorLookup {
 public:
-    explicit TColorLookup(int colors) : FColors(colors) {}
+    explicit TColorLookup(int colors) : colors_(colors) {}
     virtual ~TColorLookup() = default;
 
-    int Colors() const { return FColors; }
+    int Colors() const { return colors_; }
     // The palette index for the colour; the out values are that entry's colour.
     virtual uint8_t MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
         uint8_t& outBlue) = 0;
 
 private:
-    int FColors;
+    int colors_;
 };
 
 // Linear search by |dR| + |dG| + |dB| behind a cache of 5-5-5 cells: the
@@ -33,8 +33,8 @@ public:
 private:
     static int CellOf(int red, int green, int blue) { return (blue >> 3) << 10 | (green >> 3) << 5 | red >> 3; }
 
-    TPalette FPalette;
-    std::array<int16_t, 32768> FCache;
+    TPalette palette_;
+    std::array<int16_t, 32768> cache_;
 };
 
 // The 216-colour cube of MakeCubePalette, by arithmetic.

@@ -85,36 +85,36 @@ void DIBSizes(const QImage& bitmap, TPixelFormat format, int& infoHeaderSize, in
 }
 
 TDIBReader::TDIBReader(const QImage& bitmap)
-    : FPixels(bitmap.convertToFormat(QImage::Format_RGB888))
+    : pixels_(bitmap.convertToFormat(QImage::Format_RGB888))
 {
-    if (FPixels.isNull() && !bitmap.isNull())
+    if (pixels_.isNull() && !bitmap.isNull())
         throw EOutOfMemory("Failed to allocate memory for GIF DIB");
 }
 
 const uint8_t* TDIBReader::ScanLine(int row) const
 {
-    if (row < 0 || row >= FPixels.height())
+    if (row < 0 || row >= pixels_.height())
         throw EInvalidGraphicOperation("Scan line index out of range");
-    return FPixels.constScanLine(row);
+    return pixels_.constScanLine(row);
 }
 
 TDIBWriter::TDIBWriter(QImage& bitmap)
-    : FBitmap(bitmap)
+    : bitmap_(bitmap)
 {
 }
 
 uint8_t* TDIBWriter::ScanLine(int row)
 {
-    if (!FHasDIB) {
-        if (FBitmap.isNull())
+    if (!hasDIB_) {
+        if (bitmap_.isNull())
             throw GIFException("Bitmap image is not valid");
-        if (FBitmap.format() != QImage::Format_Indexed8)
+        if (bitmap_.format() != QImage::Format_Indexed8)
             throw GIFException("Invalid pixel format");
-        FHasDIB = true;
+        hasDIB_ = true;
     }
-    if (row < 0 || row >= FBitmap.height())
+    if (row < 0 || row >= bitmap_.height())
         throw EInvalidGraphicOperation("Scan line index out of range");
-    return FBitmap.scanLine(row);
+    return bitmap_.scanLine(row);
 }
 
 } // namespace morvel::htmlview

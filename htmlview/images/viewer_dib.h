@@ -37,13 +37,13 @@ void DIBSizes(const QImage& bitmap, TPixelFormat format, int& infoHeaderSize, in
 class TDIBReader {
 public:
     explicit TDIBReader(const QImage& bitmap);
-    int Width() const { return FPixels.width(); }
-    int Height() const { return FPixels.height(); }
+    int Width() const { return pixels_.width(); }
+    int Height() const { return pixels_.height(); }
     // Three bytes per pixel: red, green, blue.
     const uint8_t* ScanLine(int row) const;
 
 private:
-    QImage FPixels;
+    QImage pixels_;
 };
 
 // 8-bit rows of a picture whose size and colour table are already set.
@@ -53,8 +53,8 @@ public:
     uint8_t* ScanLine(int row);
 
 private:
-    QImage& FBitmap;
-    bool FHasDIB = false;
+    QImage& bitmap_;
+    bool hasDIB_ = false;
 };
 
 } // namespace morvel::htmlview

@@ -14,20 +14,20 @@ public:
     TDitherEngine(int width, TColorLookup& lookup);
     virtual ~TDitherEngine() = default;
 
-    int Column() const { return FColumn; }
-    int Direction() const { return FDirection; }
+    int Column() const { return column_; }
+    int Direction() const { return direction_; }
 
     virtual uint8_t DitherPixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
         uint8_t& outBlue);
     virtual void StartNextRow();
 
 protected:
-    void AdvanceColumn() { FColumn += FDirection; }
+    void AdvanceColumn() { column_ += direction_; }
 
-    TColorLookup& FLookup;
-    int FWidth;
-    int FDirection = 1;
-    int FColumn = 0;
+    TColorLookup& lookup_;
+    int width_;
+    int direction_ = 1;
+    int column_ = 0;
 };
 
 // One error row per channel of width + 2 cells, read one cell ahead of the
@@ -49,8 +49,8 @@ private:
         int BelowBehind = 0; // P
     };
 
-    std::array<Channel, 3> FChannels;
-    int FPointer = 0;
+    std::array<Channel, 3> channels_;
+    int pointer_ = 0;
 };
 
 } // namespace morvel::htmlview

@@ -16,13 +16,13 @@ TViewerGif::TViewerGif(const TGif& gif)
     bitmap->Bitmap = std::move(strip.Bitmap);
     bitmap->TransparencyMask = std::move(strip.Mask);
     bitmap->IsMasked = !bitmap->TransparencyMask.isNull();
-    FStrip = std::move(bitmap);
+    strip_ = std::move(bitmap);
 
-    FAnimated = gif.Images.size() > 1;
-    FWidth = gif.Screen.Width;
-    FHeight = gif.Screen.Height;
-    FNumIterations = gif.LoopCount >= 1 ? gif.LoopCount : 0;
-    FTransparent = gif.AnyTransparent();
+    animated_ = gif.Images.size() > 1;
+    width_ = gif.Screen.Width;
+    height_ = gif.Screen.Height;
+    numIterations_ = gif.LoopCount >= 1 ? gif.LoopCount : 0;
+    transparent_ = gif.AnyTransparent();
     for (const TGifImageDescriptor& image : gif.Images) {
         TgfFrame frame;
         frame.Disposal = image.Disposal();
@@ -31,99 +31,99 @@ TViewerGif::TViewerGif(const TGif& gif)
         frame.Width = image.ClipWidth;
         frame.Height = image.ClipHeight;
         frame.Delay = std::max(30, 10 * image.Delay());
-        FFrames.push_back(frame);
+        frames_.push_back(frame);
     }
 }
 
 TViewerGif::TViewerGif(const TViewerGif& source)
     : Visible(source.Visible)
-    , FStrip(source.FStrip)
-    , FFrames(source.FFrames)
-    , FAnimated(source.FAnimated)
-    , FCurrentFrame(1)
-    , FWidth(source.FWidth)
-    , FHeight(source.FHeight)
-    , FNumIterations(source.FNumIterations)
-    , FTransparent(source.FTransparent)
-    , FAnimate(source.FAnimate)
-    , FCurrentIteration(1)
-    , FLastTime(source.FLastTime)
-    , FCurrentDelay(source.FCurrentDelay)
-    , FIsCopy(true)
+    , strip_(source.strip_)
+    , frames_(source.frames_)
+    , animated_(source.animated_)
+    , currentFrame_(1)
+    , width_(source.width_)
+    , height_(source.height_)
+    , numIterations_(source.numIterations_)
+    , transparent_(source.transparent_)
+    , animate_(source.animate_)
+    , currentIteration_(1)
+    , lastTime_(source.lastTime_)
+    , currentDelay_(source.currentDelay_)
+    , isCopy_(true)
 {
 }
 
 void TViewerGif::SetAnimate(bool animate)
 {
-    if (animate == FAnimate)
+    if (animate == animate_)
         return;
-    FAnimate = animate;
-    FCurrentIteration = 1;
+    animate_ = animate;
+    currentIteration_ = 1;
     if (animate && NumFrames() > 1) {
-        FCurrentDelay = std::max(FFrames[size_t(FCurrentFrame - 1)].Delay, 1);
-        FLastTime = ViewerMilliseconds();
+        currentDelay_ = std::max(frames_[size_t(currentFrame_ - 1)].Delay, 1);
+        lastTime_ = ViewerMilliseconds();
     }
 }
 
 void TViewerGif::SetCurrentFrame(int frame)
 {
-    if (frame == FCurrentFrame)
+    if (frame == currentFrame_)
         return;
     if (frame > NumFrames())
-        FCurrentFrame = 1;
+        currentFrame_ = 1;
     else if (frame < 1)
-        FCurrentFrame = NumFrames();
+        currentFrame_ = NumFrames();
     else
-        FCurrentFrame = frame;
+        currentFrame_ = frame;
 }
 
 bool TViewerGif::StepAnimation()
 {
-    if (!FAnimate || FFrames.empty())
+    if (!animate_ || frames_.empty())
         return false;
     const uint32_t now = ViewerMilliseconds();
-    if (now - FLastTime < uint32_t(FCurrentDelay))
+    if (now - lastTime_ < uint32_t(currentDelay_))
         return false;
-    FLastTime = now;
-    if (FCurrentFrame >= NumFrames()) {
-        if (FNumIterations > 0 && FCurrentIteration >= FNumIterations) {
-            FAnimate = false; // the last frame stays shown
+    lastTime_ = now;
+    if (currentFrame_ >= NumFrames()) {
+        if (numIterations_ > 0 && currentIteration_ >= numIterations_) {
+            animate_ = false; // the last frame stays shown
             return false;
         }
-        ++FCurrentIteration;
+        ++currentIteration_;
     }
-    ++FCurrentFrame;
-    if (FCurrentFrame > NumFrames() || FCurrentFrame < 1)
-        FCurrentFrame = 1;
-    FCurrentDelay = std::max(FFrames[size_t(FCurrentFrame - 1)].Delay, 1);
+    ++currentFrame_;
+    if (currentFrame_ > NumFrames() || currentFrame_ < 1)
+        currentFrame_ = 1;
+    currentDelay_ = std::max(frames_[size_t(currentFrame_ - 1)].Delay, 1);
     return true;
 }
 
 void TViewerGif::DrawFrame(TCanvas& canvas, int x, int y, int width, int height)
 {
-    FLastRect = QRect(x, y, width, height);
-    if (!Visible || FFrames.empty())
+    lastRect_ = QRect(x, y, width, height);
+    if (!Visible || frames_.empty())
         return;
-    const QRect source((FCurrentFrame - 1) * FWidth, 0, FWidth, FHeight);
-    FStrip->StretchDraw(canvas, FLastRect, source);
+    const QRect source((currentFrame_ - 1) * width_, 0, width_, height_);
+    strip_->StretchDraw(canvas, lastRect_, source);
 }
 
 const QImage& TViewerGif::FirstFrameBitmap()
 {
-    if (!FFirstFrame) {
-        FFirstFrame = FStrip->Bitmap.copy(0, 0, FWidth, FHeight);
-        if (!FStrip->TransparencyMask.isNull())
-            FFirstFrameMask = FStrip->TransparencyMask.copy(0, 0, FWidth, FHeight);
+    if (!firstFrame_) {
+        firstFrame_ = strip_->Bitmap.copy(0, 0, width_, height_);
+        if (!strip_->TransparencyMask.isNull())
+            firstFrameMask_ = strip_->TransparencyMask.copy(0, 0, width_, height_);
     }
-    return *FFirstFrame;
+    return *firstFrame_;
 }
 
 const QImage* TViewerGif::FirstFrameMask()
 {
-    if (!FTransparent)
+    if (!transparent_)
         return nullptr;
     FirstFrameBitmap();
-    return FFirstFrameMask.isNull() ? nullptr : &FFirstFrameMask;
+    return firstFrameMask_.isNull() ? nullptr : &firstFrameMask_;
 }
 
 std::unique_ptr<TViewerGif> LoadGIFStream(const uint8_t* data, size_t size, bool& singleFrame)

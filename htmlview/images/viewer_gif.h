@@ -31,26 +31,26 @@ public:
     TViewerGif(const TViewerGif& source);
     TViewerGif& operator=(const TViewerGif&) = delete;
 
-    bool Animated() const { return FAnimated; }
-    int CurrentFrame() const { return FCurrentFrame; }
-    int NumFrames() const { return int(FFrames.size()); }
-    int Width() const { return FWidth; }
-    int Height() const { return FHeight; }
+    bool Animated() const { return animated_; }
+    int CurrentFrame() const { return currentFrame_; }
+    int NumFrames() const { return int(frames_.size()); }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
     // 0 animates for ever.
-    int NumIterations() const { return FNumIterations; }
-    int CurrentIteration() const { return FCurrentIteration; }
-    bool IsTransparent() const { return FTransparent; }
-    bool IsCopy() const { return FIsCopy; }
-    const ThtBitmap& Strip() const { return *FStrip; }
-    const std::vector<TgfFrame>& Frames() const { return FFrames; }
-    QRect LastDrawnRect() const { return FLastRect; }
-    int CurrentDelay() const { return FCurrentDelay; }
+    int NumIterations() const { return numIterations_; }
+    int CurrentIteration() const { return currentIteration_; }
+    bool IsTransparent() const { return transparent_; }
+    bool IsCopy() const { return isCopy_; }
+    const ThtBitmap& Strip() const { return *strip_; }
+    const std::vector<TgfFrame>& Frames() const { return frames_; }
+    QRect LastDrawnRect() const { return lastRect_; }
+    int CurrentDelay() const { return currentDelay_; }
 
     bool Visible = true;
     // Set by the document when it draws the image, read by its timer.
     bool ShowIt = false;
 
-    bool Animate() const { return FAnimate; }
+    bool Animate() const { return animate_; }
     void SetAnimate(bool animate);
     void SetCurrentFrame(int frame);
     // One tick of the document's timer: advances when the current frame's
@@ -65,22 +65,22 @@ public:
     const QImage* FirstFrameMask();
 
 private:
-    std::shared_ptr<const ThtBitmap> FStrip;
-    std::vector<TgfFrame> FFrames;
-    bool FAnimated = false;
-    int FCurrentFrame = 1;
-    int FWidth = 0;
-    int FHeight = 0;
-    int FNumIterations = 0;
-    bool FTransparent = false;
-    bool FAnimate = false;
-    int FCurrentIteration = 1;
-    uint32_t FLastTime = 0;
-    int FCurrentDelay = 0;
-    QRect FLastRect;
-    bool FIsCopy = false;
-    std::optional<QImage> FFirstFrame;
-    QImage FFirstFrameMask;
+    std::shared_ptr<const ThtBitmap> strip_;
+    std::vector<TgfFrame> frames_;
+    bool animated_ = false;
+    int currentFrame_ = 1;
+    int width_ = 0;
+    int height_ = 0;
+    int numIterations_ = 0;
+    bool transparent_ = false;
+    bool animate_ = false;
+    int currentIteration_ = 1;
+    uint32_t lastTime_ = 0;
+    int currentDelay_ = 0;
+    QRect lastRect_;
+    bool isCopy_ = false;
+    std::optional<QImage> firstFrame_;
+    QImage firstFrameMask_;
 };
 
 // The image of a GIF file in memory, or null on any error (no message).

@@ -47,7 +47,7 @@ const char* GifErrorText(TGifError error)
 
 EGifError::EGifError(TGifError error, const std::string& text)
     : EInvalidGraphicOperation("TGif: " + text)
-    , FError(error)
+    , error_(error)
 {
 }
 

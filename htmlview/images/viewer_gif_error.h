@@ -42,10 +42,10 @@ const char* GifErrorText(TGifError error);
 class EGifError : public EInvalidGraphicOperation {
 public:
     EGifError(TGifError error, const std::string& text);
-    TGifError Error() const { return FError; }
+    TGifError Error() const { return error_; }
 
 private:
-    TGifError FError;
+    TGifError error_;
 };
 
 [[noreturn]] void RaiseGifError(TGifError error);

@@ -17,78 +17,78 @@ constexpr int PassStep[4]  = {8, 8, 4, 2};
 // LSB-first codes over the data; past its end zero bits are supplied.
 class BitReader {
 public:
-    BitReader(const uint8_t* data, size_t size) : FData(data), FSize(size), FBits(uint64_t(size) * 8) {}
+    BitReader(const uint8_t* data, size_t size) : data_(data), size_(size), bits_(uint64_t(size) * 8) {}
 
-    bool Exhausted() const { return FPos >= FBits; }
+    bool Exhausted() const { return pos_ >= bits_; }
     // The last code read needed bits past the end of the data.
-    bool RanShort() const { return FPos > FBits; }
+    bool RanShort() const { return pos_ > bits_; }
 
     int Read(int width)
     {
-        while (FCount < width) {
-            const uint32_t byte = FNext < FSize ? FData[FNext] : 0;
-            ++FNext;
-            FAccumulator |= byte << FCount;
-            FCount += 8;
+        while (count_ < width) {
+            const uint32_t byte = next_ < size_ ? data_[next_] : 0;
+            ++next_;
+            accumulator_ |= byte << count_;
+            count_ += 8;
         }
-        const int code = int(FAccumulator & ((1u << width) - 1));
-        FAccumulator >>= width;
-        FCount -= width;
-        FPos += uint64_t(width);
+        const int code = int(accumulator_ & ((1u << width) - 1));
+        accumulator_ >>= width;
+        count_ -= width;
+        pos_ += uint64_t(width);
         return code;
     }
 
 private:
-    const uint8_t* FData;
-    size_t FSize;
-    uint64_t FBits;
-    uint64_t FPos = 0;
-    size_t FNext = 0;
-    uint32_t FAccumulator = 0;
-    int FCount = 0;
+    const uint8_t* data_;
+    size_t size_;
+    uint64_t bits_;
+    uint64_t pos_ = 0;
+    size_t next_ = 0;
+    uint32_t accumulator_ = 0;
+    int count_ = 0;
 };
 
 } // namespace
 
 TGifPixelPlacer::TGifPixelPlacer(int width, int height, bool interlaced, int clipWidth, int clipHeight,
     uint8_t* pixels)
-    : FWidth(width)
-    , FHeight(height)
-    , FInterlaced(interlaced)
-    , FClipWidth(clipWidth)
-    , FClipHeight(clipHeight)
-    , FPixels(pixels)
+    : width_(width)
+    , height_(height)
+    , interlaced_(interlaced)
+    , clipWidth_(clipWidth)
+    , clipHeight_(clipHeight)
+    , pixels_(pixels)
 {
     // A frame without rows or columns can take nothing (and has no row to
     // step to, which would never end).
-    FFinished = width <= 0 || height <= 0;
+    finished_ = width <= 0 || height <= 0;
 }
 
 void TGifPixelPlacer::Put(uint8_t index)
 {
-    if (FFinished)
+    if (finished_)
         return;
-    if (FX < FClipWidth && FY < FClipHeight)
-        FPixels[size_t(FY) * size_t(FClipWidth) + size_t(FX)] = index;
-    if (++FX >= FWidth) {
-        FX = 0;
+    if (x_ < clipWidth_ && y_ < clipHeight_)
+        pixels_[size_t(y_) * size_t(clipWidth_) + size_t(x_)] = index;
+    if (++x_ >= width_) {
+        x_ = 0;
         NextRow();
     }
 }
 
 void TGifPixelPlacer::NextRow()
 {
-    if (!FInterlaced) {
-        if (++FY >= FHeight)
-            FFinished = true;
+    if (!interlaced_) {
+        if (++y_ >= height_)
+            finished_ = true;
         return;
     }
-    FY += PassStep[FPass];
+    y_ += PassStep[pass_];
     // Passes without rows are skipped; pass 0 always has row 0, so this
     // ends within one round.
-    while (FY >= FHeight) {
-        FPass = (FPass + 1) % 4;
-        FY = PassStart[FPass];
+    while (y_ >= height_) {
+        pass_ = (pass_ + 1) % 4;
+        y_ = PassStart[pass_];
     }
 }
 
@@ -96,14 +96,14 @@ void TGifLzwDecoder::OutputString(int code, TGifPixelPlacer& placer)
 {
     if (placer.Finished())
         return;
-    const int length = FLength[size_t(code)];
+    const int length = length_[size_t(code)];
     int current = code;
     for (int i = length - 1; i >= 0; --i) {
-        FStack[size_t(i)] = FSuffix[size_t(current)];
-        current = FPrefix[size_t(current)];
+        stack_[size_t(i)] = suffix_[size_t(current)];
+        current = prefix_[size_t(current)];
     }
     for (int i = 0; i < length; ++i)
-        placer.Put(FStack[size_t(i)]);
+        placer.Put(stack_[size_t(i)]);
 }
 
 void TGifLzwDecoder::Decode(const uint8_t* data, size_t size, int minCodeSize, TGifPixelPlacer& placer)
@@ -113,10 +113,10 @@ void TGifLzwDecoder::Decode(const uint8_t* data, size_t size, int minCodeSize, T
     const int clearCode = 1 << minCodeSize;
     const int endCode = clearCode + 1;
     for (int root = 0; root < clearCode; ++root) {
-        FPrefix[size_t(root)] = 0;
-        FSuffix[size_t(root)] = uint8_t(root);
-        FFirst[size_t(root)] = uint8_t(root);
-        FLength[size_t(root)] = 1;
+        prefix_[size_t(root)] = 0;
+        suffix_[size_t(root)] = uint8_t(root);
+        first_[size_t(root)] = uint8_t(root);
+        length_[size_t(root)] = 1;
     }
 
     BitReader in(data, size);
@@ -129,10 +129,10 @@ void TGifLzwDecoder::Decode(const uint8_t* data, size_t size, int minCodeSize, T
     const auto addEntry = [&](int prefix, uint8_t suffix) {
         if (nextFree >= MaxCodes)
             return;
-        FPrefix[size_t(nextFree)] = uint16_t(prefix);
-        FSuffix[size_t(nextFree)] = suffix;
-        FFirst[size_t(nextFree)] = FFirst[size_t(prefix)];
-        FLength[size_t(nextFree)] = uint16_t(FLength[size_t(prefix)] + 1);
+        prefix_[size_t(nextFree)] = uint16_t(prefix);
+        suffix_[size_t(nextFree)] = suffix;
+        first_[size_t(nextFree)] = first_[size_t(prefix)];
+        length_[size_t(nextFree)] = uint16_t(length_[size_t(prefix)] + 1);
         ++nextFree;
         if (nextFree >= limit && width < 12) {
             limit <<= 1;
@@ -166,10 +166,10 @@ void TGifLzwDecoder::Decode(const uint8_t* data, size_t size, int minCodeSize, T
             RaiseGifError(TGifError::InvalidLzwData);
         } else if (code < nextFree) {
             OutputString(code, placer);
-            addEntry(oldCode, FFirst[size_t(code)]);
+            addEntry(oldCode, first_[size_t(code)]);
             oldCode = code;
         } else if (code == nextFree) {
-            addEntry(oldCode, FFirst[size_t(oldCode)]);
+            addEntry(oldCode, first_[size_t(oldCode)]);
             OutputString(code, placer);
             oldCode = code;
         } else {

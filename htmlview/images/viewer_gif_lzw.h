@@ -20,17 +20,17 @@ public:
 
     void Put(uint8_t index);
     // Nothing more can land in the buffer (rows in order, past the last).
-    bool Finished() const { return FFinished; }
+    bool Finished() const { return finished_; }
 
 private:
     void NextRow();
 
-    int FWidth, FHeight;
-    bool FInterlaced;
-    int FClipWidth, FClipHeight;
-    uint8_t* FPixels;
-    int FX = 0, FY = 0, FPass = 0;
-    bool FFinished = false;
+    int width_, height_;
+    bool interlaced_;
+    int clipWidth_, clipHeight_;
+    uint8_t* pixels_;
+    int x_ = 0, y_ = 0, pass_ = 0;
+    bool finished_ = false;
 };
 
 class TGifLzwDecoder {
@@ -45,11 +45,11 @@ public:
 private:
     void OutputString(int code, TGifPixelPlacer& placer);
 
-    std::array<uint16_t, MaxCodes> FPrefix{};
-    std::array<uint8_t, MaxCodes> FSuffix{};
-    std::array<uint8_t, MaxCodes> FFirst{};
-    std::array<uint16_t, MaxCodes> FLength{};
-    std::array<uint8_t, MaxCodes> FStack{};
+    std::array<uint16_t, MaxCodes> prefix_{};
+    std::array<uint8_t, MaxCodes> suffix_{};
+    std::array<uint8_t, MaxCodes> first_{};
+    std::array<uint16_t, MaxCodes> length_{};
+    std::array<uint8_t, MaxCodes> stack_{};
 };
 
 // Decodes the frame's data into its (clipped, zero-filled) pixel buffer.

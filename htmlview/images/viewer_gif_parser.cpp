@@ -11,15 +11,15 @@ namespace morvel::htmlview {
 
 class TGif::Reader {
 public:
-    Reader(const uint8_t* data, size_t size) : FData(data), FSize(size) {}
+    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
-    bool AtEnd() const { return FPos >= FSize; }
+    bool AtEnd() const { return pos_ >= size_; }
 
     uint8_t Byte()
     {
-        if (FPos >= FSize)
+        if (pos_ >= size_)
             RaiseGifError(TGifError::UnexpectedEndOfFile);
-        return FData[FPos++];
+        return data_[pos_++];
     }
 
     // Little-endian integers of 1 or 2 bytes.
@@ -36,10 +36,10 @@ public:
 
     std::string Bytes(size_t count)
     {
-        if (count > FSize - FPos)
+        if (count > size_ - pos_)
             RaiseGifError(TGifError::UnexpectedEndOfFile);
-        std::string bytes(reinterpret_cast<const char*>(FData + FPos), count);
-        FPos += count;
+        std::string bytes(reinterpret_cast<const char*>(data_ + pos_), count);
+        pos_ += count;
         return bytes;
     }
 
@@ -51,10 +51,10 @@ public:
             const size_t length = Byte();
             if (length == 0)
                 return blocks;
-            if (length > FSize - FPos)
+            if (length > size_ - pos_)
                 RaiseGifError(TGifError::UnexpectedEndOfFile);
-            blocks.emplace_back(reinterpret_cast<const char*>(FData + FPos), qsizetype(length));
-            FPos += length;
+            blocks.emplace_back(reinterpret_cast<const char*>(data_ + pos_), qsizetype(length));
+            pos_ += length;
         }
     }
 
@@ -66,17 +66,17 @@ public:
             const size_t length = Byte();
             if (length == 0)
                 return data;
-            if (length > FSize - FPos)
+            if (length > size_ - pos_)
                 RaiseGifError(TGifError::UnexpectedEndOfFile);
-            data.insert(data.end(), FData + FPos, FData + FPos + length);
-            FPos += length;
+            data.insert(data.end(), data_ + pos_, data_ + pos_ + length);
+            pos_ += length;
         }
     }
 
 private:
-    const uint8_t* FData;
-    size_t FSize;
-    size_t FPos = 0;
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
 };
 
 const TGifGraphicControl* TGifImageDescriptor::GraphicControl() const

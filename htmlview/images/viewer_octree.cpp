@@ -22,24 +22,24 @@ void FillFrom(const TOctreeNode& node, TPalette& table)
 } // namespace
 
 TColorQuantizer::TColorQuantizer(int maxColors, int colorBits)
-    : FMaxColors(maxColors)
-    , FColorBits(std::clamp(colorBits, 1, 8))
+    : maxColors_(maxColors)
+    , colorBits_(std::clamp(colorBits, 1, 8))
 {
 }
 
 void TColorQuantizer::AddColor(uint8_t red, uint8_t green, uint8_t blue)
 {
-    std::unique_ptr<TOctreeNode>* slot = &FRoot;
+    std::unique_ptr<TOctreeNode>* slot = &root_;
     for (int level = 0;; ++level) {
         if (!*slot) {
             *slot = std::make_unique<TOctreeNode>();
             TOctreeNode* created = slot->get();
-            if (level == FColorBits) {
+            if (level == colorBits_) {
                 created->Leaf = true;
-                ++FLeafCount;
+                ++leafCount_;
             } else {
-                created->Next = FReducibleNodes[size_t(level)];
-                FReducibleNodes[size_t(level)] = created;
+                created->Next = reducibleNodes_[size_t(level)];
+                reducibleNodes_[size_t(level)] = created;
             }
         }
         TOctreeNode& node = **slot;
@@ -55,7 +55,7 @@ void TColorQuantizer::AddColor(uint8_t red, uint8_t green, uint8_t blue)
         slot = &node.Children[size_t(index)];
     }
     // Each reduction takes a node off a list, so this ends.
-    while (FLeafCount > FMaxColors && Reduce()) {
+    while (leafCount_ > maxColors_ && Reduce()) {
     }
 }
 
@@ -70,13 +70,13 @@ void TColorQuantizer::AddBitmap(const TDIBReader& reader)
 
 bool TColorQuantizer::Reduce()
 {
-    int level = FColorBits - 1;
-    while (level > 0 && FReducibleNodes[size_t(level)] == nullptr)
+    int level = colorBits_ - 1;
+    while (level > 0 && reducibleNodes_[size_t(level)] == nullptr)
         --level;
-    TOctreeNode* node = FReducibleNodes[size_t(level)];
+    TOctreeNode* node = reducibleNodes_[size_t(level)];
     if (node == nullptr)
         return false;
-    FReducibleNodes[size_t(level)] = node->Next;
+    reducibleNodes_[size_t(level)] = node->Next;
     int children = 0;
     for (auto& child : node->Children) {
         if (!child)
@@ -89,15 +89,15 @@ bool TColorQuantizer::Reduce()
         ++children;
     }
     node->Leaf = true;
-    FLeafCount += 1 - children;
+    leafCount_ += 1 - children;
     return true;
 }
 
 TPalette TColorQuantizer::FillColorTable() const
 {
     TPalette table;
-    if (FRoot)
-        FillFrom(*FRoot, table);
+    if (root_)
+        FillFrom(*root_, table);
     return table;
 }
 

@@ -24,7 +24,7 @@ class TColorQuantizer {
 public:
     TColorQuantizer(int maxColors, int colorBits);
 
-    int LeafCount() const { return FLeafCount; }
+    int LeafCount() const { return leafCount_; }
     void AddBitmap(const TDIBReader& reader);
     void AddColor(uint8_t red, uint8_t green, uint8_t blue);
     // Leaf colours, depth first, children 0 to 7.
@@ -34,11 +34,11 @@ private:
     // False when no node is left to reduce.
     bool Reduce();
 
-    std::unique_ptr<TOctreeNode> FRoot;
-    int FLeafCount = 0;
-    std::array<TOctreeNode*, 8> FReducibleNodes{};
-    int FMaxColors;
-    int FColorBits;
+    std::unique_ptr<TOctreeNode> root_;
+    int leafCount_ = 0;
+    std::array<TOctreeNode*, 8> reducibleNodes_{};
+    int maxColors_;
+    int colorBits_;
 };
 
 // A palette of `colors` entries. With system colours the palette has 256

@@ -45,7 +45,7 @@ int TCell::DoLayout(int y, int firstIndex, int heightAbove, int& curs, int& maxW
     YValue = y;
     StartCurs = curs;
     firstIndex = std::clamp(firstIndex, 0, Count());
-    FSectionTops.resize(size_t(firstIndex), 0);
+    sectionTops_.resize(size_t(firstIndex), 0);
     int height = heightAbove;
     maxWidth = 0;
     int index = firstIndex;
@@ -55,7 +55,7 @@ int TCell::DoLayout(int y, int firstIndex, int heightAbove, int& curs, int& maxW
         int sectionWidth = 0;
         try {
             const int sectionHeight = section->LayOut(y + height, curs, sectionWidth, IMgr);
-            FSectionTops.push_back(height);
+            sectionTops_.push_back(height);
             height += sectionHeight;
             maxWidth = std::max(maxWidth, sectionWidth);
             ++index;
@@ -79,7 +79,7 @@ int TCell::Draw(TCanvas& canvas, const QRect& aRect, int clipWidth, int x, int y
     int bottom = y;
     const int laidOut = std::min(LaidOutCount(), Count());
     for (int i = 0; i < laidOut; ++i)
-        bottom = Items(i)->Draw(canvas, aRect, IMgr, x, y + FSectionTops[size_t(i)]);
+        bottom = Items(i)->Draw(canvas, aRect, IMgr, x, y + sectionTops_[size_t(i)]);
     return bottom;
 }
 

@@ -69,15 +69,15 @@ public:
     void MeasureMinMax(int& minWidth, int& maxWidth);
 
     // Sections laid out by the last layout; later ones have no place yet.
-    int LaidOutCount() const { return int(FSectionTops.size()); }
+    int LaidOutCount() const { return int(sectionTops_.size()); }
     // Top of laid-out section n relative to the cell's top.
-    int SectionTop(int n) const { return FSectionTops.at(size_t(n)); }
+    int SectionTop(int n) const { return sectionTops_.at(size_t(n)); }
 
 private:
     // Where each section was laid out, relative to the cell's top: drawing
     // places sections there, so a section whose height in the flow differs
     // from its own height (a floating table) cannot shift what follows.
-    std::vector<int> FSectionTops;
+    std::vector<int> sectionTops_;
 };
 
 } // namespace morvel::htmlview

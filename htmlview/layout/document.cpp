@@ -52,7 +52,7 @@ bool HasGifExtension(const std::string& name)
 
 TSectionList::TSectionList(TViewerHost& host)
     : TCell(this)
-    , FHost(host)
+    , host_(host)
 {
 }
 
@@ -63,8 +63,8 @@ TSectionList::~TSectionList()
 
 void TSectionList::SetBackground(TColor color)
 {
-    FBackground = color;
-    FHost.BackgroundChanged(this);
+    background_ = color;
+    host_.BackgroundChanged(this);
 }
 
 void TSectionList::SetFonts(const std::string& name, const std::string& preName, bool overLinksActive,
@@ -84,26 +84,26 @@ void TSectionList::SetFonts(const std::string& name, const std::string& preName,
 
 void TSectionList::SetBackgroundBitmap(const std::string& name)
 {
-    if (!FBackgroundKey.empty())
-        ImageCache().ReleaseEntry(FBackgroundKey);
-    FBackgroundKey.clear();
+    if (!backgroundKey_.empty())
+        ImageCache().ReleaseEntry(backgroundKey_);
+    backgroundKey_.clear();
     BackgroundBitmapName = name;
-    FBackgroundBitmap.reset();
-    FBackgroundMask.reset();
-    FBackgroundTried = false;
+    backgroundBitmap_.reset();
+    backgroundMask_.reset();
+    backgroundTried_ = false;
 }
 
 const QImage* TSectionList::GetBackgroundBitmap()
 {
-    if (ShowImages && !BackgroundBitmapName.empty() && !FBackgroundTried && !FBackgroundBitmap) {
-        FBackgroundTried = true;
-        const std::string name = FHost.Events().Handles(veImageRequest) ? FHost.Events().OnExpandImageName(BackgroundBitmapName)
-                                                         : FHost.ExpandLinkFileName(BackgroundBitmapName);
+    if (ShowImages && !BackgroundBitmapName.empty() && !backgroundTried_ && !backgroundBitmap_) {
+        backgroundTried_ = true;
+        const std::string name = host_.Events().Handles(veImageRequest) ? host_.Events().OnExpandImageName(BackgroundBitmapName)
+                                                         : host_.ExpandLinkFileName(BackgroundBitmapName);
         TLoadedImage image = GetTheBitmap(name, trNone);
         if (image.Bitmap) {
-            FBackgroundBitmap = image.Bitmap;
-            FBackgroundMask = image.Mask;
-            FBackgroundKey = image.CacheKey;
+            backgroundBitmap_ = image.Bitmap;
+            backgroundMask_ = image.Mask;
+            backgroundKey_ = image.CacheKey;
         } else {
             // An animated picture is no background: give its use back.
             if (!image.CacheKey.empty())
@@ -112,22 +112,22 @@ const QImage* TSectionList::GetBackgroundBitmap()
                 MissingImages.push_back({UpperCase(name), nullptr});
         }
     }
-    return FBackgroundBitmap.get();
+    return backgroundBitmap_.get();
 }
 
 void TSectionList::ResetDocument()
 {
-    FBackgroundBitmap.reset();
-    FBackgroundMask.reset();
-    if (!FBackgroundKey.empty())
-        ImageCache().ReleaseEntry(FBackgroundKey);
-    FBackgroundKey.clear();
+    backgroundBitmap_.reset();
+    backgroundMask_.reset();
+    if (!backgroundKey_.empty())
+        ImageCache().ReleaseEntry(backgroundKey_);
+    backgroundKey_.clear();
     BackgroundBitmapName.clear();
-    FBackgroundTried = false;
+    backgroundTried_ = false;
     HtmlFormList.clear();
     FormControlList.clear();
     AGifList.clear();
-    FTimer.reset();
+    timer_.reset();
     SelB = 0;
     SelE = 0;
     MapList.Clear();
@@ -136,17 +136,17 @@ void TSectionList::ResetDocument()
     HotLink = nullptr;
     HotImage = nullptr;
     ClipBuffer.clear();
-    FLayoutErrors.clear();
+    layoutErrors_.clear();
     Clear();
 }
 
 int TSectionList::LayOut(int width, int& maxWidth)
 {
-    if (FTimer)
-        FTimer->stop();
+    if (timer_)
+        timer_->stop();
     for (TFormControlObj* control : FormControlList)
         control->SizeControl();
-    FLayoutErrors.clear();
+    layoutErrors_.clear();
     int curs = 0;
     const int height = DoLayout(0, 0, 0, curs, maxWidth, width);
     for (TViewerGif* gif : AGifList) {
@@ -156,32 +156,32 @@ int TSectionList::LayOut(int width, int& maxWidth)
     }
     StartTimer();
     PlaceControls();
-    if (!FLayoutErrors.empty()) {
-        const std::vector<std::string> errors = std::move(FLayoutErrors);
-        FLayoutErrors.clear();
-        FHost.LayoutErrors(errors);
+    if (!layoutErrors_.empty()) {
+        const std::vector<std::string> errors = std::move(layoutErrors_);
+        layoutErrors_.clear();
+        host_.LayoutErrors(errors);
     }
     return height;
 }
 
 void TSectionList::StartTimer()
 {
-    if (!FTimer) {
-        FTimer = std::make_unique<QTimer>();
-        FTimer->setInterval(AnimationInterval);
-        QObject::connect(FTimer.get(), &QTimer::timeout, [this] { AnimationTick(); });
+    if (!timer_) {
+        timer_ = std::make_unique<QTimer>();
+        timer_->setInterval(AnimationInterval);
+        QObject::connect(timer_.get(), &QTimer::timeout, [this] { AnimationTick(); });
     }
     if (AGifList.empty())
-        FTimer->stop();
+        timer_->stop();
     else
-        FTimer->start();
+        timer_->start();
 }
 
 int TSectionList::Draw(TCanvas& canvas, const QRect& aRect, int clipWidth, int x)
 {
     DrawBottom = YOff + aRect.y() + aRect.height();
-    if (FTimer)
-        FTimer->stop();
+    if (timer_)
+        timer_->stop();
     for (TViewerGif* gif : AGifList)
         gif->ShowIt = false;
     const int bottom = TCell::Draw(canvas, aRect, clipWidth, x, 0);
@@ -189,8 +189,8 @@ int TSectionList::Draw(TCanvas& canvas, const QRect& aRect, int clipWidth, int x
         PlaceControls();
         ControlsMoved = false;
     }
-    if (FTimer && !AGifList.empty())
-        FTimer->start();
+    if (timer_ && !AGifList.empty())
+        timer_->start();
     return bottom;
 }
 
@@ -206,14 +206,14 @@ bool TSectionList::LinkAtPoint(int x, int y, TFormControlObj*& formControl, TUrl
             oldLink->SetHot(false);
         if (HotLink != nullptr)
             HotLink->SetHot(true);
-        FHost.InvalidatePanel();
+        host_.InvalidatePanel();
     }
     if (HotImage != oldImage) {
         if (oldImage != nullptr)
             oldImage->SetHover(false);
         if (HotImage != nullptr)
             HotImage->SetHover(true);
-        FHost.InvalidatePanel();
+        host_.InvalidatePanel();
     }
     return found;
 }
@@ -246,7 +246,7 @@ void TSectionList::ClearHot()
     HotLink = nullptr;
     HotImage = nullptr;
     if (any)
-        FHost.InvalidatePanel();
+        host_.InvalidatePanel();
 }
 
 int TSectionList::GetSectionTop(int n) const
@@ -262,10 +262,10 @@ void TSectionList::AnimationTick()
     for (TViewerGif* gif : AGifList)
         if (gif->ShowIt && gif->StepAnimation()) {
             const QRect place = gif->LastDrawnRect();
-            FHost.InvalidatePanelRect(place.x(), place.y(), place.width(), place.height());
+            host_.InvalidatePanelRect(place.x(), place.y(), place.width(), place.height());
         }
-    if (FTimer)
-        FTimer->setInterval(AnimationInterval);
+    if (timer_)
+        timer_->setInterval(AnimationInterval);
 }
 
 void TSectionList::PlaceControls()
@@ -283,8 +283,8 @@ void TSectionList::PlaceControls()
 
 void TSectionList::EnterCell()
 {
-    if (++FCellDepth > MaxCellNesting) {
-        --FCellDepth;
+    if (++cellDepth_ > MaxCellNesting) {
+        --cellDepth_;
         throw EProcessError("Tables are nested too deeply");
     }
 }
@@ -326,8 +326,8 @@ TLoadedImage TSectionList::GetTheBitmap(const std::string& name, int transparent
     QImage mask;
     std::unique_ptr<TViewerGif> gif;
     bool singleFrame = true;
-    if (FHost.Events().Handles(veImageRequest)) {
-        const TImageAnswer answer = FHost.Events().OnImageRequest(name);
+    if (host_.Events().Handles(veImageRequest)) {
+        const TImageAnswer answer = host_.Events().OnImageRequest(name);
         if (answer.Kind == TImageAnswer::iaWait) {
             result.Delayed = true;
             return result;
@@ -386,14 +386,14 @@ TLoadedImage TSectionList::GetTheBitmap(const std::string& name, int transparent
 }
 
 TCellNesting::TCellNesting(TSectionList* document)
-    : FDocument(document)
+    : document_(document)
 {
-    FDocument->EnterCell();
+    document_->EnterCell();
 }
 
 TCellNesting::~TCellNesting()
 {
-    FDocument->LeaveCell();
+    document_->LeaveCell();
 }
 
 } // namespace morvel::htmlview

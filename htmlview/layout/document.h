@@ -46,7 +46,7 @@ public:
     explicit TSectionList(TViewerHost& host);
     ~TSectionList();
 
-    TViewerHost& Host() const { return FHost; }
+    TViewerHost& Host() const { return host_; }
 
     std::string FontName = "Times New Roman";
     std::string PreFontName = "Courier New";
@@ -88,7 +88,7 @@ public:
     // CopySelectionText of the sections appends here.
     std::string ClipBuffer;
 
-    TColor Background() const { return FBackground; }
+    TColor Background() const { return background_; }
     // Sets the background colour and tells the host.
     void SetBackground(TColor color);
     void SetFonts(const std::string& name, const std::string& preName, bool overLinksActive, TColor background,
@@ -96,7 +96,7 @@ public:
     void SetBackgroundBitmap(const std::string& name);
     // Loaded on first use (ShowImages on); null when there is none.
     const QImage* GetBackgroundBitmap();
-    const QImage* BackgroundMask() const { return FBackgroundMask.get(); }
+    const QImage* BackgroundMask() const { return backgroundMask_.get(); }
     // Empties the document for a new page.
     void ResetDocument();
 
@@ -119,23 +119,23 @@ public:
     void PlaceControls();
 
     // The parser's error while laying out one section, kept for LayOut.
-    void AddLayoutError(const std::string& message) { FLayoutErrors.push_back(message); }
+    void AddLayoutError(const std::string& message) { layoutErrors_.push_back(message); }
     // Counts cell nesting; throws EProcessError beyond MaxCellNesting.
     void EnterCell();
-    void LeaveCell() { --FCellDepth; }
+    void LeaveCell() { --cellDepth_; }
 
 private:
     void StartTimer();
 
-    TViewerHost& FHost;
-    TColor FBackground = clBtnFace;
-    std::shared_ptr<QImage> FBackgroundBitmap;
-    std::shared_ptr<QImage> FBackgroundMask;
-    bool FBackgroundTried = false;
-    std::string FBackgroundKey;
-    std::unique_ptr<QTimer> FTimer;
-    std::vector<std::string> FLayoutErrors;
-    int FCellDepth = 0;
+    TViewerHost& host_;
+    TColor background_ = clBtnFace;
+    std::shared_ptr<QImage> backgroundBitmap_;
+    std::shared_ptr<QImage> backgroundMask_;
+    bool backgroundTried_ = false;
+    std::string backgroundKey_;
+    std::unique_ptr<QTimer> timer_;
+    std::vector<std::string> layoutErrors_;
+    int cellDepth_ = 0;
 };
 
 // RAII for TSectionList::EnterCell/LeaveCell.
@@ -147,7 +147,7 @@ public:
     TCellNesting& operator=(const TCellNesting&) = delete;
 
 private:
-    TSectionList* FDocument;
+    TSectionList* document_;
 };
 
 } // namespace morvel::htmlview

@@ -8,72 +8,72 @@ namespace morvel::htmlview {
 
 void TMyFont::SetSizeStep(int step, int defaultSize)
 {
-    FSizeStep = step;
+    sizeStep_ = step;
     Size = MulDiv(defaultSize, step, 12);
 }
 
 TFontObj::TFontObj(TSection* section, const TMyFont& font, int charPos)
     : Section(section)
     , CharPos(charPos)
-    , FFont(font)
+    , font_(font)
 {
 }
 
 void TFontObj::SetFont(const TMyFont& font)
 {
-    FFont = font;
-    FMetrics.reset();
+    font_ = font;
+    metrics_.reset();
 }
 
 void TFontObj::SetFontColor(TColor color)
 {
-    FFont.Color = color;
+    font_.Color = color;
 }
 
 void TFontObj::SetFontSizeStep(int step)
 {
-    FFont.SetSizeStep(step, Section->Document->FontSize);
-    FMetrics.reset();
+    font_.SetSizeStep(step, Section->Document->FontSize);
+    metrics_.reset();
 }
 
 void TFontObj::SetVisited(bool visited)
 {
-    FVisited = visited;
+    visited_ = visited;
     LinkColor();
 }
 
 void TFontObj::SetHot(bool hot)
 {
-    FHot = hot;
+    hot_ = hot;
     LinkColor();
 }
 
 void TFontObj::LinkColor()
 {
     const TSectionList& document = *Section->Document;
-    if (FHot)
-        FFont.Color = document.OverLinkColor | PaletteRelative;
-    else if (FVisited)
-        FFont.Color = document.LinkVisitedColor | PaletteRelative;
+    if (hot_)
+        font_.Color = document.OverLinkColor | PaletteRelative;
+    else if (visited_)
+        font_.Color = document.LinkVisitedColor | PaletteRelative;
     else
-        FFont.Color = document.HotSpotColor | PaletteRelative;
+        font_.Color = document.HotSpotColor | PaletteRelative;
 }
 
 void TFontObj::RefreshFont(const TSectionList& document)
 {
     const bool isLink = !UrlTarget.LinkUrl().empty();
-    ApplyDocumentFont(FFont, document, isLink);
+    ApplyDocumentFont(font_, document, isLink);
     // A visited or hot link keeps the colour that says so.
     if (isLink)
         LinkColor();
-    FMetrics.reset();
+    metrics_.reset();
 }
 
 const TFontMetrics& TFontObj::Metrics() const
 {
-    if (!FMetrics)
-        FMetrics = Section->Document->Host().FontMetrics(FFont.Spec());
-    return *FMetrics;
+    if (!metrics_)
+        metrics_ = Section->Document->Host().FontMetrics(font_.Spec());
+    return *metrics_;
 }
 
 TFontObj* TFontList::GetFontAt(int pos) const

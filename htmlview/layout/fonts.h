@@ -31,7 +31,7 @@ public:
     // Use the document's pre-formatted font name.
     bool Pre = false;
 
-    int SizeStep() const { return FSizeStep; }
+    int SizeStep() const { return sizeStep_; }
     // Stores the step (twelfths of the default size) and sets the size to
     // MulDiv(defaultSize, step, 12).
     void SetSizeStep(int step, int defaultSize);
@@ -41,7 +41,7 @@ public:
     friend bool operator==(const TMyFont&, const TMyFont&) = default;
 
 private:
-    int FSizeStep = 12;
+    int sizeStep_ = 12;
 };
 
 class TFontObj {
@@ -53,14 +53,14 @@ public:
     TUrlTarget UrlTarget; // empty URL for text that is no link
     int SScript = ssNormal;
 
-    const TMyFont& TheFont() const { return FFont; }
+    const TMyFont& TheFont() const { return font_; }
     // Replaces the font; the metrics follow.
     void SetFont(const TMyFont& font);
     void SetFontColor(TColor color);
     void SetFontSizeStep(int step);
 
-    bool Visited() const { return FVisited; }
-    bool Hot() const { return FHot; }
+    bool Visited() const { return visited_; }
+    bool Hot() const { return hot_; }
     // Recolour the run: over-link colour when hot, else visited colour when
     // visited, else the link colour.
     void SetVisited(bool visited);
@@ -79,10 +79,10 @@ public:
 private:
     void LinkColor();
 
-    TMyFont FFont;
-    bool FVisited = false;
-    bool FHot = false;
-    mutable std::optional<TFontMetrics> FMetrics;
+    TMyFont font_;
+    bool visited_ = false;
+    bool hot_ = false;
+    mutable std::optional<TFontMetrics> metrics_;
 };
 
 // The runs of one section in ascending CharPos; the first starts at 0.

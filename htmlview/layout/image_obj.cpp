@@ -126,8 +126,8 @@ TImageObj::~TImageObj()
     ReleaseCacheEntry();
     if (Document != nullptr) {
         // A section dropped during layout must leave no pointer behind.
-        if (FGif)
-            std::erase(Document->AGifList, FGif.get());
+        if (gif_)
+            std::erase(Document->AGifList, gif_.get());
         std::erase_if(Document->MissingImages, [this](const TMissingImage& item) { return item.Image == this; });
         if (Document->HotImage == this)
             Document->HotImage = nullptr;
@@ -136,25 +136,25 @@ TImageObj::~TImageObj()
 
 void TImageObj::ReleaseCacheEntry()
 {
-    if (!FCacheKey.empty())
-        ImageCache().ReleaseEntry(FCacheKey);
-    FCacheKey.clear();
+    if (!cacheKey_.empty())
+        ImageCache().ReleaseEntry(cacheKey_);
+    cacheKey_.clear();
 }
 
 void TImageObj::AdoptGif(std::unique_ptr<TViewerGif> gif)
 {
-    FGif = std::move(gif);
-    if (!FGif->Animated())
+    gif_ = std::move(gif);
+    if (!gif_->Animated())
         return;
     if (HoverOnly)
-        FGif->SetAnimate(false);
+        gif_->SetAnimate(false);
     else
-        Document->AGifList.push_back(FGif.get());
+        Document->AGifList.push_back(gif_.get());
 }
 
 void TImageObj::RequestImage()
 {
-    FRequested = true;
+    requested_ = true;
     TViewerHost& host = Document->Host();
     Source = host.Events().Handles(veImageRequest) ? host.Events().OnExpandImageName(Source) : host.ExpandLinkFileName(Source);
     const std::string name = UpperCase(Source);
@@ -165,30 +165,30 @@ void TImageObj::RequestImage()
         image.Delayed = true;
     else
         image = Document->GetTheBitmap(Source, Transparent);
-    FCacheKey = image.CacheKey;
+    cacheKey_ = image.CacheKey;
     if (image.Gif) {
         AdoptGif(std::make_unique<TViewerGif>(*image.Gif));
     } else if (image.Bitmap) {
-        FBitmap = image.Bitmap;
-        FMask = image.Mask;
+        bitmap_ = image.Bitmap;
+        mask_ = image.Mask;
         Transparent = image.Transparent;
     } else if (image.Delayed) {
-        FPlaceholder = phWaiting;
+        placeholder_ = phWaiting;
         Document->MissingImages.push_back({name, this});
     } else {
-        FPlaceholder = phBroken;
+        placeholder_ = phBroken;
         Transparent = trLLCorner;
     }
 }
 
 void TImageObj::DrawLogic(int availableWidth, const TFontObj* fontObj)
 {
-    if (Document->ShowImages && !FRequested && !FBitmap && !FGif)
+    if (Document->ShowImages && !requested_ && !bitmap_ && !gif_)
         RequestImage();
-    const bool showsPlaceholder = !Document->ShowImages || FPlaceholder != phNone || (!FBitmap && !FGif);
+    const bool showsPlaceholder = !Document->ShowImages || placeholder_ != phNone || (!bitmap_ && !gif_);
     if (!ImageKnown) {
         if (showsPlaceholder) {
-            const QImage& picture = FPlaceholder == phBroken ? BrokenImage() : WaitingImage();
+            const QImage& picture = placeholder_ == phBroken ? BrokenImage() : WaitingImage();
             if (SpecHeight >= 0 && SpecWidth >= 0) {
                 ObjHeight = SpecHeight;
                 ObjWidth = SpecWidth;
@@ -198,8 +198,8 @@ void TImageObj::DrawLogic(int availableWidth, const TFontObj* fontObj)
                 ObjWidth = picture.width();
             }
         } else {
-            const int naturalWidth = FGif ? FGif->Width() : FBitmap->width();
-            const int naturalHeight = FGif ? FGif->Height() : FBitmap->height();
+            const int naturalWidth = gif_ ? gif_->Width() : bitmap_->width();
+            const int naturalHeight = gif_ ? gif_->Height() : bitmap_->height();
             if (PercentWidth) {
                 ObjWidth = MulDiv(availableWidth, SpecWidth, 100);
                 ObjHeight = SpecHeight >= 0 ? SpecHeight : naturalHeight;
@@ -239,21 +239,21 @@ void TImageObj::Draw(TCanvas& canvas, int x, int topY, const TFontObj* fontObj)
     DrawX = x + offset;
     DrawY = topY + offset;
     const int panelY = DrawY - Document->YOff;
-    const bool showsPlaceholder = !Document->ShowImages || FPlaceholder != phNone || (!FBitmap && !FGif);
+    const bool showsPlaceholder = !Document->ShowImages || placeholder_ != phNone || (!bitmap_ && !gif_);
     const TColor linkColor = fontObj != nullptr ? fontObj->TheFont().Color : Document->FontColor;
     TColor textColor = fontObj != nullptr ? fontObj->TheFont().Color : Document->FontColor;
 
     if (!showsPlaceholder) {
-        if (FGif) {
-            FGif->DrawFrame(canvas, DrawX, panelY, ObjWidth, ObjHeight);
-            FGif->ShowIt = true;
-        } else if (Transparent != trNone && FMask) {
-            DrawMaskedImage(canvas, *FBitmap, *FMask, DrawX, panelY, ObjWidth, ObjHeight);
+        if (gif_) {
+            gif_->DrawFrame(canvas, DrawX, panelY, ObjWidth, ObjHeight);
+            gif_->ShowIt = true;
+        } else if (Transparent != trNone && mask_) {
+            DrawMaskedImage(canvas, *bitmap_, *mask_, DrawX, panelY, ObjWidth, ObjHeight);
         } else {
-            canvas.DrawImage(QRect(DrawX, panelY, ObjWidth, ObjHeight), *FBitmap, FBitmap->rect());
+            canvas.DrawImage(QRect(DrawX, panelY, ObjWidth, ObjHeight), *bitmap_, bitmap_->rect());
         }
     } else {
-        const bool broken = Document->ShowImages && FPlaceholder == phBroken;
+        const bool broken = Document->ShowImages && placeholder_ == phBroken;
         const QImage& picture = broken ? BrokenImage() : WaitingImage();
         if (ObjWidth >= PlaceholderBox && ObjHeight >= PlaceholderBox) {
             if (broken)
@@ -283,20 +283,20 @@ void TImageObj::Draw(TCanvas& canvas, int x, int topY, const TFontObj* fontObj)
 
 void TImageObj::SetHover(bool hover)
 {
-    if (!HoverOnly || !FGif || hover == FHover)
+    if (!HoverOnly || !gif_ || hover == hover_)
         return;
-    FHover = hover;
+    hover_ = hover;
     if (hover) {
-        if (FGif->NumFrames() == 2) {
-            FGif->SetCurrentFrame(2);
+        if (gif_->NumFrames() == 2) {
+            gif_->SetCurrentFrame(2);
         } else {
-            FGif->SetAnimate(true);
-            Document->AGifList.push_back(FGif.get());
+            gif_->SetAnimate(true);
+            Document->AGifList.push_back(gif_.get());
         }
     } else {
-        FGif->SetAnimate(false);
-        FGif->SetCurrentFrame(1);
-        std::erase(Document->AGifList, FGif.get());
+        gif_->SetAnimate(false);
+        gif_->SetCurrentFrame(1);
+        std::erase(Document->AGifList, gif_.get());
     }
 }
 

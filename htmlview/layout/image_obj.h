@@ -65,12 +65,12 @@ public:
     TFormControlObj* MyFormControl = nullptr; // for an image input
 
     // What is shown: a bitmap (real, waiting or broken) or an animated GIF.
-    const QImage* Bitmap() const { return FBitmap.get(); }
-    const QImage* Mask() const { return FMask.get(); }
-    TViewerGif* Gif() const { return FGif.get(); }
+    const QImage* Bitmap() const { return bitmap_.get(); }
+    const QImage* Mask() const { return mask_.get(); }
+    TViewerGif* Gif() const { return gif_.get(); }
     // The waiting or broken-image picture stands in for the image.
-    bool IsPlaceholder() const { return FPlaceholder != phNone; }
-    bool Hover() const { return FHover; }
+    bool IsPlaceholder() const { return placeholder_ != phNone; }
+    bool Hover() const { return hover_; }
 
     // Image sizing: requests the image on first use and fixes the laid-out
     // size (ImageWidth/ImageHeight include the border). fontObj is the run
@@ -89,13 +89,13 @@ private:
     void AdoptGif(std::unique_ptr<TViewerGif> gif);
     void ReleaseCacheEntry();
 
-    std::shared_ptr<QImage> FBitmap;
-    std::shared_ptr<QImage> FMask;
-    std::unique_ptr<TViewerGif> FGif; // private copy
-    TPlaceholder FPlaceholder = phNone;
-    bool FRequested = false;
-    bool FHover = false;
-    std::string FCacheKey; // set while the image holds a use of a cache entry
+    std::shared_ptr<QImage> bitmap_;
+    std::shared_ptr<QImage> mask_;
+    std::unique_ptr<TViewerGif> gif_; // private copy
+    TPlaceholder placeholder_ = phNone;
+    bool requested_ = false;
+    bool hover_ = false;
+    std::string cacheKey_; // set while the image holds a use of a cache entry
 };
 
 // The images of a section, ordered by position.

@@ -79,10 +79,10 @@ public:
     // List items: no bullet (UL PLAIN).
     bool Plain = false;
 
-    bool Closed() const { return FClosed; }
+    bool Closed() const { return closed_; }
     // Marks the section complete; AddSection does this. (The source map is
     // kept as IndexObj runs from the start.)
-    void Finish() { FClosed = true; }
+    void Finish() { closed_ = true; }
 
     // Building, in document order (the parser).
     void ChangeFont(const TMyFont& font, int styleBits, int script);
@@ -146,7 +146,7 @@ private:
     // Registers the float at the document Y of a line.
     void PlaceFloat(IndentManager& imgr, int y, TImageObj& image);
 
-    bool FClosed = false;
+    bool closed_ = false;
 };
 
 } // namespace morvel::htmlview

@@ -58,7 +58,7 @@ int Limited(int value, int limit)
 
 TCellObj::TCellObj(TSectionList* document, const TAttributeList& attributes, int vAlign)
     : VAlign(std::clamp(vAlign, int(vaTop), int(vaBottom)))
-    , FCell(std::make_unique<TCell>(document))
+    , cell_(std::make_unique<TCell>(document))
 {
     for (const auto& attribute : attributes) {
         const int number = attribute->AttrNumber;
@@ -87,7 +87,7 @@ TCellObj::TCellObj(TSectionList* document, const TAttributeList& attributes, int
                 SpecHt = PixelSize(number);
             break;
         case BGColorSy:
-            FCell->BkGnd = ParseHtmlColor(attribute->AttrText, FCell->BkColor);
+            cell_->BkGnd = ParseHtmlColor(attribute->AttrText, cell_->BkColor);
             break;
         default:
             break;
@@ -111,17 +111,17 @@ TCellList::TCellList(const TAttributeList& attributes)
 
 TCellObj* TCellList::Items(int index) const
 {
-    return index >= 0 && index < Count() ? FItems[size_t(index)].get() : nullptr;
+    return index >= 0 && index < Count() ? items_[size_t(index)].get() : nullptr;
 }
 
 void TCellList::Add(std::unique_ptr<TCellObj> cell)
 {
-    FItems.push_back(std::move(cell));
+    items_.push_back(std::move(cell));
 }
 
 void TCellList::Insert(int index, std::unique_ptr<TCellObj> cell)
 {
-    FItems.insert(FItems.begin() + std::clamp(index, 0, Count()), std::move(cell));
+    items_.insert(items_.begin() + std::clamp(index, 0, Count()), std::move(cell));
 }
 
 ThtmlTable::ThtmlTable(
@@ -130,7 +130,7 @@ ThtmlTable::ThtmlTable(
     , Justify(justify)
     , ListLevel(listLevel)
     , MasterCell(masterCell)
-    , FCaptionCell(std::make_unique<TCellObj>(document, TAttributeList(), vaTop))
+    , captionCell_(std::make_unique<TCellObj>(document, TAttributeList(), vaTop))
 {
     for (const auto& attribute : attributes) {
         const int number = attribute->AttrNumber;
@@ -212,14 +212,14 @@ bool ThtmlTable::IsTopLevel() const
 
 void ThtmlTable::Initialize()
 {
-    if (FInitialized) {
-        if (!FError.empty())
-            throw EProcessError(FError);
+    if (initialized_) {
+        if (!error_.empty())
+            throw EProcessError(error_);
         return;
     }
     // Expansion changes the rows, so it must never run twice, even after
     // it failed.
-    FInitialized = true;
+    initialized_ = true;
 
     if (!BkGnd && MasterCell != nullptr && MasterCell->BkGnd) {
         BkGnd = true;
@@ -249,18 +249,18 @@ void ThtmlTable::Initialize()
         ExpandColSpans();
         ExpandRowSpans();
     } catch (const EProcessError& error) {
-        FError = error.what();
+        error_ = error.what();
         throw;
     }
     NumCols = 0;
     for (const auto& row : Rows)
         NumCols = std::max(NumCols, row->Count());
 
-    FCells.clear();
+    cells_.clear();
     for (int r = 0; r < Rows.Count(); ++r)
         for (int c = 0; c < Rows[r]->Count(); ++c)
             if (TCellObj* cell = Rows[r]->Items(c); cell != nullptr && !cell->IsDummy())
-                FCells.push_back({r, c, cell});
+                cells_.push_back({r, c, cell});
 }
 
 void ThtmlTable::ExpandColSpans()
@@ -313,28 +313,28 @@ void ThtmlTable::MeasureCells()
 {
     const unsigned pass = MeasurePass.load();
     const auto measure = [pass](TCellObj& cell) {
-        if (cell.FMeasured == pass)
+        if (cell.measured_ == pass)
             return;
-        cell.FCell->MeasureMinMax(cell.FMin, cell.FMax);
-        cell.FMeasured = pass;
+        cell.cell_->MeasureMinMax(cell.min_, cell.max_);
+        cell.measured_ = pass;
     };
-    for (const TPlacedCell& placed : FCells)
+    for (const TPlacedCell& placed : cells_)
         measure(*placed.Obj);
-    measure(*FCaptionCell);
+    measure(*captionCell_);
 }
 
 bool ThtmlTable::Prepare()
 {
     if (IsTopLevel())
         ++MeasurePass;
-    if (!FError.empty())
+    if (!error_.empty())
         return false;
     try {
         Initialize();
         MeasureCells();
     } catch (const EProcessError& error) {
         // Raised by the next layout of this table: only this table goes.
-        FError = error.what();
+        error_ = error.what();
         return false;
     }
     return true;
@@ -343,11 +343,11 @@ bool ThtmlTable::Prepare()
 TColumnMeasures ThtmlTable::MeasureColumns(int t) const
 {
     std::vector<TColumnCell> cells;
-    cells.reserve(FCells.size());
+    cells.reserve(cells_.size());
     const int extra = 2 * CellPadding + CellSpacing;
-    for (const TPlacedCell& placed : FCells) {
+    for (const TPlacedCell& placed : cells_) {
         const TCellObj& cell = *placed.Obj;
-        cells.push_back({placed.Col, std::max(cell.ColSpan, 1), cell.FMin + extra, cell.FMax + extra, cell.FMin,
+        cells.push_back({placed.Col, std::max(cell.ColSpan, 1), cell.min_ + extra, cell.max_ + extra, cell.min_,
             cell.SpecWd, cell.PercentWd});
     }
     if (PixelVariant())
@@ -357,7 +357,7 @@ TColumnMeasures ThtmlTable::MeasureColumns(int t) const
 
 int ThtmlTable::CaptionMin() const
 {
-    return FCaptionCell->FMin;
+    return captionCell_->min_;
 }
 
 void ThtmlTable::MeasureMinMax(int& minWidth, int& maxWidth)
@@ -384,7 +384,7 @@ void ThtmlTable::RefreshFonts()
         for (int c = 0; c < row->Count(); ++c)
             if (TCellObj* cell = row->Items(c); cell != nullptr && !cell->IsDummy())
                 cell->Cell()->RefreshFonts();
-    FCaptionCell->Cell()->RefreshFonts();
+    captionCell_->Cell()->RefreshFonts();
 }
 
 } // namespace morvel::htmlview

@@ -57,20 +57,20 @@ public:
     int VSize = 0;   // content height
 
     // The cell body; null for a dummy.
-    TCell* Cell() const { return FCell.get(); }
-    bool IsDummy() const { return !FCell; }
+    TCell* Cell() const { return cell_.get(); }
+    bool IsDummy() const { return !cell_; }
 
 private:
     friend class ThtmlTable;
 
-    std::unique_ptr<TCell> FCell;
+    std::unique_ptr<TCell> cell_;
     // The body's own minimum and maximum width, kept for one layout pass
     // so that nested tables are measured once, not once per level.
-    int FMin = 0;
-    int FMax = 0;
-    unsigned FMeasured = 0;
+    int min_ = 0;
+    int max_ = 0;
+    unsigned measured_ = 0;
     // Document Y where the content was last laid out or moved to.
-    int FLaidOutY = 0;
+    int laidOutY_ = 0;
 };
 
 // One row: cells and placeholders (null) for the columns a spanned cell
@@ -87,7 +87,7 @@ public:
     TColor BkColor = 0;
     int RowHeight = 0;
 
-    int Count() const { return int(FItems.size()); }
+    int Count() const { return int(items_.size()); }
     // The cell at a column; null for a placeholder or past the row's end.
     TCellObj* Items(int index) const;
     // A null cell adds a placeholder.
@@ -95,7 +95,7 @@ public:
     void Insert(int index, std::unique_ptr<TCellObj> cell);
 
 private:
-    std::vector<std::unique_ptr<TCellObj>> FItems;
+    std::vector<std::unique_ptr<TCellObj>> items_;
 };
 
 class ThtmlTable : public TSectionBase {
@@ -137,7 +137,7 @@ public:
     TColor BorderColor = 0;
     TCell* MasterCell; // not owned
 
-    TCellObj& CaptionCell() const { return *FCaptionCell; }
+    TCellObj& CaptionCell() const { return *captionCell_; }
     // Rows are added in order; null is ignored.
     void AddRow(std::unique_ptr<TCellList> row);
 
@@ -178,7 +178,7 @@ private:
     // The cells' own minimum and maximum widths (kept for the pass).
     void MeasureCells();
     // Initialize and measure for MeasureMinMax or LayOut; false (with
-    // FError set) when the table cannot be shown.
+    // error_ set) when the table cannot be shown.
     bool Prepare();
     bool PixelVariant() const { return HasAbsCellWidth && SpecWidth == 0; }
     TColumnMeasures MeasureColumns(int t) const;
@@ -207,16 +207,16 @@ private:
     template <class Visit>
     bool VisitCells(Visit visit) const;
 
-    std::unique_ptr<TCellObj> FCaptionCell;
-    bool FInitialized = false;
+    std::unique_ptr<TCellObj> captionCell_;
+    bool initialized_ = false;
     // A failure found while measuring; raised by the next layout, so that
     // the cell holding this table drops it and no enclosing table does.
-    std::string FError;
-    std::vector<TPlacedCell> FCells;
-    std::vector<int> FColumnLefts; // left of each column relative to the grid
-    std::vector<int> FRowTops;     // top of each row relative to the grid
-    int FGridHeight = 0;
-    int FDrawX = 0; // panel X of the holding cell's left at the last draw
+    std::string error_;
+    std::vector<TPlacedCell> cells_;
+    std::vector<int> columnLefts_; // left of each column relative to the grid
+    std::vector<int> rowTops_;     // top of each row relative to the grid
+    int gridHeight_ = 0;
+    int drawX_ = 0; // panel X of the holding cell's left at the last draw
 };
 
 } // namespace morvel::htmlview

@@ -20,11 +20,11 @@ constexpr int CanvasBottom = 3000;
 
 QRect ThtmlTable::CellRect(const TPlacedCell& placed) const
 {
-    if (size_t(placed.Row) >= FRowTops.size() || size_t(placed.Col) >= FColumnLefts.size())
+    if (size_t(placed.Row) >= rowTops_.size() || size_t(placed.Col) >= columnLefts_.size())
         return QRect();
     const TCellObj& cell = *placed.Obj;
-    const int gridLeft = FDrawX + TableX + FColumnLefts[size_t(placed.Col)];
-    const int rowTop = GridTop() + FRowTops[size_t(placed.Row)];
+    const int gridLeft = drawX_ + TableX + columnLefts_[size_t(placed.Col)];
+    const int rowTop = GridTop() + rowTops_[size_t(placed.Row)];
     return QRect(QPoint(gridLeft + CellSpacing, rowTop + CellSpacing),
         QPoint(gridLeft + cell.Wd - 1, rowTop + cell.Ht - 1));
 }
@@ -33,7 +33,7 @@ int ThtmlTable::Draw(TCanvas& canvas, const QRect& aRect, IndentManager& imgr, i
 {
     (void)imgr;
     YValue = y;
-    FDrawX = x;
+    drawX_ = x;
     const int yOff = Document->YOff;
     const int bandTop = aRect.y();
     const int bandBottom = aRect.y() + aRect.height();
@@ -42,17 +42,17 @@ int ThtmlTable::Draw(TCanvas& canvas, const QRect& aRect, IndentManager& imgr, i
 
     const int boxX = x + Indent;
     if (CaptionOnTop)
-        FCaptionCell->Cell()->Draw(canvas, aRect, TotalWidth, boxX, ContentTop());
+        captionCell_->Cell()->Draw(canvas, aRect, TotalWidth, boxX, ContentTop());
 
     const int gridX = x + TableX;
     const int gridTop = GridTop();
-    const QRect grid(gridX, gridTop - yOff, TableWidth, FGridHeight);
+    const QRect grid(gridX, gridTop - yOff, TableWidth, gridHeight_);
     QRegion borderRegion;
     if (HasBorderColor)
         borderRegion = QRegion(grid.intersected(aRect));
     const TColor background = Document->Background();
 
-    for (const TPlacedCell& placed : FCells) {
+    for (const TPlacedCell& placed : cells_) {
         const QRect rect = CellRect(placed);
         if (rect.isNull() || rect.bottom() + 1 - yOff < bandTop || rect.top() - yOff >= bandBottom)
             continue;
@@ -83,7 +83,7 @@ int ThtmlTable::Draw(TCanvas& canvas, const QRect& aRect, IndentManager& imgr, i
     if (Border)
         Border3D(canvas, grid.left(), grid.top(), grid.right() + 1, grid.bottom() + 1, true, background);
     if (!CaptionOnTop)
-        FCaptionCell->Cell()->Draw(canvas, aRect, TotalWidth, boxX, gridTop + FGridHeight);
+        captionCell_->Cell()->Draw(canvas, aRect, TotalWidth, boxX, gridTop + gridHeight_);
     return y + SectionHeight;
 }
 

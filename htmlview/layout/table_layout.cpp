@@ -28,7 +28,7 @@ int ClampHeight(long long value)
 int ThtmlTable::SpannedWidth(const TPlacedCell& cell) const
 {
     const int last = std::min(cell.Col + std::max(cell.Obj->ColSpan, 1), NumCols);
-    return FColumnLefts[size_t(last)] - FColumnLefts[size_t(cell.Col)];
+    return columnLefts_[size_t(last)] - columnLefts_[size_t(cell.Col)];
 }
 
 int ThtmlTable::SpannedHeight(const TPlacedCell& cell) const
@@ -51,10 +51,10 @@ void ThtmlTable::ComputeWidths(int w)
         Widths = PercentWidthsNatural(columns, w);
     Widths.resize(size_t(NumCols), 0);
     Percents = columns.Percent;
-    FColumnLefts.assign(size_t(NumCols) + 1, 0);
+    columnLefts_.assign(size_t(NumCols) + 1, 0);
     for (int c = 0; c < NumCols; ++c)
-        FColumnLefts[size_t(c) + 1] = int(std::min<long long>(
-            MaxTableHeight, static_cast<long long>(FColumnLefts[size_t(c)]) + std::max(Widths[size_t(c)], 0)));
+        columnLefts_[size_t(c) + 1] = int(std::min<long long>(
+            MaxTableHeight, static_cast<long long>(columnLefts_[size_t(c)]) + std::max(Widths[size_t(c)], 0)));
 }
 
 // Every cell is laid out once, in document order so that character
@@ -69,14 +69,14 @@ void ThtmlTable::LayOutCells(int gridTop, int& curs)
     size_t next = 0;
     for (int r = 0; r < Rows.Count(); ++r) {
         int rowNeed = 0;
-        for (; next < FCells.size() && FCells[next].Row == r; ++next) {
-            const TPlacedCell& placed = FCells[next];
+        for (; next < cells_.size() && cells_[next].Row == r; ++next) {
+            const TPlacedCell& placed = cells_[next];
             TCellObj& cell = *placed.Obj;
             const int width = std::max(SpannedWidth(placed) - 2 * CellPadding - CellSpacing, 0);
             const int y = ClampHeight(gridTop + rowTop + inset);
             int cellMaxWidth = 0;
             cell.VSize = cell.Cell()->DoLayout(y, 0, 0, curs, cellMaxWidth, width);
-            cell.FLaidOutY = y;
+            cell.laidOutY_ = y;
             if (cell.RowSpan <= 1)
                 rowNeed = std::max(rowNeed, std::max(cell.VSize, cell.SpecHt - 2 * CellPadding) + 2 * CellPadding
                         + CellSpacing);
@@ -90,8 +90,8 @@ void ThtmlTable::ComputeRowHeights()
     // Passes over the span counts in rising order; within a pass the cells
     // go row by row. Sorting once visits only the spans that occur.
     std::vector<const TPlacedCell*> order;
-    order.reserve(FCells.size());
-    for (const TPlacedCell& placed : FCells)
+    order.reserve(cells_.size());
+    for (const TPlacedCell& placed : cells_)
         order.push_back(&placed);
     std::stable_sort(order.begin(), order.end(), [](const TPlacedCell* a, const TPlacedCell* b) {
         return std::max(a->Obj->RowSpan, 1) < std::max(b->Obj->RowSpan, 1);
@@ -141,16 +141,16 @@ void ThtmlTable::StretchToHeight()
 
 void ThtmlTable::PlaceCells(int gridTop)
 {
-    FRowTops.assign(size_t(Rows.Count()), 0);
+    rowTops_.assign(size_t(Rows.Count()), 0);
     long long top = 0;
     for (int r = 0; r < Rows.Count(); ++r) {
-        FRowTops[size_t(r)] = ClampHeight(top);
+        rowTops_[size_t(r)] = ClampHeight(top);
         top += Rows[r]->RowHeight;
     }
-    FGridHeight = ClampHeight(top + CellSpacing);
+    gridHeight_ = ClampHeight(top + CellSpacing);
 
     const int inset = CellSpacing + CellPadding;
-    for (const TPlacedCell& placed : FCells) {
+    for (const TPlacedCell& placed : cells_) {
         TCellObj& cell = *placed.Obj;
         cell.Ht = SpannedHeight(placed);
         cell.Wd = SpannedWidth(placed);
@@ -158,10 +158,10 @@ void ThtmlTable::PlaceCells(int gridTop)
         cell.YIndent = cell.VAlign == vaMiddle ? std::max(room / 2, 0)
             : cell.VAlign == vaBottom           ? std::max(room, 0)
                                                 : 0;
-        const int y = ClampHeight(static_cast<long long>(gridTop) + FRowTops[size_t(placed.Row)] + inset + cell.YIndent);
+        const int y = ClampHeight(static_cast<long long>(gridTop) + rowTops_[size_t(placed.Row)] + inset + cell.YIndent);
         // The content keeps its shape wherever it is; only its place moves.
-        ShiftCellY(*cell.Cell(), y - cell.FLaidOutY);
-        cell.FLaidOutY = y;
+        ShiftCellY(*cell.Cell(), y - cell.laidOutY_);
+        cell.laidOutY_ = y;
     }
 }
 
@@ -179,25 +179,25 @@ int ThtmlTable::LayOut(int y, int& curs, int& maxWidth, IndentManager& imgr)
     w = std::max(w - CellSpacing, MinTargetWidth);
 
     if (!Prepare())
-        throw EProcessError(FError);
+        throw EProcessError(error_);
     ComputeWidths(w);
-    TableWidth = CellSpacing + FColumnLefts.back();
+    TableWidth = CellSpacing + columnLefts_.back();
     TotalWidth = std::max(TableWidth, CaptionMin());
 
     const int contentTop = ContentTop();
     int captionMaxWidth = 0;
     CaptionHeight = 0;
     if (CaptionOnTop)
-        CaptionHeight = FCaptionCell->Cell()->DoLayout(contentTop, 0, 0, curs, captionMaxWidth, TotalWidth);
+        CaptionHeight = captionCell_->Cell()->DoLayout(contentTop, 0, 0, curs, captionMaxWidth, TotalWidth);
     LayOutCells(GridTop(), curs);
     ComputeRowHeights();
     StretchToHeight();
     PlaceCells(GridTop());
-    TableHeight = FGridHeight;
+    TableHeight = gridHeight_;
     if (!CaptionOnTop)
-        CaptionHeight = FCaptionCell->Cell()->DoLayout(
-            GridTop() + FGridHeight, 0, 0, curs, captionMaxWidth, TotalWidth);
-    SectionHeight = ClampHeight(static_cast<long long>(CaptionHeight) + FGridHeight);
+        CaptionHeight = captionCell_->Cell()->DoLayout(
+            GridTop() + gridHeight_, 0, 0, curs, captionMaxWidth, TotalWidth);
+    SectionHeight = ClampHeight(static_cast<long long>(CaptionHeight) + gridHeight_);
 
     Indent = 0;
     if (TotalWidth < available) {
@@ -227,10 +227,10 @@ void ThtmlTable::ShiftY(int dy)
     if (dy == 0)
         return;
     YValue += dy;
-    ShiftCellY(*FCaptionCell->Cell(), dy);
-    for (const TPlacedCell& placed : FCells) {
+    ShiftCellY(*captionCell_->Cell(), dy);
+    for (const TPlacedCell& placed : cells_) {
         ShiftCellY(*placed.Obj->Cell(), dy);
-        placed.Obj->FLaidOutY += dy;
+        placed.Obj->laidOutY_ += dy;
     }
 }
 

@@ -8,17 +8,17 @@ namespace morvel::htmlview {
 template <class Visit>
 bool ThtmlTable::VisitCells(Visit visit) const
 {
-    if (CaptionOnTop && visit(*FCaptionCell->Cell()))
+    if (CaptionOnTop && visit(*captionCell_->Cell()))
         return true;
-    for (const TPlacedCell& placed : FCells)
+    for (const TPlacedCell& placed : cells_)
         if (visit(*placed.Obj->Cell()))
             return true;
-    return !CaptionOnTop && visit(*FCaptionCell->Cell());
+    return !CaptionOnTop && visit(*captionCell_->Cell());
 }
 
 TCellObj* ThtmlTable::CellAtPoint(int x, int y) const
 {
-    for (const TPlacedCell& placed : FCells)
+    for (const TPlacedCell& placed : cells_)
         if (CellRect(placed).contains(x, y))
             return placed.Obj;
     return nullptr;
@@ -26,11 +26,11 @@ TCellObj* ThtmlTable::CellAtPoint(int x, int y) const
 
 TCell* ThtmlTable::CaptionAtPoint(int x, int y) const
 {
-    const int boxX = FDrawX + Indent;
+    const int boxX = drawX_ + Indent;
     if (x < boxX || x >= boxX + TotalWidth || CaptionHeight <= 0)
         return nullptr;
-    const int top = CaptionOnTop ? ContentTop() : GridTop() + FGridHeight;
-    return y >= top && y < top + CaptionHeight ? FCaptionCell->Cell() : nullptr;
+    const int top = CaptionOnTop ? ContentTop() : GridTop() + gridHeight_;
+    return y >= top && y < top + CaptionHeight ? captionCell_->Cell() : nullptr;
 }
 
 bool ThtmlTable::LinkAtPoint(int x, int y, TFormControlObj*& formControl, TUrlTarget& urlTarget)
@@ -76,16 +76,16 @@ int ThtmlTable::DocToSourcePos(int pos)
 
 int ThtmlTable::SourceToDocPos(int sourcePos, bool fromEnd)
 {
-    TCell& caption = *FCaptionCell->Cell();
+    TCell& caption = *captionCell_->Cell();
     if (!fromEnd) {
         if (const int found = caption.SourceToDocPos(sourcePos, false); found >= 0)
             return found;
-        for (const TPlacedCell& placed : FCells)
+        for (const TPlacedCell& placed : cells_)
             if (const int found = placed.Obj->Cell()->SourceToDocPos(sourcePos, false); found >= 0)
                 return found;
         return -1;
     }
-    for (auto placed = FCells.rbegin(); placed != FCells.rend(); ++placed)
+    for (auto placed = cells_.rbegin(); placed != cells_.rend(); ++placed)
         if (const int found = placed->Obj->Cell()->SourceToDocPos(sourcePos, true); found >= 0)
             return found;
     return caption.SourceToDocPos(sourcePos, true);

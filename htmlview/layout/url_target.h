@@ -8,27 +8,27 @@ namespace morvel::htmlview {
 class TUrlTarget {
 public:
     TUrlTarget() = default;
-    TUrlTarget(std::string url, std::string target) : FLinkUrl(std::move(url)), FLinkTarget(std::move(target)) {}
+    TUrlTarget(std::string url, std::string target) : linkUrl_(std::move(url)), linkTarget_(std::move(target)) {}
 
-    const std::string& LinkUrl() const { return FLinkUrl; }
-    const std::string& LinkTarget() const { return FLinkTarget; }
+    const std::string& LinkUrl() const { return linkUrl_; }
+    const std::string& LinkTarget() const { return linkTarget_; }
 
     void Assign(const std::string& url, const std::string& target)
     {
-        FLinkUrl = url;
-        FLinkTarget = target;
+        linkUrl_ = url;
+        linkTarget_ = target;
     }
     void Clear()
     {
-        FLinkUrl.clear();
-        FLinkTarget.clear();
+        linkUrl_.clear();
+        linkTarget_.clear();
     }
 
     friend bool operator==(const TUrlTarget&, const TUrlTarget&) = default;
 
 private:
-    std::string FLinkUrl;
-    std::string FLinkTarget;
+    std::string linkUrl_;
+    std::string linkTarget_;
 };
 
 } // namespace morvel::htmlview

@@ -82,41 +82,41 @@ TPageParser::~TPageParser() = default;
 
 bool TPageParser::HasIncludeHandler() const
 {
-    return FEvents != nullptr && FEvents->HasInclude();
+    return events_ != nullptr && events_->HasInclude();
 }
 
 void TPageParser::IncludeHandler(const std::string& command, std::vector<std::string> params, std::string& text)
 {
-    Source()->SyncCall([&] { FEvents->Include(command, std::move(params), text); });
+    Source()->SyncCall([&] { events_->Include(command, std::move(params), text); });
 }
 
 void TPageParser::StartParse(
     TSectionList& document, TAnchorList& anchors, TParseSource& source, TParserEvents* events)
 {
-    FDoc = &document;
-    FCell = &document;
-    FAnchors = &anchors;
-    FEvents = events;
+    doc_ = &document;
+    cell_ = &document;
+    anchors_ = &anchors;
+    events_ = events;
     TMyFont base;
     base.Name = document.FontName;
     base.Color = document.FontColor;
     base.Charset = document.Charset;
     base.SetSizeStep(12, document.FontSize);
-    FFontStack.assign(1, base);
-    FLink.Clear();
-    FInLink = false;
-    FBaseSize = DefaultSizeIndex;
+    fontStack_.assign(1, base);
+    link_.Clear();
+    inLink_ = false;
+    baseSize_ = DefaultSizeIndex;
     Title.clear();
     BaseHref.clear();
     BaseTarget.clear();
-    FJustify = 1;
-    FStyle = 0;
-    FForm = nullptr;
-    FSection = std::make_unique<TSection>(FDoc, 1, TUrlTarget(), base, 0, 0);
-    FBlockJustOpened = false;
-    FInPre = false;
-    FScript = 0;
-    FDepth = 0;
+    justify_ = 1;
+    style_ = 0;
+    form_ = nullptr;
+    section_ = std::make_unique<TSection>(doc_, 1, TUrlTarget(), base, 0, 0);
+    blockJustOpened_ = false;
+    inPre_ = false;
+    script_ = 0;
+    depth_ = 0;
     StartReading(source);
     SetNoBreak(false);
 }
@@ -127,11 +127,11 @@ void TPageParser::TakePageCharset(bool html)
     if (!(html ? PageIsUtf8(text) : TextIsUtf8(text)))
         return;
     Utf8Text = true;
-    FDoc->Charset = UTF8_CHARSET;
-    for (TMyFont& font : FFontStack)
+    doc_->Charset = UTF8_CHARSET;
+    for (TMyFont& font : fontStack_)
         font.Charset = UTF8_CHARSET;
     // Nothing is in the first section yet: it opens again in the new font.
-    FSection = std::make_unique<TSection>(FDoc, 1, TUrlTarget(), FFontStack.front(), 0, 0);
+    section_ = std::make_unique<TSection>(doc_, 1, TUrlTarget(), fontStack_.front(), 0, 0);
     if (SourcePos == 0 && text.starts_with(Utf8Bom)) {
         for (size_t i = 1; i < Utf8Bom.size(); ++i)
             GetCh();
@@ -142,13 +142,13 @@ void TPageParser::TakePageCharset(bool html)
 void TPageParser::EndParse()
 {
     Attributes.Clear();
-    if (FSection && FCell != nullptr)
-        FCell->AddSection(std::move(FSection));
-    FSection.reset();
-    FFontStack.clear();
+    if (section_ && cell_ != nullptr)
+        cell_->AddSection(std::move(section_));
+    section_.reset();
+    fontStack_.clear();
     StopReading();
-    FForm = nullptr;
-    FCell = nullptr;
+    form_ = nullptr;
+    cell_ = nullptr;
 }
 
 void TPageParser::ParseHtml(
@@ -176,12 +176,12 @@ void TPageParser::ParsePlainText(TSectionList& document, TAnchorList& anchors, T
     try {
         PushFont(MonospaceFont());
         const auto openLine = [this] {
-            FSection = std::make_unique<TPreFormated>(FDoc, TUrlTarget(), TopFont(), 0, 0);
+            section_ = std::make_unique<TPreFormated>(doc_, TUrlTarget(), TopFont(), 0, 0);
         };
         TokenObj pending;
         const auto flush = [this, &pending] {
             if (pending.Leng() > 0)
-                FSection->AppendRun(pending, false);
+                section_->AppendRun(pending, false);
             pending.Clear();
         };
         GetCh();
@@ -212,48 +212,48 @@ void TPageParser::ParsePlainText(TSectionList& document, TAnchorList& anchors, T
 
 bool TPageParser::PushFont(const TMyFont& font)
 {
-    if (int(FFontStack.size()) >= MaxFontStack)
+    if (int(fontStack_.size()) >= MaxFontStack)
         return false;
-    FFontStack.push_back(font);
+    fontStack_.push_back(font);
     return true;
 }
 
 void TPageParser::PopFont()
 {
     // The base font stays, whatever end tags a page holds.
-    if (FFontStack.size() > 1)
-        FFontStack.pop_back();
+    if (fontStack_.size() > 1)
+        fontStack_.pop_back();
 }
 
 void TPageParser::PopFontsTo(size_t depth)
 {
-    while (FFontStack.size() > std::max<size_t>(depth, 1))
-        FFontStack.pop_back();
+    while (fontStack_.size() > std::max<size_t>(depth, 1))
+        fontStack_.pop_back();
 }
 
 TMyFont TPageParser::MonospaceFont() const
 {
-    TMyFont font = FFontStack.back();
-    font.Name = FDoc->PreFontName;
+    TMyFont font = fontStack_.back();
+    font.Name = doc_->PreFontName;
     font.Pre = true;
-    font.SetSizeStep(MonospacePoints, FDoc->FontSize);
+    font.SetSizeStep(MonospacePoints, doc_->FontSize);
     return font;
 }
 
 void TPageParser::SetFontSize(TMyFont& font, int sizeIndex) const
 {
-    font.SetSizeStep(FontSizePoints(sizeIndex, FInPre), FDoc->FontSize);
+    font.SetSizeStep(FontSizePoints(sizeIndex, inPre_), doc_->FontSize);
 }
 
 void TPageParser::ChangeFont()
 {
-    if (FSection)
-        FSection->ChangeFont(TopFont(), FStyle, FScript);
+    if (section_)
+        section_->ChangeFont(TopFont(), style_, script_);
 }
 
 void TPageParser::SetNoBreak(bool noBreak)
 {
-    FNoBreak = noBreak;
+    noBreak_ = noBreak;
     NoBreakBlanks = noBreak;
 }
 
@@ -261,35 +261,35 @@ void TPageParser::SetNoBreak(bool noBreak)
 
 void TPageParser::CloseSection()
 {
-    if (FSection)
-        FCell->AddSection(std::move(FSection));
-    FSection.reset();
+    if (section_)
+        cell_->AddSection(std::move(section_));
+    section_.reset();
 }
 
 void TPageParser::OpenSection(int justify, int level)
 {
     CloseSection();
-    FSection = std::make_unique<TSection>(FDoc, justify, CurrentLinkTarget(), TopFont(), level, FStyle);
+    section_ = std::make_unique<TSection>(doc_, justify, CurrentLinkTarget(), TopFont(), level, style_);
 }
 
 void TPageParser::EnsureSection(int level)
 {
-    if (!FSection)
-        OpenSection(FJustify, level);
+    if (!section_)
+        OpenSection(justify_, level);
 }
 
 TUrlTarget TPageParser::CurrentLinkTarget() const
 {
-    return FInLink ? FLink : TUrlTarget();
+    return inLink_ ? link_ : TUrlTarget();
 }
 
 void TPageParser::EndLink()
 {
-    FLink.Clear();
-    FInLink = false;
+    link_.Clear();
+    inLink_ = false;
     PopFont();
-    if (FSection)
-        FSection->HRef(false, TopFont(), FLink, FStyle, FScript);
+    if (section_)
+        section_->HRef(false, TopFont(), link_, style_, script_);
 }
 
 // Block structure.
@@ -313,8 +313,8 @@ Sy TPageParser::ParseBlock(int level, const TSymSet& stops)
             break;
         case Sy::HR:
             CloseSection();
-            FCell->AddSection(std::make_unique<THorzLine>(FDoc, Attributes));
-            FBlockJustOpened = false;
+            cell_->AddSection(std::make_unique<THorzLine>(doc_, Attributes));
+            blockJustOpened_ = false;
             Next();
             break;
         case Sy::Base:
@@ -323,7 +323,7 @@ Sy TPageParser::ParseBlock(int level, const TSymSet& stops)
             Next();
             break;
         case Sy::OL: case Sy::UL: case Sy::Dir: case Sy::Menu: case Sy::DL: case Sy::BlockQuote:
-            if (FDepth >= MaxNesting) {
+            if (depth_ >= MaxNesting) {
                 Next();
             } else {
                 CloseSection();
@@ -341,11 +341,11 @@ Sy TPageParser::ParseBlock(int level, const TSymSet& stops)
             break;
         case Sy::BgSound: {
             const TAttribute* src = Attributes.FindAttribute(SrcSy);
-            if (FEvents != nullptr && FEvents->HasSoundRequest() && src != nullptr) {
+            if (events_ != nullptr && events_->HasSoundRequest() && src != nullptr) {
                 const TAttribute* loop = Attributes.FindAttribute(LoopSy);
                 const int loops = loop != nullptr ? loop->AttrNumber : 1;
                 const std::string name = src->AttrText;
-                Source()->SyncCall([&] { FEvents->SoundRequest(name, loops, false); });
+                Source()->SyncCall([&] { events_->SoundRequest(name, loops, false); });
             }
             Next();
             break;
@@ -364,32 +364,32 @@ Sy TPageParser::ParseBlock(int level, const TSymSet& stops)
 
 void TPageParser::DoBody()
 {
-    if (FCell->Count() == 0) {
-        FSection.reset();
+    if (cell_->Count() == 0) {
+        section_.reset();
         TColor color = 0;
         if (ParseHtmlColor(AttrText(Attributes, TextSy), color)) {
-            FDoc->FontColor = color;
-            FFontStack.front().Color = color;
+            doc_->FontColor = color;
+            fontStack_.front().Color = color;
         }
         if (ParseHtmlColor(AttrText(Attributes, LinkSy), color))
-            FDoc->HotSpotColor = color;
+            doc_->HotSpotColor = color;
         if (ParseHtmlColor(AttrText(Attributes, BGColorSy), color))
-            FDoc->SetBackground(color);
+            doc_->SetBackground(color);
         if (const TAttribute* background = Attributes.FindAttribute(BackgroundSy))
-            FDoc->SetBackgroundBitmap(background->AttrText);
+            doc_->SetBackgroundBitmap(background->AttrText);
         if (ParseHtmlColor(AttrText(Attributes, VLinkSy), color))
-            FDoc->LinkVisitedColor = color;
+            doc_->LinkVisitedColor = color;
         if (ParseHtmlColor(AttrText(Attributes, OLinkSy), color)) {
-            FDoc->OverLinkColor = color;
-            FDoc->OverLinksActive = true;
+            doc_->OverLinkColor = color;
+            doc_->OverLinksActive = true;
         }
-        if (FEvents != nullptr && FEvents->IsViewer()) {
+        if (events_ != nullptr && events_->IsViewer()) {
             const TAttribute* width = Attributes.FindAttribute(MarginWidthSy);
             const TAttribute* height = Attributes.FindAttribute(MarginHeightSy);
-            FEvents->SetMargins(width != nullptr ? std::clamp(width->AttrNumber, 0, 200) : -1,
+            events_->SetMargins(width != nullptr ? std::clamp(width->AttrNumber, 0, 200) : -1,
                 height != nullptr ? std::clamp(height->AttrNumber, 0, 200) : -1);
         }
-        FSection = std::make_unique<TSection>(FDoc, FJustify, CurrentLinkTarget(), FFontStack.front(), 0, FStyle);
+        section_ = std::make_unique<TSection>(doc_, justify_, CurrentLinkTarget(), fontStack_.front(), 0, style_);
     }
     Next();
 }
@@ -399,13 +399,13 @@ void TPageParser::DoMeta()
     const std::string httpEq = AttrText(Attributes, HttpEqSy);
     const std::string name = AttrText(Attributes, NameSy);
     const std::string content = AttrText(Attributes, ContentSy);
-    if (FEvents != nullptr && FEvents->IsViewer()) {
+    if (events_ != nullptr && events_->IsViewer()) {
         // A UTF-8 page has one encoding throughout.
-        if (AsciiLower(httpEq) == "content-type" && FDoc->Charset != UTF8_CHARSET) {
-            TopFont().Charset = CharsetFromContent(AsciiLower(content), FDoc->Charset);
+        if (AsciiLower(httpEq) == "content-type" && doc_->Charset != UTF8_CHARSET) {
+            TopFont().Charset = CharsetFromContent(AsciiLower(content), doc_->Charset);
             ChangeFont();
         }
-        Source()->SyncCall([&] { FEvents->Meta(httpEq, name, content); });
+        Source()->SyncCall([&] { events_->Meta(httpEq, name, content); });
     }
     Next();
 }
@@ -413,31 +413,31 @@ void TPageParser::DoMeta()
 void TPageParser::DoLooseListItem(const TSymSet& stops)
 {
     CloseSection();
-    const int savedIndent = FDoc->ListIndent;
-    FDoc->ListIndent = SmallListIndentStep;
-    FSection = std::make_unique<TUListItem>(FDoc, 1, CurrentLinkTarget(), TopFont(), FStyle);
+    const int savedIndent = doc_->ListIndent;
+    doc_->ListIndent = SmallListIndentStep;
+    section_ = std::make_unique<TUListItem>(doc_, 1, CurrentLinkTarget(), TopFont(), style_);
     Next();
     while (LooseItemTokens.Has(Sym))
         DoInline(1, stops);
     CloseSection();
-    FDoc->ListIndent = savedIndent;
+    doc_->ListIndent = savedIndent;
 }
 
 void TPageParser::DoDivision(int level, const TSymSet& stops)
 {
-    if (FDepth >= MaxNesting) {
+    if (depth_ >= MaxNesting) {
         Next();
         return;
     }
     CloseSection();
-    const int savedJustify = FJustify;
-    FJustify = Sym == Sy::Center ? 2 : AlignOf(Attributes, FJustify);
-    OpenSection(FJustify, level);
+    const int savedJustify = justify_;
+    justify_ = Sym == Sy::Center ? 2 : AlignOf(Attributes, justify_);
+    OpenSection(justify_, level);
     Next();
     ParseBlock(level, stops + TSymSet{Sy::CenterEnd, Sy::DivEnd});
     CloseSection();
-    FJustify = savedJustify;
-    OpenSection(FJustify, level);
+    justify_ = savedJustify;
+    OpenSection(justify_, level);
     if (Sym == Sy::CenterEnd || Sym == Sy::DivEnd)
         Next();
 }
@@ -445,14 +445,14 @@ void TPageParser::DoDivision(int level, const TSymSet& stops)
 void TPageParser::DoParagraph(int level)
 {
     CloseSection();
-    if (!FBlockJustOpened)
-        FCell->AddSection(std::make_unique<TParagraphSpace>(FDoc));
-    int justify = Sym == Sy::P ? AlignOf(Attributes, FJustify) : FJustify;
+    if (!blockJustOpened_)
+        cell_->AddSection(std::make_unique<TParagraphSpace>(doc_));
+    int justify = Sym == Sy::P ? AlignOf(Attributes, justify_) : justify_;
     SkipWhiteSpace();
-    FBlockJustOpened = true;
+    blockJustOpened_ = true;
     Next();
     while (Sym == Sy::P || Sym == Sy::PEnd) {
-        justify = Sym == Sy::P ? AlignOf(Attributes, FJustify) : FJustify;
+        justify = Sym == Sy::P ? AlignOf(Attributes, justify_) : justify_;
         SkipWhiteSpace();
         Next();
     }
@@ -461,16 +461,16 @@ void TPageParser::DoParagraph(int level)
 
 void TPageParser::DoFont(bool baseFont)
 {
-    const bool documentEmpty = FCell == FDoc && FDoc->Count() == 0;
+    const bool documentEmpty = cell_ == doc_ && doc_->Count() == 0;
     TMyFont font = TopFont();
     bool found = false;
     if (const TAttribute* size = Attributes.FindAttribute(SizeSy)) {
         const std::string& text = size->AttrText;
-        int index = text.size() > 1 && (text[0] == '+' || text[0] == '-') ? FBaseSize + size->AttrNumber
+        int index = text.size() > 1 && (text[0] == '+' || text[0] == '-') ? baseSize_ + size->AttrNumber
                                                                            : size->AttrNumber;
         index = std::clamp(index, 1, 7);
         if (baseFont)
-            FBaseSize = index;
+            baseSize_ = index;
         SetFontSize(font, index);
         found = true;
     }
@@ -498,7 +498,7 @@ void TPageParser::DoBigSmall(bool big)
 {
     TMyFont font = TopFont();
     // A size that is none of the seven steps is kept.
-    if (int index = FontSizeIndexOf(font.SizeStep(), FInPre); index > 0) {
+    if (int index = FontSizeIndexOf(font.SizeStep(), inPre_); index > 0) {
         index = big ? std::min(7, index + 1) : std::max(1, index - 1);
         SetFontSize(font, index);
     }
@@ -509,16 +509,16 @@ void TPageParser::DoBigSmall(bool big)
 void TPageParser::DoAnchor(int level)
 {
     if (const TAttribute* href = Attributes.FindAttribute(HrefSy)) {
-        if (FInLink)
+        if (inLink_)
             EndLink();
-        FLink.Assign(href->AttrText, AttrText(Attributes, TargetSy));
-        FInLink = true;
+        link_.Assign(href->AttrText, AttrText(Attributes, TargetSy));
+        inLink_ = true;
         TMyFont font = TopFont();
-        font.Style |= FDoc->LinkStyle;
-        font.Color = FDoc->HotSpotColor;
+        font.Style |= doc_->LinkStyle;
+        font.Color = doc_->HotSpotColor;
         PushFont(font);
-        if (FSection)
-            FSection->HRef(true, TopFont(), FLink, FStyle, FScript);
+        if (section_)
+            section_->HRef(true, TopFont(), link_, style_, script_);
     }
     if (const TAttribute* name = Attributes.FindAttribute(NameSy)) {
         EnsureSection(level);
@@ -526,23 +526,23 @@ void TPageParser::DoAnchor(int level)
         if (!anchor.empty() && anchor.front() == '#')
             anchor.erase(0, 1);
         if (!anchor.empty())
-            FAnchors->emplace(anchor, FSection.get());
+            anchors_->emplace(anchor, section_.get());
     }
 }
 
 void TPageParser::AddImage(int level)
 {
     EnsureSection(level);
-    FSection->AddImage(Attributes, FNoBreak, TokenPos);
-    FBlockJustOpened = false;
+    section_->AddImage(Attributes, noBreak_, TokenPos);
+    blockJustOpened_ = false;
 }
 
 void TPageParser::ApplyStyle(Sy s)
 {
     if (IsStyleEnd(s))
-        FStyle &= ~StyleBitOf(s);
+        style_ &= ~StyleBitOf(s);
     else
-        FStyle |= StyleBitOf(s);
+        style_ |= StyleBitOf(s);
     ChangeFont();
 }
 
@@ -559,32 +559,32 @@ bool TPageParser::DoInline(int level, const TSymSet& stops)
         ApplyStyle(Sym);
         break;
     case Sy::BR: {
-        const int justify = FSection ? FSection->EnsureText(TokenPos) : FJustify;
+        const int justify = section_ ? section_->EnsureText(TokenPos) : justify_;
         CloseSection();
         OpenSection(justify, level);
-        FSection->ProcessClear(Attributes);
-        FBlockJustOpened = false;
+        section_->ProcessClear(Attributes);
+        blockJustOpened_ = false;
         break;
     }
     case Sy::Heading:
-        if (int(FFontStack.size()) < MaxFontStack) {
+        if (int(fontStack_.size()) < MaxFontStack) {
             CloseSection();
             TMyFont font = TopFont();
-            font.Name = FDoc->FontName;
+            font.Name = doc_->FontName;
             font.Pre = false;
-            font.SetSizeStep(HeadingPoints(HeadingLevel), FDoc->FontSize);
+            font.SetSizeStep(HeadingPoints(HeadingLevel), doc_->FontSize);
             if (HeadingLevel > 0)
                 font.Style |= fsBold;
             PushFont(font);
-            FCell->AddSection(std::make_unique<THeadingSpace>(FDoc, HeadingLevel));
-            OpenSection(AlignOf(Attributes, FJustify), level);
+            cell_->AddSection(std::make_unique<THeadingSpace>(doc_, HeadingLevel));
+            OpenSection(AlignOf(Attributes, justify_), level);
         }
-        FBlockJustOpened = false;
+        blockJustOpened_ = false;
         break;
     case Sy::HeadingEnd:
-        if (FFontStack.size() > 1) {
+        if (fontStack_.size() > 1) {
             CloseSection();
-            FCell->AddSection(std::make_unique<THeadingSpace>(FDoc, HeadingLevel));
+            cell_->AddSection(std::make_unique<THeadingSpace>(doc_, HeadingLevel));
             PopFont();
         }
         break;
@@ -602,7 +602,7 @@ bool TPageParser::DoInline(int level, const TSymSet& stops)
         TMyFont font = TopFont();
         font.Style |= fsItalic;
         PushFont(font);
-        OpenSection(FJustify, level);
+        OpenSection(justify_, level);
         break;
     }
     case Sy::AddressEnd:
@@ -623,11 +623,11 @@ bool TPageParser::DoInline(int level, const TSymSet& stops)
         break;
     case Sy::Text:
         EnsureSection(level);
-        FSection->AppendRun(Token, FNoBreak);
-        FBlockJustOpened = false;
+        section_->AppendRun(Token, noBreak_);
+        blockJustOpened_ = false;
         break;
     case Sy::Table:
-        if (FDepth >= MaxNesting)
+        if (depth_ >= MaxNesting)
             break;
         ParseTable(level);
         return true;
@@ -644,11 +644,11 @@ bool TPageParser::DoInline(int level, const TSymSet& stops)
         break;
     case Sy::Sub: case Sy::Sup:
         EnsureSection(level);
-        FScript = Sym == Sy::Sub ? ssSubscript : ssSuperscript;
+        script_ = Sym == Sy::Sub ? ssSubscript : ssSuperscript;
         ChangeFont();
         break;
     case Sy::SubEnd: case Sy::SupEnd:
-        FScript = ssNormal;
+        script_ = ssNormal;
         ChangeFont();
         break;
     case Sy::Big: case Sy::Small:
@@ -665,10 +665,10 @@ bool TPageParser::DoInline(int level, const TSymSet& stops)
         SetNoBreak(Sym == Sy::NoBr);
         break;
     case Sy::Wbr:
-        if (FNoBreak && FSection) {
+        if (noBreak_ && section_) {
             TokenObj blank;
             blank.AddChar(' ', TokenPos);
-            FSection->AppendRun(blank, false);
+            section_->AppendRun(blank, false);
         }
         break;
     default:
@@ -705,14 +705,14 @@ void TPageParser::ParseList(int level, Sy listSym, const TSymSet& stops)
         case Sy::LI:
             CloseSection();
             if (listSym == Sy::OL) {
-                FSection = std::make_unique<TOListItem>(
-                    FDoc, level, number, style, CurrentLinkTarget(), TopFont(), FStyle);
+                section_ = std::make_unique<TOListItem>(
+                    doc_, level, number, style, CurrentLinkTarget(), TopFont(), style_);
                 if (number < INT32_MAX)
                     ++number;
             } else {
-                auto item = std::make_unique<TUListItem>(FDoc, level, CurrentLinkTarget(), TopFont(), FStyle);
+                auto item = std::make_unique<TUListItem>(doc_, level, CurrentLinkTarget(), TopFont(), style_);
                 item->Plain = plain;
-                FSection = std::move(item);
+                section_ = std::move(item);
             }
             SkipWhiteSpace();
             Next();
@@ -721,12 +721,12 @@ void TPageParser::ParseList(int level, Sy listSym, const TSymSet& stops)
             break;
         case Sy::DD: case Sy::DT:
             CloseSection();
-            FSection = std::make_unique<TDListItem>(
-                FDoc, Sym == Sy::DT ? level - 1 : level, CurrentLinkTarget(), TopFont(), FStyle);
+            section_ = std::make_unique<TDListItem>(
+                doc_, Sym == Sy::DT ? level - 1 : level, CurrentLinkTarget(), TopFont(), style_);
             Next();
             break;
         case Sy::OL: case Sy::UL: case Sy::Dir: case Sy::Menu: case Sy::DL: case Sy::BlockQuote:
-            if (FDepth >= MaxNesting) {
+            if (depth_ >= MaxNesting) {
                 Next();
             } else {
                 CloseSection();
@@ -735,15 +735,15 @@ void TPageParser::ParseList(int level, Sy listSym, const TSymSet& stops)
             break;
         case Sy::HR:
             CloseSection();
-            FCell->AddSection(std::make_unique<THorzLine>(FDoc, Attributes));
+            cell_->AddSection(std::make_unique<THorzLine>(doc_, Attributes));
             Next();
             break;
         case Sy::Center: case Sy::Div:
             ParseBlock(level, stops + ListEnds);
             break;
         case Sy::Table:
-            if (FSection)
-                FSection->EnsureText(TokenPos);
+            if (section_)
+                section_->EnsureText(TokenPos);
             DoInline(level, stops);
             break;
         default:

@@ -38,18 +38,18 @@ public:
     TSymSet(std::initializer_list<Sy> symbols)
     {
         for (Sy s : symbols)
-            FBits.set(size_t(s));
+            bits_.set(size_t(s));
     }
-    bool Has(Sy s) const { return FBits.test(size_t(s)); }
+    bool Has(Sy s) const { return bits_.test(size_t(s)); }
     TSymSet operator+(const TSymSet& other) const
     {
         TSymSet result = *this;
-        result.FBits |= other.FBits;
+        result.bits_ |= other.bits_;
         return result;
     }
 
 private:
-    std::bitset<256> FBits;
+    std::bitset<256> bits_;
 };
 
 class TPageParser : public THtmlTokenizer {
@@ -79,13 +79,13 @@ protected:
 private:
     class TDepthGuard {
     public:
-        explicit TDepthGuard(TPageParser& parser) : FParser(parser) { ++FParser.FDepth; }
-        ~TDepthGuard() { --FParser.FDepth; }
+        explicit TDepthGuard(TPageParser& parser) : parser_(parser) { ++parser_.depth_; }
+        ~TDepthGuard() { --parser_.depth_; }
         TDepthGuard(const TDepthGuard&) = delete;
         TDepthGuard& operator=(const TDepthGuard&) = delete;
 
     private:
-        TPageParser& FParser;
+        TPageParser& parser_;
     };
 
     void StartParse(TSectionList& document, TAnchorList& anchors, TParseSource& source, TParserEvents* events);
@@ -95,7 +95,7 @@ private:
     void TakePageCharset(bool html);
 
     // Fonts.
-    TMyFont& TopFont() { return FFontStack.back(); }
+    TMyFont& TopFont() { return fontStack_.back(); }
     bool PushFont(const TMyFont& font);
     void PopFont();
     void PopFontsTo(size_t depth);
@@ -140,23 +140,23 @@ private:
     void ReadTextAreaText(TTextAreaFormControlObj* control);
     void DoForm();
 
-    TSectionList* FDoc = nullptr;
-    TCell* FCell = nullptr;
-    TAnchorList* FAnchors = nullptr;
-    TParserEvents* FEvents = nullptr;
-    std::unique_ptr<TSection> FSection;
-    std::vector<TMyFont> FFontStack;
-    int FJustify = 1;
-    int FStyle = 0;
-    bool FNoBreak = false;
-    bool FInPre = false;
-    int FScript = 0;
-    bool FInLink = false;
-    TUrlTarget FLink;
-    int FBaseSize = 3;
-    ThtmlForm* FForm = nullptr;
-    bool FBlockJustOpened = false;
-    int FDepth = 0;
+    TSectionList* doc_ = nullptr;
+    TCell* cell_ = nullptr;
+    TAnchorList* anchors_ = nullptr;
+    TParserEvents* events_ = nullptr;
+    std::unique_ptr<TSection> section_;
+    std::vector<TMyFont> fontStack_;
+    int justify_ = 1;
+    int style_ = 0;
+    bool noBreak_ = false;
+    bool inPre_ = false;
+    int script_ = 0;
+    bool inLink_ = false;
+    TUrlTarget link_;
+    int baseSize_ = 3;
+    ThtmlForm* form_ = nullptr;
+    bool blockJustOpened_ = false;
+    int depth_ = 0;
 };
 
 } // namespace morvel::htmlview

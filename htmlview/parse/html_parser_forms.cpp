@@ -17,16 +17,16 @@ constexpr size_t MaxOptionText = 255;
 
 void TPageParser::DoForm()
 {
-    FForm = Sym == Sy::Form ? ThtmlForm::Create(FDoc, Attributes) : nullptr;
+    form_ = Sym == Sy::Form ? ThtmlForm::Create(doc_, Attributes) : nullptr;
 }
 
 void TPageParser::DoFormControl(int level)
 {
     EnsureSection(level);
     const TFormElement element = Sym == Sy::Select ? feSelect : Sym == Sy::TextArea ? feTextArea : feInput;
-    TFormControlObj* control = CreateFormControl(FDoc, FForm, element, Attributes);
-    FSection->AddFormControl(control, Attributes, FNoBreak, TokenPos, FCell);
-    FBlockJustOpened = false;
+    TFormControlObj* control = CreateFormControl(doc_, form_, element, Attributes);
+    section_->AddFormControl(control, Attributes, noBreak_, TokenPos, cell_);
+    blockJustOpened_ = false;
     if (element == feSelect)
         ReadSelectOptions(dynamic_cast<TListBoxFormControlObj*>(control));
     else if (element == feTextArea)
@@ -36,7 +36,7 @@ void TPageParser::DoFormControl(int level)
 // Ends at /SELECT (read, not yet passed) or the end of the text.
 void TPageParser::ReadSelectOptions(TListBoxFormControlObj* control)
 {
-    const bool savedNoBreak = FNoBreak;
+    const bool savedNoBreak = noBreak_;
     SetNoBreak(false);
     Next();
     while (Sym != Sy::SelectEnd && Sym != Sy::Eof) {

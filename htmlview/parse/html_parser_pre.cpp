@@ -24,20 +24,20 @@ bool IsControlByte(char c)
 void TPageParser::OpenPreLine(int level)
 {
     CloseSection();
-    FSection = std::make_unique<TPreFormated>(FDoc, CurrentLinkTarget(), TopFont(), level, FStyle);
+    section_ = std::make_unique<TPreFormated>(doc_, CurrentLinkTarget(), TopFont(), level, style_);
 }
 
 void TPageParser::ParsePre(int level)
 {
     CloseSection();
-    const size_t preDepth = FFontStack.size();
+    const size_t preDepth = fontStack_.size();
     PushFont(MonospaceFont());
-    FInPre = true;
+    inPre_ = true;
     OpenPreLine(level);
     TokenObj pending;
     const auto flush = [this, &pending] {
         if (pending.Leng() > 0)
-            FSection->AppendRun(pending, false);
+            section_->AppendRun(pending, false);
         pending.Clear();
     };
     bool done = false;
@@ -67,7 +67,7 @@ void TPageParser::ParsePre(int level)
     }
     flush();
     CloseSection();
-    FInPre = false;
+    inPre_ = false;
     PopFontsTo(preDepth);
     // Ended by /TD or /TH: the table reads that end tag as its own.
     if (Sym != Sy::TDEnd && Sym != Sy::THEnd)
@@ -106,7 +106,7 @@ void TPageParser::PreTag(int level, size_t preDepth, bool& done)
         DoFont(Sym == Sy::BaseFont);
         break;
     case Sy::FontEnd:
-        if (FFontStack.size() > preDepth + 1) {
+        if (fontStack_.size() > preDepth + 1) {
             PopFont();
             ChangeFont();
         }
@@ -144,13 +144,13 @@ bool TPageParser::ParseMap()
         Next();
     }
     if (Sym == Sy::MapEnd)
-        FDoc->MapList.Add(std::move(map));
+        doc_->MapList.Add(std::move(map));
     return true;
 }
 
 void TPageParser::ParseScript()
 {
-    const bool keep = FEvents != nullptr && FEvents->HasScript();
+    const bool keep = events_ != nullptr && events_->HasScript();
     std::string name;
     std::string language;
     if (const TAttribute* attribute = Attributes.FindAttribute(NameSy))
@@ -192,7 +192,7 @@ void TPageParser::ParseScript()
     ScriptFlag = false;
     CheckComment();
     if (keep)
-        FEvents->Script(name, language, std::move(script));
+        events_->Script(name, language, std::move(script));
 }
 
 } // namespace morvel::htmlview

@@ -30,21 +30,21 @@ int VAlignOf(const TAttributeList& attributes, int current)
 void TPageParser::ParseTable(int level)
 {
     TDepthGuard depth(*this);
-    if (FInLink)
+    if (inLink_)
         EndLink();
-    const size_t fontDepth = FFontStack.size();
-    TCell* const enclosing = FCell;
-    const int savedJustify = FJustify;
-    const int savedStyle = FStyle;
-    const bool savedNoBreak = FNoBreak;
+    const size_t fontDepth = fontStack_.size();
+    TCell* const enclosing = cell_;
+    const int savedJustify = justify_;
+    const int savedStyle = style_;
+    const bool savedNoBreak = noBreak_;
     // However the parse leaves, the current cell is one that lives on.
     struct TRestoreCell {
         TPageParser& Parser;
         TCell* Cell;
-        ~TRestoreCell() { Parser.FCell = Cell; }
+        ~TRestoreCell() { Parser.cell_ = Cell; }
     } restoreCell{*this, enclosing};
 
-    auto table = std::make_unique<ThtmlTable>(FDoc, level, enclosing, FJustify, Attributes);
+    auto table = std::make_unique<ThtmlTable>(doc_, level, enclosing, justify_, Attributes);
     std::unique_ptr<TCellList> row;
     std::unique_ptr<TCellObj> cell;
     int rowJustify = 0;
@@ -62,14 +62,14 @@ void TPageParser::ParseTable(int level)
                 row = std::make_unique<TCellList>();
             row->Add(std::move(cell));
         }
-        FCell = enclosing;
+        cell_ = enclosing;
     };
 
     Next();
     while (Sym != Sy::Eof && Sym != Sy::TableEnd) {
         switch (Sym) {
         case Sy::TR:
-            if (FInLink)
+            if (inLink_)
                 EndLink();
             finishCell();
             table->AddRow(std::move(row));
@@ -81,7 +81,7 @@ void TPageParser::ParseTable(int level)
         case Sy::TD: case Sy::TH: {
             const bool header = Sym == Sy::TH;
             PopFontsTo(fontDepth);
-            FStyle = savedStyle;
+            style_ = savedStyle;
             SetNoBreak(Attributes.FindAttribute(NoWrapSy) != nullptr && Attributes.FindAttribute(WidthSy) == nullptr);
             finishCell();
             if (!row)
@@ -90,15 +90,15 @@ void TPageParser::ParseTable(int level)
             if (justify == 0)
                 justify = header ? 2 : 1;
             if (header)
-                FStyle |= fsBold;
+                style_ |= fsBold;
             else
-                FStyle &= ~fsBold;
-            cell = std::make_unique<TCellObj>(FDoc, Attributes, VAlignOf(Attributes, rowVAlign));
-            FCell = cell->Cell();
-            FJustify = justify;
+                style_ &= ~fsBold;
+            cell = std::make_unique<TCellObj>(doc_, Attributes, VAlignOf(Attributes, rowVAlign));
+            cell_ = cell->Cell();
+            justify_ = justify;
             SkipWhiteSpace();
             Next();
-            FBlockJustOpened = true;
+            blockJustOpened_ = true;
             ParseBlock(0, tableStops);
             break;
         }
@@ -107,7 +107,7 @@ void TPageParser::ParseTable(int level)
             Next();
             break;
         case Sy::TREnd:
-            if (FInLink)
+            if (inLink_)
                 EndLink();
             finishCell();
             table->AddRow(std::move(row));
@@ -115,19 +115,19 @@ void TPageParser::ParseTable(int level)
             break;
         case Sy::Caption: {
             PopFontsTo(fontDepth);
-            FStyle = savedStyle;
+            style_ = savedStyle;
             SetNoBreak(false);
             finishCell();
             if (const TAttribute* align = Attributes.FindAttribute(AlignSy); align != nullptr
                 && AsciiLower(align->AttrText) == "bottom")
                 table->CaptionOnTop = false;
-            FCell = table->CaptionCell().Cell();
-            FJustify = 2;
+            cell_ = table->CaptionCell().Cell();
+            justify_ = 2;
             Next();
             ParseBlock(0, tableStops);
             PopFontsTo(fontDepth);
             CloseSection();
-            FCell = enclosing;
+            cell_ = enclosing;
             if (Sym == Sy::CaptionEnd)
                 Next();
             break;
@@ -144,12 +144,12 @@ void TPageParser::ParseTable(int level)
     PopFontsTo(fontDepth);
     finishCell();
     table->AddRow(std::move(row));
-    FJustify = savedJustify;
-    FStyle = savedStyle;
+    justify_ = savedJustify;
+    style_ = savedStyle;
     SetNoBreak(savedNoBreak);
-    FCell = enclosing;
-    FCell->AddSection(std::move(table));
-    FBlockJustOpened = false;
+    cell_ = enclosing;
+    cell_->AddSection(std::move(table));
+    blockJustOpened_ = false;
     Next();
 }
 

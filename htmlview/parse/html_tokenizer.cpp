@@ -84,16 +84,16 @@ void THtmlTokenizer::IncludeHandler(const std::string&, std::vector<std::string>
 
 void THtmlTokenizer::StartReading(TParseSource& source)
 {
-    FSource = &source;
-    FBuf = source.Buffer().data();
-    FRead = 0;
-    FEnd = source.Buffer().size();
-    FEof = false;
-    FLineEnd = 0;
-    FInclude.clear();
-    FIncludePos = 0;
-    FIncludeActive = false;
-    FPending.clear();
+    source_ = &source;
+    buf_ = source.Buffer().data();
+    read_ = 0;
+    end_ = source.Buffer().size();
+    eof_ = false;
+    lineEnd_ = 0;
+    include_.clear();
+    includePos_ = 0;
+    includeActive_ = false;
+    pending_.clear();
     SourcePos = -1;
     TokenPos = -1;
     Ch = EofChar;
@@ -109,11 +109,11 @@ void THtmlTokenizer::StartReading(TParseSource& source)
 
 void THtmlTokenizer::StopReading()
 {
-    FSource = nullptr;
-    FBuf = nullptr;
-    FRead = FEnd = 0;
-    FInclude.clear();
-    FPending.clear();
+    source_ = nullptr;
+    buf_ = nullptr;
+    read_ = end_ = 0;
+    include_.clear();
+    pending_.clear();
 }
 
 void THtmlTokenizer::SetCh(char c)
@@ -126,32 +126,32 @@ void THtmlTokenizer::ReadRaw(char& c, bool& fromMain)
 {
     fromMain = false;
     for (;;) {
-        if (FEof) {
+        if (eof_) {
             c = EofChar;
             return;
         }
-        if (FIncludeActive) {
-            if (FIncludePos < FInclude.size()) {
-                c = FInclude[FIncludePos++];
+        if (includeActive_) {
+            if (includePos_ < include_.size()) {
+                c = include_[includePos_++];
                 return;
             }
-            FIncludeActive = false;
-            FInclude.clear();
+            includeActive_ = false;
+            include_.clear();
             continue;
         }
-        if (FRead >= FEnd) {
+        if (read_ >= end_) {
             // The parse thread waits here for the next batch.
-            const bool more = FSource != nullptr && FSource->EndOfBuffer();
+            const bool more = source_ != nullptr && source_->EndOfBuffer();
             if (more) {
-                FBuf = FSource->Buffer().data();
-                FEnd = FSource->Buffer().size();
+                buf_ = source_->Buffer().data();
+                end_ = source_->Buffer().size();
             }
-            if (!more || FRead >= FEnd) {
-                FEof = true;
+            if (!more || read_ >= end_) {
+                eof_ = true;
                 continue;
             }
         }
-        c = FBuf[FRead++];
+        c = buf_[read_++];
         fromMain = true;
         return;
     }
@@ -159,9 +159,9 @@ void THtmlTokenizer::ReadRaw(char& c, bool& fromMain)
 
 void THtmlTokenizer::GetCh()
 {
-    if (!FPending.empty()) {
-        const TPending pending = FPending.back();
-        FPending.pop_back();
+    if (!pending_.empty()) {
+        const TPending pending = pending_.back();
+        pending_.pop_back();
         SourcePos = pending.Pos;
         SetCh(pending.C);
         return;
@@ -174,21 +174,21 @@ void THtmlTokenizer::GetCh()
             ++SourcePos;
         if (c == EofChar) {
             // A Ctrl-Z ends the text as its end does, for good.
-            FEof = true;
-            FLineEnd = 0;
+            eof_ = true;
+            lineEnd_ = 0;
             SetCh(EofChar);
             return;
         }
         if (c == CrChar || c == LfChar) {
-            const int previous = FLineEnd;
-            FLineEnd = 0;
+            const int previous = lineEnd_;
+            lineEnd_ = 0;
             if ((c == LfChar && previous == CrChar) || (c == CrChar && previous == LfChar))
                 continue;
-            FLineEnd = c;
+            lineEnd_ = c;
             SetCh(CrChar);
             return;
         }
-        FLineEnd = 0;
+        lineEnd_ = 0;
         SetCh(c == TabChar ? ' ' : c);
         return;
     }
@@ -206,7 +206,7 @@ void THtmlTokenizer::CheckComment()
         const int ltPos = SourcePos;
         GetCh();
         if (Ch != '!') {
-            FPending.push_back({Ch, SourcePos});
+            pending_.push_back({Ch, SourcePos});
             SourcePos = ltPos;
             SetCh('<');
             return;
@@ -216,8 +216,8 @@ void THtmlTokenizer::CheckComment()
         } catch (const EParseError&) {
             // The text ends inside the comment: the token being read keeps
             // what it has, and the parse ends as at the end of the text.
-            FEof = true;
-            FPending.clear();
+            eof_ = true;
+            pending_.clear();
             SetCh(EofChar);
             return;
         }
@@ -244,7 +244,7 @@ void THtmlTokenizer::SkipComment()
         return;
     }
     GetCh();
-    if (Ch == '#' && HasIncludeHandler() && !FIncludeActive) {
+    if (Ch == '#' && HasIncludeHandler() && !includeActive_) {
         ReadCommandComment();
         return;
     }
@@ -304,9 +304,9 @@ void THtmlTokenizer::ReadCommandComment()
     if (!text.empty()) {
         // The included text is read before the rest of the main text,
         // starting with the character after the comment.
-        FInclude = std::move(text);
-        FIncludePos = 0;
-        FIncludeActive = true;
+        include_ = std::move(text);
+        includePos_ = 0;
+        includeActive_ = true;
     }
 }
 

@@ -78,7 +78,7 @@ protected:
     virtual bool HasIncludeHandler() const { return false; }
     virtual void IncludeHandler(const std::string& command, std::vector<std::string> params, std::string& text);
 
-    TParseSource* Source() const { return FSource; }
+    TParseSource* Source() const { return source_; }
 
 private:
     struct TPending {
@@ -98,16 +98,16 @@ private:
     bool ReadAttribute(TAttribute& attribute, std::string& upperName);
     void ReadText();
 
-    TParseSource* FSource = nullptr;
-    const char* FBuf = nullptr;
-    size_t FRead = 0;
-    size_t FEnd = 0;
-    bool FEof = false;
-    int FLineEnd = 0; // 0 none, CR or LF: the kind of the last line end read
-    std::string FInclude;
-    size_t FIncludePos = 0;
-    bool FIncludeActive = false;
-    std::vector<TPending> FPending; // characters read ahead, last first
+    TParseSource* source_ = nullptr;
+    const char* buf_ = nullptr;
+    size_t read_ = 0;
+    size_t end_ = 0;
+    bool eof_ = false;
+    int lineEnd_ = 0; // 0 none, CR or LF: the kind of the last line end read
+    std::string include_;
+    size_t includePos_ = 0;
+    bool includeActive_ = false;
+    std::vector<TPending> pending_; // characters read ahead, last first
 };
 
 // The integer of a value: optional sign and decimal digits, one final "%"

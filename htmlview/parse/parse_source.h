@@ -23,12 +23,12 @@ public:
 // A whole text at once, parsed on the calling thread.
 class TStringSource : public TParseSource {
 public:
-    explicit TStringSource(std::string text) : FText(std::move(text)) {}
-    const std::string& Buffer() const override { return FText; }
+    explicit TStringSource(std::string text) : text_(std::move(text)) {}
+    const std::string& Buffer() const override { return text_; }
     bool EndOfBuffer() override { return false; }
 
 private:
-    std::string FText;
+    std::string text_;
 };
 
 } // namespace morvel::htmlview

@@ -9,109 +9,109 @@ namespace morvel::htmlview {
 
 TParseThread::TParseThread(TPageParser& parser, TSectionList& document, TAnchorList& anchors,
     TParserEvents* events, bool plainText, QObject* receiver)
-    : FParser(parser)
-    , FDocument(document)
-    , FAnchors(anchors)
-    , FEvents(events)
-    , FPlainText(plainText)
-    , FContext(std::make_unique<QObject>())
+    : parser_(parser)
+    , document_(document)
+    , anchors_(anchors)
+    , events_(events)
+    , plainText_(plainText)
+    , context_(std::make_unique<QObject>())
 {
     if (receiver != nullptr)
-        FContext->moveToThread(receiver->thread());
+        context_->moveToThread(receiver->thread());
 }
 
 TParseThread::~TParseThread()
 {
-    if (!FThread.joinable())
+    if (!thread_.joinable())
         return;
     // A parse still running is told that no more text follows and run to
     // its end, answering the host events it may still raise.
     {
-        std::lock_guard lock(FMutex);
-        FMoreMayFollow = false;
-        FWaiting = false;
+        std::lock_guard lock(mutex_);
+        moreMayFollow_ = false;
+        waiting_ = false;
     }
-    FChanged.notify_all();
+    changed_.notify_all();
     for (;;) {
         RunPendingCall();
-        std::unique_lock lock(FMutex);
-        if (FFinished)
+        std::unique_lock lock(mutex_);
+        if (finished_)
             break;
-        FChanged.wait_for(lock, std::chrono::milliseconds(5));
+        changed_.wait_for(lock, std::chrono::milliseconds(5));
     }
-    FThread.join();
+    thread_.join();
 }
 
 void TParseThread::Start()
 {
-    FThread = std::thread([this] { Execute(); });
+    thread_ = std::thread([this] { Execute(); });
 }
 
 void TParseThread::Execute()
 {
     try {
-        if (FPlainText)
-            FParser.ParsePlainText(FDocument, FAnchors, *this);
+        if (plainText_)
+            parser_.ParsePlainText(document_, anchors_, *this);
         else
-            FParser.ParseHtml(FDocument, FAnchors, *this, FEvents);
+            parser_.ParseHtml(document_, anchors_, *this, events_);
     } catch (...) {
         // The parse ends; the document keeps what was built.
-        std::lock_guard lock(FMutex);
-        FError = std::current_exception();
+        std::lock_guard lock(mutex_);
+        error_ = std::current_exception();
     }
     {
-        std::lock_guard lock(FMutex);
-        FFinished = true;
+        std::lock_guard lock(mutex_);
+        finished_ = true;
         Post(OnTerminate);
     }
-    FChanged.notify_all();
+    changed_.notify_all();
 }
 
 void TParseThread::Post(const std::function<void()>& notice)
 {
     if (!notice)
         return;
-    QMetaObject::invokeMethod(FContext.get(), notice, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(context_.get(), notice, Qt::QueuedConnection);
 }
 
 bool TParseThread::EndOfBuffer()
 {
-    std::unique_lock lock(FMutex);
-    if (!FMoreMayFollow)
+    std::unique_lock lock(mutex_);
+    if (!moreMayFollow_)
         return false;
-    FWaiting = true;
-    ++FSuspendCount;
+    waiting_ = true;
+    ++suspendCount_;
     Post(OnBufferEnd);
-    FChanged.notify_all();
-    FChanged.wait(lock, [this] { return !FWaiting; });
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return !waiting_; });
     return true;
 }
 
 void TParseThread::SyncCall(const std::function<void()>& call)
 {
-    std::unique_lock lock(FMutex);
-    FCall = &call;
-    FCallDone = false;
-    FCallError = nullptr;
-    FChanged.notify_all();
+    std::unique_lock lock(mutex_);
+    call_ = &call;
+    callDone_ = false;
+    callError_ = nullptr;
+    changed_.notify_all();
     // Also run from the event loop, should the main thread be in one of
     // its own (a dialog a host handler opened) rather than in our wait.
-    QMetaObject::invokeMethod(FContext.get(), [this] { RunPendingCall(); }, Qt::QueuedConnection);
-    FChanged.wait(lock, [this] { return FCallDone; });
-    FCall = nullptr;
-    if (FCallError)
-        std::rethrow_exception(std::exchange(FCallError, nullptr));
+    QMetaObject::invokeMethod(context_.get(), [this] { RunPendingCall(); }, Qt::QueuedConnection);
+    changed_.wait(lock, [this] { return callDone_; });
+    call_ = nullptr;
+    if (callError_)
+        std::rethrow_exception(std::exchange(callError_, nullptr));
 }
 
 bool TParseThread::RunPendingCall()
 {
     const std::function<void()>* call = nullptr;
     {
-        std::lock_guard lock(FMutex);
-        if (FCall == nullptr || FCallDone || FCallRunning)
+        std::lock_guard lock(mutex_);
+        if (call_ == nullptr || callDone_ || callRunning_)
             return false;
-        call = FCall;
-        FCallRunning = true;
+        call = call_;
+        callRunning_ = true;
     }
     std::exception_ptr error;
     try {
@@ -120,68 +120,68 @@ bool TParseThread::RunPendingCall()
         error = std::current_exception();
     }
     {
-        std::lock_guard lock(FMutex);
-        FCallRunning = false;
-        FCallDone = true;
-        FCallError = error;
+        std::lock_guard lock(mutex_);
+        callRunning_ = false;
+        callDone_ = true;
+        callError_ = error;
     }
-    FChanged.notify_all();
+    changed_.notify_all();
     return true;
 }
 
 bool TParseThread::IsWaiting() const
 {
-    std::lock_guard lock(FMutex);
-    return FWaiting;
+    std::lock_guard lock(mutex_);
+    return waiting_;
 }
 
 bool TParseThread::IsFinished() const
 {
-    std::lock_guard lock(FMutex);
-    return FFinished;
+    std::lock_guard lock(mutex_);
+    return finished_;
 }
 
 void TParseThread::AppendText(const std::string& text)
 {
-    std::lock_guard lock(FMutex);
-    if (!FWaiting && FThread.joinable() && !FFinished)
+    std::lock_guard lock(mutex_);
+    if (!waiting_ && thread_.joinable() && !finished_)
         return; // the parser reads the buffer now
-    FBuffer += text;
+    buffer_ += text;
 }
 
 void TParseThread::SetMoreMayFollow(bool more)
 {
-    std::lock_guard lock(FMutex);
-    FMoreMayFollow = more;
+    std::lock_guard lock(mutex_);
+    moreMayFollow_ = more;
 }
 
 void TParseThread::Resume()
 {
     {
-        std::lock_guard lock(FMutex);
-        FWaiting = false;
+        std::lock_guard lock(mutex_);
+        waiting_ = false;
     }
-    FChanged.notify_all();
+    changed_.notify_all();
 }
 
 void TParseThread::WaitForChange(int timeoutMs)
 {
-    std::unique_lock lock(FMutex);
-    if (FFinished || FWaiting || (FCall != nullptr && !FCallDone && !FCallRunning))
+    std::unique_lock lock(mutex_);
+    if (finished_ || waiting_ || (call_ != nullptr && !callDone_ && !callRunning_))
         return;
-    FChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs));
+    changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs));
 }
 
 int TParseThread::SuspendCount() const
 {
-    std::lock_guard lock(FMutex);
-    return FSuspendCount;
+    std::lock_guard lock(mutex_);
+    return suspendCount_;
 }
 
 std::exception_ptr TParseThread::Error() const
 {
-    std::lock_guard lock(FMutex);
-    return FError;
+    std::lock_guard lock(mutex_);
+    return error_;
 }
 
 } // namespace morvel::htmlview

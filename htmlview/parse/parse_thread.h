@@ -56,7 +56,7 @@ public:
     std::exception_ptr Error() const;
 
     // Parse thread (TParseSource).
-    const std::string& Buffer() const override { return FBuffer; }
+    const std::string& Buffer() const override { return buffer_; }
     bool EndOfBuffer() override;
     void SyncCall(const std::function<void()>& call) override;
 
@@ -64,26 +64,26 @@ private:
     void Execute();
     void Post(const std::function<void()>& notice);
 
-    TPageParser& FParser;
-    TSectionList& FDocument;
-    TAnchorList& FAnchors;
-    TParserEvents* FEvents;
-    const bool FPlainText;
-    std::unique_ptr<QObject> FContext; // lives on the main thread
+    TPageParser& parser_;
+    TSectionList& document_;
+    TAnchorList& anchors_;
+    TParserEvents* events_;
+    const bool plainText_;
+    std::unique_ptr<QObject> context_; // lives on the main thread
 
-    std::string FBuffer;
-    mutable std::mutex FMutex;
-    std::condition_variable FChanged;
-    bool FMoreMayFollow = true;
-    bool FWaiting = false;
-    bool FFinished = false;
-    int FSuspendCount = 0;
-    const std::function<void()>* FCall = nullptr;
-    bool FCallRunning = false;
-    bool FCallDone = false;
-    std::exception_ptr FCallError;
-    std::exception_ptr FError;
-    std::thread FThread;
+    std::string buffer_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool moreMayFollow_ = true;
+    bool waiting_ = false;
+    bool finished_ = false;
+    int suspendCount_ = 0;
+    const std::function<void()>* call_ = nullptr;
+    bool callRunning_ = false;
+    bool callDone_ = false;
+    std::exception_ptr callError_;
+    std::exception_ptr error_;
+    std::thread thread_;
 };
 
 } // namespace morvel::htmlview

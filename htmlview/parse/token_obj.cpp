@@ -17,51 +17,51 @@ TokenObj::TokenObj()
 
 void TokenObj::Reserve(int capacity)
 {
-    FCapacity = capacity;
+    capacity_ = capacity;
     // The storage grows geometrically: a token as long as a whole paragraph
     // would otherwise be copied once per step of the capacity.
     const auto grow = [capacity](auto& storage) {
         if (size_t(capacity) > storage.capacity())
             storage.reserve(std::max(size_t(capacity), 2 * storage.capacity()));
     };
-    grow(FS);
-    grow(FI);
+    grow(s_);
+    grow(i_);
 }
 
 void TokenObj::AddChar(char c, int32_t sourcePos)
 {
-    if (Leng() >= FCapacity)
-        Reserve(FCapacity + GrowthStep);
-    FS.push_back(c);
-    FI.push_back(sourcePos);
+    if (Leng() >= capacity_)
+        Reserve(capacity_ + GrowthStep);
+    s_.push_back(c);
+    i_.push_back(sourcePos);
 }
 
 void TokenObj::AddString(const TokenObj& token)
 {
     const int needed = Leng() + token.Leng();
-    if (needed > FCapacity)
+    if (needed > capacity_)
         Reserve(needed + GrowthStep);
-    FS.append(token.FS);
-    FI.insert(FI.end(), token.FI.begin(), token.FI.end());
+    s_.append(token.s_);
+    i_.insert(i_.end(), token.i_.begin(), token.i_.end());
 }
 
 void TokenObj::SetChar(int index, char c)
 {
-    FS.at(size_t(index)) = c;
+    s_.at(size_t(index)) = c;
 }
 
 void TokenObj::Remove(int index)
 {
     if (index < 0 || index >= Leng())
         throw std::out_of_range("token index out of range");
-    FS.erase(size_t(index), 1);
-    FI.erase(FI.begin() + index);
+    s_.erase(size_t(index), 1);
+    i_.erase(i_.begin() + index);
 }
 
 void TokenObj::Clear()
 {
-    FS.clear();
-    FI.clear();
+    s_.clear();
+    i_.clear();
 }
 
 } // namespace morvel::htmlview

@@ -11,10 +11,10 @@ class TokenObj {
 public:
     TokenObj();
 
-    int Leng() const { return int(FS.size()); }
-    const std::string& S() const { return FS; }
-    const std::vector<int32_t>& I() const { return FI; }
-    int Capacity() const { return FCapacity; }
+    int Leng() const { return int(s_.size()); }
+    const std::string& S() const { return s_; }
+    const std::vector<int32_t>& I() const { return i_; }
+    int Capacity() const { return capacity_; }
 
     void AddChar(char c, int32_t sourcePos);
     // Appends every character of another token with its position.
@@ -28,9 +28,9 @@ public:
 private:
     void Reserve(int capacity);
 
-    std::string FS;
-    std::vector<int32_t> FI;
-    int FCapacity = 0;
+    std::string s_;
+    std::vector<int32_t> i_;
+    int capacity_ = 0;
 };
 
 } // namespace morvel::htmlview

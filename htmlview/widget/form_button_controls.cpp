@@ -63,7 +63,7 @@ void TImageFormControlObj::ImageClick()
 {
     // The host's click handler may free this control: nothing of it is read
     // after the handler unless it is still there.
-    const std::weak_ptr<int> alive = FAlive;
+    const std::weak_ptr<int> alive = alive_;
     ThtmlForm* const form = MyForm;
     const int x = HitX;
     const int y = HitY;
@@ -121,8 +121,8 @@ void TButtonFormControlObj::ButtonClick()
 void TButtonFormControlObj::Measure()
 {
     const TFontSpec font = CaptionFont();
-    FHeight = ControlExtent(CharHeight(font), 1, 8);
-    FWidth = ControlExtent(Document->Host().TextWidth(font, Caption), 1, 20);
+    height_ = ControlExtent(CharHeight(font), 1, 8);
+    width_ = ControlExtent(Document->Host().TextWidth(font, Caption), 1, 20);
 }
 
 QWidget* TButtonFormControlObj::CreateWidget(QWidget* parent)
@@ -139,7 +139,7 @@ TCheckFormControlObj::TCheckFormControlObj(TSectionList* document, ThtmlForm* fo
     : TWidgetFormControlObj(document, form, attributes)
 {
     IsChecked = attributes.FindAttribute(CheckedSy) != nullptr;
-    FChecked = IsChecked;
+    checked_ = IsChecked;
     OnBaseline = true;
 }
 
@@ -147,12 +147,12 @@ bool TCheckFormControlObj::Checked() const
 {
     if (const QAbstractButton* button = Button())
         return button->isChecked();
-    return FChecked;
+    return checked_;
 }
 
 void TCheckFormControlObj::SetChecked(bool checked)
 {
-    FChecked = checked;
+    checked_ = checked;
     if (QAbstractButton* button = Button()) {
         // A radio button would refuse to be unchecked while exclusive.
         const bool exclusive = button->autoExclusive();
@@ -180,8 +180,8 @@ TCheckBoxFormControlObj::TCheckBoxFormControlObj(
 
 void TCheckBoxFormControlObj::Measure()
 {
-    FWidth = CheckBoxSize;
-    FHeight = CheckBoxSize;
+    width_ = CheckBoxSize;
+    height_ = CheckBoxSize;
 }
 
 QAbstractButton* TCheckBoxFormControlObj::Button() const
@@ -213,23 +213,23 @@ void TRadioButtonFormControlObj::RadioClick()
 
 void TRadioButtonFormControlObj::Measure()
 {
-    FWidth = RadioPanelWidth;
-    FHeight = RadioPanelHeight;
+    width_ = RadioPanelWidth;
+    height_ = RadioPanelHeight;
 }
 
 QAbstractButton* TRadioButtonFormControlObj::Button() const
 {
-    return FRadio.data();
+    return radio_.data();
 }
 
 QWidget* TRadioButtonFormControlObj::FocusWidget() const
 {
-    return FRadio.data();
+    return radio_.data();
 }
 
 void TRadioButtonFormControlObj::SetPanelColor(TColor color)
 {
-    FPanelColor = color;
+    panelColor_ = color;
     if (QWidget* panel = Widget()) {
         QPalette palette = panel->palette();
         palette.setColor(QPalette::Window, ToQColor(color));
@@ -246,7 +246,7 @@ QWidget* TRadioButtonFormControlObj::CreateWidget(QWidget* parent)
     auto* radio = new QRadioButton(panel);
     radio->setGeometry(0, 0, RadioPanelWidth, RadioPanelHeight);
     radio->setChecked(Checked());
-    FRadio = radio;
+    radio_ = radio;
     QObject::connect(radio, &QRadioButton::clicked, radio, Guarded([this] {
         // Alone in its panel the button would let a click uncheck it; a
         // radio button is unchecked only by another of its group.
@@ -255,7 +255,7 @@ QWidget* TRadioButtonFormControlObj::CreateWidget(QWidget* parent)
     }));
     WatchWidget(radio, false);
     QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, ToQColor(FPanelColor));
+    palette.setColor(QPalette::Window, ToQColor(panelColor_));
     panel->setPalette(palette);
     return panel;
 }

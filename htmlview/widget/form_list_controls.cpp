@@ -33,12 +33,12 @@ void TListBoxFormControlObj::AddOption(const std::string& text, const std::strin
     LongestOption = std::max(LongestOption, int(std::min<size_t>(text.size(), MaxControlExtent)));
     // An option the parser adds after a reset (a layout while the page
     // still loads) joins the state the user starts from.
-    if (FResetDone) {
-        FSelected.push_back(selected);
+    if (resetDone_) {
+        selected_.push_back(selected);
         if (selected && !Multiple)
-            FItemIndex = int(Options.size()) - 1;
-        else if (FItemIndex < 0)
-            FItemIndex = 0;
+            itemIndex_ = int(Options.size()) - 1;
+        else if (itemIndex_ < 0)
+            itemIndex_ = 0;
     }
 }
 
@@ -69,15 +69,15 @@ bool TListBoxFormControlObj::ItemSelected(int index) const
         return false;
     if (const auto* list = dynamic_cast<const QListWidget*>(Widget()))
         return list->item(index) != nullptr && list->item(index)->isSelected();
-    return size_t(index) < FSelected.size() && FSelected[size_t(index)];
+    return size_t(index) < selected_.size() && selected_[size_t(index)];
 }
 
 void TListBoxFormControlObj::SetItemSelected(int index, bool selected)
 {
     if (index < 0 || index >= int(Options.size()))
         return;
-    FSelected.resize(Options.size(), false);
-    FSelected[size_t(index)] = selected;
+    selected_.resize(Options.size(), false);
+    selected_[size_t(index)] = selected;
     if (auto* list = dynamic_cast<QListWidget*>(Widget()); list != nullptr && list->item(index) != nullptr)
         list->item(index)->setSelected(selected);
 }
@@ -88,12 +88,12 @@ int TListBoxFormControlObj::ItemIndex() const
         return list->currentRow();
     if (const auto* combo = dynamic_cast<const QComboBox*>(Widget()))
         return combo->currentIndex();
-    return FItemIndex;
+    return itemIndex_;
 }
 
 void TListBoxFormControlObj::SetItemIndex(int index)
 {
-    FItemIndex = index;
+    itemIndex_ = index;
     if (auto* list = dynamic_cast<QListWidget*>(Widget())) {
         const QSignalBlocker blocker(list);
         list->setCurrentRow(index < list->count() ? index : -1);
@@ -105,11 +105,11 @@ void TListBoxFormControlObj::SetItemIndex(int index)
 
 void TListBoxFormControlObj::ResetToValue()
 {
-    FResetDone = true;
-    FSelected.clear();
+    resetDone_ = true;
+    selected_.clear();
     for (const TOptionObj& option : Options)
-        FSelected.push_back(option.Selected);
-    FItemIndex = InitialIndex();
+        selected_.push_back(option.Selected);
+    itemIndex_ = InitialIndex();
     auto* list = dynamic_cast<QListWidget*>(Widget());
     if (list == nullptr)
         return;
@@ -119,9 +119,9 @@ void TListBoxFormControlObj::ResetToValue()
         list->addItem(ItemText(i));
     if (Multiple) {
         for (int i = 0; i < list->count(); ++i)
-            list->item(i)->setSelected(FSelected[size_t(i)]);
-    } else if (FItemIndex < list->count()) {
-        list->setCurrentRow(FItemIndex);
+            list->item(i)->setSelected(selected_[size_t(i)]);
+    } else if (itemIndex_ < list->count()) {
+        list->setCurrentRow(itemIndex_);
     }
     list->scrollToTop();
 }
@@ -141,7 +141,7 @@ bool TListBoxFormControlObj::GetSubmission(int index, std::string& s)
 
 void TListBoxFormControlObj::SizeControl()
 {
-    if (!FResetDone)
+    if (!resetDone_)
         ResetToValue();
     TWidgetFormControlObj::SizeControl();
 }
@@ -149,8 +149,8 @@ void TListBoxFormControlObj::SizeControl()
 void TListBoxFormControlObj::Measure()
 {
     const TFontSpec font = TextFont();
-    FHeight = ControlExtent(CharHeight(font), VisibleRows(), FrameExtent);
-    FWidth = ControlExtent(CharWidth(font), LongestOption, 15 + FrameExtent);
+    height_ = ControlExtent(CharHeight(font), VisibleRows(), FrameExtent);
+    width_ = ControlExtent(CharWidth(font), LongestOption, 15 + FrameExtent);
 }
 
 QWidget* TListBoxFormControlObj::CreateWidget(QWidget* parent)
@@ -161,10 +161,10 @@ QWidget* TListBoxFormControlObj::CreateWidget(QWidget* parent)
     for (int i = 0; i < int(Options.size()); ++i) {
         list->addItem(ItemText(i));
         if (Multiple)
-            list->item(i)->setSelected(size_t(i) < FSelected.size() && FSelected[size_t(i)]);
+            list->item(i)->setSelected(size_t(i) < selected_.size() && selected_[size_t(i)]);
     }
-    if (!Multiple && FItemIndex >= 0 && FItemIndex < list->count())
-        list->setCurrentRow(FItemIndex);
+    if (!Multiple && itemIndex_ >= 0 && itemIndex_ < list->count())
+        list->setCurrentRow(itemIndex_);
     WatchWidget(list, false);
     WatchWidget(list->viewport(), true);
     return list;
@@ -172,11 +172,11 @@ QWidget* TListBoxFormControlObj::CreateWidget(QWidget* parent)
 
 void TComboFormControlObj::ResetToValue()
 {
-    FResetDone = true;
-    FSelected.clear();
+    resetDone_ = true;
+    selected_.clear();
     for (const TOptionObj& option : Options)
-        FSelected.push_back(option.Selected);
-    FItemIndex = InitialIndex();
+        selected_.push_back(option.Selected);
+    itemIndex_ = InitialIndex();
     auto* combo = dynamic_cast<QComboBox*>(Widget());
     if (combo == nullptr)
         return;
@@ -184,7 +184,7 @@ void TComboFormControlObj::ResetToValue()
     combo->clear();
     for (int i = 0; i < int(Options.size()); ++i)
         combo->addItem(ItemText(i));
-    combo->setCurrentIndex(FItemIndex < combo->count() ? FItemIndex : -1);
+    combo->setCurrentIndex(itemIndex_ < combo->count() ? itemIndex_ : -1);
 }
 
 bool TComboFormControlObj::GetSubmission(int index, std::string& s)
@@ -202,8 +202,8 @@ bool TComboFormControlObj::GetSubmission(int index, std::string& s)
 void TComboFormControlObj::Measure()
 {
     const TFontSpec font = TextFont();
-    FHeight = ControlExtent(CharHeight(font), 1, 8);
-    FWidth = ControlExtent(CharWidth(font), LongestOption, 30 + FrameExtent);
+    height_ = ControlExtent(CharHeight(font), 1, 8);
+    width_ = ControlExtent(CharWidth(font), LongestOption, 30 + FrameExtent);
 }
 
 QWidget* TComboFormControlObj::CreateWidget(QWidget* parent)
@@ -213,7 +213,7 @@ QWidget* TComboFormControlObj::CreateWidget(QWidget* parent)
     combo->setFont(TQtTextHost::MakeFont(TextFont()));
     for (int i = 0; i < int(Options.size()); ++i)
         combo->addItem(ItemText(i));
-    combo->setCurrentIndex(FItemIndex >= 0 && FItemIndex < combo->count() ? FItemIndex : -1);
+    combo->setCurrentIndex(itemIndex_ >= 0 && itemIndex_ < combo->count() ? itemIndex_ : -1);
     const auto click = Guarded([this] { RaiseObjectClick(*this); });
     QObject::connect(combo, &QComboBox::currentIndexChanged, combo, click);
     QObject::connect(combo, &QComboBox::activated, combo, click);

@@ -53,7 +53,7 @@ int EditSizeOf(const TAttribute& size)
 
 TEditFormControlObj::TEditFormControlObj(TSectionList* document, ThtmlForm* form, const TAttributeList& attributes)
     : TWidgetFormControlObj(document, form, attributes)
-    , FText(ControlValue)
+    , text_(ControlValue)
 {
     for (const auto& attribute : attributes) {
         switch (attribute->AttrSymbol) {
@@ -76,12 +76,12 @@ std::string TEditFormControlObj::Text() const
 {
     if (const auto* edit = static_cast<const QLineEdit*>(Widget()))
         return FromWidgetText(edit->text());
-    return FText;
+    return text_;
 }
 
 void TEditFormControlObj::SetText(const std::string& text)
 {
-    FText = text;
+    text_ = text;
     if (auto* edit = static_cast<QLineEdit*>(Widget()))
         edit->setText(ToWidgetText(text));
 }
@@ -101,8 +101,8 @@ bool TEditFormControlObj::GetSubmission(int index, std::string& s)
 
 void TEditFormControlObj::Measure()
 {
-    FWidth = ControlExtent(CharWidth(TextFont()), EditSize, 5);
-    FHeight = EditHeight;
+    width_ = ControlExtent(CharWidth(TextFont()), EditSize, 5);
+    height_ = EditHeight;
 }
 
 QWidget* TEditFormControlObj::CreateWidget(QWidget* parent)
@@ -113,7 +113,7 @@ QWidget* TEditFormControlObj::CreateWidget(QWidget* parent)
         edit->setMaxLength(MaxLength);
     if (Password)
         edit->setEchoMode(QLineEdit::Password);
-    edit->setText(ToWidgetText(FText));
+    edit->setText(ToWidgetText(text_));
     // Enter submits the form, without an extra entry.
     QObject::connect(edit, &QLineEdit::returnPressed, edit, Guarded([this] {
         if (MyForm != nullptr)
@@ -153,7 +153,7 @@ void TTextAreaFormControlObj::AddStr(const std::string& line)
     InitialLines.push_back(line);
     // Lines the parser adds after a reset (a layout while the page still
     // loads) belong to what the user starts from.
-    if (FResetDone)
+    if (resetDone_)
         SetLines(InitialLines);
 }
 
@@ -161,7 +161,7 @@ std::vector<std::string> TTextAreaFormControlObj::Lines() const
 {
     const auto* memo = static_cast<const QPlainTextEdit*>(Widget());
     if (memo == nullptr)
-        return FLines;
+        return lines_;
     std::vector<std::string> lines;
     const std::string text = FromWidgetText(memo->toPlainText());
     size_t start = 0;
@@ -177,7 +177,7 @@ std::vector<std::string> TTextAreaFormControlObj::Lines() const
 
 void TTextAreaFormControlObj::SetLines(const std::vector<std::string>& lines)
 {
-    FLines = lines;
+    lines_ = lines;
     auto* memo = static_cast<QPlainTextEdit*>(Widget());
     if (memo == nullptr)
         return;
@@ -190,7 +190,7 @@ void TTextAreaFormControlObj::SetLines(const std::vector<std::string>& lines)
 
 void TTextAreaFormControlObj::ResetToValue()
 {
-    FResetDone = true;
+    resetDone_ = true;
     SetLines(InitialLines);
 }
 
@@ -207,7 +207,7 @@ bool TTextAreaFormControlObj::GetSubmission(int index, std::string& s)
 
 void TTextAreaFormControlObj::SizeControl()
 {
-    if (!FResetDone)
+    if (!resetDone_)
         ResetToValue();
     TWidgetFormControlObj::SizeControl();
 }
@@ -215,8 +215,8 @@ void TTextAreaFormControlObj::SizeControl()
 void TTextAreaFormControlObj::Measure()
 {
     const TFontSpec font = TextFont();
-    FHeight = ControlExtent(CharHeight(font), TextRows, 5 + FrameExtent + (WordWrap ? 0 : ScrollBarExtent));
-    FWidth = ControlExtent(CharWidth(font), TextCols, 5 + FrameExtent + ScrollBarExtent);
+    height_ = ControlExtent(CharHeight(font), TextRows, 5 + FrameExtent + (WordWrap ? 0 : ScrollBarExtent));
+    width_ = ControlExtent(CharWidth(font), TextCols, 5 + FrameExtent + ScrollBarExtent);
 }
 
 QWidget* TTextAreaFormControlObj::CreateWidget(QWidget* parent)
@@ -227,8 +227,8 @@ QWidget* TTextAreaFormControlObj::CreateWidget(QWidget* parent)
     memo->setHorizontalScrollBarPolicy(WordWrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
     memo->setLineWrapMode(WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     std::string text;
-    for (size_t i = 0; i < FLines.size(); ++i)
-        text += (i > 0 ? "\n" : "") + FLines[i];
+    for (size_t i = 0; i < lines_.size(); ++i)
+        text += (i > 0 ? "\n" : "") + lines_[i];
     memo->setPlainText(ToWidgetText(text));
     memo->moveCursor(QTextCursor::Start);
     // Clicks land on the viewport, the focus on the editor itself.

@@ -34,28 +34,28 @@ public:
     TControlWatcher(QObject* parent, std::weak_ptr<int> alive, bool clicks, std::function<void()> entered,
         std::function<void()> left, std::function<void()> clicked)
         : QObject(parent)
-        , FAlive(std::move(alive))
-        , FClicks(clicks)
-        , FEntered(std::move(entered))
-        , FLeft(std::move(left))
-        , FClicked(std::move(clicked))
+        , alive_(std::move(alive))
+        , clicks_(clicks)
+        , entered_(std::move(entered))
+        , left_(std::move(left))
+        , clicked_(std::move(clicked))
     {
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!FAlive.expired()) {
+        if (!alive_.expired()) {
             switch (event->type()) {
             case QEvent::FocusIn:
-                FEntered();
+                entered_();
                 break;
             case QEvent::FocusOut:
-                FLeft();
+                left_();
                 break;
             case QEvent::MouseButtonRelease:
-                if (FClicks)
-                    FClicked();
+                if (clicks_)
+                    clicked_();
                 break;
             default:
                 break;
@@ -65,11 +65,11 @@ protected:
     }
 
 private:
-    std::weak_ptr<int> FAlive;
-    bool FClicks;
-    std::function<void()> FEntered;
-    std::function<void()> FLeft;
-    std::function<void()> FClicked;
+    std::weak_ptr<int> alive_;
+    bool clicks_;
+    std::function<void()> entered_;
+    std::function<void()> left_;
+    std::function<void()> clicked_;
 };
 
 } // namespace
@@ -116,13 +116,13 @@ TWidgetFormControlObj::TWidgetFormControlObj(
 
 TWidgetFormControlObj::~TWidgetFormControlObj()
 {
-    FAlive.reset();
+    alive_.reset();
     // The widget may be inside one of its own signals (a handler that
     // cleared the page): it goes when control returns to the event loop,
     // or with the panel, whichever comes first.
-    if (FWidget) {
-        FWidget->hide();
-        FWidget->deleteLater();
+    if (widget_) {
+        widget_->hide();
+        widget_->deleteLater();
     }
 }
 
@@ -133,24 +133,24 @@ QWidget* TWidgetFormControlObj::GetControl()
 
 QWidget* TWidgetFormControlObj::Widget() const
 {
-    return FWidget.data();
+    return widget_.data();
 }
 
 QWidget* TWidgetFormControlObj::FocusWidget() const
 {
-    return FWidget.data();
+    return widget_.data();
 }
 
 void TWidgetFormControlObj::SizeControl()
 {
     Measure();
-    if (FWidget)
-        FWidget->resize(FWidth, FHeight);
+    if (widget_)
+        widget_->resize(width_, height_);
 }
 
 bool TWidgetFormControlObj::EnsureWidget()
 {
-    if (FWidget)
+    if (widget_)
         return true;
     if (Document == nullptr || !OnGuiThread())
         return false;
@@ -160,8 +160,8 @@ bool TWidgetFormControlObj::EnsureWidget()
     QWidget* widget = CreateWidget(panel);
     if (widget == nullptr)
         return false;
-    FWidget = widget;
-    widget->resize(FWidth, FHeight);
+    widget_ = widget;
+    widget->resize(width_, height_);
     return true;
 }
 
@@ -169,24 +169,24 @@ void TWidgetFormControlObj::ShowAt(int x, int y)
 {
     if (!EnsureWidget())
         return;
-    FWidget->setGeometry(x, y, FWidth, FHeight);
-    if (!FWidget->isVisible())
-        FWidget->show();
+    widget_->setGeometry(x, y, width_, height_);
+    if (!widget_->isVisible())
+        widget_->show();
 }
 
 void TWidgetFormControlObj::Hide()
 {
-    if (FWidget)
-        FWidget->hide();
+    if (widget_)
+        widget_->hide();
 }
 
 void TWidgetFormControlObj::MoveOffScreen()
 {
     if (!EnsureWidget())
         return;
-    FWidget->move(OffScreenX, FWidget->y());
-    if (!FWidget->isVisible())
-        FWidget->show();
+    widget_->move(OffScreenX, widget_->y());
+    if (!widget_->isVisible())
+        widget_->show();
 }
 
 bool TWidgetFormControlObj::HasFocus() const
@@ -197,7 +197,7 @@ bool TWidgetFormControlObj::HasFocus() const
 
 void TWidgetFormControlObj::Entered()
 {
-    const std::weak_ptr<int> alive = FAlive;
+    const std::weak_ptr<int> alive = alive_;
     TSectionList* const document = Document;
     document->Host().ControlEntered(this);
     if (alive.expired())
@@ -211,7 +211,7 @@ void TWidgetFormControlObj::WatchWidget(QWidget* widget, bool clicks)
 {
     // Each call below may end in a host handler that frees this control;
     // the watcher checks that it still exists before every event.
-    const std::weak_ptr<int> alive = FAlive;
+    const std::weak_ptr<int> alive = alive_;
     TSectionList* document = Document;
     widget->installEventFilter(new TControlWatcher(
         widget, alive, clicks, [this] { Entered(); }, [document] { document->PlaceControls(); },

@@ -37,12 +37,12 @@ T32ScrollBar::T32ScrollBar(QWidget* parent)
 
 void T32ScrollBar::SetParams(int position, int page, int minimum, int maximum)
 {
-    if (position == FPosition && page == FPage && minimum == FMin && maximum == FMax)
+    if (position == position_ && page == page_ && minimum == min_ && maximum == max_)
         return;
-    FPosition = position;
-    FPage = page;
-    FMin = minimum;
-    FMax = maximum;
+    position_ = position;
+    page_ = page;
+    min_ = minimum;
+    max_ = maximum;
     const QSignalBlocker blocker(this);
     setRange(minimum, std::max(minimum, maximum));
     setValue(position);
@@ -50,14 +50,14 @@ void T32ScrollBar::SetParams(int position, int page, int minimum, int maximum)
 
 void T32ScrollBar::SetPosition(int position)
 {
-    FPosition = position;
+    position_ = position;
     const QSignalBlocker blocker(this);
     setValue(position);
 }
 
 TPaintPanel::TPaintPanel(TPageViewer* viewer)
     : QWidget(viewer)
-    , FViewer(viewer)
+    , viewer_(viewer)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -69,61 +69,61 @@ TPaintPanel::TPaintPanel(TPageViewer* viewer)
 void TPaintPanel::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    FViewer->PaintDocument(painter, event->rect());
+    viewer_->PaintDocument(painter, event->rect());
 }
 
 void TPaintPanel::mousePressEvent(QMouseEvent* event)
 {
-    FViewer->PanelMouseDown(event);
+    viewer_->PanelMouseDown(event);
 }
 
 void TPaintPanel::mouseMoveEvent(QMouseEvent* event)
 {
-    FViewer->PanelMouseMove(event);
+    viewer_->PanelMouseMove(event);
     // The window around may want to see the mouse move too.
     event->ignore();
 }
 
 void TPaintPanel::mouseReleaseEvent(QMouseEvent* event)
 {
-    FViewer->PanelMouseUp(event);
+    viewer_->PanelMouseUp(event);
 }
 
 void TPaintPanel::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    FViewer->PanelDoubleClick(event);
+    viewer_->PanelDoubleClick(event);
 }
 
 TPageViewer::TPageViewer(QWidget* parent)
     : QWidget(parent)
-    , FDoc(*this)
+    , doc_(*this)
 {
     resize(150, 150);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    FPanel = new TPaintPanel(this);
-    FVBar = new T32ScrollBar(this);
-    FVBar->setSingleStep(VSmallChange);
-    FVBar->setFocusPolicy(Qt::NoFocus);
-    FVBar->hide();
-    FHBar = new QScrollBar(Qt::Horizontal, this);
-    FHBar->setSingleStep(HSmallChange);
-    FHBar->setFocusPolicy(Qt::NoFocus);
-    FHBar->hide();
-    connect(FVBar, &QScrollBar::actionTriggered, this, [this](int) { setFocus(); });
-    connect(FVBar, &QScrollBar::valueChanged, this, [this](int value) {
-        if (!FScrolling)
+    panel_ = new TPaintPanel(this);
+    vBar_ = new T32ScrollBar(this);
+    vBar_->setSingleStep(VSmallChange);
+    vBar_->setFocusPolicy(Qt::NoFocus);
+    vBar_->hide();
+    hBar_ = new QScrollBar(Qt::Horizontal, this);
+    hBar_->setSingleStep(HSmallChange);
+    hBar_->setFocusPolicy(Qt::NoFocus);
+    hBar_->hide();
+    connect(vBar_, &QScrollBar::actionTriggered, this, [this](int) { setFocus(); });
+    connect(vBar_, &QScrollBar::valueChanged, this, [this](int value) {
+        if (!scrolling_)
             ScrollTo(value, true);
     });
-    connect(FHBar, &QScrollBar::actionTriggered, this, [this](int) { setFocus(); });
-    connect(FHBar, &QScrollBar::valueChanged, this, [this](int value) {
-        if (!FScrolling)
+    connect(hBar_, &QScrollBar::actionTriggered, this, [this](int) { setFocus(); });
+    connect(hBar_, &QScrollBar::valueChanged, this, [this](int value) {
+        if (!scrolling_)
             HScrollTo(value);
     });
-    FHotSpotTimer.setInterval(HotSpotInterval);
-    connect(&FHotSpotTimer, &QTimer::timeout, this, [this] { HotSpotTimerTick(); });
-    FAutoScrollTimer.setInterval(AutoScrollInterval);
-    connect(&FAutoScrollTimer, &QTimer::timeout, this, [this] { AutoScrollStep(); });
+    hotSpotTimer_.setInterval(HotSpotInterval);
+    connect(&hotSpotTimer_, &QTimer::timeout, this, [this] { HotSpotTimerTick(); });
+    autoScrollTimer_.setInterval(AutoScrollInterval);
+    connect(&autoScrollTimer_, &QTimer::timeout, this, [this] { AutoScrollStep(); });
     ResetDocumentDefaults();
     ArrangeScrollBars();
 }
@@ -131,38 +131,38 @@ TPageViewer::TPageViewer(QWidget* parent)
 TPageViewer::~TPageViewer()
 {
     // A parse still running ends before the document it builds goes.
-    FThread.reset();
-    FHotSpotTimer.stop();
-    FAutoScrollTimer.stop();
+    thread_.reset();
+    hotSpotTimer_.stop();
+    autoScrollTimer_.stop();
 }
 
 void TPageViewer::ResetDocumentDefaults()
 {
-    FDoc.SetFonts(FDefFontName, FDefPreFontName, (FOptions & htOverLinksActive) != 0, FDefBackground,
-        FDefOverLinkColor | PaletteRelative, FDefVisitedLinkColor | PaletteRelative,
-        FDefHotSpotColor | PaletteRelative, FDefFontColor, FDefFontSize);
-    FDoc.LinkStyle = (FOptions & htNoLinkUnderline) ? 0 : fsUnderline;
-    FDoc.ShowDummyCaret = (FOptions & htShowDummyCaret) != 0;
-    FDoc.Charset = FCharSet;
-    FDoc.ShowImages = FViewImages;
+    doc_.SetFonts(defFontName_, defPreFontName_, (options_ & htOverLinksActive) != 0, defBackground_,
+        defOverLinkColor_ | PaletteRelative, defVisitedLinkColor_ | PaletteRelative,
+        defHotSpotColor_ | PaletteRelative, defFontColor_, defFontSize_);
+    doc_.LinkStyle = (options_ & htNoLinkUnderline) ? 0 : fsUnderline;
+    doc_.ShowDummyCaret = (options_ & htShowDummyCaret) != 0;
+    doc_.Charset = charSet_;
+    doc_.ShowImages = viewImages_;
 }
 
 void TPageViewer::SetProcessing(bool on)
 {
-    if (FProcessing == on)
+    if (processing_ == on)
         return;
-    FProcessing = on;
+    processing_ = on;
     Events().OnProcessing(on);
 }
 
 bool TPageViewer::DocumentReadable() const
 {
-    return !FThread || FThread->IsWaiting() || FThread->IsFinished();
+    return !thread_ || thread_->IsWaiting() || thread_->IsFinished();
 }
 
 void TPageViewer::RelayoutKeepingPosition()
 {
-    if (FProcessing || !DocumentReadable())
+    if (processing_ || !DocumentReadable())
         return;
     SetProcessing(true);
     const TSavedPosition position = SavedPosition();
@@ -173,7 +173,7 @@ void TPageViewer::RelayoutKeepingPosition()
         throw;
     }
     RestorePosition(position);
-    FPanel->update();
+    panel_->update();
     SetProcessing(false);
 }
 
@@ -181,13 +181,13 @@ void TPageViewer::RelayoutKeepingPosition()
 
 void TPageViewer::SetViewImages(bool view)
 {
-    if (FProcessing || view == FViewImages)
+    if (processing_ || view == viewImages_)
         return;
-    FViewImages = view;
+    viewImages_ = view;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    FDoc.ShowImages = view;
-    if (FDoc.Count() > 0) {
-        FDoc.GetBackgroundBitmap();
+    doc_.ShowImages = view;
+    if (doc_.Count() > 0) {
+        doc_.GetBackgroundBitmap();
         RelayoutKeepingPosition();
     }
     QApplication::restoreOverrideCursor();
@@ -195,109 +195,109 @@ void TPageViewer::SetViewImages(bool view)
 
 void TPageViewer::SetDefBackground(TColor color)
 {
-    if (FProcessing)
+    if (processing_)
         return;
-    FDefBackground = color;
+    defBackground_ = color;
     if (DocumentReadable())
-        FDoc.SetBackground(color);
-    FPanel->update();
+        doc_.SetBackground(color);
+    panel_->update();
 }
 
 void TPageViewer::SetBorderStyle(THTMLBorderStyle style)
 {
-    FBorderStyle = style;
+    borderStyle_ = style;
     ArrangeScrollBars();
     update();
 }
 
 void TPageViewer::SetDefFontName(const std::string& name)
 {
-    if (EqualNoCase(name, FDefFontName))
+    if (EqualNoCase(name, defFontName_))
         return;
-    FDefFontName = name.substr(0, MaxFontNameLength);
+    defFontName_ = name.substr(0, MaxFontNameLength);
     if (!DocumentReadable())
         return;
-    FDoc.FontName = FDefFontName;
-    FDoc.RefreshFonts();
-    if (FDoc.Count() > 0)
+    doc_.FontName = defFontName_;
+    doc_.RefreshFonts();
+    if (doc_.Count() > 0)
         RelayoutKeepingPosition();
 }
 
 void TPageViewer::SetDefPreFontName(const std::string& name)
 {
-    if (EqualNoCase(name, FDefPreFontName))
+    if (EqualNoCase(name, defPreFontName_))
         return;
-    FDefPreFontName = name.substr(0, MaxFontNameLength);
+    defPreFontName_ = name.substr(0, MaxFontNameLength);
     if (!DocumentReadable())
         return;
-    FDoc.PreFontName = FDefPreFontName;
-    FDoc.RefreshFonts();
-    if (FDoc.Count() > 0)
+    doc_.PreFontName = defPreFontName_;
+    doc_.RefreshFonts();
+    if (doc_.Count() > 0)
         RelayoutKeepingPosition();
 }
 
 void TPageViewer::SetDefFontSize(int size)
 {
-    FDefFontSize = std::max(6, size);
+    defFontSize_ = std::max(6, size);
     if (!DocumentReadable())
         return;
-    FDoc.FontSize = FDefFontSize;
-    FDoc.RefreshFonts();
-    if (FDoc.Count() > 0)
+    doc_.FontSize = defFontSize_;
+    doc_.RefreshFonts();
+    if (doc_.Count() > 0)
         RelayoutKeepingPosition();
 }
 
 void TPageViewer::SetDefFontColor(TColor color)
 {
-    FDefFontColor = color;
+    defFontColor_ = color;
     if (!DocumentReadable())
         return;
-    FDoc.FontColor = color;
-    FDoc.RefreshFonts();
-    FPanel->update();
+    doc_.FontColor = color;
+    doc_.RefreshFonts();
+    panel_->update();
 }
 
 void TPageViewer::SetDefHotSpotColor(TColor color)
 {
-    FDefHotSpotColor = color;
+    defHotSpotColor_ = color;
     if (DocumentReadable())
-        FDoc.HotSpotColor = color | PaletteRelative;
+        doc_.HotSpotColor = color | PaletteRelative;
 }
 
 void TPageViewer::SetDefVisitedLinkColor(TColor color)
 {
-    FDefVisitedLinkColor = color;
+    defVisitedLinkColor_ = color;
     if (DocumentReadable())
-        FDoc.LinkVisitedColor = color | PaletteRelative;
+        doc_.LinkVisitedColor = color | PaletteRelative;
 }
 
 void TPageViewer::SetDefOverLinkColor(TColor color)
 {
-    FDefOverLinkColor = color;
+    defOverLinkColor_ = color;
     if (DocumentReadable())
-        FDoc.OverLinkColor = color | PaletteRelative;
+        doc_.OverLinkColor = color | PaletteRelative;
 }
 
 void TPageViewer::SetImageCacheCount(int count)
 {
-    FImageCacheCount = std::clamp(count, 0, MaxImageCacheCount);
-    ImageCache().SetCacheLimit(FImageCacheCount);
+    imageCacheCount_ = std::clamp(count, 0, MaxImageCacheCount);
+    ImageCache().SetCacheLimit(imageCacheCount_);
 }
 
 void TPageViewer::SetNoSelect(bool noSelect)
 {
-    FNoSelect = noSelect;
+    noSelect_ = noSelect;
     if (noSelect && DocumentReadable()) {
-        FDoc.SelB = -1;
-        FDoc.SelE = -1;
-        FPanel->update();
+        doc_.SelB = -1;
+        doc_.SelE = -1;
+        panel_->update();
     }
 }
 
 void TPageViewer::SetScrollBars(TScrollStyle style)
 {
-    FScrollBars = style;
-    if (!FProcessing && FDoc.Count() > 0)
+    scrollBars_ = style;
+    if (!processing_ && doc_.Count() > 0)
         RelayoutKeepingPosition();
     else
         ArrangeScrollBars();
@@ -305,30 +305,30 @@ void TPageViewer::SetScrollBars(TScrollStyle style)
 
 void TPageViewer::SetCharSet(int charset)
 {
-    FCharSet = charset;
+    charSet_ = charset;
     if (!DocumentReadable())
         return;
-    FDoc.Charset = charset;
-    FDoc.RefreshFonts();
-    if (FDoc.Count() > 0)
+    doc_.Charset = charset;
+    doc_.RefreshFonts();
+    if (doc_.Count() > 0)
         RelayoutKeepingPosition();
 }
 
 void TPageViewer::SetMarginHeight(int height)
 {
-    if (height < 0 || height == FMarginHeight || FProcessing)
+    if (height < 0 || height == marginHeight_ || processing_)
         return;
-    FMarginHeight = std::min(height, MaxMargin);
-    FMarginHeightEff = FMarginHeight;
+    marginHeight_ = std::min(height, MaxMargin);
+    marginHeightEff_ = marginHeight_;
     RelayoutKeepingPosition();
 }
 
 void TPageViewer::SetMarginWidth(int width)
 {
-    if (width < 0 || width == FMarginWidth || FProcessing)
+    if (width < 0 || width == marginWidth_ || processing_)
         return;
-    FMarginWidth = std::min(width, MaxMargin);
-    FMarginWidthEff = FMarginWidth;
+    marginWidth_ = std::min(width, MaxMargin);
+    marginWidthEff_ = marginWidth_;
     RelayoutKeepingPosition();
 }
 
@@ -337,31 +337,31 @@ void TPageViewer::SetServerRoot(const std::string& root)
     std::string trimmed = TrimBlanks(root);
     if (trimmed.size() > 1 && trimmed.back() == '/')
         trimmed.pop_back();
-    FServerRoot = trimmed;
+    serverRoot_ = trimmed;
 }
 
 void TPageViewer::SetHtOptions(int options)
 {
-    FOptions = options;
+    options_ = options;
     ArrangeScrollBars();
     if (!DocumentReadable())
         return;
-    FDoc.OverLinksActive = (options & htOverLinksActive) != 0;
-    FDoc.LinkStyle = (options & htNoLinkUnderline) ? 0 : fsUnderline;
-    FDoc.ShowDummyCaret = (options & htShowDummyCaret) != 0;
+    doc_.OverLinksActive = (options & htOverLinksActive) != 0;
+    doc_.LinkStyle = (options & htNoLinkUnderline) ? 0 : fsUnderline;
+    doc_.ShowDummyCaret = (options & htShowDummyCaret) != 0;
 }
 
 // The document's host.
 
 void TPageViewer::FormSubmit(const TFormSubmission& submission)
 {
-    FPendingSubmission = submission;
+    pendingSubmission_ = submission;
     // The host's handler runs once the click that caused it has unwound.
     QMetaObject::invokeMethod(
         this,
         [this] {
             if (Handles(veFormSubmit))
-                FEvents->OnFormSubmit(FPendingSubmission);
+                events_->OnFormSubmit(pendingSubmission_);
         },
         Qt::QueuedConnection);
 }
@@ -370,16 +370,16 @@ void TPageViewer::ControlEntered(TFormControlObj* control)
 {
     if (control == nullptr)
         return;
-    const int top = Position() - FMarginHeightEff;
-    const int height = FPanel->height();
+    const int top = Position() - marginHeightEff_;
+    const int height = panel_->height();
     if (control->YValue >= top && control->YValue <= top + height - 20)
         return;
-    SetPosition(control->YValue + FMarginHeightEff - height / 2);
+    SetPosition(control->YValue + marginHeightEff_ - height / 2);
 }
 
 void TPageViewer::BackgroundChanged(TSectionList* document)
 {
-    FBackground = document->Background() | PaletteRelative;
+    background_ = document->Background() | PaletteRelative;
     if (QThread::currentThread() == thread())
         ApplyBackgroundPalette();
     else
@@ -389,19 +389,19 @@ void TPageViewer::BackgroundChanged(TSectionList* document)
 void TPageViewer::ApplyBackgroundPalette()
 {
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, ToQColor(FBackground));
+    palette.setColor(QPalette::Window, ToQColor(background_));
     setPalette(palette);
     update();
 }
 
 void TPageViewer::InvalidatePanel()
 {
-    FPanel->update();
+    panel_->update();
 }
 
 void TPageViewer::InvalidatePanelRect(int x, int y, int width, int height)
 {
-    FPanel->update(x, y, width, height);
+    panel_->update(x, y, width, height);
 }
 
 void TPageViewer::LayoutErrors(const std::vector<std::string>& messages)
@@ -420,21 +420,21 @@ void TPageViewer::LayoutErrors(const std::vector<std::string>& messages)
 void TPageViewer::SetMargins(int width, int height)
 {
     if (width >= 0)
-        FPendingMarginWidth = width;
+        pendingMarginWidth_ = width;
     if (height >= 0)
-        FPendingMarginHeight = height;
+        pendingMarginHeight_ = height;
 }
 
 void TPageViewer::Include(const std::string& command, std::vector<std::string> params, std::string& text)
 {
     if (Handles(veInclude))
-        FEvents->OnInclude(command, std::move(params), text);
+        events_->OnInclude(command, std::move(params), text);
 }
 
 void TPageViewer::SoundRequest(const std::string& src, int loop, bool terminate)
 {
     if (Handles(veSoundRequest))
-        FEvents->OnSoundRequest(src, loop, terminate);
+        events_->OnSoundRequest(src, loop, terminate);
 }
 
 void TPageViewer::Meta(const std::string& httpEq, const std::string& name, const std::string& content)
@@ -449,15 +449,15 @@ void TPageViewer::Meta(const std::string& httpEq, const std::string& name, const
         delay = std::stoi(delayText);
     if (delay < 0)
         return;
-    FRefreshDelay = std::max(delay, 1);
+    refreshDelay_ = std::max(delay, 1);
     const size_t url = AsciiLower(content).find("url=");
-    FRefreshUrl = url == std::string::npos ? std::string() : content.substr(url + 4);
+    refreshUrl_ = url == std::string::npos ? std::string() : content.substr(url + 4);
 }
 
 void TPageViewer::Script(const std::string& name, const std::string& language, std::string script)
 {
     if (Handles(veScript))
-        FEvents->OnScript(name, language, std::move(script));
+        events_->OnScript(name, language, std::move(script));
 }
 
 } // namespace morvel::htmlview

@@ -70,15 +70,15 @@ public:
     // min..max is the range of positions (max = content - page).
     void SetParams(int position, int page, int minimum, int maximum);
     void SetPosition(int position);
-    int Position() const { return FPosition; }
-    int Page() const { return FPage; }
-    int Max() const { return FMax; }
+    int Position() const { return position_; }
+    int Page() const { return page_; }
+    int Max() const { return max_; }
 
 private:
-    int FPosition = 0;
-    int FPage = 0;
-    int FMin = 0;
-    int FMax = 0;
+    int position_ = 0;
+    int page_ = 0;
+    int min_ = 0;
+    int max_ = 0;
 };
 
 // The child that shows the page.
@@ -99,7 +99,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    TPageViewer* FViewer;
+    TPageViewer* viewer_;
 };
 
 class TPageViewer : public QWidget, public TQtTextHost, public TWidgetHost, private TParserEvents {
@@ -113,8 +113,8 @@ public:
     ~TPageViewer() override;
 
     // The application's events; null: none. They stay the caller's.
-    void SetEvents(TViewerEvents* events) { FEvents = events; }
-    TViewerEvents& Events() override { return FEvents ? *FEvents : NoViewerEvents(); }
+    void SetEvents(TViewerEvents* events) { events_ = events; }
+    TViewerEvents& Events() override { return events_ ? *events_ : NoViewerEvents(); }
 
     // Operations of the host.
     void OpenHtmlFile(const std::string& fileName);
@@ -129,75 +129,75 @@ public:
     bool GoToAnchor(const std::string& name);
 
     // History, newest first.
-    const std::vector<std::string>& HistoryFiles() const { return FHistoryFiles; }
-    const std::vector<std::string>& HistoryTitles() const { return FHistoryTitles; }
-    const std::vector<PositionObj>& HistoryPositions() const { return FHistoryPositions; }
-    int HistoryItemIndex() const { return FHistoryIndex; }
+    const std::vector<std::string>& HistoryFiles() const { return historyFiles_; }
+    const std::vector<std::string>& HistoryTitles() const { return historyTitles_; }
+    const std::vector<PositionObj>& HistoryPositions() const { return historyPositions_; }
+    int HistoryItemIndex() const { return historyIndex_; }
     void SetHistoryItemIndex(int index);
-    int HistoryMaxCount() const { return FHistoryMaxCount; }
+    int HistoryMaxCount() const { return historyMaxCount_; }
     void SetHistoryMaxCount(int count);
-    const std::vector<std::string>& VisitedList() const { return FVisited; }
-    int VisitedMaxCount() const { return FVisitedMaxCount; }
+    const std::vector<std::string>& VisitedList() const { return visited_; }
+    int VisitedMaxCount() const { return visitedMaxCount_; }
     void SetVisitedMaxCount(int count);
 
     // Properties.
-    bool ViewImages() const { return FViewImages; }
+    bool ViewImages() const { return viewImages_; }
     void SetViewImages(bool view);
-    TColor DefBackground() const { return FDefBackground; }
+    TColor DefBackground() const { return defBackground_; }
     void SetDefBackground(TColor color);
-    THTMLBorderStyle BorderStyle() const { return FBorderStyle; }
+    THTMLBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(THTMLBorderStyle style);
-    const std::string& DefFontName() const { return FDefFontName; }
+    const std::string& DefFontName() const { return defFontName_; }
     void SetDefFontName(const std::string& name);
-    const std::string& DefPreFontName() const { return FDefPreFontName; }
+    const std::string& DefPreFontName() const { return defPreFontName_; }
     void SetDefPreFontName(const std::string& name);
-    int DefFontSize() const { return FDefFontSize; }
+    int DefFontSize() const { return defFontSize_; }
     void SetDefFontSize(int size);
-    TColor DefFontColor() const { return FDefFontColor; }
+    TColor DefFontColor() const { return defFontColor_; }
     void SetDefFontColor(TColor color);
-    TColor DefHotSpotColor() const { return FDefHotSpotColor; }
+    TColor DefHotSpotColor() const { return defHotSpotColor_; }
     void SetDefHotSpotColor(TColor color);
-    TColor DefVisitedLinkColor() const { return FDefVisitedLinkColor; }
+    TColor DefVisitedLinkColor() const { return defVisitedLinkColor_; }
     void SetDefVisitedLinkColor(TColor color);
-    TColor DefOverLinkColor() const { return FDefOverLinkColor; }
+    TColor DefOverLinkColor() const { return defOverLinkColor_; }
     void SetDefOverLinkColor(TColor color);
-    int ImageCacheCount() const { return FImageCacheCount; }
+    int ImageCacheCount() const { return imageCacheCount_; }
     void SetImageCacheCount(int count);
-    bool NoSelect() const { return FNoSelect; }
+    bool NoSelect() const { return noSelect_; }
     void SetNoSelect(bool noSelect);
-    TScrollStyle ScrollBars() const { return FScrollBars; }
+    TScrollStyle ScrollBars() const { return scrollBars_; }
     void SetScrollBars(TScrollStyle style);
-    int CharSet() const { return FCharSet; }
+    int CharSet() const { return charSet_; }
     void SetCharSet(int charset);
-    int MarginHeight() const { return FMarginHeight; }
+    int MarginHeight() const { return marginHeight_; }
     void SetMarginHeight(int height);
-    int MarginWidth() const { return FMarginWidth; }
+    int MarginWidth() const { return marginWidth_; }
     void SetMarginWidth(int width);
-    const std::string& ServerRoot() const { return FServerRoot; }
+    const std::string& ServerRoot() const { return serverRoot_; }
     void SetServerRoot(const std::string& root);
-    int htOptions() const { return FOptions; }
+    int htOptions() const { return options_; }
     void SetHtOptions(int options);
     // Characters per batch handed to the parse thread; 0 or less: the
     // whole file at once.
     int ParseBatch = 0;
 
     // The page shown.
-    const std::string& CurrentFile() const { return FCurrentFile; }
-    int PageKind() const { return FPageKind; }
-    const std::string& DocumentTitle() const { return FTitle; }
-    const std::string& Base() const { return FBase; }
-    const std::string& BaseTarget() const { return FBaseTarget; }
-    bool Processing() const { return FProcessing; }
-    TSectionList& Document() { return FDoc; }
-    const TAnchorList& AnchorNames() const { return FAnchors; }
-    int DocumentHeight() const { return FDocHeight; }
-    int DocumentWidth() const { return FDocWidth; }
-    const std::string& HotSpotUrl() const { return FHotSpotUrl; }
-    bool PanMode() const { return FPanMode; }
+    const std::string& CurrentFile() const { return currentFile_; }
+    int PageKind() const { return pageKind_; }
+    const std::string& DocumentTitle() const { return title_; }
+    const std::string& Base() const { return base_; }
+    const std::string& BaseTarget() const { return baseTarget_; }
+    bool Processing() const { return processing_; }
+    TSectionList& Document() { return doc_; }
+    const TAnchorList& AnchorNames() const { return anchors_; }
+    int DocumentHeight() const { return docHeight_; }
+    int DocumentWidth() const { return docWidth_; }
+    const std::string& HotSpotUrl() const { return hotSpotUrl_; }
+    bool PanMode() const { return panMode_; }
     // The characters selected; empty when nothing is.
     std::string SelText();
-    int SelStart() const { return FDoc.SelB; }
-    int SelLength() const { return FDoc.SelE - FDoc.SelB; }
+    int SelStart() const { return doc_.SelB; }
+    int SelLength() const { return doc_.SelE - doc_.SelB; }
 
     // Scrolling.
     int Position() const;
@@ -207,13 +207,13 @@ public:
     TSavedPosition SavedPosition() const;
     void RestorePosition(const TSavedPosition& position);
 
-    TPaintPanel* PaintPanel() override { return FPanel; }
+    TPaintPanel* PaintPanel() override { return panel_; }
     QScrollBar* VScrollBar() const;
     QScrollBar* HScrollBar() const;
     // Parse-thread waits at the end of a batch during the last load.
-    int LastLoadSuspendCount() const { return FSuspendCount; }
+    int LastLoadSuspendCount() const { return suspendCount_; }
     // Sections laid out by each partial layout of the last load.
-    const std::vector<int>& PartialLayoutSections() const { return FPartialLayouts; }
+    const std::vector<int>& PartialLayoutSections() const { return partialLayouts_; }
 
     // The paint panel's hooks.
     virtual void PaintDocument(QPainter& painter, const QRect& clip);
@@ -299,92 +299,92 @@ private:
     // TParserEvents (the parser's side; runs as said there).
     bool IsViewer() const override { return true; }
     void SetMargins(int width, int height) override;
-    bool HasInclude() const override { return FEvents && FEvents->Handles(veInclude); }
+    bool HasInclude() const override { return events_ && events_->Handles(veInclude); }
     void Include(const std::string& command, std::vector<std::string> params, std::string& text) override;
-    bool HasSoundRequest() const override { return FEvents && FEvents->Handles(veSoundRequest); }
+    bool HasSoundRequest() const override { return events_ && events_->Handles(veSoundRequest); }
     void SoundRequest(const std::string& src, int loop, bool terminate) override;
     void Meta(const std::string& httpEq, const std::string& name, const std::string& content) override;
-    bool HasScript() const override { return FEvents && FEvents->Handles(veScript); }
+    bool HasScript() const override { return events_ && events_->Handles(veScript); }
     void Script(const std::string& name, const std::string& language, std::string script) override;
 
-    bool Handles(TViewerEvent event) const { return FEvents && FEvents->Handles(event); }
+    bool Handles(TViewerEvent event) const { return events_ && events_->Handles(event); }
 
-    TViewerEvents* FEvents = nullptr;
-    TPaintPanel* FPanel = nullptr;
-    T32ScrollBar* FVBar = nullptr;
-    QScrollBar* FHBar = nullptr;
-    TSectionList FDoc;
-    TPageParser FParser;
-    TAnchorList FAnchors;
-    std::unique_ptr<TParseThread> FThread;
-    QTimer FHotSpotTimer;
-    QTimer FAutoScrollTimer;
+    TViewerEvents* events_ = nullptr;
+    TPaintPanel* panel_ = nullptr;
+    T32ScrollBar* vBar_ = nullptr;
+    QScrollBar* hBar_ = nullptr;
+    TSectionList doc_;
+    TPageParser parser_;
+    TAnchorList anchors_;
+    std::unique_ptr<TParseThread> thread_;
+    QTimer hotSpotTimer_;
+    QTimer autoScrollTimer_;
 
-    std::vector<std::string> FHistoryFiles;
-    std::vector<std::string> FHistoryTitles;
-    std::vector<PositionObj> FHistoryPositions;
-    int FHistoryIndex = 0;
-    int FHistoryMaxCount = 0;
-    std::vector<std::string> FVisited;
-    int FVisitedMaxCount = 50;
+    std::vector<std::string> historyFiles_;
+    std::vector<std::string> historyTitles_;
+    std::vector<PositionObj> historyPositions_;
+    int historyIndex_ = 0;
+    int historyMaxCount_ = 0;
+    std::vector<std::string> visited_;
+    int visitedMaxCount_ = 50;
 
-    std::string FCurrentFile;
-    int FPageKind = pkHtml;
-    std::string FTitle;
-    std::string FBase;
-    std::string FBaseTarget;
-    std::string FHotSpotUrl;
-    std::string FHotSpotTarget;
-    int FRefreshDelay = 0;
-    std::string FRefreshUrl;
+    std::string currentFile_;
+    int pageKind_ = pkHtml;
+    std::string title_;
+    std::string base_;
+    std::string baseTarget_;
+    std::string hotSpotUrl_;
+    std::string hotSpotTarget_;
+    int refreshDelay_ = 0;
+    std::string refreshUrl_;
 
-    bool FViewImages = true;
-    TColor FDefBackground = clBtnFace;
-    THTMLBorderStyle FBorderStyle = htFocused;
-    std::string FDefFontName = "Times New Roman";
-    std::string FDefPreFontName = "Courier New";
-    int FDefFontSize = 12;
-    TColor FDefFontColor = clBtnText;
-    TColor FDefHotSpotColor = 0xFF0000;
-    TColor FDefVisitedLinkColor = 0x800080;
-    TColor FDefOverLinkColor = 0xFF0000;
-    int FImageCacheCount = 5;
-    bool FNoSelect = false;
-    TScrollStyle FScrollBars = ssBoth;
-    int FCharSet = DEFAULT_CHARSET;
-    int FMarginHeight = 5;
-    int FMarginWidth = 10;
-    std::string FServerRoot;
-    int FOptions = 0;
+    bool viewImages_ = true;
+    TColor defBackground_ = clBtnFace;
+    THTMLBorderStyle borderStyle_ = htFocused;
+    std::string defFontName_ = "Times New Roman";
+    std::string defPreFontName_ = "Courier New";
+    int defFontSize_ = 12;
+    TColor defFontColor_ = clBtnText;
+    TColor defHotSpotColor_ = 0xFF0000;
+    TColor defVisitedLinkColor_ = 0x800080;
+    TColor defOverLinkColor_ = 0xFF0000;
+    int imageCacheCount_ = 5;
+    bool noSelect_ = false;
+    TScrollStyle scrollBars_ = ssBoth;
+    int charSet_ = DEFAULT_CHARSET;
+    int marginHeight_ = 5;
+    int marginWidth_ = 10;
+    std::string serverRoot_;
+    int options_ = 0;
     // Set by the document, also from the parse thread (BODY BGCOLOR).
-    std::atomic<TColor> FBackground{clBtnFace};
+    std::atomic<TColor> background_{clBtnFace};
     // BODY margins the parse thread found, taken over by the next layout.
-    std::atomic<int> FPendingMarginWidth{-1};
-    std::atomic<int> FPendingMarginHeight{-1};
+    std::atomic<int> pendingMarginWidth_{-1};
+    std::atomic<int> pendingMarginHeight_{-1};
 
-    int FDocHeight = 0;
-    int FDocWidth = 0;
-    int FMarginWidthEff = 10;
-    int FMarginHeightEff = 5;
-    int FCaret = 0;
-    int FSelAnchor = -1;
+    int docHeight_ = 0;
+    int docWidth_ = 0;
+    int marginWidthEff_ = 10;
+    int marginHeightEff_ = 5;
+    int caret_ = 0;
+    int selAnchor_ = -1;
 
-    bool FProcessing = false;
-    bool FPaintingSuppressed = false;
-    bool FParseDone = true;
-    bool FParseAborted = false;
-    bool FPanMode = false;
-    int FPanOriginY = 0;
-    bool FLeftDown = false;
-    bool FSelecting = false;
-    bool FLinkJustClicked = false;
-    bool FMouseDownHere = false;
-    QPoint FLastMousePos;
-    bool FScrolling = false;
-    std::exception_ptr FPendingError;
-    int FSuspendCount = 0;
-    std::vector<int> FPartialLayouts;
-    TFormSubmission FPendingSubmission;
+    bool processing_ = false;
+    bool paintingSuppressed_ = false;
+    bool parseDone_ = true;
+    bool parseAborted_ = false;
+    bool panMode_ = false;
+    int panOriginY_ = 0;
+    bool leftDown_ = false;
+    bool selecting_ = false;
+    bool linkJustClicked_ = false;
+    bool mouseDownHere_ = false;
+    QPoint lastMousePos_;
+    bool scrolling_ = false;
+    std::exception_ptr pendingError_;
+    int suspendCount_ = 0;
+    std::vector<int> partialLayouts_;
+    TFormSubmission pendingSubmission_;
 };
 
 } // namespace morvel::htmlview

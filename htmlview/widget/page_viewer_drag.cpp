@@ -12,23 +12,23 @@ namespace morvel::htmlview {
 
 void TPaintPanel::dragEnterEvent(QDragEnterEvent* event)
 {
-    FViewer->PanelDragOver(event, dsDragEnter);
+    viewer_->PanelDragOver(event, dsDragEnter);
 }
 
 void TPaintPanel::dragMoveEvent(QDragMoveEvent* event)
 {
-    FViewer->PanelDragOver(event, dsDragMove);
+    viewer_->PanelDragOver(event, dsDragMove);
 }
 
 void TPaintPanel::dragLeaveEvent(QDragLeaveEvent* event)
 {
     (void)event;
-    FViewer->PanelDragLeave();
+    viewer_->PanelDragLeave();
 }
 
 void TPaintPanel::dropEvent(QDropEvent* event)
 {
-    FViewer->PanelDrop(event);
+    viewer_->PanelDrop(event);
 }
 
 void TPageViewer::PanelDragOver(QDragMoveEvent* event, TDragState state)
@@ -39,7 +39,7 @@ void TPageViewer::PanelDragOver(QDragMoveEvent* event, TDragState state)
     }
     const QPoint point = event->position().toPoint();
     bool accept = true;
-    FEvents->OnDragOver(this, event->mimeData(), point.x(), point.y(), state, accept);
+    events_->OnDragOver(this, event->mimeData(), point.x(), point.y(), state, accept);
     if (accept)
         event->acceptProposedAction();
     else
@@ -50,9 +50,9 @@ void TPageViewer::PanelDragLeave()
 {
     if (!Handles(veDragOver))
         return;
-    const QPoint point = FPanel->mapFromGlobal(QCursor::pos());
+    const QPoint point = panel_->mapFromGlobal(QCursor::pos());
     bool accept = true;
-    FEvents->OnDragOver(this, nullptr, point.x(), point.y(), dsDragLeave, accept);
+    events_->OnDragOver(this, nullptr, point.x(), point.y(), dsDragLeave, accept);
 }
 
 void TPageViewer::PanelDrop(QDropEvent* event)
@@ -62,7 +62,7 @@ void TPageViewer::PanelDrop(QDropEvent* event)
         return;
     }
     const QPoint point = event->position().toPoint();
-    FEvents->OnDragDrop(this, event->mimeData(), point.x(), point.y());
+    events_->OnDragDrop(this, event->mimeData(), point.x(), point.y());
     event->acceptProposedAction();
 }
 

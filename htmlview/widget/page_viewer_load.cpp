@@ -101,14 +101,14 @@ bool TPageViewer::ShowsLinkTarget(const std::string& fileName)
 // A file shown in place of another pushes the one it replaces on the history.
 void TPageViewer::OpenFileOfKind(const std::string& fileName, int kind)
 {
-    if (FProcessing || fileName.empty())
+    if (processing_ || fileName.empty())
         return;
-    const std::string prevFile = FCurrentFile;
-    const std::string prevTitle = FTitle;
-    const int prevKind = FPageKind;
+    const std::string prevFile = currentFile_;
+    const std::string prevTitle = title_;
+    const int prevKind = pageKind_;
     const TSavedPosition prevPos = SavedPosition();
     LoadDocumentFile(fileName, kind);
-    if (FCurrentFile != prevFile || FPageKind != prevKind)
+    if (currentFile_ != prevFile || pageKind_ != prevKind)
         PushHistory(prevFile, prevTitle, prevKind, prevPos);
 }
 
@@ -133,7 +133,7 @@ void TPageViewer::LoadDocumentFile(const std::string& fileNameIn, int kind)
     const std::string name = fileNameIn.substr(0, hash);
     const std::string anchor
         = hash == std::string::npos ? std::string() : fileNameIn.substr(hash + 1, MaxAnchorLength);
-    FRefreshDelay = 0;
+    refreshDelay_ = 0;
     std::string supplied;
     const bool fromHost = Events().OnFileRequest(name, kind == pkImage ? nullptr : &supplied);
     if (!fromHost && !FileExists(name))
@@ -144,12 +144,12 @@ void TPageViewer::LoadDocumentFile(const std::string& fileNameIn, int kind)
         std::string& Text;
         ~TTextWipe() { ::explicit_bzero(Text.data(), Text.size()); }
     } const wipe{text};
-    const std::string prevFile = FCurrentFile;
-    FCurrentFile = ExpandFileName(name);
-    FPageKind = kind;
-    FSuspendCount = 0;
-    FPartialLayouts.clear();
-    FPendingError = nullptr;
+    const std::string prevFile = currentFile_;
+    currentFile_ = ExpandFileName(name);
+    pageKind_ = kind;
+    suspendCount_ = 0;
+    partialLayouts_.clear();
+    pendingError_ = nullptr;
 
     std::exception_ptr error;
     try {
@@ -165,76 +165,76 @@ void TPageViewer::LoadDocumentFile(const std::string& fileNameIn, int kind)
                 const bool last = done + batch >= text.size();
                 FeedParseBatch(text.substr(done, batch), last);
                 done += batch;
-            } while (done < text.size() && !FParseAborted && !FPendingError);
+            } while (done < text.size() && !parseAborted_ && !pendingError_);
         }
     } catch (...) {
         error = std::current_exception();
     }
 
-    FPaintingSuppressed = false;
-    if (FThread) {
+    paintingSuppressed_ = false;
+    if (thread_) {
         // Whatever happened, the parse gets its last batch and ends.
-        FThread->SetMoreMayFollow(false);
-        FThread->Resume();
-        PumpUntil([this] { return FParseDone; });
-        FThread.reset();
+        thread_->SetMoreMayFollow(false);
+        thread_->Resume();
+        PumpUntil([this] { return parseDone_; });
+        thread_.reset();
     }
     RemarkVisited();
     // The final layout is done: section positions are known.
     if (!(!anchor.empty() && GoToAnchor(anchor))) {
-        if (FCurrentFile != prevFile) {
+        if (currentFile_ != prevFile) {
             SetPosition(0);
             SetHPosition(0);
         } else {
             SetPosition(Position());
         }
     }
-    FPanel->update();
+    panel_->update();
     SetProcessing(false);
     if (!error)
-        error = std::exchange(FPendingError, nullptr);
+        error = std::exchange(pendingError_, nullptr);
     if (error)
         std::rethrow_exception(error);
-    if (FRefreshDelay > 0 && Handles(veMetaRefresh))
-        FEvents->OnMetaRefresh(FRefreshDelay, FRefreshUrl);
+    if (refreshDelay_ > 0 && Handles(veMetaRefresh))
+        events_->OnMetaRefresh(refreshDelay_, refreshUrl_);
 }
 
 void TPageViewer::StartParse(int kind)
 {
     SetProcessing(true);
     try {
-        if (FThread) {
-            FParseDone = false;
+        if (thread_) {
+            parseDone_ = false;
             FeedParseBatch(std::string(), true);
-            PumpUntil([this] { return FParseDone; });
-            FThread.reset();
+            PumpUntil([this] { return parseDone_; });
+            thread_.reset();
         }
-        FRefreshDelay = 0;
-        FHotSpotTimer.stop();
-        FDoc.ResetDocument();
+        refreshDelay_ = 0;
+        hotSpotTimer_.stop();
+        doc_.ResetDocument();
         ResetDocumentDefaults();
-        FDoc.PageFolder = FolderOf(FCurrentFile);
+        doc_.PageFolder = FolderOf(currentFile_);
         ImageCache().AgeCache();
-        FAnchors.clear();
-        FMarginWidthEff = FMarginWidth;
-        FMarginHeightEff = FMarginHeight;
-        FPendingMarginWidth = -1;
-        FPendingMarginHeight = -1;
-        FDocHeight = 0;
-        FCaret = 0;
-        FSelAnchor = -1;
-        FHotSpotUrl.clear();
-        FHotSpotTarget.clear();
+        anchors_.clear();
+        marginWidthEff_ = marginWidth_;
+        marginHeightEff_ = marginHeight_;
+        pendingMarginWidth_ = -1;
+        pendingMarginHeight_ = -1;
+        docHeight_ = 0;
+        caret_ = 0;
+        selAnchor_ = -1;
+        hotSpotUrl_.clear();
+        hotSpotTarget_.clear();
         if (Handles(veSoundRequest))
-            FEvents->OnSoundRequest(std::string(), 0, true);
-        FThread = std::make_unique<TParseThread>(
-            FParser, FDoc, FAnchors, static_cast<TParserEvents*>(this), kind == pkText, this);
-        FThread->OnBufferEnd = [this] { HandleBufferEnd(); };
-        FThread->OnTerminate = [this] { HandleParseTerminate(); };
-        FParseDone = false;
-        FParseAborted = false;
-        FThread->SetMoreMayFollow(true);
-        FThread->Start();
+            events_->OnSoundRequest(std::string(), 0, true);
+        thread_ = std::make_unique<TParseThread>(
+            parser_, doc_, anchors_, static_cast<TParserEvents*>(this), kind == pkText, this);
+        thread_->OnBufferEnd = [this] { HandleBufferEnd(); };
+        thread_->OnTerminate = [this] { HandleParseTerminate(); };
+        parseDone_ = false;
+        parseAborted_ = false;
+        thread_->SetMoreMayFollow(true);
+        thread_->Start();
     } catch (...) {
         SetProcessing(false);
         throw;
@@ -243,56 +243,56 @@ void TPageViewer::StartParse(int kind)
 
 void TPageViewer::FeedParseBatch(const std::string& text, bool last)
 {
-    if ((text.empty() && !last) || FParseDone || !FThread)
+    if ((text.empty() && !last) || parseDone_ || !thread_)
         return;
-    PumpUntil([this] { return FParseDone || FParseAborted || (FThread && FThread->IsWaiting()); });
-    if (FParseDone || !FThread)
+    PumpUntil([this] { return parseDone_ || parseAborted_ || (thread_ && thread_->IsWaiting()); });
+    if (parseDone_ || !thread_)
         return;
     // What the parser posted before it began to wait (the partial layout)
     // runs now, while it still waits.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (FParseDone || !FThread)
+    if (parseDone_ || !thread_)
         return;
-    if (FParseAborted || FPendingError) {
-        FThread->SetMoreMayFollow(false);
+    if (parseAborted_ || pendingError_) {
+        thread_->SetMoreMayFollow(false);
     } else {
-        FThread->AppendText(text);
+        thread_->AppendText(text);
         SetProcessing(true);
-        FThread->SetMoreMayFollow(!last);
+        thread_->SetMoreMayFollow(!last);
     }
-    FThread->Resume();
+    thread_->Resume();
 }
 
 void TPageViewer::PumpUntil(const std::function<bool()>& done)
 {
     while (!done()) {
-        if (FThread)
-            FThread->RunPendingCall();
+        if (thread_)
+            thread_->RunPendingCall();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (done())
             break;
-        if (FThread)
-            FThread->WaitForChange(2);
+        if (thread_)
+            thread_->WaitForChange(2);
     }
 }
 
 void TPageViewer::HandleBufferEnd()
 {
     // Only while the parser waits: it may already be reading again.
-    if (!FThread || !FThread->IsWaiting())
+    if (!thread_ || !thread_->IsWaiting())
         return;
-    FSuspendCount = FThread->SuspendCount();
-    if (FDoc.Count() == 0) {
-        FPartialLayouts.push_back(0);
+    suspendCount_ = thread_->SuspendCount();
+    if (doc_.Count() == 0) {
+        partialLayouts_.push_back(0);
         return;
     }
     try {
         LayoutDocument();
-        FPartialLayouts.push_back(FDoc.Count());
-        FPanel->update();
+        partialLayouts_.push_back(doc_.Count());
+        panel_->update();
     } catch (...) {
-        FParseAborted = true;
-        FPendingError = std::current_exception();
+        parseAborted_ = true;
+        pendingError_ = std::current_exception();
     }
 }
 
@@ -300,76 +300,76 @@ void TPageViewer::HandleParseTerminate()
 {
     // The finished thread is released by the load, outside this notice,
     // which runs on an object the thread owns.
-    if (FThread)
-        FSuspendCount = FThread->SuspendCount();
-    if (FDoc.Count() > 0 && !FParseAborted) {
+    if (thread_)
+        suspendCount_ = thread_->SuspendCount();
+    if (doc_.Count() > 0 && !parseAborted_) {
         try {
             LayoutDocument();
         } catch (...) {
-            FPendingError = std::current_exception();
+            pendingError_ = std::current_exception();
         }
-        FPanel->update();
+        panel_->update();
     }
-    FParseDone = true;
+    parseDone_ = true;
     SetProcessing(false);
 }
 
 void TPageViewer::LayoutDocument()
 {
-    if (const int width = FPendingMarginWidth.exchange(-1); width >= 0)
-        FMarginWidthEff = width;
-    if (const int height = FPendingMarginHeight.exchange(-1); height >= 0)
-        FMarginHeightEff = height;
-    FTitle = FParser.Title;
-    FBase = FParser.BaseHref;
-    FBaseTarget = FParser.BaseTarget;
-    FPaintingSuppressed = true;
-    const int border = FBorderStyle == htNone ? 1 : 3;
-    int width = this->width() - border - 2 * FMarginWidthEff;
-    if (FScrollBars == ssVertical || FScrollBars == ssBoth)
-        width -= FVBar->sizeHint().width();
+    if (const int width = pendingMarginWidth_.exchange(-1); width >= 0)
+        marginWidthEff_ = width;
+    if (const int height = pendingMarginHeight_.exchange(-1); height >= 0)
+        marginHeightEff_ = height;
+    title_ = parser_.Title;
+    base_ = parser_.BaseHref;
+    baseTarget_ = parser_.BaseTarget;
+    paintingSuppressed_ = true;
+    const int border = borderStyle_ == htNone ? 1 : 3;
+    int width = this->width() - border - 2 * marginWidthEff_;
+    if (scrollBars_ == ssVertical || scrollBars_ == ssBoth)
+        width -= vBar_->sizeHint().width();
     int maxWidth = 0;
     int height = 0;
     try {
-        FDoc.GetBackgroundBitmap();
-        height = FDoc.LayOut(std::max(width, 0), maxWidth);
+        doc_.GetBackgroundBitmap();
+        height = doc_.LayOut(std::max(width, 0), maxWidth);
     } catch (...) {
-        FPaintingSuppressed = false;
+        paintingSuppressed_ = false;
         throw;
     }
-    FPaintingSuppressed = false;
-    FDocWidth = std::min(maxWidth, MaxDocWidth);
-    FDocHeight = height
-        + (FScrollBars == ssNone || FScrollBars == ssHorizontal ? FMarginHeightEff : 2 * FMarginHeightEff);
+    paintingSuppressed_ = false;
+    docWidth_ = std::min(maxWidth, MaxDocWidth);
+    docHeight_ = height
+        + (scrollBars_ == ssNone || scrollBars_ == ssHorizontal ? marginHeightEff_ : 2 * marginHeightEff_);
     ArrangeScrollBars();
 }
 
 int TPageViewer::ClientHeight() const
 {
-    const int border = FBorderStyle == htNone ? 1 : 3;
-    return std::max(this->height() - border - 2 * FMarginHeightEff, 0);
+    const int border = borderStyle_ == htNone ? 1 : 3;
+    return std::max(this->height() - border - 2 * marginHeightEff_, 0);
 }
 
 void TPageViewer::ClearDocument()
 {
-    if (FProcessing)
+    if (processing_)
         return;
-    FHotSpotTimer.stop();
-    FThread.reset();
-    FDoc.ResetDocument();
+    hotSpotTimer_.stop();
+    thread_.reset();
+    doc_.ResetDocument();
     ResetDocumentDefaults();
-    FAnchors.clear();
-    FBase.clear();
-    FBaseTarget.clear();
-    FTitle.clear();
-    FDocHeight = 0;
-    FDocWidth = 0;
-    FCaret = 0;
-    FSelAnchor = -1;
+    anchors_.clear();
+    base_.clear();
+    baseTarget_.clear();
+    title_.clear();
+    docHeight_ = 0;
+    docWidth_ = 0;
+    caret_ = 0;
+    selAnchor_ = -1;
     ArrangeScrollBars();
     if (Handles(veSoundRequest))
-        FEvents->OnSoundRequest(std::string(), 0, true);
-    FPanel->update();
+        events_->OnSoundRequest(std::string(), 0, true);
+    panel_->update();
 }
 
 // Anchors and links.
@@ -379,12 +379,12 @@ bool TPageViewer::GoToAnchor(const std::string& nameIn)
     if (nameIn.empty())
         return false;
     std::string name = nameIn.front() == '#' ? nameIn.substr(1) : nameIn;
-    const auto found = FAnchors.find(AsciiUpper(name));
-    if (found == FAnchors.end() || found->second == nullptr || !HoldsSection(FDoc, found->second))
+    const auto found = anchors_.find(AsciiUpper(name));
+    if (found == anchors_.end() || found->second == nullptr || !HoldsSection(doc_, found->second))
         return false;
-    SetPosition(found->second->YValue + FMarginHeightEff);
+    SetPosition(found->second->YValue + marginHeightEff_);
     SetHPosition(0);
-    MarkVisited(FCurrentFile + "#" + name);
+    MarkVisited(currentFile_ + "#" + name);
     return true;
 }
 
@@ -392,21 +392,21 @@ std::string TPageViewer::ExpandLinkFileName(const std::string& link)
 {
     std::string name = UrlToDosName(TrimControl(link));
     if (!name.empty() && name.front() == '/')
-        return ExpandFileName(AddServerRoot(name, FServerRoot));
-    if (AsciiLower(FBase) == "dospath")
+        return ExpandFileName(AddServerRoot(name, serverRoot_));
+    if (AsciiLower(base_) == "dospath")
         return name;
     std::string folder;
-    if (!FBase.empty())
-        folder = FolderOf(UrlToDosName(TrimControl(FBase)));
+    if (!base_.empty())
+        folder = FolderOf(UrlToDosName(TrimControl(base_)));
     else
-        folder = FolderOf(FCurrentFile);
+        folder = FolderOf(currentFile_);
     return ExpandFileName(folder + name);
 }
 
 bool TPageViewer::HotSpotClickHandled()
 {
     bool handled = false;
-    Events().OnHotSpotClick(FHotSpotUrl, handled);
+    Events().OnHotSpotClick(hotSpotUrl_, handled);
     return handled;
 }
 
@@ -415,11 +415,11 @@ void TPageViewer::FollowLink()
     if (HotSpotClickHandled())
         return;
     const TSavedPosition position = SavedPosition();
-    const std::string url = FHotSpotUrl;
+    const std::string url = hotSpotUrl_;
     if (!url.empty() && url.front() == '#') {
         if (GoToAnchor(url)) {
-            PushHistory(FCurrentFile, FTitle, FPageKind, position);
-            MarkVisited(FCurrentFile + url);
+            PushHistory(currentFile_, title_, pageKind_, position);
+            MarkVisited(currentFile_ + url);
         }
         return;
     }
@@ -432,11 +432,11 @@ void TPageViewer::FollowLink()
         OpenImageFile(name);
         return;
     }
-    if (name != FCurrentFile) {
+    if (name != currentFile_) {
         OpenHtmlFile(name + anchor);
         MarkVisited(name + anchor);
     } else if (GoToAnchor(anchor)) {
-        PushHistory(FCurrentFile, FTitle, pkHtml, position);
+        PushHistory(currentFile_, title_, pkHtml, position);
         MarkVisited(name + anchor);
     }
 }
@@ -446,64 +446,64 @@ void TPageViewer::FollowLink()
 void TPageViewer::PushHistory(
     const std::string& prevFile, const std::string& prevTitle, int prevKind, const TSavedPosition& prevPos)
 {
-    if (FHistoryMaxCount < 1 || FCurrentFile.empty())
+    if (historyMaxCount_ < 1 || currentFile_.empty())
         return;
-    if (prevFile == FCurrentFile && prevKind == FPageKind && prevPos == SavedPosition())
+    if (prevFile == currentFile_ && prevKind == pageKind_ && prevPos == SavedPosition())
         return;
-    if (!FHistoryFiles.empty() && !prevFile.empty()) {
-        const size_t at = size_t(FHistoryIndex);
-        FHistoryFiles[at] = prevFile;
-        FHistoryTitles[at] = prevTitle;
-        FHistoryPositions[at] = PositionObj{prevPos, uint8_t(prevKind)};
-        FHistoryFiles.erase(FHistoryFiles.begin(), FHistoryFiles.begin() + FHistoryIndex);
-        FHistoryTitles.erase(FHistoryTitles.begin(), FHistoryTitles.begin() + FHistoryIndex);
-        FHistoryPositions.erase(FHistoryPositions.begin(), FHistoryPositions.begin() + FHistoryIndex);
+    if (!historyFiles_.empty() && !prevFile.empty()) {
+        const size_t at = size_t(historyIndex_);
+        historyFiles_[at] = prevFile;
+        historyTitles_[at] = prevTitle;
+        historyPositions_[at] = PositionObj{prevPos, uint8_t(prevKind)};
+        historyFiles_.erase(historyFiles_.begin(), historyFiles_.begin() + historyIndex_);
+        historyTitles_.erase(historyTitles_.begin(), historyTitles_.begin() + historyIndex_);
+        historyPositions_.erase(historyPositions_.begin(), historyPositions_.begin() + historyIndex_);
     }
-    FHistoryIndex = 0;
-    FHistoryFiles.insert(FHistoryFiles.begin(), FCurrentFile);
-    FHistoryTitles.insert(FHistoryTitles.begin(), FTitle);
-    FHistoryPositions.insert(FHistoryPositions.begin(), PositionObj{SavedPosition(), uint8_t(FPageKind)});
-    if (int(FHistoryFiles.size()) > FHistoryMaxCount) {
-        FHistoryFiles.erase(FHistoryFiles.begin() + FHistoryMaxCount);
-        FHistoryTitles.erase(FHistoryTitles.begin() + FHistoryMaxCount);
-        FHistoryPositions.erase(FHistoryPositions.begin() + FHistoryMaxCount);
+    historyIndex_ = 0;
+    historyFiles_.insert(historyFiles_.begin(), currentFile_);
+    historyTitles_.insert(historyTitles_.begin(), title_);
+    historyPositions_.insert(historyPositions_.begin(), PositionObj{SavedPosition(), uint8_t(pageKind_)});
+    if (int(historyFiles_.size()) > historyMaxCount_) {
+        historyFiles_.erase(historyFiles_.begin() + historyMaxCount_);
+        historyTitles_.erase(historyTitles_.begin() + historyMaxCount_);
+        historyPositions_.erase(historyPositions_.begin() + historyMaxCount_);
     }
     Events().OnHistoryChange();
 }
 
 void TPageViewer::SetHistoryItemIndex(int index)
 {
-    if (index == FHistoryIndex || index < 0 || index >= int(FHistoryFiles.size()) || FProcessing)
+    if (index == historyIndex_ || index < 0 || index >= int(historyFiles_.size()) || processing_)
         return;
-    if (!FCurrentFile.empty()) {
-        const size_t old = size_t(FHistoryIndex);
-        FHistoryFiles[old] = FCurrentFile;
-        FHistoryTitles[old] = FTitle;
-        FHistoryPositions[old] = PositionObj{SavedPosition(), uint8_t(FPageKind)};
+    if (!currentFile_.empty()) {
+        const size_t old = size_t(historyIndex_);
+        historyFiles_[old] = currentFile_;
+        historyTitles_[old] = title_;
+        historyPositions_[old] = PositionObj{SavedPosition(), uint8_t(pageKind_)};
     }
-    const std::string file = FHistoryFiles[size_t(index)];
-    const PositionObj position = FHistoryPositions[size_t(index)];
-    if (file != FCurrentFile || position.PageKind != FPageKind)
+    const std::string file = historyFiles_[size_t(index)];
+    const PositionObj position = historyPositions_[size_t(index)];
+    if (file != currentFile_ || position.PageKind != pageKind_)
         LoadDocumentFile(file, position.PageKind);
     RestorePosition(position.SavedPos);
-    FHistoryIndex = index;
+    historyIndex_ = index;
     Events().OnHistoryChange();
 }
 
 void TPageViewer::SetHistoryMaxCount(int count)
 {
-    if (count < 0 || count == FHistoryMaxCount)
+    if (count < 0 || count == historyMaxCount_)
         return;
-    if (count < FHistoryMaxCount) {
-        const bool had = !FHistoryFiles.empty();
-        FHistoryFiles.clear();
-        FHistoryTitles.clear();
-        FHistoryPositions.clear();
-        FHistoryIndex = 0;
+    if (count < historyMaxCount_) {
+        const bool had = !historyFiles_.empty();
+        historyFiles_.clear();
+        historyTitles_.clear();
+        historyPositions_.clear();
+        historyIndex_ = 0;
         if (had)
             Events().OnHistoryChange();
     }
-    FHistoryMaxCount = count;
+    historyMaxCount_ = count;
 }
 
 // Visited links.
@@ -511,51 +511,51 @@ void TPageViewer::SetHistoryMaxCount(int count)
 std::string TPageViewer::LinkTargetName(const std::string& url)
 {
     if (!url.empty() && url.front() == '#')
-        return FCurrentFile + url;
+        return currentFile_ + url;
     return ExpandLinkFileName(url);
 }
 
 void TPageViewer::SetVisitedMaxCount(int count)
 {
-    FVisitedMaxCount = std::max(count, 0);
-    if (FVisitedMaxCount == 0) {
-        FVisited.clear();
+    visitedMaxCount_ = std::max(count, 0);
+    if (visitedMaxCount_ == 0) {
+        visited_.clear();
         if (DocumentReadable())
-            for (TFontObj* run : FDoc.LinkList)
+            for (TFontObj* run : doc_.LinkList)
                 run->SetVisited(false);
-        FPanel->update();
-    } else if (int(FVisited.size()) > FVisitedMaxCount) {
-        FVisited.resize(size_t(FVisitedMaxCount));
+        panel_->update();
+    } else if (int(visited_.size()) > visitedMaxCount_) {
+        visited_.resize(size_t(visitedMaxCount_));
     }
 }
 
 void TPageViewer::MarkVisited(const std::string& name)
 {
-    if (FVisitedMaxCount == 0 || (!FVisited.empty() && FVisited.front() == name))
+    if (visitedMaxCount_ == 0 || (!visited_.empty() && visited_.front() == name))
         return;
-    const auto found = std::find(FVisited.begin(), FVisited.end(), name);
-    if (found == FVisited.end()) {
-        for (TFontObj* run : FDoc.LinkList)
+    const auto found = std::find(visited_.begin(), visited_.end(), name);
+    if (found == visited_.end()) {
+        for (TFontObj* run : doc_.LinkList)
             if (AsciiLower(LinkTargetName(run->UrlTarget.LinkUrl())) == AsciiLower(name))
                 run->SetVisited(true);
-        FPanel->update();
+        panel_->update();
     } else {
-        FVisited.erase(found);
+        visited_.erase(found);
     }
-    FVisited.insert(FVisited.begin(), name);
-    if (int(FVisited.size()) > FVisitedMaxCount)
-        FVisited.resize(size_t(FVisitedMaxCount));
+    visited_.insert(visited_.begin(), name);
+    if (int(visited_.size()) > visitedMaxCount_)
+        visited_.resize(size_t(visitedMaxCount_));
 }
 
 void TPageViewer::RemarkVisited()
 {
-    if (FVisited.empty() || FDoc.LinkList.empty())
+    if (visited_.empty() || doc_.LinkList.empty())
         return;
     std::vector<std::string> visited;
-    visited.reserve(FVisited.size());
-    for (const std::string& name : FVisited)
+    visited.reserve(visited_.size());
+    for (const std::string& name : visited_)
         visited.push_back(AsciiLower(name));
-    for (TFontObj* run : FDoc.LinkList) {
+    for (TFontObj* run : doc_.LinkList) {
         const std::string target = AsciiLower(LinkTargetName(run->UrlTarget.LinkUrl()));
         if (std::find(visited.begin(), visited.end(), target) != visited.end())
             run->SetVisited(true);

@@ -38,35 +38,35 @@ void TPageViewer::ShowError(const std::string& message)
 
 int TPageViewer::DocY(int panelY) const
 {
-    return panelY + FDoc.YOff;
+    return panelY + doc_.YOff;
 }
 
 std::string TPageViewer::SelText()
 {
     if (!DocumentReadable())
         return std::string();
-    return FDoc.CopySelectedText();
+    return doc_.CopySelectedText();
 }
 
 void TPageViewer::ExtendSelection(const QPoint& point)
 {
-    if (FNoSelect || FSelAnchor < 0)
+    if (noSelect_ || selAnchor_ < 0)
         return;
     bool inText = false;
     TCell* cell = nullptr;
     int lineHeight = 0;
     int lineTop = 0;
     int charX = 0;
-    const int pos = FDoc.CharPosAtPoint(point.x(), DocY(point.y()), inText, cell, lineHeight, lineTop, charX);
+    const int pos = doc_.CharPosAtPoint(point.x(), DocY(point.y()), inText, cell, lineHeight, lineTop, charX);
     if (pos < 0)
         return;
-    const int start = std::min(pos, FSelAnchor);
-    const int end = std::max(pos, FSelAnchor);
-    if (start != FDoc.SelB || end != FDoc.SelE) {
-        FDoc.SelB = start;
-        FDoc.SelE = end;
-        FCaret = pos;
-        FPanel->update();
+    const int start = std::min(pos, selAnchor_);
+    const int end = std::max(pos, selAnchor_);
+    if (start != doc_.SelB || end != doc_.SelE) {
+        doc_.SelB = start;
+        doc_.SelE = end;
+        caret_ = pos;
+        panel_->update();
     }
 }
 
@@ -74,12 +74,12 @@ std::string TPageViewer::WordAt(int pos, int* start, int* end)
 {
     char ch = 0;
     TSectionBase* section = nullptr;
-    if (!FDoc.CharAtPos(pos, ch, section) && !FDoc.CharAtPos(pos - 1, ch, section))
+    if (!doc_.CharAtPos(pos, ch, section) && !doc_.CharAtPos(pos - 1, ch, section))
         return std::string();
-    const bool utf8 = FDoc.Charset == UTF8_CHARSET;
+    const bool utf8 = doc_.Charset == UTF8_CHARSET;
     const auto wordCharAt = [this, section, utf8](int at, char& c) {
         TSectionBase* other = nullptr;
-        return FDoc.CharAtPos(at, c, other) && other == section && IsWordChar(c, utf8);
+        return doc_.CharAtPos(at, c, other) && other == section && IsWordChar(c, utf8);
     };
     std::string word;
     int last = pos;
@@ -97,20 +97,20 @@ std::string TPageViewer::WordAt(int pos, int* start, int* end)
 
 void TPageViewer::SetHotSpot(const std::string& url, const std::string& target)
 {
-    if (url == FHotSpotUrl && target == FHotSpotTarget)
+    if (url == hotSpotUrl_ && target == hotSpotTarget_)
         return;
-    FHotSpotUrl = url;
-    FHotSpotTarget = target;
+    hotSpotUrl_ = url;
+    hotSpotTarget_ = target;
     Events().OnHotSpotCovered(url);
 }
 
 void TPageViewer::PanelMouseDown(QMouseEvent* event)
 {
     setFocus();
-    FLinkJustClicked = false;
-    FMouseDownHere = true;
-    FLastMousePos = event->position().toPoint();
-    if (FPanMode) {
+    linkJustClicked_ = false;
+    mouseDownHere_ = true;
+    lastMousePos_ = event->position().toPoint();
+    if (panMode_) {
         EndPanMode();
         return;
     }
@@ -118,26 +118,26 @@ void TPageViewer::PanelMouseDown(QMouseEvent* event)
         return;
     const QPoint point = event->position().toPoint();
     if (event->button() == Qt::MiddleButton) {
-        FPanMode = true;
-        FPanOriginY = point.y();
-        FPanel->setCursor(ViewerCursor(crPanMode));
+        panMode_ = true;
+        panOriginY_ = point.y();
+        panel_->setCursor(ViewerCursor(crPanMode));
     } else if (event->button() == Qt::LeftButton) {
-        FLeftDown = true;
-        FSelecting = true;
+        leftDown_ = true;
+        selecting_ = true;
         bool inText = false;
         TCell* cell = nullptr;
         int lineHeight = 0;
         int lineTop = 0;
         int charX = 0;
-        FSelAnchor = FDoc.CharPosAtPoint(point.x(), DocY(point.y()), inText, cell, lineHeight, lineTop, charX);
-        if (FSelAnchor >= 0) {
-            if (FDoc.SelE > FDoc.SelB)
-                FPanel->update();
-            if (!FNoSelect) {
-                FDoc.SelB = FSelAnchor;
-                FDoc.SelE = FSelAnchor;
+        selAnchor_ = doc_.CharPosAtPoint(point.x(), DocY(point.y()), inText, cell, lineHeight, lineTop, charX);
+        if (selAnchor_ >= 0) {
+            if (doc_.SelE > doc_.SelB)
+                panel_->update();
+            if (!noSelect_) {
+                doc_.SelB = selAnchor_;
+                doc_.SelE = selAnchor_;
             }
-            FCaret = FSelAnchor;
+            caret_ = selAnchor_;
         }
     }
 }
@@ -145,10 +145,10 @@ void TPageViewer::PanelMouseDown(QMouseEvent* event)
 void TPageViewer::PanelMouseMove(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
-    FLastMousePos = point;
+    lastMousePos_ = point;
     Events().OnMouseMove(event->modifiers(), point.x(), point.y());
-    if (FPanMode) {
-        if (std::abs(point.y() - FPanOriginY) > PanThreshold && !FAutoScrollTimer.isActive())
+    if (panMode_) {
+        if (std::abs(point.y() - panOriginY_) > PanThreshold && !autoScrollTimer_.isActive())
             StartAutoScroll();
         return;
     }
@@ -156,37 +156,37 @@ void TPageViewer::PanelMouseMove(QMouseEvent* event)
         return;
     TFormControlObj* control = nullptr;
     TUrlTarget target;
-    const bool link = FDoc.LinkAtPoint(point.x(), DocY(point.y()), control, target);
+    const bool link = doc_.LinkAtPoint(point.x(), DocY(point.y()), control, target);
     int imageX = 0;
     int imageY = 0;
     TImageObj* image = nullptr;
-    const bool overImage = FDoc.ImageAtPoint(point.x(), DocY(point.y()), imageX, imageY, image);
+    const bool overImage = doc_.ImageAtPoint(point.x(), DocY(point.y()), imageX, imageY, image);
     if (link) {
-        FPanel->setCursor(ViewerCursor(crLink));
+        panel_->setCursor(ViewerCursor(crLink));
     } else {
         bool inText = false;
         TCell* cell = nullptr;
         int lineHeight = 0;
         int lineTop = 0;
         int charX = 0;
-        FDoc.CharPosAtPoint(point.x(), DocY(point.y()), inText, cell, lineHeight, lineTop, charX);
+        doc_.CharPosAtPoint(point.x(), DocY(point.y()), inText, cell, lineHeight, lineTop, charX);
         if (inText && !(overImage && (Handles(veImageClick) || Handles(veImageOver))))
-            FPanel->setCursor(cursor());
+            panel_->setCursor(cursor());
         else
-            FPanel->unsetCursor();
+            panel_->unsetCursor();
     }
     if (overImage && Handles(veImageOver))
-        FEvents->OnImageOver(image, event->modifiers(), imageX, imageY);
-    if (link || FDoc.HotLink != nullptr)
-        FHotSpotTimer.start();
+        events_->OnImageOver(image, event->modifiers(), imageX, imageY);
+    if (link || doc_.HotLink != nullptr)
+        hotSpotTimer_.start();
     else
-        FHotSpotTimer.stop();
+        hotSpotTimer_.stop();
     if (link && control == nullptr)
         SetHotSpot(target.LinkUrl(), target.LinkTarget());
     else
         SetHotSpot(std::string(), std::string());
-    if ((event->buttons() & Qt::LeftButton) && FLeftDown && FSelecting && !FNoSelect) {
-        if (point.y() < 0 || point.y() > FPanel->height())
+    if ((event->buttons() & Qt::LeftButton) && leftDown_ && selecting_ && !noSelect_) {
+        if (point.y() < 0 || point.y() > panel_->height())
             StartAutoScroll();
         ExtendSelection(point);
     }
@@ -196,25 +196,25 @@ void TPageViewer::PanelMouseMove(QMouseEvent* event)
 void TPageViewer::PanelMouseUp(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
-    FLastMousePos = point;
-    if (FPanMode) {
-        if (!(event->button() == Qt::MiddleButton && point.y() == FPanOriginY))
+    lastMousePos_ = point;
+    if (panMode_) {
+        if (!(event->button() == Qt::MiddleButton && point.y() == panOriginY_))
             EndPanMode();
         return;
     }
-    const bool downHere = FMouseDownHere;
-    FMouseDownHere = false;
+    const bool downHere = mouseDownHere_;
+    mouseDownHere_ = false;
     if (!DocumentReadable())
         return;
     int imageX = 0;
     int imageY = 0;
     TImageObj* image = nullptr;
-    const bool overImage = FDoc.ImageAtPoint(point.x(), DocY(point.y()), imageX, imageY, image);
+    const bool overImage = doc_.ImageAtPoint(point.x(), DocY(point.y()), imageX, imageY, image);
     if (overImage && Handles(veImageClick))
-        FEvents->OnImageClick(image, event->button(), event->modifiers(), imageX, imageY);
+        events_->OnImageClick(image, event->button(), event->modifiers(), imageX, imageY);
     TFormControlObj* control = nullptr;
     TUrlTarget target;
-    const bool link = FDoc.LinkAtPoint(point.x(), DocY(point.y()), control, target);
+    const bool link = doc_.LinkAtPoint(point.x(), DocY(point.y()), control, target);
     if (event->button() == Qt::RightButton && Handles(veRightClick)) {
         TRightClickParameters parameters;
         if (overImage) {
@@ -231,28 +231,28 @@ void TPageViewer::PanelMouseUp(QMouseEvent* event)
         int lineHeight = 0;
         int lineTop = 0;
         int charX = 0;
-        const int pos = FDoc.CharPosAtPoint(point.x(), DocY(point.y()), inText, cell, lineHeight, lineTop, charX);
+        const int pos = doc_.CharPosAtPoint(point.x(), DocY(point.y()), inText, cell, lineHeight, lineTop, charX);
         if (pos >= 0)
             parameters.WordAtMouse = WordAt(pos);
-        FEvents->OnRightClick(parameters);
+        events_->OnRightClick(parameters);
     }
     if (event->button() != Qt::LeftButton)
         return;
-    FAutoScrollTimer.stop();
-    if (FSelecting)
+    autoScrollTimer_.stop();
+    if (selecting_)
         ExtendSelection(point);
-    FSelecting = false;
-    FLeftDown = false;
+    selecting_ = false;
+    leftDown_ = false;
     if (!downHere || !link)
         return;
     try {
         if (control != nullptr) {
             if (auto* imageInput = dynamic_cast<TImageFormControlObj*>(control))
                 imageInput->ImageClick();
-        } else if (FDoc.SelB >= FDoc.SelE) {
-            FHotSpotUrl = target.LinkUrl();
-            FHotSpotTarget = target.LinkTarget();
-            FLinkJustClicked = true;
+        } else if (doc_.SelB >= doc_.SelE) {
+            hotSpotUrl_ = target.LinkUrl();
+            hotSpotTarget_ = target.LinkTarget();
+            linkJustClicked_ = true;
             FollowLink();
         }
     } catch (const std::exception& error) {
@@ -262,28 +262,28 @@ void TPageViewer::PanelMouseUp(QMouseEvent* event)
 
 void TPageViewer::PanelDoubleClick(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || FProcessing || FLinkJustClicked || !DocumentReadable())
+    if (event->button() != Qt::LeftButton || processing_ || linkJustClicked_ || !DocumentReadable())
         return;
-    if (!FNoSelect) {
+    if (!noSelect_) {
         const QPoint point = event->position().toPoint();
         bool inText = false;
         TCell* cell = nullptr;
         int lineHeight = 0;
         int lineTop = 0;
         int charX = 0;
-        const int pos = FDoc.CharPosAtPoint(point.x(), DocY(point.y()), inText, cell, lineHeight, lineTop, charX);
+        const int pos = doc_.CharPosAtPoint(point.x(), DocY(point.y()), inText, cell, lineHeight, lineTop, charX);
         int start = 0;
         int end = 0;
         if (pos >= 0 && !WordAt(pos, &start, &end).empty()) {
-            FDoc.SelB = start;
-            FDoc.SelE = end;
-            FCaret = end;
+            doc_.SelB = start;
+            doc_.SelE = end;
+            caret_ = end;
         }
-        FPanel->update();
+        panel_->update();
     }
     if (Handles(veMouseDouble)) {
         const QPoint point = event->position().toPoint();
-        FEvents->OnMouseDouble(event->button(), event->modifiers(), point.x(), point.y());
+        events_->OnMouseDouble(event->button(), event->modifiers(), point.x(), point.y());
     }
 }
 
@@ -291,59 +291,59 @@ void TPageViewer::PanelDoubleClick(QMouseEvent* event)
 
 void TPageViewer::EndPanMode()
 {
-    FPanMode = false;
-    FAutoScrollTimer.stop();
-    FPanel->unsetCursor();
+    panMode_ = false;
+    autoScrollTimer_.stop();
+    panel_->unsetCursor();
 }
 
 bool TPageViewer::AutoScrollWanted() const
 {
-    if (FPanMode)
-        return std::abs(FLastMousePos.y() - FPanOriginY) > PanThreshold;
-    return FSelecting && FLeftDown && (FLastMousePos.y() < 0 || FLastMousePos.y() > FPanel->height());
+    if (panMode_)
+        return std::abs(lastMousePos_.y() - panOriginY_) > PanThreshold;
+    return selecting_ && leftDown_ && (lastMousePos_.y() < 0 || lastMousePos_.y() > panel_->height());
 }
 
 void TPageViewer::StartAutoScroll()
 {
-    if (FAutoScrollTimer.isActive())
+    if (autoScrollTimer_.isActive())
         return;
     // The first step is at once, then one every 100 ms.
-    FAutoScrollTimer.start();
+    autoScrollTimer_.start();
     AutoScrollStep();
 }
 
 void TPageViewer::AutoScrollStep()
 {
     if (!AutoScrollWanted() || !DocumentReadable()) {
-        FAutoScrollTimer.stop();
-        if (FPanMode)
-            FPanel->setCursor(ViewerCursor(crPanMode));
+        autoScrollTimer_.stop();
+        if (panMode_)
+            panel_->setCursor(ViewerCursor(crPanMode));
         return;
     }
-    const int y = FLastMousePos.y();
+    const int y = lastMousePos_.y();
     int step = 0;
-    if (FPanMode) {
-        const int d = y - FPanOriginY;
+    if (panMode_) {
+        const int d = y - panOriginY_;
         step = d < -60 ? -32 : d < -20 ? -8 : d > 60 ? 32 : d > 20 ? 8 : 0;
-        FPanel->setCursor(ViewerCursor(step < 0 ? crPanUp : crPanDown));
+        panel_->setCursor(ViewerCursor(step < 0 ? crPanUp : crPanDown));
     } else {
-        const int height = FPanel->height();
+        const int height = panel_->height();
         step = y < -15 ? -8 * VSmallChange : y <= 0 ? -VSmallChange : y > height + 15 ? 8 * VSmallChange : VSmallChange;
     }
     ScrollTo(Position() + step, false);
-    if (!FPanMode)
-        ExtendSelection(FLastMousePos);
-    FPanel->update();
+    if (!panMode_)
+        ExtendSelection(lastMousePos_);
+    panel_->update();
 }
 
 void TPageViewer::HotSpotTimerTick()
 {
-    if (QApplication::widgetAt(QCursor::pos()) == FPanel)
+    if (QApplication::widgetAt(QCursor::pos()) == panel_)
         return;
     if (DocumentReadable())
-        FDoc.ClearHot();
-    FHotSpotTimer.stop();
-    if (!FHotSpotUrl.empty() || !FHotSpotTarget.empty())
+        doc_.ClearHot();
+    hotSpotTimer_.stop();
+    if (!hotSpotUrl_.empty() || !hotSpotTarget_.empty())
         SetHotSpot(std::string(), std::string());
 }
 

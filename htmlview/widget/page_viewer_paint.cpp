@@ -13,14 +13,14 @@ namespace morvel::htmlview {
 
 void TPageViewer::DrawBackground(QPainter& painter, const QRect& clip)
 {
-    painter.fillRect(clip, ToQColor(FBackground));
-    if (!FViewImages || !DocumentReadable())
+    painter.fillRect(clip, ToQColor(background_));
+    if (!viewImages_ || !DocumentReadable())
         return;
-    const QImage* image = FDoc.GetBackgroundBitmap();
+    const QImage* image = doc_.GetBackgroundBitmap();
     if (image == nullptr || image->isNull())
         return;
     try {
-        const QImage* mask = FDoc.BackgroundMask();
+        const QImage* mask = doc_.BackgroundMask();
         const QPixmap tile = QPixmap::fromImage(mask != nullptr ? MaskedToAlpha(*image, *mask) : *image);
         if (tile.isNull())
             return;
@@ -33,19 +33,19 @@ void TPageViewer::DrawBackground(QPainter& painter, const QRect& clip)
             ((clip.top() - originY) % height + height) % height);
         painter.drawTiledPixmap(clip, tile, offset);
     } catch (...) {
-        painter.fillRect(clip, ToQColor(FBackground));
+        painter.fillRect(clip, ToQColor(background_));
     }
 }
 
 void TPageViewer::PaintDocument(QPainter& painter, const QRect& clip)
 {
-    if (FPaintingSuppressed || clip.isEmpty())
+    if (paintingSuppressed_ || clip.isEmpty())
         return;
-    const qreal ratio = FPanel->devicePixelRatioF();
+    const qreal ratio = panel_->devicePixelRatioF();
     QImage buffer(clip.size() * ratio, QImage::Format_RGB32);
     if (buffer.isNull()) {
         // No memory for the off-screen picture: the background at least.
-        painter.fillRect(clip, ToQColor(FBackground));
+        painter.fillRect(clip, ToQColor(background_));
         return;
     }
     buffer.setDevicePixelRatio(ratio);
@@ -56,7 +56,7 @@ void TPageViewer::PaintDocument(QPainter& painter, const QRect& clip)
         DrawBackground(offscreen, clip);
         TQtCanvas canvas(offscreen);
         if (DocumentReadable())
-            FDoc.Draw(canvas, clip, MaxDocWidth, FMarginWidthEff - HPosition());
+            doc_.Draw(canvas, clip, MaxDocWidth, marginWidthEff_ - HPosition());
     }
     painter.drawImage(clip.topLeft(), buffer);
 }

@@ -13,17 +13,17 @@ namespace morvel::htmlview {
 
 QScrollBar* TPageViewer::VScrollBar() const
 {
-    return FVBar;
+    return vBar_;
 }
 
 QScrollBar* TPageViewer::HScrollBar() const
 {
-    return FHBar;
+    return hBar_;
 }
 
 int TPageViewer::BorderWidth() const
 {
-    return FBorderStyle == htNone ? 0 : 1;
+    return borderStyle_ == htNone ? 0 : 1;
 }
 
 void TPageViewer::ArrangeScrollBars()
@@ -32,37 +32,37 @@ void TPageViewer::ArrangeScrollBars()
     const int innerWidth = std::max(0, width() - 2 * border);
     const int innerHeight = std::max(0, height() - 2 * border);
     const int barWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const bool vAllowed = FScrollBars == ssVertical || FScrollBars == ssBoth;
-    const bool hAllowed = FScrollBars == ssHorizontal || FScrollBars == ssBoth;
-    const bool showV = (FOptions & htShowVScroll) != 0 && vAllowed;
-    const int docWidth = std::min(FDocWidth, MaxDocWidth);
+    const bool vAllowed = scrollBars_ == ssVertical || scrollBars_ == ssBoth;
+    const bool hAllowed = scrollBars_ == ssHorizontal || scrollBars_ == ssBoth;
+    const bool showV = (options_ & htShowVScroll) != 0 && vAllowed;
+    const int docWidth = std::min(docWidth_, MaxDocWidth);
 
-    bool vNeeded = vAllowed && FDocHeight >= innerHeight - 2;
-    const bool hNeeded = hAllowed && innerWidth - (vNeeded || showV ? barWidth : 0) < 2 * FMarginWidthEff + docWidth;
+    bool vNeeded = vAllowed && docHeight_ >= innerHeight - 2;
+    const bool hNeeded = hAllowed && innerWidth - (vNeeded || showV ? barWidth : 0) < 2 * marginWidthEff_ + docWidth;
     if (!vNeeded && hNeeded)
-        vNeeded = vAllowed && FDocHeight >= innerHeight - barWidth - 2;
+        vNeeded = vAllowed && docHeight_ >= innerHeight - barWidth - 2;
     const bool vVisible = vNeeded || showV;
 
     const int panelWidth = std::max(0, innerWidth - (vVisible ? barWidth : 0));
     const int panelHeight = std::max(0, innerHeight - (hNeeded ? barWidth : 0));
-    FPanel->setGeometry(border, border, panelWidth, panelHeight);
+    panel_->setGeometry(border, border, panelWidth, panelHeight);
 
-    FScrolling = true;
-    FVBar->setVisible(vVisible);
-    FVBar->setEnabled(vNeeded);
+    scrolling_ = true;
+    vBar_->setVisible(vVisible);
+    vBar_->setEnabled(vNeeded);
     if (vVisible)
-        FVBar->setGeometry(border + panelWidth, border, barWidth, panelHeight);
-    FVBar->setPageStep(std::max(1, panelHeight - VSmallChange));
-    const int vMax = std::max(0, FDocHeight - panelHeight);
-    FVBar->SetParams(std::clamp(FVBar->Position(), 0, vMax), panelHeight + 1, 0, vMax);
-    FVBar->setPageStep(std::max(1, panelHeight - VSmallChange));
+        vBar_->setGeometry(border + panelWidth, border, barWidth, panelHeight);
+    vBar_->setPageStep(std::max(1, panelHeight - VSmallChange));
+    const int vMax = std::max(0, docHeight_ - panelHeight);
+    vBar_->SetParams(std::clamp(vBar_->Position(), 0, vMax), panelHeight + 1, 0, vMax);
+    vBar_->setPageStep(std::max(1, panelHeight - VSmallChange));
 
-    FHBar->setVisible(hNeeded);
+    hBar_->setVisible(hNeeded);
     if (hNeeded)
-        FHBar->setGeometry(border, border + panelHeight, panelWidth, barWidth);
-    FHBar->setPageStep(std::max(1, panelWidth - 20));
-    FHBar->setRange(0, std::max(0, 2 * FMarginWidthEff + docWidth - panelWidth));
-    FScrolling = false;
+        hBar_->setGeometry(border, border + panelHeight, panelWidth, barWidth);
+    hBar_->setPageStep(std::max(1, panelWidth - 20));
+    hBar_->setRange(0, std::max(0, 2 * marginWidthEff_ + docWidth - panelWidth));
+    scrolling_ = false;
     ApplyYOffset();
 }
 
@@ -71,22 +71,22 @@ void TPageViewer::ApplyYOffset()
     // While the parser writes the document, its offset is set by the next
     // layout instead.
     if (DocumentReadable())
-        FDoc.SetYOffset(FVBar->Position() - FMarginHeightEff);
+        doc_.SetYOffset(vBar_->Position() - marginHeightEff_);
 }
 
 int TPageViewer::MaxVPosition() const
 {
-    return std::max(0, FDocHeight - FPanel->height());
+    return std::max(0, docHeight_ - panel_->height());
 }
 
 int TPageViewer::MaxHPosition() const
 {
-    return FHBar->maximum();
+    return hBar_->maximum();
 }
 
 int TPageViewer::Position() const
 {
-    return FVBar->Position();
+    return vBar_->Position();
 }
 
 void TPageViewer::SetPosition(int position)
@@ -96,7 +96,7 @@ void TPageViewer::SetPosition(int position)
 
 int TPageViewer::HPosition() const
 {
-    return FHBar->value();
+    return hBar_->value();
 }
 
 void TPageViewer::SetHPosition(int position)
@@ -107,53 +107,53 @@ void TPageViewer::SetHPosition(int position)
 void TPageViewer::ScrollTo(int position, bool scrollWindow)
 {
     const int clamped = std::clamp(position, 0, MaxVPosition());
-    const int old = FVBar->Position();
-    FScrolling = true;
-    FVBar->SetPosition(clamped);
-    FScrolling = false;
+    const int old = vBar_->Position();
+    scrolling_ = true;
+    vBar_->SetPosition(clamped);
+    scrolling_ = false;
     ApplyYOffset();
     if (clamped == old)
         return;
     // A small step moves what is shown and paints only the strip uncovered.
     if (scrollWindow && std::abs(clamped - old) <= VSmallChange)
-        FPanel->scroll(0, old - clamped);
+        panel_->scroll(0, old - clamped);
     else
-        FPanel->update();
+        panel_->update();
 }
 
 void TPageViewer::HScrollTo(int position)
 {
     const int clamped = std::clamp(position, 0, std::max(0, MaxHPosition()));
-    FScrolling = true;
-    FHBar->setValue(clamped);
-    FScrolling = false;
-    FPanel->update();
+    scrolling_ = true;
+    hBar_->setValue(clamped);
+    scrolling_ = false;
+    panel_->update();
 }
 
 TSavedPosition TPageViewer::SavedPosition() const
 {
     TSavedPosition saved;
-    const int top = Position() - FMarginHeightEff;
-    const int count = FDoc.LaidOutCount();
+    const int top = Position() - marginHeightEff_;
+    const int count = doc_.LaidOutCount();
     int index = 0;
-    while (index + 1 < count && FDoc.SectionTop(index + 1) <= top)
+    while (index + 1 < count && doc_.SectionTop(index + 1) <= top)
         ++index;
     saved.Section = index;
-    saved.Offset = top - (count > 0 ? FDoc.SectionTop(index) : 0);
+    saved.Offset = top - (count > 0 ? doc_.SectionTop(index) : 0);
     return saved;
 }
 
 void TPageViewer::RestorePosition(const TSavedPosition& position)
 {
-    if (position.Section < 0 || position.Section >= FDoc.LaidOutCount())
+    if (position.Section < 0 || position.Section >= doc_.LaidOutCount())
         return;
-    SetPosition(FDoc.SectionTop(position.Section) + position.Offset + FMarginHeightEff);
+    SetPosition(doc_.SectionTop(position.Section) + position.Offset + marginHeightEff_);
 }
 
 void TPageViewer::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (FProcessing || !DocumentReadable() || FDoc.Count() == 0) {
+    if (processing_ || !DocumentReadable() || doc_.Count() == 0) {
         ArrangeScrollBars();
     } else {
         SetProcessing(true);
@@ -167,7 +167,7 @@ void TPageViewer::resizeEvent(QResizeEvent* event)
         RestorePosition(position);
         SetProcessing(false);
     }
-    if (FDocHeight < FPanel->height())
+    if (docHeight_ < panel_->height())
         SetPosition(0);
     else
         SetPosition(Position());
@@ -177,10 +177,10 @@ void TPageViewer::resizeEvent(QResizeEvent* event)
 void TPageViewer::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), ToQColor(FBackground));
-    const bool single = FBorderStyle == htSingle || (FBorderStyle == htFocused && hasFocus());
-    if (FBorderStyle != htNone) {
-        painter.setPen(single ? palette().color(QPalette::WindowText) : ToQColor(FBackground));
+    painter.fillRect(rect(), ToQColor(background_));
+    const bool single = borderStyle_ == htSingle || (borderStyle_ == htFocused && hasFocus());
+    if (borderStyle_ != htNone) {
+        painter.setPen(single ? palette().color(QPalette::WindowText) : ToQColor(background_));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 }
@@ -199,23 +199,23 @@ void TPageViewer::focusOutEvent(QFocusEvent* event)
 
 void TPageViewer::keyPressEvent(QKeyEvent* event)
 {
-    if (FPanMode) {
+    if (panMode_) {
         EndPanMode();
         return;
     }
     const int position = Position();
     switch (event->key()) {
     case Qt::Key_PageUp:
-        ScrollTo(position - FVBar->pageStep(), true);
+        ScrollTo(position - vBar_->pageStep(), true);
         break;
     case Qt::Key_PageDown:
-        ScrollTo(position + FVBar->pageStep(), true);
+        ScrollTo(position + vBar_->pageStep(), true);
         break;
     case Qt::Key_Home:
         ScrollTo(0, true);
         break;
     case Qt::Key_End:
-        ScrollTo(FDocHeight, true);
+        ScrollTo(docHeight_, true);
         break;
     case Qt::Key_Up:
         ScrollTo(position - VSmallChange, true);

@@ -7,67 +7,67 @@ namespace morvel::htmlview {
 
 void TQtCanvas::Save()
 {
-    FPainter.save();
+    painter_.save();
 }
 
 void TQtCanvas::Restore()
 {
-    FPainter.restore();
+    painter_.restore();
 }
 
 void TQtCanvas::IntersectClip(const QRect& rect)
 {
-    FPainter.setClipRect(rect, Qt::IntersectClip);
+    painter_.setClipRect(rect, Qt::IntersectClip);
 }
 
 bool TQtCanvas::Monochrome() const
 {
-    return FPainter.device() != nullptr && FPainter.device()->depth() == 1;
+    return painter_.device() != nullptr && painter_.device()->depth() == 1;
 }
 
 void TQtCanvas::FillRect(const QRect& rect, TColor color)
 {
-    FPainter.fillRect(rect, ToQColor(color));
+    painter_.fillRect(rect, ToQColor(color));
 }
 
 void TQtCanvas::FrameRect(const QRect& rect, TColor color)
 {
-    FPainter.save();
-    FPainter.setPen(QPen(ToQColor(color), 0));
-    FPainter.setBrush(Qt::NoBrush);
-    FPainter.drawRect(rect);
-    FPainter.restore();
+    painter_.save();
+    painter_.setPen(QPen(ToQColor(color), 0));
+    painter_.setBrush(Qt::NoBrush);
+    painter_.drawRect(rect);
+    painter_.restore();
 }
 
 void TQtCanvas::Line(int x1, int y1, int x2, int y2, TColor color)
 {
-    FPainter.save();
-    FPainter.setRenderHint(QPainter::Antialiasing, false);
-    FPainter.setPen(QPen(ToQColor(color), 0));
-    FPainter.drawLine(x1, y1, x2, y2);
-    FPainter.restore();
+    painter_.save();
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setPen(QPen(ToQColor(color), 0));
+    painter_.drawLine(x1, y1, x2, y2);
+    painter_.restore();
 }
 
 void TQtCanvas::Ellipse(const QRect& rect, TColor color, bool filled)
 {
     const QColor qColor = ToQColor(color);
-    FPainter.save();
-    FPainter.setRenderHint(QPainter::Antialiasing, false);
-    FPainter.setPen(QPen(qColor, 0));
+    painter_.save();
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setPen(QPen(qColor, 0));
     if (filled)
-        FPainter.setBrush(qColor);
+        painter_.setBrush(qColor);
     else
-        FPainter.setBrush(Qt::NoBrush);
-    FPainter.drawEllipse(rect);
-    FPainter.restore();
+        painter_.setBrush(Qt::NoBrush);
+    painter_.drawEllipse(rect);
+    painter_.restore();
 }
 
 void TQtCanvas::DrawImage(const QRect& target, const QImage& image, const QRect& source)
 {
-    FPainter.save();
-    FPainter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    FPainter.drawImage(target, image, source);
-    FPainter.restore();
+    painter_.save();
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter_.drawImage(target, image, source);
+    painter_.restore();
 }
 
 } // namespace morvel::htmlview

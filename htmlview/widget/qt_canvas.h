@@ -9,11 +9,11 @@ namespace morvel::htmlview {
 
 class TQtCanvas final : public TCanvas {
 public:
-    explicit TQtCanvas(QPainter& painter) : FPainter(painter) {}
+    explicit TQtCanvas(QPainter& painter) : painter_(painter) {}
 
     // The painter behind a canvas the Qt host draws on; the Qt host is
     // only ever handed Qt canvases.
-    static QPainter& PainterOf(TCanvas& canvas) { return static_cast<TQtCanvas&>(canvas).FPainter; }
+    static QPainter& PainterOf(TCanvas& canvas) { return static_cast<TQtCanvas&>(canvas).painter_; }
 
     void Save() override;
     void Restore() override;
@@ -26,7 +26,7 @@ public:
     void DrawImage(const QRect& target, const QImage& image, const QRect& source) override;
 
 private:
-    QPainter& FPainter;
+    QPainter& painter_;
 };
 
 } // namespace morvel::htmlview

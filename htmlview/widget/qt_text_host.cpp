@@ -134,8 +134,8 @@ QFont TQtTextHost::MakeFont(const TFontSpec& spec)
 
 TQtTextHost::TFontEntry& TQtTextHost::Entry(const TFontSpec& spec)
 {
-    auto found = FFonts.find(spec);
-    if (found != FFonts.end())
+    auto found = fonts_.find(spec);
+    if (found != fonts_.end())
         return *found->second;
     auto entry = std::make_unique<TFontEntry>();
     entry->Font = MakeFont(spec);
@@ -150,7 +150,7 @@ TQtTextHost::TFontEntry& TQtTextHost::Entry(const TFontSpec& spec)
     for (int byte = 0; byte < 256; ++byte)
         entry->Advances[size_t(byte)] =
             byte < 32 ? 0 : metrics.horizontalAdvance(QChar((*entry->Codes)[size_t(byte)]));
-    return *FFonts.emplace(spec, std::move(entry)).first->second;
+    return *fonts_.emplace(spec, std::move(entry)).first->second;
 }
 
 TFontMetrics TQtTextHost::FontMetrics(const TFontSpec& font)

@@ -36,7 +36,7 @@ private:
     struct TSpecLess {
         bool operator()(const TFontSpec& a, const TFontSpec& b) const;
     };
-    std::map<TFontSpec, std::unique_ptr<TFontEntry>, TSpecLess> FFonts;
+    std::map<TFontSpec, std::unique_ptr<TFontEntry>, TSpecLess> fonts_;
 };
 
 // The text of bytes in a charset; bytes the charset leaves undefined stay

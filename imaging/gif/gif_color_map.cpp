@@ -9,11 +9,11 @@ namespace morvel::gifcodec {
 
 int TGIFColorMap::AppendColor(QRgb color)
 {
-    if (m_count >= kMaxColors)
+    if (count_ >= kMaxColors)
         RaiseGIFError(GIFMessage::ColorTableOverflow);
-    const int index = m_count++;
+    const int index = count_++;
     SetEntry(index, color);
-    m_sorted = false;
+    sorted_ = false;
     NotifyChanged();
     return index;
 }
@@ -21,13 +21,13 @@ int TGIFColorMap::AppendColor(QRgb color)
 int TGIFColorMap::FindColor(QRgb color) const
 {
     const uint8_t r = qRed(color), g = qGreen(color), b = qBlue(color);
-    auto matches = [&](int i) { return m_rgb[i * 3] == r && m_rgb[i * 3 + 1] == g && m_rgb[i * 3 + 2] == b; };
-    if (m_sorted) {
-        for (int i = 0; i < m_count; ++i)
+    auto matches = [&](int i) { return rgb_[i * 3] == r && rgb_[i * 3 + 1] == g && rgb_[i * 3 + 2] == b; };
+    if (sorted_) {
+        for (int i = 0; i < count_; ++i)
             if (matches(i))
                 return i;
     } else {
-        for (int i = m_count - 1; i >= 0; --i)
+        for (int i = count_ - 1; i >= 0; --i)
             if (matches(i))
                 return i;
     }
@@ -42,19 +42,19 @@ int TGIFColorMap::FindOrAppendColor(QRgb color)
 
 void TGIFColorMap::RemoveColor(int index)
 {
-    if (index < 0 || index >= m_count)
+    if (index < 0 || index >= count_)
         RaiseGIFError(GIFMessage::InvalidColorIndex);
-    std::copy(m_rgb.begin() + (index + 1) * 3, m_rgb.begin() + m_count * 3, m_rgb.begin() + index * 3);
-    --m_count;
-    m_sorted = false;
+    std::copy(rgb_.begin() + (index + 1) * 3, rgb_.begin() + count_ * 3, rgb_.begin() + index * 3);
+    --count_;
+    sorted_ = false;
     NotifyChanged();
 }
 
 QRgb TGIFColorMap::ColorAt(int index)
 {
-    if (index < 0 || index >= m_count) {
+    if (index < 0 || index >= count_) {
         ReportWarning(GIFMessage::InvalidColorIndex);
-        if (m_count == 0)
+        if (count_ == 0)
             RaiseGIFError(GIFMessage::ColorTableEmpty);
         index = 0;
     }
@@ -63,24 +63,24 @@ QRgb TGIFColorMap::ColorAt(int index)
 
 void TGIFColorMap::SetEntry(int index, QRgb color)
 {
-    m_rgb[index * 3] = static_cast<uint8_t>(qRed(color));
-    m_rgb[index * 3 + 1] = static_cast<uint8_t>(qGreen(color));
-    m_rgb[index * 3 + 2] = static_cast<uint8_t>(qBlue(color));
+    rgb_[index * 3] = static_cast<uint8_t>(qRed(color));
+    rgb_[index * 3 + 1] = static_cast<uint8_t>(qGreen(color));
+    rgb_[index * 3 + 2] = static_cast<uint8_t>(qBlue(color));
 }
 
 void TGIFColorMap::Clear()
 {
-    m_count = 0;
-    m_sorted = false;
+    count_ = 0;
+    sorted_ = false;
     NotifyChanged();
 }
 
 void TGIFColorMap::FromPalette(const QList<QRgb>& palette)
 {
-    m_count = static_cast<int>(std::min<qsizetype>(palette.size(), kMaxColors));
-    for (int i = 0; i < m_count; ++i)
+    count_ = static_cast<int>(std::min<qsizetype>(palette.size(), kMaxColors));
+    for (int i = 0; i < count_; ++i)
         SetEntry(i, palette[i]);
-    m_sorted = false;
+    sorted_ = false;
     NotifyChanged();
 }
 
@@ -92,49 +92,49 @@ void TGIFColorMap::FromDIBColorTable(const QImage& image)
 QList<QRgb> TGIFColorMap::ToPalette() const
 {
     QList<QRgb> palette;
-    palette.reserve(m_count);
-    for (int i = 0; i < m_count; ++i)
+    palette.reserve(count_);
+    for (int i = 0; i < count_; ++i)
         palette.append(Entry(i));
     return palette;
 }
 
 int TGIFColorMap::IndexBits() const
 {
-    if (m_count == 0)
+    if (count_ == 0)
         return 0;
     int bits = 1;
-    while ((1 << bits) < m_count)
+    while ((1 << bits) < count_)
         ++bits;
     return bits;
 }
 
 void TGIFColorMap::SortByUse()
 {
-    if (m_count <= 1)
+    if (count_ <= 1)
         return;
-    m_sorted = true;
+    sorted_ = true;
     std::array<int64_t, kMaxColors> uses{};
     CountUses(uses);
     std::array<int, kMaxColors> order{};
-    std::iota(order.begin(), order.begin() + m_count, 0);
-    std::stable_sort(order.begin(), order.begin() + m_count, [&](int a, int b) { return uses[a] > uses[b]; });
-    if (std::is_sorted(order.begin(), order.begin() + m_count))
+    std::iota(order.begin(), order.begin() + count_, 0);
+    std::stable_sort(order.begin(), order.begin() + count_, [&](int a, int b) { return uses[a] > uses[b]; });
+    if (std::is_sorted(order.begin(), order.begin() + count_))
         return;
     std::array<uint8_t, kMaxColors> newIndex{};
     for (int i = 0; i < kMaxColors; ++i)
         newIndex[i] = static_cast<uint8_t>(i);
-    for (int i = 0; i < m_count; ++i)
+    for (int i = 0; i < count_; ++i)
         newIndex[order[i]] = static_cast<uint8_t>(i);
     RemapPixels(newIndex);
     std::array<uint8_t, kMaxColors * 3> sorted{};
-    int used = m_count;
-    for (int i = 0; i < m_count; ++i) {
-        std::copy_n(m_rgb.begin() + order[i] * 3, 3, sorted.begin() + i * 3);
-        if (uses[order[i]] == 0 && used == m_count)
+    int used = count_;
+    for (int i = 0; i < count_; ++i) {
+        std::copy_n(rgb_.begin() + order[i] * 3, 3, sorted.begin() + i * 3);
+        if (uses[order[i]] == 0 && used == count_)
             used = i;
     }
-    m_rgb = sorted;
-    m_count = used;
+    rgb_ = sorted;
+    count_ = used;
     NotifyChanged();
 }
 
@@ -142,28 +142,28 @@ void TGIFColorMap::Assign(const TGIFColorMap& source)
 {
     if (&source == this)
         return;
-    m_rgb = source.m_rgb;
-    m_count = source.m_count;
-    m_sorted = source.m_sorted;
+    rgb_ = source.rgb_;
+    count_ = source.count_;
+    sorted_ = source.sorted_;
     NotifyChanged();
 }
 
 void TGIFColorMap::LoadFromStream(QIODevice& stream, int count)
 {
     count = std::clamp(count, 0, kMaxColors);
-    m_count = 0;
-    ReadExact(stream, m_rgb.data(), count * 3);
-    m_count = count;
-    m_sorted = false;
+    count_ = 0;
+    ReadExact(stream, rgb_.data(), count * 3);
+    count_ = count;
+    sorted_ = false;
 }
 
 void TGIFColorMap::SaveToStream(QIODevice& stream) const
 {
-    if (m_count == 0)
+    if (count_ == 0)
         return;
     const int padded = 1 << IndexBits();
     std::array<uint8_t, kMaxColors * 3> bytes{};
-    std::copy_n(m_rgb.begin(), m_count * 3, bytes.begin());
+    std::copy_n(rgb_.begin(), count_ * 3, bytes.begin());
     gifio::WriteBytes(stream, bytes.data(), padded * 3);
 }
 

@@ -21,9 +21,9 @@ public:
 
     virtual ~TGIFColorMap() = default;
 
-    int Count() const { return m_count; }
-    bool Sorted() const { return m_sorted; }
-    void SetSorted(bool sorted) { m_sorted = sorted; }
+    int Count() const { return count_; }
+    bool Sorted() const { return sorted_; }
+    void SetSorted(bool sorted) { sorted_ = sorted; }
 
     int AppendColor(QRgb color);
     // Exact match; a sorted table answers the first of duplicates, an
@@ -35,7 +35,7 @@ public:
     // entry 0 ("Color table is empty" without entries).
     QRgb ColorAt(int index);
     // Entry without checks of the caller's index beyond the table's memory.
-    QRgb Entry(int index) const { return qRgb(m_rgb[index * 3], m_rgb[index * 3 + 1], m_rgb[index * 3 + 2]); }
+    QRgb Entry(int index) const { return qRgb(rgb_[index * 3], rgb_[index * 3 + 1], rgb_[index * 3 + 2]); }
     void SetEntry(int index, QRgb color);
     void Clear();
 
@@ -58,15 +58,15 @@ public:
     virtual void NotifyChanged() = 0;
 
 protected:
-    std::array<uint8_t, kMaxColors * 3> m_rgb{};
-    int m_count = 0;
-    bool m_sorted = false;
+    std::array<uint8_t, kMaxColors * 3> rgb_{};
+    int count_ = 0;
+    bool sorted_ = false;
 };
 
 class TGIFGlobalColorMap : public TGIFColorMap {
 public:
-    explicit TGIFGlobalColorMap(TGIFHeader* header) : m_header(header) {}
-    TGIFHeader* Header() const { return m_header; }
+    explicit TGIFGlobalColorMap(TGIFHeader* header) : header_(header) {}
+    TGIFHeader* Header() const { return header_; }
 
     void ReportWarning(GIFMessage message) override;
     void CountUses(std::array<int64_t, kMaxColors>& uses) override;
@@ -74,13 +74,13 @@ public:
     void NotifyChanged() override;
 
 private:
-    TGIFHeader* m_header;
+    TGIFHeader* header_;
 };
 
 class TGIFLocalColorMap : public TGIFColorMap {
 public:
-    explicit TGIFLocalColorMap(TGIFSubImage* frame) : m_frame(frame) {}
-    TGIFSubImage* SubImage() const { return m_frame; }
+    explicit TGIFLocalColorMap(TGIFSubImage* frame) : frame_(frame) {}
+    TGIFSubImage* SubImage() const { return frame_; }
 
     void ReportWarning(GIFMessage message) override;
     void CountUses(std::array<int64_t, kMaxColors>& uses) override;
@@ -88,7 +88,7 @@ public:
     void NotifyChanged() override;
 
 private:
-    TGIFSubImage* m_frame;
+    TGIFSubImage* frame_;
 };
 
 }  // namespace morvel::gifcodec

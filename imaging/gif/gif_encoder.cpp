@@ -19,88 +19,88 @@ constexpr int kPassStep[4]  = {8, 8, 4, 2};
 void TGIFEncoder::EncodePixels(QIODevice& stream, int bits, int colorCount, const uint8_t* pixels, bool interlace,
                                int height, int width)
 {
-    m_bitsPerPixel = std::max(bits, 2);
-    gifio::WriteByte(stream, static_cast<uint8_t>(m_bitsPerPixel));
-    m_initialCodeSize = m_bitsPerPixel + 1;
-    m_codeSize = m_initialCodeSize;
-    m_highestCode = (1 << m_codeSize) - 1;
-    m_clearCode = 1 << m_bitsPerPixel;
-    m_endCode = m_clearCode + 1;
-    m_baseCode = m_clearCode + 2;
-    m_bitBucket = 0;
-    m_bitCount = 0;
-    m_clearFlag = false;
+    bitsPerPixel_ = std::max(bits, 2);
+    gifio::WriteByte(stream, static_cast<uint8_t>(bitsPerPixel_));
+    initialCodeSize_ = bitsPerPixel_ + 1;
+    codeSize_ = initialCodeSize_;
+    highestCode_ = (1 << codeSize_) - 1;
+    clearCode_ = 1 << bitsPerPixel_;
+    endCode_ = clearCode_ + 1;
+    baseCode_ = clearCode_ + 2;
+    bitBucket_ = 0;
+    bitCount_ = 0;
+    clearFlag_ = false;
 
-    m_pixels = pixels;
-    m_current = pixels;
-    m_colorCount = colorCount;
-    m_width = width;
-    m_height = height;
-    m_interlace = interlace;
-    m_row = 0;
-    m_pass = 0;
-    m_rowLeft = width;
-    m_pixelsLeft = (pixels && width > 0 && height > 0) ? int64_t(width) * height : 0;
+    pixels_ = pixels;
+    current_ = pixels;
+    colorCount_ = colorCount;
+    width_ = width;
+    height_ = height;
+    interlace_ = interlace;
+    row_ = 0;
+    pass_ = 0;
+    rowLeft_ = width;
+    pixelsLeft_ = (pixels && width > 0 && height > 0) ? int64_t(width) * height : 0;
 
     TGIFWriter writer(stream);
-    m_writer = &writer;
-    if (m_pixelsLeft > 0)
+    writer_ = &writer;
+    if (pixelsLeft_ > 0)
         ScanPixels();
-    EmitCode(m_endCode);
+    EmitCode(endCode_);
     writer.Flush();
-    m_writer = nullptr;
+    writer_ = nullptr;
     gifio::WriteByte(stream, 0);
 }
 
 void TGIFEncoder::EmitCode(int code)
 {
-    m_bitBucket |= static_cast<uint32_t>(code) << m_bitCount;
-    m_bitCount += m_codeSize;
-    while (m_bitCount >= 8) {
-        m_writer->WriteByte(static_cast<uint8_t>(m_bitBucket));
-        m_bitBucket >>= 8;
-        m_bitCount -= 8;
+    bitBucket_ |= static_cast<uint32_t>(code) << bitCount_;
+    bitCount_ += codeSize_;
+    while (bitCount_ >= 8) {
+        writer_->WriteByte(static_cast<uint8_t>(bitBucket_));
+        bitBucket_ >>= 8;
+        bitCount_ -= 8;
     }
-    if (code == m_endCode && m_bitCount > 0) {
-        m_writer->WriteByte(static_cast<uint8_t>(m_bitBucket));
-        m_bitBucket = 0;
-        m_bitCount = 0;
+    if (code == endCode_ && bitCount_ > 0) {
+        writer_->WriteByte(static_cast<uint8_t>(bitBucket_));
+        bitBucket_ = 0;
+        bitCount_ = 0;
     }
 }
 
 void TGIFEncoder::ClearTable()
 {
-    m_clearFlag = true;
-    EmitCode(m_clearCode);
+    clearFlag_ = true;
+    EmitCode(clearCode_);
 }
 
 int TGIFEncoder::NextPixel()
 {
-    const int pixel = *m_current++;
-    --m_pixelsLeft;
-    if (--m_rowLeft == 0)
+    const int pixel = *current_++;
+    --pixelsLeft_;
+    if (--rowLeft_ == 0)
         NextRow();
-    if (pixel >= m_colorCount)
+    if (pixel >= colorCount_)
         RaiseGIFError(GIFMessage::ColorNotInTable);
     return pixel;
 }
 
 void TGIFEncoder::NextRow()
 {
-    m_rowLeft = m_width;
-    if (!m_interlace) {
-        ++m_row;
+    rowLeft_ = width_;
+    if (!interlace_) {
+        ++row_;
     } else {
-        m_row += kPassStep[m_pass];
-        while (m_row >= m_height && m_pass < 3) {
-            ++m_pass;
-            m_row = kPassStart[m_pass];
+        row_ += kPassStep[pass_];
+        while (row_ >= height_ && pass_ < 3) {
+            ++pass_;
+            row_ = kPassStart[pass_];
         }
     }
-    if (m_row < m_height)
-        m_current = m_pixels + static_cast<size_t>(m_row) * m_width;
+    if (row_ < height_)
+        current_ = pixels_ + static_cast<size_t>(row_) * width_;
     else
-        m_pixelsLeft = 0;
+        pixelsLeft_ = 0;
 }
 
 std::unique_ptr<TGIFEncoder> MakeGIFEncoder(int encoderKind)

@@ -23,37 +23,37 @@ protected:
     virtual void ClearTable();
     virtual void ScanPixels() = 0;
 
-    bool PixelsLeft() const { return m_pixelsLeft > 0; }
+    bool PixelsLeft() const { return pixelsLeft_ > 0; }
     // The next pixel in file order; "Color not in color table" when it is
     // not below the colour count.
     int NextPixel();
 
-    int m_bitsPerPixel = 0;
-    int m_initialCodeSize = 0;
-    int m_codeSize = 0;
-    int m_clearCode = 0;
-    int m_endCode = 0;
-    int m_baseCode = 0;
-    int m_highestCode = 0;
-    bool m_clearFlag = false;
+    int bitsPerPixel_ = 0;
+    int initialCodeSize_ = 0;
+    int codeSize_ = 0;
+    int clearCode_ = 0;
+    int endCode_ = 0;
+    int baseCode_ = 0;
+    int highestCode_ = 0;
+    bool clearFlag_ = false;
 
 private:
     void NextRow();
 
-    TGIFWriter* m_writer = nullptr;
-    uint32_t m_bitBucket = 0;
-    int m_bitCount = 0;
+    TGIFWriter* writer_ = nullptr;
+    uint32_t bitBucket_ = 0;
+    int bitCount_ = 0;
 
-    const uint8_t* m_pixels = nullptr;
-    const uint8_t* m_current = nullptr;
-    int m_colorCount = 0;
-    int m_width = 0;
-    int m_height = 0;
-    bool m_interlace = false;
-    int64_t m_pixelsLeft = 0;
-    int m_rowLeft = 0;
-    int m_row = 0;
-    int m_pass = 0;
+    const uint8_t* pixels_ = nullptr;
+    const uint8_t* current_ = nullptr;
+    int colorCount_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    bool interlace_ = false;
+    int64_t pixelsLeft_ = 0;
+    int rowLeft_ = 0;
+    int row_ = 0;
+    int pass_ = 0;
 };
 
 // EncoderKind 1 chooses the run-length encoder, anything else LZW.

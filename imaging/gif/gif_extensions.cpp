@@ -83,7 +83,7 @@ const TGIFExtensionClass* FindAppExtensionClass(const uint8_t identifier[11])
 
 // ---- TGIFExtension
 
-TGIFExtension::TGIFExtension(TGIFSubImage* frame) : TGIFItem(frame ? frame->Image() : nullptr), m_frame(frame) {}
+TGIFExtension::TGIFExtension(TGIFSubImage* frame) : TGIFItem(frame ? frame->Image() : nullptr), frame_(frame) {}
 
 void TGIFExtension::LoadFromStream(QIODevice& stream)
 {
@@ -108,106 +108,106 @@ void TGIFExtension::SaveToStream(QIODevice& stream)
 
 TGIFGraphicControlExtension::TGIFGraphicControlExtension(TGIFSubImage* frame) : TGIFExtension(frame)
 {
-    if (m_frame && !m_frame->GraphicControlExtension())
-        m_frame->SetGraphicControl(this);
+    if (frame_ && !frame_->GraphicControlExtension())
+        frame_->SetGraphicControl(this);
 }
 
 TGIFGraphicControlExtension::~TGIFGraphicControlExtension()
 {
-    if (m_frame && m_frame->GraphicControlExtension() == this) {
+    if (frame_ && frame_->GraphicControlExtension() == this) {
         if (Transparent())
-            m_frame->SetTransparent(false);
-        m_frame->SetGraphicControl(nullptr);
+            frame_->SetTransparent(false);
+        frame_->SetGraphicControl(nullptr);
     }
 }
 
 void TGIFGraphicControlExtension::SetDisposal(int disposal)
 {
-    m_bytes[1] = static_cast<uint8_t>((m_bytes[1] & ~0x1C) | ((disposal & 7) << 2));
+    bytes_[1] = static_cast<uint8_t>((bytes_[1] & ~0x1C) | ((disposal & 7) << 2));
 }
 
 void TGIFGraphicControlExtension::SetUserInput(bool on)
 {
-    m_bytes[1] = static_cast<uint8_t>(on ? (m_bytes[1] | 2) : (m_bytes[1] & ~2));
+    bytes_[1] = static_cast<uint8_t>(on ? (bytes_[1] | 2) : (bytes_[1] & ~2));
 }
 
 void TGIFGraphicControlExtension::SetTransparent(bool on)
 {
-    m_bytes[1] = static_cast<uint8_t>(on ? (m_bytes[1] | 1) : (m_bytes[1] & ~1));
-    if (m_frame && m_frame->GraphicControlExtension() == this)
-        m_frame->SetTransparent(on);
+    bytes_[1] = static_cast<uint8_t>(on ? (bytes_[1] | 1) : (bytes_[1] & ~1));
+    if (frame_ && frame_->GraphicControlExtension() == this)
+        frame_->SetTransparent(on);
 }
 
 void TGIFGraphicControlExtension::SetDelay(int hundredths)
 {
-    gifio::PutWord(&m_bytes[2], static_cast<uint16_t>(hundredths));
+    gifio::PutWord(&bytes_[2], static_cast<uint16_t>(hundredths));
 }
 
 void TGIFGraphicControlExtension::SetTransparentColorIndex(int index)
 {
-    if (m_frame) {
-        const TGIFColorMap& map = m_frame->ActiveColorMap();
+    if (frame_) {
+        const TGIFColorMap& map = frame_->ActiveColorMap();
         if (map.Count() > 0 && index >= map.Count()) {
             ReportWarning(GIFMessage::InvalidColorIndex);
             index = 0;
         }
     }
-    m_bytes[4] = static_cast<uint8_t>(index);
+    bytes_[4] = static_cast<uint8_t>(index);
 }
 
 QRgb TGIFGraphicControlExtension::TransparentColor() const
 {
-    if (!m_frame)
+    if (!frame_)
         return qRgb(0, 0, 0);
-    return m_frame->ActiveColorMap().ColorAt(TransparentColorIndex());
+    return frame_->ActiveColorMap().ColorAt(TransparentColorIndex());
 }
 
 void TGIFGraphicControlExtension::ReadBody(QIODevice& stream)
 {
-    const qint64 got = stream.read(reinterpret_cast<char*>(m_bytes.data()), 6);
+    const qint64 got = stream.read(reinterpret_cast<char*>(bytes_.data()), 6);
     if (got < 6) {
         ReportWarning(GIFMessage::PrematureEnd);
         return;
     }
-    if (Transparent() && m_frame && m_frame->GraphicControlExtension() == this)
-        m_frame->SetTransparent(true);
+    if (Transparent() && frame_ && frame_->GraphicControlExtension() == this)
+        frame_->SetTransparent(true);
 }
 
 void TGIFGraphicControlExtension::WriteBody(QIODevice& stream)
 {
-    gifio::WriteBytes(stream, m_bytes.data(), 6);
+    gifio::WriteBytes(stream, bytes_.data(), 6);
 }
 
 // ---- plain text and comment
 
 void TGIFTextExtension::ReadBody(QIODevice& stream)
 {
-    ReadExact(stream, m_header.data(), 13);
-    ReadSubBlocks(stream, m_text);
+    ReadExact(stream, header_.data(), 13);
+    ReadSubBlocks(stream, text_);
 }
 
 void TGIFTextExtension::WriteBody(QIODevice& stream)
 {
-    gifio::WriteBytes(stream, m_header.data(), 13);
-    WriteSubBlocks(stream, m_text);
+    gifio::WriteBytes(stream, header_.data(), 13);
+    WriteSubBlocks(stream, text_);
 }
 
 void TGIFCommentExtension::ReadBody(QIODevice& stream)
 {
-    ReadSubBlocks(stream, m_text);
+    ReadSubBlocks(stream, text_);
 }
 
 void TGIFCommentExtension::WriteBody(QIODevice& stream)
 {
-    WriteSubBlocks(stream, m_text);
+    WriteSubBlocks(stream, text_);
 }
 
 // ---- application blocks
 
 void TGIFApplicationExtension::SetIdentifier(const QByteArray& identifier)
 {
-    m_identifier.fill(0);
-    std::memcpy(m_identifier.data(), identifier.constData(), std::min<size_t>(11, identifier.size()));
+    identifier_.fill(0);
+    std::memcpy(identifier_.data(), identifier.constData(), std::min<size_t>(11, identifier.size()));
 }
 
 void TGIFApplicationExtension::ReadBody(QIODevice& stream)
@@ -216,13 +216,13 @@ void TGIFApplicationExtension::ReadBody(QIODevice& stream)
     ReadExact(stream, &size, 1);
     if (size == 10) {
         // The eleventh byte read is the next sub-block's size: step back over it.
-        m_identifier.fill(0);
-        ReadExact(stream, m_identifier.data(), 11);
+        identifier_.fill(0);
+        ReadExact(stream, identifier_.data(), 11);
         gifio::SeekBy(stream, -1);
     } else if (size < 11) {
         RaiseGIFError(GIFMessage::UnsupportedAppBlockSize);
     } else {
-        ReadExact(stream, m_identifier.data(), 11);
+        ReadExact(stream, identifier_.data(), 11);
         if (gifio::Skip(stream, size - 11) < size - 11)
             RaiseGIFError(GIFMessage::PrematureEnd);
     }
@@ -232,13 +232,13 @@ void TGIFApplicationExtension::ReadBody(QIODevice& stream)
 void TGIFApplicationExtension::WriteBody(QIODevice& stream)
 {
     gifio::WriteByte(stream, 11);
-    gifio::WriteBytes(stream, m_identifier.data(), 11);
+    gifio::WriteBytes(stream, identifier_.data(), 11);
     WriteAppData(stream);
 }
 
 void TGIFUnknownAppExtension::ReadAppData(QIODevice& stream)
 {
-    m_blocks.clear();
+    blocks_.clear();
     for (;;) {
         const int size = gifio::ReadByte(stream);
         if (size <= 0)
@@ -246,13 +246,13 @@ void TGIFUnknownAppExtension::ReadAppData(QIODevice& stream)
         TGIFBlock block;
         block.data.resize(size);
         ReadExact(stream, block.data.data(), size);
-        m_blocks.push_back(std::move(block));
+        blocks_.push_back(std::move(block));
     }
 }
 
 void TGIFUnknownAppExtension::WriteAppData(QIODevice& stream)
 {
-    for (const TGIFBlock& block : m_blocks) {
+    for (const TGIFBlock& block : blocks_) {
         for (qsizetype pos = 0; pos < block.data.size(); pos += 255) {
             const qsizetype n = std::min<qsizetype>(255, block.data.size() - pos);
             gifio::WriteByte(stream, static_cast<uint8_t>(n));
@@ -279,12 +279,12 @@ void TGIFAppExtNSLoop::ReadAppData(QIODevice& stream)
         case 1:
             if (size < 3)
                 RaiseGIFError(GIFMessage::InvalidData);
-            m_loops = gifio::GetWord(data + 1);
+            loops_ = gifio::GetWord(data + 1);
             break;
         case 2:
             if (size < 5)
                 RaiseGIFError(GIFMessage::InvalidData);
-            m_bufferSize = static_cast<uint32_t>(data[1] | data[2] << 8 | data[3] << 16) | uint32_t(data[4]) << 24;
+            bufferSize_ = static_cast<uint32_t>(data[1] | data[2] << 8 | data[3] << 16) | uint32_t(data[4]) << 24;
             break;
         default:
             break;
@@ -294,15 +294,15 @@ void TGIFAppExtNSLoop::ReadAppData(QIODevice& stream)
 
 void TGIFAppExtNSLoop::WriteAppData(QIODevice& stream)
 {
-    const uint8_t loop[4] = {3, 1, static_cast<uint8_t>(m_loops), static_cast<uint8_t>(m_loops >> 8)};
+    const uint8_t loop[4] = {3, 1, static_cast<uint8_t>(loops_), static_cast<uint8_t>(loops_ >> 8)};
     gifio::WriteBytes(stream, loop, 4);
-    if (m_bufferSize != 0) {
+    if (bufferSize_ != 0) {
         const uint8_t buffer[6] = {5,
                                    2,
-                                   static_cast<uint8_t>(m_bufferSize),
-                                   static_cast<uint8_t>(m_bufferSize >> 8),
-                                   static_cast<uint8_t>(m_bufferSize >> 16),
-                                   static_cast<uint8_t>(m_bufferSize >> 24)};
+                                   static_cast<uint8_t>(bufferSize_),
+                                   static_cast<uint8_t>(bufferSize_ >> 8),
+                                   static_cast<uint8_t>(bufferSize_ >> 16),
+                                   static_cast<uint8_t>(bufferSize_ >> 24)};
         gifio::WriteBytes(stream, buffer, 6);
     }
     gifio::WriteByte(stream, 0);
@@ -312,8 +312,8 @@ void TGIFAppExtNSLoop::WriteAppData(QIODevice& stream)
 
 void TGIFExtensionList::ReportWarning(GIFMessage message)
 {
-    if (m_image)
-        m_image->ReportWarning(nullptr, message);
+    if (image_)
+        image_->ReportWarning(nullptr, message);
 }
 
 void TGIFExtensionList::LoadFromStream(QIODevice& stream)
@@ -341,7 +341,7 @@ void TGIFExtensionList::LoadFromStream(QIODevice& stream)
              next = cls->chooseClass(cls, stream))
             cls = next;
         stream.seek(start);
-        std::unique_ptr<TGIFExtension> extension = cls->create(m_frame);
+        std::unique_ptr<TGIFExtension> extension = cls->create(frame_);
         extension->LoadFromStream(stream);
         Add(std::move(extension));
     }

@@ -38,7 +38,7 @@ public:
 
     virtual uint8_t ExtensionLabel() const = 0;
     int RequiredVersion() const override { return 2; }
-    TGIFSubImage* SubImage() const { return m_frame; }
+    TGIFSubImage* SubImage() const { return frame_; }
 
     // "!" and the label, then the block's own bytes.
     void LoadFromStream(QIODevice& stream) override;
@@ -48,7 +48,7 @@ protected:
     virtual void ReadBody(QIODevice& stream) = 0;
     virtual void WriteBody(QIODevice& stream) = 0;
 
-    TGIFSubImage* m_frame;
+    TGIFSubImage* frame_;
 };
 
 class TGIFGraphicControlExtension : public TGIFExtension {
@@ -59,20 +59,20 @@ public:
 
     uint8_t ExtensionLabel() const override { return 0xF9; }
 
-    int Disposal() const { return (m_bytes[1] >> 2) & 7; }
+    int Disposal() const { return (bytes_[1] >> 2) & 7; }
     void SetDisposal(int disposal);
-    bool UserInput() const { return m_bytes[1] & 2; }
+    bool UserInput() const { return bytes_[1] & 2; }
     void SetUserInput(bool on);
-    bool Transparent() const { return m_bytes[1] & 1; }
+    bool Transparent() const { return bytes_[1] & 1; }
     void SetTransparent(bool on);
-    int Delay() const { return m_bytes[2] | m_bytes[3] << 8; }
+    int Delay() const { return bytes_[2] | bytes_[3] << 8; }
     void SetDelay(int hundredths);
-    int TransparentColorIndex() const { return m_bytes[4]; }
+    int TransparentColorIndex() const { return bytes_[4]; }
     // An index not below the count of a non-empty active table warns
     // "Invalid color index" and stores 0.
     void SetTransparentColorIndex(int index);
     QRgb TransparentColor() const;
-    const std::array<uint8_t, 6>& Bytes() const { return m_bytes; }
+    const std::array<uint8_t, 6>& Bytes() const { return bytes_; }
 
 protected:
     void ReadBody(QIODevice& stream) override;
@@ -80,7 +80,7 @@ protected:
 
 private:
     // Block size, packed byte, delay, transparent index, terminator.
-    std::array<uint8_t, 6> m_bytes{4, 0, 0, 0, 0, 0};
+    std::array<uint8_t, 6> bytes_{4, 0, 0, 0, 0, 0};
 };
 
 class TGIFTextExtension : public TGIFExtension {
@@ -94,21 +94,21 @@ public:
     int Top() const { return Word(3); }
     int GridWidth() const { return Word(5); }
     int GridHeight() const { return Word(7); }
-    int CellWidth() const { return m_header[9]; }
-    int CellHeight() const { return m_header[10]; }
-    int ForegroundColorIndex() const { return m_header[11]; }
-    int BackgroundColorIndex() const { return m_header[12]; }
-    QList<QByteArray>& Text() { return m_text; }
+    int CellWidth() const { return header_[9]; }
+    int CellHeight() const { return header_[10]; }
+    int ForegroundColorIndex() const { return header_[11]; }
+    int BackgroundColorIndex() const { return header_[12]; }
+    QList<QByteArray>& Text() { return text_; }
 
 protected:
     void ReadBody(QIODevice& stream) override;
     void WriteBody(QIODevice& stream) override;
 
 private:
-    int Word(int at) const { return m_header[at] | m_header[at + 1] << 8; }
+    int Word(int at) const { return header_[at] | header_[at + 1] << 8; }
 
-    std::array<uint8_t, 13> m_header{12};
-    QList<QByteArray> m_text;
+    std::array<uint8_t, 13> header_{12};
+    QList<QByteArray> text_;
 };
 
 class TGIFCommentExtension : public TGIFExtension {
@@ -117,14 +117,14 @@ public:
     using TGIFExtension::TGIFExtension;
 
     uint8_t ExtensionLabel() const override { return 0xFE; }
-    QList<QByteArray>& Text() { return m_text; }
+    QList<QByteArray>& Text() { return text_; }
 
 protected:
     void ReadBody(QIODevice& stream) override;
     void WriteBody(QIODevice& stream) override;
 
 private:
-    QList<QByteArray> m_text;
+    QList<QByteArray> text_;
 };
 
 class TGIFApplicationExtension : public TGIFExtension {
@@ -133,7 +133,7 @@ public:
     using TGIFExtension::TGIFExtension;
 
     uint8_t ExtensionLabel() const override { return 0xFF; }
-    QByteArray Identifier() const { return QByteArray(reinterpret_cast<const char*>(m_identifier.data()), 11); }
+    QByteArray Identifier() const { return QByteArray(reinterpret_cast<const char*>(identifier_.data()), 11); }
     void SetIdentifier(const QByteArray& identifier);
 
 protected:
@@ -142,7 +142,7 @@ protected:
     virtual void ReadAppData(QIODevice& stream) = 0;
     virtual void WriteAppData(QIODevice& stream) = 0;
 
-    std::array<uint8_t, 11> m_identifier{};
+    std::array<uint8_t, 11> identifier_{};
 };
 
 // One raw data sub-block.
@@ -155,14 +155,14 @@ public:
     static const TGIFExtensionClass kClass;
     using TGIFApplicationExtension::TGIFApplicationExtension;
 
-    std::vector<TGIFBlock>& Blocks() { return m_blocks; }
+    std::vector<TGIFBlock>& Blocks() { return blocks_; }
 
 protected:
     void ReadAppData(QIODevice& stream) override;
     void WriteAppData(QIODevice& stream) override;
 
 private:
-    std::vector<TGIFBlock> m_blocks;
+    std::vector<TGIFBlock> blocks_;
 };
 
 class TGIFAppExtNSLoop : public TGIFApplicationExtension {
@@ -170,28 +170,28 @@ public:
     static const TGIFExtensionClass kClass;
     explicit TGIFAppExtNSLoop(TGIFSubImage* frame);
 
-    int Loops() const { return m_loops; }
-    void SetLoops(int loops) { m_loops = static_cast<uint16_t>(loops); }
-    uint32_t BufferSize() const { return m_bufferSize; }
-    void SetBufferSize(uint32_t size) { m_bufferSize = size; }
+    int Loops() const { return loops_; }
+    void SetLoops(int loops) { loops_ = static_cast<uint16_t>(loops); }
+    uint32_t BufferSize() const { return bufferSize_; }
+    void SetBufferSize(uint32_t size) { bufferSize_ = size; }
 
 protected:
     void ReadAppData(QIODevice& stream) override;
     void WriteAppData(QIODevice& stream) override;
 
 private:
-    uint16_t m_loops = 0;
-    uint32_t m_bufferSize = 0;
+    uint16_t loops_ = 0;
+    uint32_t bufferSize_ = 0;
 };
 
 class TGIFExtensionList : public TGIFList<TGIFExtension> {
 public:
-    TGIFExtensionList(TGIFPicture* image, TGIFSubImage* frame) : TGIFList(image), m_frame(frame) {}
+    TGIFExtensionList(TGIFPicture* image, TGIFSubImage* frame) : TGIFList(image), frame_(frame) {}
     void LoadFromStream(QIODevice& stream);
     void ReportWarning(GIFMessage message);
 
 private:
-    TGIFSubImage* m_frame;
+    TGIFSubImage* frame_;
 };
 
 }  // namespace morvel::gifcodec

@@ -16,33 +16,33 @@ bool IsGIFSignature(const char* bytes)
 
 }  // namespace
 
-TGIFHeader::TGIFHeader(TGIFPicture* image) : TGIFItem(image), m_colorMap(this) {}
+TGIFHeader::TGIFHeader(TGIFPicture* image) : TGIFItem(image), colorMap_(this) {}
 
 void TGIFHeader::Clear()
 {
-    m_width = 0;
-    m_height = 0;
-    m_background = 0;
-    m_aspect = 0;
-    m_colorMap.Clear();
+    width_ = 0;
+    height_ = 0;
+    background_ = 0;
+    aspect_ = 0;
+    colorMap_.Clear();
     Prepare();
 }
 
 void TGIFHeader::Prepare()
 {
     int flags = 0;
-    const int globalBits = m_colorMap.IndexBits();
-    if (m_colorMap.Count() > 0)
+    const int globalBits = colorMap_.IndexBits();
+    if (colorMap_.Count() > 0)
         flags |= 0x80;
-    if (m_colorMap.Sorted())
+    if (colorMap_.Sorted())
         flags |= 0x08;
-    const int resolution = m_image ? m_image->ColorResolution() : globalBits - 1;
+    const int resolution = image_ ? image_->ColorResolution() : globalBits - 1;
     flags |= (resolution * 16) & 0x70;
-    if (m_colorMap.Count() > 0)
+    if (colorMap_.Count() > 0)
         flags |= (globalBits - 1) & 7;
     else
-        flags |= ((m_image ? m_image->BitsPerPixel() : 0) - 1) & 7;
-    m_flags = static_cast<uint8_t>(flags);
+        flags |= ((image_ ? image_->BitsPerPixel() : 0) - 1) & 7;
+    flags_ = static_cast<uint8_t>(flags);
 }
 
 void TGIFHeader::LoadFromStream(QIODevice& stream)
@@ -57,30 +57,30 @@ void TGIFHeader::LoadFromStream(QIODevice& stream)
     }
     uint8_t descriptor[7];
     ReadExact(stream, descriptor, 7);
-    m_width = gifio::GetWord(descriptor);
-    m_height = gifio::GetWord(descriptor + 2);
-    m_flags = descriptor[4];
-    m_background = descriptor[5];
-    m_aspect = descriptor[6];
-    if (m_flags & 0x80)
-        m_colorMap.LoadFromStream(stream, 2 << (m_flags & 7));
+    width_ = gifio::GetWord(descriptor);
+    height_ = gifio::GetWord(descriptor + 2);
+    flags_ = descriptor[4];
+    background_ = descriptor[5];
+    aspect_ = descriptor[6];
+    if (flags_ & 0x80)
+        colorMap_.LoadFromStream(stream, 2 << (flags_ & 7));
     else
-        m_colorMap.LoadFromStream(stream, 0);
+        colorMap_.LoadFromStream(stream, 0);
 }
 
 void TGIFHeader::SaveToStream(QIODevice& stream)
 {
     Prepare();
-    gifio::WriteBytes(stream, m_version >= 2 ? "GIF89a" : "GIF87a", 6);
+    gifio::WriteBytes(stream, version_ >= 2 ? "GIF89a" : "GIF87a", 6);
     uint8_t descriptor[7];
-    gifio::PutWord(descriptor, m_width);
-    gifio::PutWord(descriptor + 2, m_height);
-    descriptor[4] = m_flags;
-    descriptor[5] = m_background;
-    descriptor[6] = m_aspect;
+    gifio::PutWord(descriptor, width_);
+    gifio::PutWord(descriptor + 2, height_);
+    descriptor[4] = flags_;
+    descriptor[5] = background_;
+    descriptor[6] = aspect_;
     gifio::WriteBytes(stream, descriptor, 7);
-    if (m_flags & 0x80)
-        m_colorMap.SaveToStream(stream);
+    if (flags_ & 0x80)
+        colorMap_.SaveToStream(stream);
 }
 
 void TGIFTrailer::SaveToStream(QIODevice& stream)

@@ -12,18 +12,18 @@ class TGIFHeader : public TGIFItem {
 public:
     explicit TGIFHeader(TGIFPicture* image);
 
-    int Width() const { return m_width; }
-    int Height() const { return m_height; }
-    void SetWidth(int width) { m_width = static_cast<uint16_t>(width); }
-    void SetHeight(int height) { m_height = static_cast<uint16_t>(height); }
-    uint8_t Flags() const { return m_flags; }
-    void SetFlags(uint8_t flags) { m_flags = flags; }
-    int BackgroundColorIndex() const { return m_background; }
-    void SetBackgroundColorIndex(int index) { m_background = static_cast<uint8_t>(index); }
-    int AspectRatio() const { return m_aspect; }
-    void SetAspectRatio(int aspect) { m_aspect = static_cast<uint8_t>(aspect); }
-    TGIFGlobalColorMap& ColorMap() { return m_colorMap; }
-    const TGIFGlobalColorMap& ColorMap() const { return m_colorMap; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    void SetWidth(int width) { width_ = static_cast<uint16_t>(width); }
+    void SetHeight(int height) { height_ = static_cast<uint16_t>(height); }
+    uint8_t Flags() const { return flags_; }
+    void SetFlags(uint8_t flags) { flags_ = flags; }
+    int BackgroundColorIndex() const { return background_; }
+    void SetBackgroundColorIndex(int index) { background_ = static_cast<uint8_t>(index); }
+    int AspectRatio() const { return aspect_; }
+    void SetAspectRatio(int aspect) { aspect_ = static_cast<uint8_t>(aspect); }
+    TGIFGlobalColorMap& ColorMap() { return colorMap_; }
+    const TGIFGlobalColorMap& ColorMap() const { return colorMap_; }
 
     void Clear();
     // Rebuilds the flags byte from the tables of the image.
@@ -33,16 +33,16 @@ public:
     // Writes signature and version (1 = "87a", 2 = "89a"), the descriptor
     // and the padded global table.
     void SaveToStream(QIODevice& stream) override;
-    void SetVersion(int version) { m_version = version; }
+    void SetVersion(int version) { version_ = version; }
 
 private:
-    uint16_t m_width = 0;
-    uint16_t m_height = 0;
-    uint8_t m_flags = 0;
-    uint8_t m_background = 0;
-    uint8_t m_aspect = 0;
-    int m_version = 1;
-    TGIFGlobalColorMap m_colorMap;
+    uint16_t width_ = 0;
+    uint16_t height_ = 0;
+    uint8_t flags_ = 0;
+    uint8_t background_ = 0;
+    uint8_t aspect_ = 0;
+    int version_ = 1;
+    TGIFGlobalColorMap colorMap_;
 };
 
 class TGIFTrailer : public TGIFItem {

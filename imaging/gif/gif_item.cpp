@@ -10,8 +10,8 @@ namespace morvel::gifcodec {
 
 void TGIFItem::ReportWarning(GIFMessage message)
 {
-    if (m_image)
-        m_image->ReportWarning(this, message);
+    if (image_)
+        image_->ReportWarning(this, message);
 }
 
 void TGIFItem::WriteToFile(const QString& fileName)

@@ -17,13 +17,13 @@ namespace {
 
 class SystemClock : public TGIFPainterClock {
 public:
-    SystemClock() { m_timer.start(); }
-    uint32_t Now() override { return static_cast<uint32_t>(m_timer.elapsed()); }
+    SystemClock() { timer_.start(); }
+    uint32_t Now() override { return static_cast<uint32_t>(timer_.elapsed()); }
     bool WaitForEvent(TGIFPainterEvent& event, int ms) override { return event.Wait(ms); }
     void Sleep(int ms) override { QThread::msleep(static_cast<unsigned long>(std::max(ms, 0))); }
 
 private:
-    QElapsedTimer m_timer;
+    QElapsedTimer timer_;
 };
 
 int EffectiveDisposal(int disposal)
@@ -42,75 +42,75 @@ TGIFPainterClock& SystemPainterClock()
 
 void TGIFPainterEvent::Set()
 {
-    QMutexLocker lock(&m_lock);
-    m_set = true;
-    m_condition.wakeAll();
+    QMutexLocker lock(&lock_);
+    set_ = true;
+    condition_.wakeAll();
 }
 
 bool TGIFPainterEvent::IsSet()
 {
-    QMutexLocker lock(&m_lock);
-    return m_set;
+    QMutexLocker lock(&lock_);
+    return set_;
 }
 
 bool TGIFPainterEvent::Wait(int ms)
 {
-    QMutexLocker lock(&m_lock);
-    if (!m_set)
-        m_condition.wait(&m_lock, ms < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(ms));
-    return m_set;
+    QMutexLocker lock(&lock_);
+    if (!set_)
+        condition_.wait(&lock_, ms < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(ms));
+    return set_;
 }
 
 // ---- construction
 
 TGIFPainter::TGIFPainter(TGIFPicture* image, QImage* target, const QRect& rect, uint16_t options, TGIFPainter** slot,
                          TGIFPainterClock* clock)
-    : m_image(image),
-      m_target(target),
-      m_rect(rect),
-      m_slot(slot),
-      m_clock(clock ? clock : &SystemPainterClock()),
-      m_options(options),
-      m_speed(image->Settings().PlaybackSpeed)
+    : image_(image),
+      target_(target),
+      rect_(rect),
+      slot_(slot),
+      clock_(clock ? clock : &SystemPainterClock()),
+      options_(options),
+      speed_(image->Settings().PlaybackSpeed)
 {
     const int frames = image->Images().Count();
     if (frames <= 1)
-        m_options &= static_cast<uint16_t>(~(kPaintAsync | kPaintAnimate));
-    if ((m_options & kPaintAsync) && (m_options & kPaintAnimate) && frames > 1 && m_speed >= 0)
-        m_event = std::make_unique<TGIFPainterEvent>();
+        options_ &= static_cast<uint16_t>(~(kPaintAsync | kPaintAnimate));
+    if ((options_ & kPaintAsync) && (options_ & kPaintAnimate) && frames > 1 && speed_ >= 0)
+        event_ = std::make_unique<TGIFPainterEvent>();
 
     TGIFColorMap& global = image->GlobalColorMap();
     if (image->Settings().BackgroundColor.isValid())
-        m_backgroundColor = image->Settings().BackgroundColor;
+        backgroundColor_ = image->Settings().BackgroundColor;
     else if (global.Count() == 0)
-        m_backgroundColor = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+        backgroundColor_ = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
                                 ? QGuiApplication::palette().color(QPalette::Base)
                                 : QColor(Qt::white);
     else
-        m_backgroundColor = QColor(global.ColorAt(image->Header().BackgroundColorIndex()));
+        backgroundColor_ = QColor(global.ColorAt(image->Header().BackgroundColorIndex()));
 
     std::set<int> disposals;
     for (const auto& frame : image->Images())
         for (const auto& extension : frame->Extensions())
             if (auto* gce = dynamic_cast<TGIFGraphicControlExtension*>(extension.get()))
                 disposals.insert(gce->Disposal());
-    if (m_options & kPaintClearOnLoop)
+    if (options_ & kPaintClearOnLoop)
         disposals.insert(2);
 
-    if (m_target && !m_target->isNull())
-        m_screen = m_target->copy(m_rect).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (m_screen.size() != m_rect.size()) {
-        m_screen = QImage(m_rect.size(), QImage::Format_ARGB32_Premultiplied);
-        m_screen.fill(Qt::transparent);
+    if (target_ && !target_->isNull())
+        screen_ = target_->copy(rect_).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (screen_.size() != rect_.size()) {
+        screen_ = QImage(rect_.size(), QImage::Format_ARGB32_Premultiplied);
+        screen_.fill(Qt::transparent);
     }
     const bool restoreToBackground = disposals.count(2) > 0;
     const bool restoreToPrevious = disposals.count(3) > 0;
-    if (restoreToBackground && (m_options & kPaintTransparent))
-        m_background = m_screen.copy();
+    if (restoreToBackground && (options_ & kPaintTransparent))
+        background_ = screen_.copy();
     if (restoreToBackground || restoreToPrevious) {
-        m_backup = m_screen.copy();
-        m_frameBuffer = QImage(m_rect.size(), QImage::Format_ARGB32_Premultiplied);
-        m_frameBuffer.fill(m_backgroundColor);
+        backup_ = screen_.copy();
+        frameBuffer_ = QImage(rect_.size(), QImage::Format_ARGB32_Premultiplied);
+        frameBuffer_.fill(backgroundColor_);
     }
     connect(this, &TGIFPainter::FrameReady, this, &TGIFPainter::ApplyFrame, Qt::QueuedConnection);
 }
@@ -122,13 +122,13 @@ TGIFPainter::~TGIFPainter()
 
 bool TGIFPainter::Asynchronous() const
 {
-    return m_options & kPaintAsync;
+    return options_ & kPaintAsync;
 }
 
 std::string TGIFPainter::ErrorMessage()
 {
-    QMutexLocker lock(&m_frameLock);
-    return m_error;
+    QMutexLocker lock(&frameLock_);
+    return error_;
 }
 
 void TGIFPainter::Resume(QThread::Priority priority)
@@ -139,13 +139,13 @@ void TGIFPainter::Resume(QThread::Priority priority)
 
 void TGIFPainter::Stop()
 {
-    m_terminated = true;
-    m_stopped = true;
+    terminated_ = true;
+    stopped_ = true;
     if (Asynchronous()) {
-        if (m_event)
-            m_event->Set();
+        if (event_)
+            event_->Set();
         // A painter that never ran must still run to its end to leave the list.
-        if (!isRunning() && !isFinished() && !m_ended)
+        if (!isRunning() && !isFinished() && !ended_)
             start(QThread::NormalPriority);
         else if (isRunning())
             setPriority(QThread::NormalPriority);
@@ -154,9 +154,9 @@ void TGIFPainter::Stop()
 
 void TGIFPainter::WaitUntilShownOrEnded()
 {
-    QMutexLocker lock(&m_frameLock);
-    while (!m_started && !m_ended)
-        m_shownOrEnded.wait(&m_frameLock);
+    QMutexLocker lock(&frameLock_);
+    while (!started_ && !ended_)
+        shownOrEnded_.wait(&frameLock_);
 }
 
 // ---- showing frames
@@ -164,11 +164,11 @@ void TGIFPainter::WaitUntilShownOrEnded()
 void TGIFPainter::Publish()
 {
     {
-        QMutexLocker lock(&m_frameLock);
-        m_latest = m_screen;
-        m_pending = true;
-        m_started = true;
-        m_shownOrEnded.wakeAll();
+        QMutexLocker lock(&frameLock_);
+        latest_ = screen_;
+        pending_ = true;
+        started_ = true;
+        shownOrEnded_.wakeAll();
     }
     if (Asynchronous())
         emit FrameReady();
@@ -180,34 +180,34 @@ void TGIFPainter::ApplyFrame()
 {
     QImage frame;
     {
-        QMutexLocker lock(&m_frameLock);
-        if (!m_pending)
+        QMutexLocker lock(&frameLock_);
+        if (!pending_)
             return;
-        frame = m_latest;
-        m_pending = false;
+        frame = latest_;
+        pending_ = false;
     }
-    if (m_stopped)
+    if (stopped_)
         return;
-    if (!m_target || m_target->isNull() || !m_target->rect().contains(m_rect)) {
-        if (m_options & kPaintValidateCanvas)
-            m_terminated = true;
+    if (!target_ || target_->isNull() || !target_->rect().contains(rect_)) {
+        if (options_ & kPaintValidateCanvas)
+            terminated_ = true;
         return;
     }
     {
-        QPainter canvas(m_target);
+        QPainter canvas(target_);
         canvas.setCompositionMode(QPainter::CompositionMode_Source);
-        canvas.drawImage(m_rect.topLeft(), frame);
+        canvas.drawImage(rect_.topLeft(), frame);
     }
-    m_image->ChangedFromPainter();
+    image_->ChangedFromPainter();
 }
 
 QRect TGIFPainter::ScaledFrameRect(int index) const
 {
-    const TGIFSubImage* frame = m_image->Images()[index];
-    const int screenWidth = m_image->Width() > 0 ? m_image->Width() : frame->Left() + frame->Width();
-    const int screenHeight = m_image->Height() > 0 ? m_image->Height() : frame->Top() + frame->Height();
-    const int w = m_rect.width();
-    const int h = m_rect.height();
+    const TGIFSubImage* frame = image_->Images()[index];
+    const int screenWidth = image_->Width() > 0 ? image_->Width() : frame->Left() + frame->Width();
+    const int screenHeight = image_->Height() > 0 ? image_->Height() : frame->Top() + frame->Height();
+    const int w = rect_.width();
+    const int h = rect_.height();
     const int left = gifio::MulDiv(frame->Left(), w, screenWidth);
     const int top = gifio::MulDiv(frame->Top(), h, screenHeight);
     const int right = gifio::MulDiv(frame->Left() + frame->Width(), w, screenWidth);
@@ -217,13 +217,13 @@ QRect TGIFPainter::ScaledFrameRect(int index) const
 
 void TGIFPainter::ClearFrameArea(QImage& canvas, int index)
 {
-    const TGIFSubImage* frame = m_image->Images()[index];
+    const TGIFSubImage* frame = image_->Images()[index];
     std::vector<QRect> areas;
-    const int screenWidth = m_image->Width();
-    const int screenHeight = m_image->Height();
-    if ((m_options & kPaintTile) && frame->Width() < screenWidth && frame->Height() < screenHeight) {
-        for (int y = 0; y < m_rect.height(); y += screenHeight)
-            for (int x = 0; x < m_rect.width(); x += screenWidth)
+    const int screenWidth = image_->Width();
+    const int screenHeight = image_->Height();
+    if ((options_ & kPaintTile) && frame->Width() < screenWidth && frame->Height() < screenHeight) {
+        for (int y = 0; y < rect_.height(); y += screenHeight)
+            for (int x = 0; x < rect_.width(); x += screenWidth)
                 areas.emplace_back(x + frame->Left(), y + frame->Top(), frame->Width(), frame->Height());
     } else {
         areas.push_back(ScaledFrameRect(index));
@@ -231,10 +231,10 @@ void TGIFPainter::ClearFrameArea(QImage& canvas, int index)
     QPainter painter(&canvas);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect& area : areas) {
-        if ((m_options & kPaintTransparent) && !m_background.isNull())
-            painter.drawImage(area.topLeft(), m_background, area);
+        if ((options_ & kPaintTransparent) && !background_.isNull())
+            painter.drawImage(area.topLeft(), background_, area);
         else
-            painter.fillRect(area, m_backgroundColor);
+            painter.fillRect(area, backgroundColor_);
     }
 }
 
@@ -243,37 +243,37 @@ void TGIFPainter::DrawFrame(QImage& canvas, int index, bool clearFirst)
     if (clearFirst)
         ClearFrameArea(canvas, index);
     QPainter painter(&canvas);
-    m_image->Images()[index]->Draw(painter, QRect(QPoint(0, 0), m_rect.size()), m_options & kPaintTile,
-                                   m_options & kPaintTransparent);
+    image_->Images()[index]->Draw(painter, QRect(QPoint(0, 0), rect_.size()), options_ & kPaintTile,
+                                   options_ & kPaintTransparent);
 }
 
 void TGIFPainter::ShowFrame(int index, int disposal)
 {
-    const bool clearFirst = (m_options & kPaintClearOnLoop) && index == 0;
-    if (!m_backup.isNull()) {
+    const bool clearFirst = (options_ & kPaintClearOnLoop) && index == 0;
+    if (!backup_.isNull()) {
         switch (EffectiveDisposal(disposal)) {
         case 0:
         case 1:
-            DrawFrame(m_backup, index, clearFirst);
-            m_screen = m_backup;
+            DrawFrame(backup_, index, clearFirst);
+            screen_ = backup_;
             break;
         case 2:
-            DrawFrame(m_backup, index, clearFirst);
-            m_screen = m_backup;
-            ClearFrameArea(m_backup, index);
+            DrawFrame(backup_, index, clearFirst);
+            screen_ = backup_;
+            ClearFrameArea(backup_, index);
             break;
         default:
-            if (EffectiveDisposal(m_oldDisposal) <= 1) {
-                DrawFrame(m_screen, index, clearFirst);
+            if (EffectiveDisposal(oldDisposal_) <= 1) {
+                DrawFrame(screen_, index, clearFirst);
             } else {
-                m_frameBuffer = m_backup.copy();
-                DrawFrame(m_frameBuffer, index, clearFirst);
-                m_screen = m_frameBuffer;
+                frameBuffer_ = backup_.copy();
+                DrawFrame(frameBuffer_, index, clearFirst);
+                screen_ = frameBuffer_;
             }
             break;
         }
     } else {
-        DrawFrame(m_screen, index, clearFirst);
+        DrawFrame(screen_, index, clearFirst);
     }
     Publish();
 }
@@ -298,30 +298,30 @@ void TGIFPainter::WaitBeforeFrame(int& delay, uint32_t& lastTime, int& lag)
         return;
     }
     // The frame is rendered before the wait, so the wait absorbs the work.
-    m_image->Images()[m_activeImage]->Bitmap();
+    image_->Images()[activeImage_]->Bitmap();
     int wait;
-    if (m_speed < 1) {
+    if (speed_ < 1) {
         wait = Asynchronous() ? -1 : 12000;
     } else {
-        const uint32_t now = m_clock->Now();
+        const uint32_t now = clock_->Now();
         const int elapsed = static_cast<int>(now - (lastTime + static_cast<uint32_t>(lag)));
-        const std::optional<int> scaled = gifio::TryMulDiv(int64_t(delay) * kMsPerHundredth - elapsed / 2, 100, m_speed);
+        const std::optional<int> scaled = gifio::TryMulDiv(int64_t(delay) * kMsPerHundredth - elapsed / 2, 100, speed_);
         wait = scaled.value_or(12000);
         lag = scaled ? wait : 0;
     }
-    lastTime = m_clock->Now();
+    lastTime = clock_->Now();
     if (Asynchronous()) {
-        if (m_event && (wait > 0 || m_speed == 0)) {
-            if (m_clock->WaitForEvent(*m_event, m_speed == 0 ? -1 : wait)) {
+        if (event_ && (wait > 0 || speed_ == 0)) {
+            if (clock_->WaitForEvent(*event_, speed_ == 0 ? -1 : wait)) {
                 lag = 0;
-                lastTime = m_clock->Now();
+                lastTime = clock_->Now();
             }
         }
         return;
     }
-    for (int remaining = std::max(wait, 1); remaining > 0 && !m_terminated;) {
+    for (int remaining = std::max(wait, 1); remaining > 0 && !terminated_;) {
         const int step = std::min(100, remaining);
-        m_clock->Sleep(step);
+        clock_->Sleep(step);
         remaining -= step;
         if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
             QCoreApplication::processEvents();
@@ -331,16 +331,16 @@ void TGIFPainter::WaitBeforeFrame(int& delay, uint32_t& lastTime, int& lag)
 void TGIFPainter::Execute()
 {
     try {
-        if (!m_terminated)
+        if (!terminated_)
             Run();
     } catch (const std::exception& error) {
-        m_terminated = true;
-        QMutexLocker lock(&m_frameLock);
-        m_error = error.what();
+        terminated_ = true;
+        QMutexLocker lock(&frameLock_);
+        error_ = error.what();
     } catch (...) {
-        m_terminated = true;
-        QMutexLocker lock(&m_frameLock);
-        m_error = "Unknown error in GIF painter";
+        terminated_ = true;
+        QMutexLocker lock(&frameLock_);
+        error_ = "Unknown error in GIF painter";
     }
     Finish();
 }
@@ -348,50 +348,50 @@ void TGIFPainter::Execute()
 void TGIFPainter::Run()
 {
     {
-        TGIFImageList& frames = m_image->Images();
-        m_activeImage = 0;
+        TGIFImageList& frames = image_->Images();
+        activeImage_ = 0;
         Fire(OnPaintStart);
-        m_started = false;
+        started_ = false;
         int loopsLeft = 1;
         int loopStart = 0;
         bool loopSeen = false;
         int delay = Asynchronous() ? 0 : 1;
-        m_oldDisposal = 1;
-        uint32_t lastTime = m_clock->Now();
+        oldDisposal_ = 1;
+        uint32_t lastTime = clock_->Now();
         int lag = 0;
-        while ((loopsLeft != 0 || (m_options & kPaintLoopForever)) && !m_terminated) {
-            m_activeImage = loopStart;
-            if (m_started)
+        while ((loopsLeft != 0 || (options_ & kPaintLoopForever)) && !terminated_) {
+            activeImage_ = loopStart;
+            if (started_)
                 Fire(OnPaintLoop);
             do {
-                const int index = m_activeImage;
-                if (index < 0 || index >= frames.Count() || m_terminated || frames[index]->Empty())
+                const int index = activeImage_;
+                if (index < 0 || index >= frames.Count() || terminated_ || frames[index]->Empty())
                     break;
                 WaitBeforeFrame(delay, lastTime, lag);
-                if (m_terminated)
+                if (terminated_)
                     break;
                 Fire(OnPaintFrame);
-                if (m_terminated)
+                if (terminated_)
                     break;
                 TGIFSubImage* frame = frames[index];
-                m_disposal = 1;
+                disposal_ = 1;
                 for (const auto& extension : frame->Extensions()) {
                     if (auto* loop = dynamic_cast<TGIFAppExtNSLoop*>(extension.get())) {
                         if (!loopSeen) {
                             loopSeen = true;
                             loopsLeft = loop->Loops();
-                            if (Asynchronous() && (loopsLeft == 0 || (m_options & kPaintLoopForever)))
+                            if (Asynchronous() && (loopsLeft == 0 || (options_ & kPaintLoopForever)))
                                 loopsLeft = -1;
                             loopStart = index;
                         }
                     } else if (auto* gce = dynamic_cast<TGIFGraphicControlExtension*>(extension.get())) {
-                        m_disposal = gce->Disposal();
+                        disposal_ = gce->Disposal();
                     }
                 }
-                if (!m_terminated)
-                    ShowFrame(index, m_disposal);
-                m_oldDisposal = m_disposal;
-                if (m_terminated)
+                if (!terminated_)
+                    ShowFrame(index, disposal_);
+                oldDisposal_ = disposal_;
+                if (terminated_)
                     break;
                 delay = kDefaultDelay;
                 if (const TGIFGraphicControlExtension* gce = frame->GraphicControlExtension())
@@ -401,33 +401,33 @@ void TGIFPainter::Run()
                             delay = std::min(delay, kMaximumSyncDelay);
                     }
                 Fire(OnPaintFrameDone);
-                if (m_terminated)
+                if (terminated_)
                     break;
-                if (m_activeImage == index)
-                    m_activeImage = index + 1;
-            } while (m_options & kPaintAnimate);
+                if (activeImage_ == index)
+                    activeImage_ = index + 1;
+            } while (options_ & kPaintAnimate);
             if (loopsLeft > 0)
                 --loopsLeft;
-            if (!((m_options & kPaintAnimate) && (m_options & kPaintLoop)))
+            if (!((options_ & kPaintAnimate) && (options_ & kPaintLoop)))
                 break;
         }
-        m_activeImage = -1;
+        activeImage_ = -1;
         Fire(OnPaintEnd);
     }
 }
 
 void TGIFPainter::Finish()
 {
-    m_activeImage = -1;
+    activeImage_ = -1;
     {
-        QMutexLocker lock(&m_frameLock);
-        m_ended = true;
-        m_shownOrEnded.wakeAll();
+        QMutexLocker lock(&frameLock_);
+        ended_ = true;
+        shownOrEnded_.wakeAll();
     }
-    m_background = QImage();
-    m_backup = QImage();
-    m_frameBuffer = QImage();
-    m_image->PainterEnded(this);
+    background_ = QImage();
+    backup_ = QImage();
+    frameBuffer_ = QImage();
+    image_->PainterEnded(this);
 }
 
 }  // namespace morvel::gifcodec

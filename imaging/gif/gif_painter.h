@@ -33,9 +33,9 @@ public:
     bool Wait(int ms);
 
 private:
-    QMutex m_lock;
-    QWaitCondition m_condition;
-    bool m_set = false;
+    QMutex lock_;
+    QWaitCondition condition_;
+    bool set_ = false;
 };
 
 // Where the painters' time comes from; tests give a clock of their own.
@@ -66,24 +66,24 @@ public:
                 TGIFPainterClock* clock);
     ~TGIFPainter() override;
 
-    TGIFPicture* Image() const { return m_image; }
-    QImage* Target() const { return m_target; }
-    QRect Rect() const { return m_rect; }
-    uint16_t PaintOptions() const { return m_options; }
+    TGIFPicture* Image() const { return image_; }
+    QImage* Target() const { return target_; }
+    QRect Rect() const { return rect_; }
+    uint16_t PaintOptions() const { return options_; }
     bool Asynchronous() const;
-    bool HasEvent() const { return m_event != nullptr; }
-    int PlaybackSpeed() const { return m_speed; }
-    QColor BackgroundColor() const { return m_backgroundColor; }
-    bool HasBackground() const { return !m_background.isNull(); }
-    bool HasBackupBuffer() const { return !m_backup.isNull(); }
-    bool HasFrameBuffer() const { return !m_frameBuffer.isNull(); }
+    bool HasEvent() const { return event_ != nullptr; }
+    int PlaybackSpeed() const { return speed_; }
+    QColor BackgroundColor() const { return backgroundColor_; }
+    bool HasBackground() const { return !background_.isNull(); }
+    bool HasBackupBuffer() const { return !backup_.isNull(); }
+    bool HasFrameBuffer() const { return !frameBuffer_.isNull(); }
 
     // The frame being shown, -1 when idle. A frame-done handler may set it.
-    int ActiveImage() const { return m_activeImage; }
-    void SetActiveImage(int index) { m_activeImage = index; }
-    bool Started() const { return m_started; }
-    bool Terminated() const { return m_terminated; }
-    bool Ended() const { return m_ended; }
+    int ActiveImage() const { return activeImage_; }
+    void SetActiveImage(int index) { activeImage_ = index; }
+    bool Started() const { return started_; }
+    bool Terminated() const { return terminated_; }
+    bool Ended() const { return ended_; }
     // The message of an error that ended the painter, empty without one.
     std::string ErrorMessage();
 
@@ -123,33 +123,33 @@ private:
     void Publish();
     void Finish();
 
-    TGIFPicture* m_image;
-    QImage* m_target;
-    QRect m_rect;
-    TGIFPainter** m_slot;
-    TGIFPainterClock* m_clock;
-    uint16_t m_options;
-    int m_speed;
-    std::atomic<int> m_activeImage{-1};
-    std::atomic<bool> m_started{false};
-    std::atomic<bool> m_terminated{false};
-    std::atomic<bool> m_stopped{false};
-    std::atomic<bool> m_ended{false};
-    std::unique_ptr<TGIFPainterEvent> m_event;
-    int m_disposal = 1;
-    int m_oldDisposal = 1;
-    QColor m_backgroundColor;
+    TGIFPicture* image_;
+    QImage* target_;
+    QRect rect_;
+    TGIFPainter** slot_;
+    TGIFPainterClock* clock_;
+    uint16_t options_;
+    int speed_;
+    std::atomic<int> activeImage_{-1};
+    std::atomic<bool> started_{false};
+    std::atomic<bool> terminated_{false};
+    std::atomic<bool> stopped_{false};
+    std::atomic<bool> ended_{false};
+    std::unique_ptr<TGIFPainterEvent> event_;
+    int disposal_ = 1;
+    int oldDisposal_ = 1;
+    QColor backgroundColor_;
 
-    QImage m_screen;       // what the target rectangle shows
-    QImage m_background;   // what lay under the image
-    QImage m_backup;       // the composed picture
-    QImage m_frameBuffer;  // scratch copy
+    QImage screen_;       // what the target rectangle shows
+    QImage background_;   // what lay under the image
+    QImage backup_;       // the composed picture
+    QImage frameBuffer_;  // scratch copy
 
-    QMutex m_frameLock;
-    QWaitCondition m_shownOrEnded;
-    QImage m_latest;
-    bool m_pending = false;
-    std::string m_error;
+    QMutex frameLock_;
+    QWaitCondition shownOrEnded_;
+    QImage latest_;
+    bool pending_ = false;
+    std::string error_;
 };
 
 }  // namespace morvel::gifcodec

@@ -56,12 +56,12 @@ void SetGIFPixelLimit(int64_t pixels)
 
 void TGIFGlobalColorMap::ReportWarning(GIFMessage message)
 {
-    m_header->ReportWarning(message);
+    header_->ReportWarning(message);
 }
 
 void TGIFGlobalColorMap::CountUses(std::array<int64_t, kMaxColors>& uses)
 {
-    TGIFPicture* image = m_header->Image();
+    TGIFPicture* image = header_->Image();
     if (!image)
         return;
     for (const auto& frame : image->Images())
@@ -72,7 +72,7 @@ void TGIFGlobalColorMap::CountUses(std::array<int64_t, kMaxColors>& uses)
 
 void TGIFGlobalColorMap::RemapPixels(const std::array<uint8_t, kMaxColors>& newIndex)
 {
-    TGIFPicture* image = m_header->Image();
+    TGIFPicture* image = header_->Image();
     if (!image)
         return;
     for (const auto& frame : image->Images()) {
@@ -89,42 +89,42 @@ void TGIFGlobalColorMap::RemapPixels(const std::array<uint8_t, kMaxColors>& newI
 
 void TGIFGlobalColorMap::NotifyChanged()
 {
-    if (TGIFPicture* image = m_header->Image())
+    if (TGIFPicture* image = header_->Image())
         image->NotifyPaletteChanged();
 }
 
 void TGIFLocalColorMap::ReportWarning(GIFMessage message)
 {
-    m_frame->ReportWarning(message);
+    frame_->ReportWarning(message);
 }
 
 void TGIFLocalColorMap::CountUses(std::array<int64_t, kMaxColors>& uses)
 {
-    for (size_t i = 0; i < m_frame->DataSize(); ++i)
-        ++uses[m_frame->Data()[i]];
+    for (size_t i = 0; i < frame_->DataSize(); ++i)
+        ++uses[frame_->Data()[i]];
 }
 
 void TGIFLocalColorMap::RemapPixels(const std::array<uint8_t, kMaxColors>& newIndex)
 {
-    for (size_t i = 0; i < m_frame->DataSize(); ++i)
-        m_frame->Data()[i] = newIndex[m_frame->Data()[i]];
-    if (TGIFGraphicControlExtension* gce = m_frame->GraphicControlExtension())
+    for (size_t i = 0; i < frame_->DataSize(); ++i)
+        frame_->Data()[i] = newIndex[frame_->Data()[i]];
+    if (TGIFGraphicControlExtension* gce = frame_->GraphicControlExtension())
         if (gce->Transparent())
             gce->SetTransparentColorIndex(newIndex[gce->TransparentColorIndex()]);
 }
 
 void TGIFLocalColorMap::NotifyChanged()
 {
-    m_frame->DropPalette();
+    frame_->DropPalette();
 }
 
 // ---- the picture
 
-TGIFPicture::TGIFPicture() : m_settings(GIFPictureDefaults())
+TGIFPicture::TGIFPicture() : settings_(GIFPictureDefaults())
 {
-    m_header = std::make_unique<TGIFHeader>(this);
-    m_images = std::make_unique<TGIFImageList>(this);
-    m_settings.BackgroundColor = QColor();
+    header_ = std::make_unique<TGIFHeader>(this);
+    images_ = std::make_unique<TGIFImageList>(this);
+    settings_.BackgroundColor = QColor();
 }
 
 TGIFPicture::~TGIFPicture()
@@ -141,28 +141,28 @@ void TGIFPicture::ClearImage()
 {
     StopAllPainters();
     FreeBitmap();
-    m_images->Clear();
-    m_header->Clear();
-    QMutexLocker lock(&m_cacheLock);
-    m_palette.clear();
+    images_->Clear();
+    header_->Clear();
+    QMutexLocker lock(&cacheLock_);
+    palette_.clear();
 }
 
 void TGIFPicture::FreeBitmap()
 {
-    QMutexLocker lock(&m_cacheLock);
-    m_bitmap = QImage();
-    m_bitmapPalette.clear();
+    QMutexLocker lock(&cacheLock_);
+    bitmap_ = QImage();
+    bitmapPalette_.clear();
 }
 
 void TGIFPicture::NotifyPaletteChanged()
 {
-    QMutexLocker lock(&m_cacheLock);
-    m_palette.clear();
+    QMutexLocker lock(&cacheLock_);
+    palette_.clear();
 }
 
 void TGIFPicture::FireChangedIfPaletteModified()
 {
-    if (m_paletteModified && OnOwnerThread())
+    if (paletteModified_ && OnOwnerThread())
         Changed();
 }
 
@@ -174,16 +174,16 @@ void TGIFPicture::ReportWarning(TGIFItem* sender, GIFMessage message)
 
 int TGIFPicture::BitsPerPixel() const
 {
-    int bits = m_header->ColorMap().IndexBits();
-    for (const auto& frame : *m_images)
+    int bits = header_->ColorMap().IndexBits();
+    for (const auto& frame : *images_)
         bits = std::max(bits, frame->ColorMap().IndexBits());
     return bits;
 }
 
 int TGIFPicture::ColorResolution() const
 {
-    int resolution = m_header->ColorMap().IndexBits() - 1;
-    for (const auto& frame : *m_images)
+    int resolution = header_->ColorMap().IndexBits() - 1;
+    for (const auto& frame : *images_)
         resolution = std::max(resolution, frame->ColorMap().IndexBits() - 1);
     return resolution;
 }
@@ -191,7 +191,7 @@ int TGIFPicture::ColorResolution() const
 int TGIFPicture::Version() const
 {
     int version = 0;
-    for (const auto& frame : *m_images) {
+    for (const auto& frame : *images_) {
         version = std::max(version, frame->RequiredVersion());
         if (version >= 2)
             break;
@@ -201,14 +201,14 @@ int TGIFPicture::Version() const
 
 bool TGIFPicture::IsDithering() const
 {
-    const uint16_t options = m_settings.PaintOptions;
+    const uint16_t options = settings_.PaintOptions;
     return (options & kPaintDither) && (!(options & kPaintAutoDither) || IsPaletteScreen());
 }
 
 int64_t TGIFPicture::PixelCount() const
 {
     int64_t pixels = 0;
-    for (const auto& frame : *m_images)
+    for (const auto& frame : *images_)
         pixels += int64_t(frame->Width()) * frame->Height();
     return pixels;
 }
@@ -219,8 +219,8 @@ void TGIFPicture::LoadFromStream(QIODevice& stream)
     ClearImage();
     const qint64 start = stream.pos();
     try {
-        m_header->LoadFromStream(stream);
-        m_images->LoadFromStream(stream);
+        header_->LoadFromStream(stream);
+        images_->LoadFromStream(stream);
         TGIFTrailer trailer(this);
         trailer.LoadFromStream(stream);
     } catch (...) {
@@ -239,11 +239,11 @@ void TGIFPicture::SaveToStream(QIODevice& stream)
         const int version = Version();
         if (version == 0)
             RaiseGIFError(GIFMessage::UnsupportedVersion);
-        m_header->SetVersion(version);
-        m_header->SaveToStream(stream);
-        const int count = m_images->Count();
+        header_->SetVersion(version);
+        header_->SaveToStream(stream);
+        const int count = images_->Count();
         for (int i = 0; i < count; ++i) {
-            (*m_images)[i]->SaveToStream(stream);
+            (*images_)[i]->SaveToStream(stream);
             ReportProgress(TProgressStage::Running, (i + 1) * 100 / count, "Saving...");
         }
         TGIFTrailer(this).SaveToStream(stream);
@@ -258,7 +258,7 @@ int TGIFPicture::AddFrame(std::unique_ptr<TGIFSubImage> frame)
 {
     // Painters walk the frame list; it must not change under them.
     StopAllPainters();
-    const int index = m_images->Add(std::move(frame));
+    const int index = images_->Add(std::move(frame));
     FreeBitmap();
     Changed();
     return index;
@@ -277,7 +277,7 @@ void TGIFPicture::AssignImage(const QImage& image)
     ClearImage();
     auto frame = std::make_unique<TGIFSubImage>(this);
     frame->AssignImage(image);
-    m_images->Add(std::move(frame));
+    images_->Add(std::move(frame));
     FreeBitmap();
     Changed();
 }
@@ -298,19 +298,19 @@ void TGIFPicture::Assign(const TGIFPicture* source)
     OnGIFWarning = source->OnGIFWarning;
     try {
         ReportProgress(TProgressStage::Starting, 0, "Copying...");
-        m_header->SetWidth(source->m_header->Width());
-        m_header->SetHeight(source->m_header->Height());
-        m_header->ColorMap().Assign(source->m_header->ColorMap());
-        m_settings.PainterPriority = source->m_settings.PainterPriority;
-        m_settings.BackgroundColor = source->m_settings.BackgroundColor;
-        m_settings.PaintOptions = source->m_settings.PaintOptions;
-        m_settings.ReductionMethod = source->m_settings.ReductionMethod;
-        m_settings.DitherMethod = source->m_settings.DitherMethod;
-        const int count = source->m_images->Count();
+        header_->SetWidth(source->header_->Width());
+        header_->SetHeight(source->header_->Height());
+        header_->ColorMap().Assign(source->header_->ColorMap());
+        settings_.PainterPriority = source->settings_.PainterPriority;
+        settings_.BackgroundColor = source->settings_.BackgroundColor;
+        settings_.PaintOptions = source->settings_.PaintOptions;
+        settings_.ReductionMethod = source->settings_.ReductionMethod;
+        settings_.DitherMethod = source->settings_.DitherMethod;
+        const int count = source->images_->Count();
         for (int i = 0; i < count; ++i) {
             auto frame = std::make_unique<TGIFSubImage>(this);
-            frame->Assign(*(*source->m_images)[i]);
-            m_images->Add(std::move(frame));
+            frame->Assign(*(*source->images_)[i]);
+            images_->Add(std::move(frame));
             ReportProgress(TProgressStage::Running, (i + 1) * 100 / count, "Copying...");
         }
         ReportProgress(TProgressStage::Ending, 100, "Copying...");
@@ -330,11 +330,11 @@ QImage TGIFPicture::Bitmap()
     if (Empty())
         return QImage();
     {
-        QMutexLocker lock(&m_cacheLock);
-        if (!m_bitmap.isNull())
-            return m_bitmap;
+        QMutexLocker lock(&cacheLock_);
+        if (!bitmap_.isNull())
+            return bitmap_;
     }
-    TGIFSubImage* first = (*m_images)[0];
+    TGIFSubImage* first = (*images_)[0];
     QImage bitmap;
     QList<QRgb> palette;
     if (first->Width() == Width() && first->Height() == Height()) {
@@ -346,12 +346,12 @@ QImage TGIFPicture::Bitmap()
         QPainter canvas(&bitmap);
         first->Draw(canvas, bitmap.rect(), false, false);
     }
-    QMutexLocker lock(&m_cacheLock);
-    if (m_bitmap.isNull()) {
-        m_bitmap = bitmap;
-        m_bitmapPalette = palette;
+    QMutexLocker lock(&cacheLock_);
+    if (bitmap_.isNull()) {
+        bitmap_ = bitmap;
+        bitmapPalette_ = palette;
     }
-    return m_bitmap;
+    return bitmap_;
 }
 
 QList<QRgb> TGIFPicture::Palette()
@@ -359,18 +359,18 @@ QList<QRgb> TGIFPicture::Palette()
     if (t_paletteDepth > 0)
         RaiseGIFError(GIFMessage::NoColorTable);
     {
-        QMutexLocker lock(&m_cacheLock);
-        if (!m_bitmapPalette.isEmpty())
-            return m_bitmapPalette;
-        if (!m_palette.isEmpty())
-            return m_palette;
+        QMutexLocker lock(&cacheLock_);
+        if (!bitmapPalette_.isEmpty())
+            return bitmapPalette_;
+        if (!palette_.isEmpty())
+            return palette_;
     }
     if (IsDithering())
         return MakeCubePalette();
-    if (m_header->ColorMap().Count() > 0) {
-        const QList<QRgb> palette = m_header->ColorMap().ToPalette();
-        QMutexLocker lock(&m_cacheLock);
-        m_palette = palette;
+    if (header_->ColorMap().Count() > 0) {
+        const QList<QRgb> palette = header_->ColorMap().ToPalette();
+        QMutexLocker lock(&cacheLock_);
+        palette_ = palette;
         return palette;
     }
     if (Empty())
@@ -379,19 +379,19 @@ QList<QRgb> TGIFPicture::Palette()
     struct Leave {
         ~Leave() { --t_paletteDepth; }
     } leave;
-    return (*m_images)[0]->Palette();
+    return (*images_)[0]->Palette();
 }
 
 void TGIFPicture::SetPalette(const QList<QRgb>& palette)
 {
     bool changed = false;
     {
-        QMutexLocker lock(&m_cacheLock);
-        m_palette = palette;
-        if (!m_bitmap.isNull() && m_bitmapPalette != palette) {
-            m_bitmap = QImage();
-            m_bitmapPalette.clear();
-            m_paletteModified = true;
+        QMutexLocker lock(&cacheLock_);
+        palette_ = palette;
+        if (!bitmap_.isNull() && bitmapPalette_ != palette) {
+            bitmap_ = QImage();
+            bitmapPalette_.clear();
+            paletteModified_ = true;
             changed = true;
         }
     }
@@ -401,24 +401,24 @@ void TGIFPicture::SetPalette(const QList<QRgb>& palette)
 
 void TGIFPicture::SetWidth(int width)
 {
-    for (const auto& frame : *m_images)
+    for (const auto& frame : *images_)
         if (width < frame->Left() + frame->Width())
             RaiseGIFError(GIFMessage::WidthTooSmall);
     if (width == Width())
         return;
-    m_header->SetWidth(width);
+    header_->SetWidth(width);
     FreeBitmap();
     Changed();
 }
 
 void TGIFPicture::SetHeight(int height)
 {
-    for (const auto& frame : *m_images)
+    for (const auto& frame : *images_)
         if (height < frame->Top() + frame->Height())
             RaiseGIFError(GIFMessage::HeightTooSmall);
     if (height == Height())
         return;
-    m_header->SetHeight(height);
+    header_->SetHeight(height);
     FreeBitmap();
     Changed();
 }

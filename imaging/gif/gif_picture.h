@@ -68,15 +68,15 @@ public:
     TGIFPicture(const TGIFPicture&) = delete;
     TGIFPicture& operator=(const TGIFPicture&) = delete;
 
-    TGIFHeader& Header() { return *m_header; }
-    TGIFImageList& Images() { return *m_images; }
-    const TGIFImageList& Images() const { return *m_images; }
-    TGIFGlobalColorMap& GlobalColorMap() { return m_header->ColorMap(); }
+    TGIFHeader& Header() { return *header_; }
+    TGIFImageList& Images() { return *images_; }
+    const TGIFImageList& Images() const { return *images_; }
+    TGIFGlobalColorMap& GlobalColorMap() { return header_->ColorMap(); }
 
     // TGraphic
-    bool Empty() const override { return m_images->Count() == 0; }
-    int Width() const override { return m_header->Width(); }
-    int Height() const override { return m_header->Height(); }
+    bool Empty() const override { return images_->Count() == 0; }
+    int Width() const override { return header_->Width(); }
+    int Height() const override { return header_->Height(); }
     void SetWidth(int width) override;
     void SetHeight(int height) override;
     void LoadFromStream(QIODevice& stream) override;
@@ -103,13 +103,13 @@ public:
     bool IsDithering() const;
     int64_t PixelCount() const;
 
-    TGIFPictureSettings& Settings() { return m_settings; }
-    const TGIFPictureSettings& Settings() const { return m_settings; }
-    uint16_t PaintOptions() const { return m_settings.PaintOptions; }
-    void SetPaintOptions(uint16_t options) { m_settings.PaintOptions = options; }
+    TGIFPictureSettings& Settings() { return settings_; }
+    const TGIFPictureSettings& Settings() const { return settings_; }
+    uint16_t PaintOptions() const { return settings_.PaintOptions; }
+    void SetPaintOptions(uint16_t options) { settings_.PaintOptions = options; }
     // The painters' clock; none means the system's millisecond clock.
-    void SetPainterClock(TGIFPainterClock* clock) { m_clock = clock; }
-    TGIFPainterClock* PainterClock() const { return m_clock; }
+    void SetPainterClock(TGIFPainterClock* clock) { clock_ = clock; }
+    TGIFPainterClock* PainterClock() const { return clock_; }
 
     virtual void ReportWarning(TGIFItem* sender, GIFMessage message);
 
@@ -122,7 +122,7 @@ public:
 
     // Used by frames and painters.
     void NotifyPaletteChanged();
-    void SetPaletteModified() { m_paletteModified = true; }
+    void SetPaletteModified() { paletteModified_ = true; }
     void FireChangedIfPaletteModified();
     void FreeBitmap();
     void ChangedFromFrame()
@@ -134,7 +134,7 @@ public:
     void ChangedFromPainter() { Changed(); }
     // Events reach the owner only on the picture's own thread; frames that
     // painters render on theirs stay silent.
-    bool OnOwnerThread() const { return QThread::currentThread() == m_ownerThread; }
+    bool OnOwnerThread() const { return QThread::currentThread() == ownerThread_; }
     void ReportProgress(TProgressStage stage, int percent, const char* message)
     {
         if (OnOwnerThread())
@@ -154,26 +154,26 @@ private:
     void PainterEnded(TGIFPainter* painter);
     void ShowPainterFrame(TGIFPainter* painter);
 
-    std::unique_ptr<TGIFHeader> m_header;
-    std::unique_ptr<TGIFImageList> m_images;
-    TGIFPictureSettings m_settings;
-    TGIFPainterClock* m_clock = nullptr;
-    QThread* m_ownerThread = QThread::currentThread();
+    std::unique_ptr<TGIFHeader> header_;
+    std::unique_ptr<TGIFImageList> images_;
+    TGIFPictureSettings settings_;
+    TGIFPainterClock* clock_ = nullptr;
+    QThread* ownerThread_ = QThread::currentThread();
 
-    QMutex m_painterLock;
-    std::vector<std::unique_ptr<TGIFPainter>> m_painters;
-    std::vector<std::unique_ptr<TGIFPainter>> m_endedPainters;
-    TGIFPainter* m_drawPainter = nullptr;
-    QRect m_drawRect;
-    QImage* m_drawTarget = nullptr;
+    QMutex painterLock_;
+    std::vector<std::unique_ptr<TGIFPainter>> painters_;
+    std::vector<std::unique_ptr<TGIFPainter>> endedPainters_;
+    TGIFPainter* drawPainter_ = nullptr;
+    QRect drawRect_;
+    QImage* drawTarget_ = nullptr;
 
-    mutable QMutex m_cacheLock;
-    QImage m_bitmap;
-    QList<QRgb> m_bitmapPalette;
-    QList<QRgb> m_palette;
-    bool m_paletteModified = false;
-    bool m_drawing = false;
-    bool m_inPalette = false;
+    mutable QMutex cacheLock_;
+    QImage bitmap_;
+    QList<QRgb> bitmapPalette_;
+    QList<QRgb> palette_;
+    bool paletteModified_ = false;
+    bool drawing_ = false;
+    bool inPalette_ = false;
 };
 
 }  // namespace morvel::gifcodec

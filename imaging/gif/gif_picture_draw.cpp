@@ -10,17 +10,17 @@ namespace morvel::gifcodec {
 
 void TGIFPicture::Draw(QPainter& canvas, const QRect& rect)
 {
-    if (m_drawing || Empty())
+    if (drawing_ || Empty())
         return;
-    m_drawing = true;
+    drawing_ = true;
     struct Leave {
         bool& flag;
         ~Leave() { flag = false; }
-    } leave{m_drawing};
+    } leave{drawing_};
 
-    const uint16_t options = m_settings.PaintOptions;
-    if (m_images->Count() == 1 || !(options & kPaintAnimate)) {
-        (*m_images)[0]->Draw(canvas, rect, options & kPaintTile, options & kPaintTransparent);
+    const uint16_t options = settings_.PaintOptions;
+    if (images_->Count() == 1 || !(options & kPaintAnimate)) {
+        (*images_)[0]->Draw(canvas, rect, options & kPaintTile, options & kPaintTransparent);
         return;
     }
     ReapPainters();
@@ -29,21 +29,21 @@ void TGIFPicture::Draw(QPainter& canvas, const QRect& rect)
     if ((options & kPaintDirect) && device) {
         bool same;
         {
-            QMutexLocker lock(&m_painterLock);
-            same = m_drawPainter && m_drawPainter->Target() == device && m_drawPainter->Rect() == rect;
+            QMutexLocker lock(&painterLock_);
+            same = drawPainter_ && drawPainter_->Target() == device && drawPainter_->Rect() == rect;
         }
         if (!same) {
             StopDrawPainter();
-            if (TGIFPainter* painter = StartPainter(device, rect, options, &m_drawPainter))
-                painter->Resume(m_settings.PainterPriority);
+            if (TGIFPainter* painter = StartPainter(device, rect, options, &drawPainter_))
+                painter->Resume(settings_.PainterPriority);
         }
         return;
     }
 
     bool haveBitmap;
     {
-        QMutexLocker lock(&m_cacheLock);
-        haveBitmap = !m_bitmap.isNull();
+        QMutexLocker lock(&cacheLock_);
+        haveBitmap = !bitmap_.isNull();
     }
     if (!haveBitmap) {
         StopDrawPainter();
@@ -58,13 +58,13 @@ void TGIFPicture::Draw(QPainter& canvas, const QRect& rect)
             }
         }
         {
-            QMutexLocker lock(&m_cacheLock);
-            m_bitmap = bitmap;
-            m_bitmapPalette.clear();
+            QMutexLocker lock(&cacheLock_);
+            bitmap_ = bitmap;
+            bitmapPalette_.clear();
         }
         const uint16_t bitmapOptions = options & static_cast<uint16_t>(~kPaintDirect);
-        if (TGIFPainter* painter = StartPainter(&m_bitmap, m_bitmap.rect(), bitmapOptions, &m_drawPainter)) {
-            painter->Resume(m_settings.PainterPriority);
+        if (TGIFPainter* painter = StartPainter(&bitmap_, bitmap_.rect(), bitmapOptions, &drawPainter_)) {
+            painter->Resume(settings_.PainterPriority);
             painter->WaitUntilShownOrEnded();
             painter->ApplyFrame();
         }
@@ -72,8 +72,8 @@ void TGIFPicture::Draw(QPainter& canvas, const QRect& rect)
 
     QImage bitmap;
     {
-        QMutexLocker lock(&m_cacheLock);
-        bitmap = m_bitmap;
+        QMutexLocker lock(&cacheLock_);
+        bitmap = bitmap_;
     }
     if (bitmap.isNull())
         return;
@@ -91,12 +91,12 @@ void TGIFPicture::Draw(QPainter& canvas, const QRect& rect)
 TGIFPainter* TGIFPicture::StartPainter(QImage* target, const QRect& rect, uint16_t options, TGIFPainter** slot)
 {
     if (Empty() || rect.isEmpty()) {
-        QMutexLocker lock(&m_painterLock);
+        QMutexLocker lock(&painterLock_);
         if (slot)
             *slot = nullptr;
         return nullptr;
     }
-    auto owned = std::make_unique<TGIFPainter>(this, target, rect, options, slot, m_clock);
+    auto owned = std::make_unique<TGIFPainter>(this, target, rect, options, slot, clock_);
     TGIFPainter* painter = owned.get();
     painter->OnPaintStart = OnPaintStart;
     painter->OnPaintLoop = OnPaintLoop;
@@ -104,8 +104,8 @@ TGIFPainter* TGIFPicture::StartPainter(QImage* target, const QRect& rect, uint16
     painter->OnPaintFrameDone = OnPaintFrameDone;
     painter->OnPaintEnd = OnPaintEnd;
     {
-        QMutexLocker lock(&m_painterLock);
-        m_painters.push_back(std::move(owned));
+        QMutexLocker lock(&painterLock_);
+        painters_.push_back(std::move(owned));
         if (slot)
             *slot = painter;
     }
@@ -122,13 +122,13 @@ TGIFPainter* TGIFPicture::StartPainter(QImage* target, const QRect& rect, uint16
 
 void TGIFPicture::PainterEnded(TGIFPainter* painter)
 {
-    QMutexLocker lock(&m_painterLock);
-    if (painter->m_slot && *painter->m_slot == painter)
-        *painter->m_slot = nullptr;
-    for (auto it = m_painters.begin(); it != m_painters.end(); ++it)
+    QMutexLocker lock(&painterLock_);
+    if (painter->slot_ && *painter->slot_ == painter)
+        *painter->slot_ = nullptr;
+    for (auto it = painters_.begin(); it != painters_.end(); ++it)
         if (it->get() == painter) {
-            m_endedPainters.push_back(std::move(*it));
-            m_painters.erase(it);
+            endedPainters_.push_back(std::move(*it));
+            painters_.erase(it);
             break;
         }
 }
@@ -137,8 +137,8 @@ void TGIFPicture::ReapPainters()
 {
     std::vector<std::unique_ptr<TGIFPainter>> ended;
     {
-        QMutexLocker lock(&m_painterLock);
-        ended.swap(m_endedPainters);
+        QMutexLocker lock(&painterLock_);
+        ended.swap(endedPainters_);
     }
     for (auto& painter : ended) {
         painter->wait();
@@ -152,8 +152,8 @@ void TGIFPicture::StopDrawPainter()
     for (;;) {
         TGIFPainter* painter;
         {
-            QMutexLocker lock(&m_painterLock);
-            painter = m_drawPainter;
+            QMutexLocker lock(&painterLock_);
+            painter = drawPainter_;
             if (!painter)
                 break;
             painter->Stop();
@@ -162,9 +162,9 @@ void TGIFPicture::StopDrawPainter()
         }
         // Painters never wait for this thread, so waiting for one is safe.
         painter->wait();
-        QMutexLocker lock(&m_painterLock);
-        if (m_drawPainter == painter)
-            m_drawPainter = nullptr;
+        QMutexLocker lock(&painterLock_);
+        if (drawPainter_ == painter)
+            drawPainter_ = nullptr;
     }
     ReapPainters();
     FreeBitmap();
@@ -174,8 +174,8 @@ void TGIFPicture::StopAllPainters()
 {
     std::vector<TGIFPainter*> running;
     {
-        QMutexLocker lock(&m_painterLock);
-        for (auto& painter : m_painters) {
+        QMutexLocker lock(&painterLock_);
+        for (auto& painter : painters_) {
             painter->Stop();
             if (painter->Asynchronous())
                 running.push_back(painter.get());
@@ -189,14 +189,14 @@ void TGIFPicture::StopAllPainters()
 
 int TGIFPicture::PainterCount()
 {
-    QMutexLocker lock(&m_painterLock);
-    return static_cast<int>(m_painters.size());
+    QMutexLocker lock(&painterLock_);
+    return static_cast<int>(painters_.size());
 }
 
 TGIFPainter* TGIFPicture::DrawPainter()
 {
-    QMutexLocker lock(&m_painterLock);
-    return m_drawPainter;
+    QMutexLocker lock(&painterLock_);
+    return drawPainter_;
 }
 
 }  // namespace morvel::gifcodec

@@ -22,42 +22,42 @@ public:
     explicit TGIFSubImage(TGIFPicture* image);
     ~TGIFSubImage() override;
 
-    int Left() const { return m_left; }
-    int Top() const { return m_top; }
-    int Width() const { return m_width; }
-    int Height() const { return m_height; }
-    void SetLeft(int left) { m_left = static_cast<uint16_t>(left); }
-    void SetTop(int top) { m_top = static_cast<uint16_t>(top); }
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    void SetLeft(int left) { left_ = static_cast<uint16_t>(left); }
+    void SetTop(int top) { top_ = static_cast<uint16_t>(top); }
     // A change (re)allocates zero-filled pixels and drops bitmap and mask.
     void SetWidth(int width);
     void SetHeight(int height);
-    QRect BoundsRect() const { return QRect(m_left, m_top, m_width, m_height); }
+    QRect BoundsRect() const { return QRect(left_, top_, width_, height_); }
     // Moves and sizes the frame; a frame beyond the logical screen widens
     // the screen with warnings.
     void SetBoundsRect(const QRect& rect);
     // The frame's part of the logical screen.
     QRect ScreenRect() const;
-    uint8_t Flags() const { return m_flags; }
-    bool Interlaced() const { return m_flags & 0x40; }
-    void SetInterlaced(bool on) { m_flags = on ? (m_flags | 0x40) : (m_flags & ~0x40); }
+    uint8_t Flags() const { return flags_; }
+    bool Interlaced() const { return flags_ & 0x40; }
+    void SetInterlaced(bool on) { flags_ = on ? (flags_ | 0x40) : (flags_ & ~0x40); }
 
-    TGIFLocalColorMap& ColorMap() { return m_colorMap; }
+    TGIFLocalColorMap& ColorMap() { return colorMap_; }
     // Local table when it has entries, else the global one when it has
     // entries, else the (empty) local table.
     TGIFColorMap& ActiveColorMap();
-    TGIFExtensionList& Extensions() { return m_extensions; }
+    TGIFExtensionList& Extensions() { return extensions_; }
 
-    bool Empty() const { return m_pixels.empty() || m_width == 0 || m_height == 0; }
-    uint8_t* Data() { return m_pixels.data(); }
-    const uint8_t* Data() const { return m_pixels.data(); }
-    size_t DataSize() const { return m_pixels.size(); }
+    bool Empty() const { return pixels_.empty() || width_ == 0 || height_ == 0; }
+    uint8_t* Data() { return pixels_.data(); }
+    const uint8_t* Data() const { return pixels_.data(); }
+    size_t DataSize() const { return pixels_.size(); }
     uint8_t Pixel(int x, int y) const;
     void SetPixel(int x, int y, uint8_t index);
     uint8_t* ScanLine(int y);
 
-    TGIFGraphicControlExtension* GraphicControlExtension() const { return m_graphicControl; }
-    bool Transparent() const { return m_transparent; }
-    void SetTransparent(bool on) { m_transparent = on; }
+    TGIFGraphicControlExtension* GraphicControlExtension() const { return graphicControl_; }
+    bool Transparent() const { return transparent_; }
+    void SetTransparent(bool on) { transparent_ = on; }
 
     // The frame as an 8-bit bitmap (rendered on first use; null when empty).
     QImage Bitmap();
@@ -92,30 +92,30 @@ public:
 
 private:
     friend class TGIFGraphicControlExtension;
-    void SetGraphicControl(TGIFGraphicControlExtension* extension) { m_graphicControl = extension; }
+    void SetGraphicControl(TGIFGraphicControlExtension* extension) { graphicControl_ = extension; }
     void Reallocate();
     void RenderBitmap();
     QImage MaskedImage();
     void ApplyMask(const QImage& alphaSource);
 
-    uint16_t m_left = 0;
-    uint16_t m_top = 0;
-    uint16_t m_width = 0;
-    uint16_t m_height = 0;
-    uint8_t m_flags = 0;
-    TGIFLocalColorMap m_colorMap;
-    TGIFExtensionList m_extensions;
-    std::vector<uint8_t> m_pixels;
-    TGIFGraphicControlExtension* m_graphicControl = nullptr;
-    bool m_transparent = false;
+    uint16_t left_ = 0;
+    uint16_t top_ = 0;
+    uint16_t width_ = 0;
+    uint16_t height_ = 0;
+    uint8_t flags_ = 0;
+    TGIFLocalColorMap colorMap_;
+    TGIFExtensionList extensions_;
+    std::vector<uint8_t> pixels_;
+    TGIFGraphicControlExtension* graphicControl_ = nullptr;
+    bool transparent_ = false;
 
-    mutable QMutex m_cacheLock;
-    QImage m_bitmap;
-    QImage m_mask;
-    QImage m_masked;
-    bool m_needMask = true;
-    QList<QRgb> m_palette;
-    QList<QRgb> m_bitmapPalette;
+    mutable QMutex cacheLock_;
+    QImage bitmap_;
+    QImage mask_;
+    QImage masked_;
+    bool needMask_ = true;
+    QList<QRgb> palette_;
+    QList<QRgb> bitmapPalette_;
 };
 
 class TGIFImageList : public TGIFList<TGIFSubImage> {

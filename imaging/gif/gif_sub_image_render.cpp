@@ -32,55 +32,55 @@ QList<QRgb> PaddedColorTable(QList<QRgb> palette)
 
 bool TGIFSubImage::HasBitmap() const
 {
-    QMutexLocker lock(&m_cacheLock);
-    return !m_bitmap.isNull();
+    QMutexLocker lock(&cacheLock_);
+    return !bitmap_.isNull();
 }
 
 void TGIFSubImage::FreeBitmap()
 {
-    QMutexLocker lock(&m_cacheLock);
-    m_bitmap = QImage();
-    m_mask = QImage();
-    m_masked = QImage();
-    m_needMask = true;
+    QMutexLocker lock(&cacheLock_);
+    bitmap_ = QImage();
+    mask_ = QImage();
+    masked_ = QImage();
+    needMask_ = true;
 }
 
 QList<QRgb> TGIFSubImage::Palette()
 {
     {
-        QMutexLocker lock(&m_cacheLock);
-        if (!m_bitmap.isNull())
-            return m_bitmapPalette;
-        if (!m_palette.isEmpty())
-            return m_palette;
+        QMutexLocker lock(&cacheLock_);
+        if (!bitmap_.isNull())
+            return bitmapPalette_;
+        if (!palette_.isEmpty())
+            return palette_;
     }
-    if (m_image && m_image->IsDithering())
+    if (image_ && image_->IsDithering())
         return MakeCubePalette();
-    if (m_colorMap.Count() > 0)
-        return m_colorMap.ToPalette();
-    return m_image ? m_image->Palette() : QList<QRgb>();
+    if (colorMap_.Count() > 0)
+        return colorMap_.ToPalette();
+    return image_ ? image_->Palette() : QList<QRgb>();
 }
 
 void TGIFSubImage::SetPalette(const QList<QRgb>& palette)
 {
     {
-        QMutexLocker lock(&m_cacheLock);
-        if (palette == m_palette)
+        QMutexLocker lock(&cacheLock_);
+        if (palette == palette_)
             return;
-        m_palette = palette;
+        palette_ = palette;
     }
     FreeBitmap();
-    if (m_image) {
-        m_image->SetPaletteModified();
-        m_image->ChangedFromFrame();
+    if (image_) {
+        image_->SetPaletteModified();
+        image_->ChangedFromFrame();
     }
 }
 
 void TGIFSubImage::DropPalette()
 {
     {
-        QMutexLocker lock(&m_cacheLock);
-        m_palette.clear();
+        QMutexLocker lock(&cacheLock_);
+        palette_.clear();
     }
     FreeBitmap();
 }
@@ -88,9 +88,9 @@ void TGIFSubImage::DropPalette()
 QImage TGIFSubImage::Bitmap()
 {
     {
-        QMutexLocker lock(&m_cacheLock);
-        if (!m_bitmap.isNull() || Empty())
-            return m_bitmap;
+        QMutexLocker lock(&cacheLock_);
+        if (!bitmap_.isNull() || Empty())
+            return bitmap_;
     }
     try {
         RenderBitmap();
@@ -98,22 +98,22 @@ QImage TGIFSubImage::Bitmap()
         FreeBitmap();
         return QImage();
     }
-    QMutexLocker lock(&m_cacheLock);
-    return m_bitmap;
+    QMutexLocker lock(&cacheLock_);
+    return bitmap_;
 }
 
 QImage TGIFSubImage::Mask()
 {
     Bitmap();
-    QMutexLocker lock(&m_cacheLock);
-    return m_mask;
+    QMutexLocker lock(&cacheLock_);
+    return mask_;
 }
 
 void TGIFSubImage::RenderBitmap()
 {
     auto progress = [this](TProgressStage stage, int percent) {
-        if (m_image)
-            m_image->ReportProgress(stage, percent, "Rendering...");
+        if (image_)
+            image_->ReportProgress(stage, percent, "Rendering...");
     };
     progress(TProgressStage::Starting, 0);
     bool ok = false;
@@ -123,41 +123,41 @@ void TGIFSubImage::RenderBitmap()
     } end{[&] { progress(TProgressStage::Ending, ok ? 100 : 0); }};
 
     const QList<QRgb> palette = Palette();
-    const bool dither = m_image && m_image->IsDithering();
-    QImage bitmap(m_width, m_height, QImage::Format_Indexed8);
+    const bool dither = image_ && image_->IsDithering();
+    QImage bitmap(width_, height_, QImage::Format_Indexed8);
     if (bitmap.isNull())
         throw EOutOfMemory("Failed to allocate memory for GIF DIB");
     bitmap.setColorTable(PaddedColorTable(palette));
 
     bool needMask;
     {
-        QMutexLocker lock(&m_cacheLock);
-        needMask = m_needMask;
+        QMutexLocker lock(&cacheLock_);
+        needMask = needMask_;
     }
-    const bool transparent = m_transparent && m_graphicControl && needMask;
-    const int transparentIndex = m_graphicControl ? m_graphicControl->TransparentColorIndex() : -1;
+    const bool transparent = transparent_ && graphicControl_ && needMask;
+    const int transparentIndex = graphicControl_ ? graphicControl_->TransparentColorIndex() : -1;
     QImage mask;
     bool masked = false;
     if (transparent) {
-        mask = QImage(m_width, m_height, QImage::Format_Mono);
+        mask = QImage(width_, height_, QImage::Format_Mono);
         mask.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
         mask.fill(0);
     }
 
     if (!dither) {
-        for (int y = 0; y < m_height; ++y) {
-            const uint8_t* row = m_pixels.data() + static_cast<size_t>(y) * m_width;
-            std::copy_n(row, m_width, bitmap.scanLine(y));
+        for (int y = 0; y < height_; ++y) {
+            const uint8_t* row = pixels_.data() + static_cast<size_t>(y) * width_;
+            std::copy_n(row, width_, bitmap.scanLine(y));
             if (transparent) {
                 uint8_t* bits = mask.scanLine(y);
-                for (int x = 0; x < m_width; ++x)
+                for (int x = 0; x < width_; ++x)
                     if (row[x] == transparentIndex) {
                         bits[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
                         masked = true;
                     }
             }
             if (y % kProgressRows == 0)
-                progress(TProgressStage::Running, y * 100 / m_height);
+                progress(TProgressStage::Running, y * 100 / height_);
         }
     } else {
         TGIFColorMap& map = ActiveColorMap();
@@ -172,13 +172,13 @@ void TGIFSubImage::RenderBitmap()
             transparentCube = static_cast<uint8_t>(MulDiv(36, t.red, 51) + MulDiv(6, t.green, 51) + t.blue / 51 + 1);
         }
         TNetscapeColorLookup lookup;
-        TFloydSteinbergDitherer ditherer(m_width, lookup);
-        for (int y = 0; y < m_height; ++y) {
-            const uint8_t* row = m_pixels.data() + static_cast<size_t>(y) * m_width;
+        TFloydSteinbergDitherer ditherer(width_, lookup);
+        for (int y = 0; y < height_; ++y) {
+            const uint8_t* row = pixels_.data() + static_cast<size_t>(y) * width_;
             uint8_t* out = bitmap.scanLine(y);
             if (transparent)
-                std::fill_n(out, m_width, transparentCube);
-            for (int i = 0; i < m_width; ++i) {
+                std::fill_n(out, width_, transparentCube);
+            for (int i = 0; i < width_; ++i) {
                 const int x = ditherer.Column();
                 if (transparent && row[x] == transparentIndex) {
                     mask.scanLine(y)[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
@@ -191,67 +191,67 @@ void TGIFSubImage::RenderBitmap()
             }
             ditherer.StartNextRow();
             if (y % kProgressRows == 0)
-                progress(TProgressStage::Running, y * 100 / m_height);
+                progress(TProgressStage::Running, y * 100 / height_);
         }
     }
 
     {
-        QMutexLocker lock(&m_cacheLock);
-        m_bitmap = bitmap;
-        m_bitmapPalette = palette;
+        QMutexLocker lock(&cacheLock_);
+        bitmap_ = bitmap;
+        bitmapPalette_ = palette;
         if (transparent) {
-            m_needMask = false;
-            m_mask = masked ? mask : QImage();
+            needMask_ = false;
+            mask_ = masked ? mask : QImage();
         }
-        m_masked = QImage();
+        masked_ = QImage();
     }
     ok = true;
-    if (m_image)
-        m_image->FireChangedIfPaletteModified();
+    if (image_)
+        image_->FireChangedIfPaletteModified();
 }
 
 QImage TGIFSubImage::MaskedImage()
 {
     const QImage bitmap = Bitmap();
-    QMutexLocker lock(&m_cacheLock);
-    if (m_mask.isNull())
+    QMutexLocker lock(&cacheLock_);
+    if (mask_.isNull())
         return bitmap;
-    if (m_masked.isNull()) {
+    if (masked_.isNull()) {
         QImage masked = bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < masked.height(); ++y) {
-            const uint8_t* bits = m_mask.constScanLine(y);
+            const uint8_t* bits = mask_.constScanLine(y);
             auto* out = reinterpret_cast<QRgb*>(masked.scanLine(y));
             for (int x = 0; x < masked.width(); ++x)
                 if (bits[x >> 3] & (0x80 >> (x & 7)))
                     out[x] = 0;
         }
-        m_masked = masked;
+        masked_ = masked;
     }
-    return m_masked;
+    return masked_;
 }
 
 void TGIFSubImage::Draw(QPainter& canvas, const QRect& rect, bool tile, bool transparent)
 {
     if (Empty())
         return;
-    const QImage image = (transparent && m_transparent && !Mask().isNull()) ? MaskedImage() : Bitmap();
+    const QImage image = (transparent && transparent_ && !Mask().isNull()) ? MaskedImage() : Bitmap();
     if (image.isNull())
         return;
     if (tile) {
-        for (int y = rect.top(); y <= rect.bottom(); y += m_height)
-            for (int x = rect.left(); x <= rect.right(); x += m_width) {
-                const QRect cell = QRect(x, y, m_width, m_height).intersected(rect);
+        for (int y = rect.top(); y <= rect.bottom(); y += height_)
+            for (int x = rect.left(); x <= rect.right(); x += width_) {
+                const QRect cell = QRect(x, y, width_, height_).intersected(rect);
                 canvas.drawImage(cell.topLeft(), image, QRect(0, 0, cell.width(), cell.height()));
             }
         return;
     }
     // A screen of 0 x 0 leaves the frame at its own place and size.
-    const int screenWidth = (m_image && m_image->Width() > 0) ? m_image->Width() : m_left + m_width;
-    const int screenHeight = (m_image && m_image->Height() > 0) ? m_image->Height() : m_top + m_height;
-    const int left = rect.left() + MulDiv(m_left, rect.width(), screenWidth);
-    const int top = rect.top() + MulDiv(m_top, rect.height(), screenHeight);
-    const int right = rect.left() + MulDiv(m_left + m_width, rect.width(), screenWidth);
-    const int bottom = rect.top() + MulDiv(m_top + m_height, rect.height(), screenHeight);
+    const int screenWidth = (image_ && image_->Width() > 0) ? image_->Width() : left_ + width_;
+    const int screenHeight = (image_ && image_->Height() > 0) ? image_->Height() : top_ + height_;
+    const int left = rect.left() + MulDiv(left_, rect.width(), screenWidth);
+    const int top = rect.top() + MulDiv(top_, rect.height(), screenHeight);
+    const int right = rect.left() + MulDiv(left_ + width_, rect.width(), screenWidth);
+    const int bottom = rect.top() + MulDiv(top_ + height_, rect.height(), screenHeight);
     canvas.drawImage(QRect(left, top, right - left, bottom - top), image);
 }
 
@@ -259,7 +259,7 @@ void TGIFSubImage::AssignImage(const QImage& source)
 {
     if (source.isNull())
         return;
-    const TGIFPictureSettings settings = m_image ? m_image->Settings() : TGIFPictureSettings();
+    const TGIFPictureSettings settings = image_ ? image_->Settings() : TGIFPictureSettings();
     QImage bitmap;
     switch (source.format()) {
     case QImage::Format_Mono:
@@ -279,25 +279,25 @@ void TGIFSubImage::AssignImage(const QImage& source)
     if (bitmap.isNull() || bitmap.size() != source.size())
         throw EInvalidGraphicOperation(kScanLineRangeText);
 
-    m_extensions.Clear();
-    m_colorMap.Clear();
-    m_flags = 0;
+    extensions_.Clear();
+    colorMap_.Clear();
+    flags_ = 0;
     SetBoundsRect(QRect(0, 0, bitmap.width(), bitmap.height()));
     const int width = bitmap.width();
     const int height = bitmap.height();
     auto progress = [&](int y) {
-        if (m_image && y % kProgressRows == 0)
-            m_image->ReportProgress(TProgressStage::Running, y * 100 / height, "Converting...");
+        if (image_ && y % kProgressRows == 0)
+            image_->ReportProgress(TProgressStage::Running, y * 100 / height, "Converting...");
     };
 
     if (bitmap.format() == QImage::Format_Mono || bitmap.format() == QImage::Format_Indexed8) {
         QList<QRgb> table = bitmap.colorTable();
         if (bitmap.format() == QImage::Format_Mono && table.size() < 2)
             table = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
-        m_colorMap.FromPalette(table);
+        colorMap_.FromPalette(table);
         for (int y = 0; y < height; ++y) {
             const uchar* in = bitmap.constScanLine(y);
-            uint8_t* out = m_pixels.data() + static_cast<size_t>(y) * width;
+            uint8_t* out = pixels_.data() + static_cast<size_t>(y) * width;
             if (bitmap.format() == QImage::Format_Indexed8)
                 std::copy_n(in, width, out);
             else
@@ -315,7 +315,7 @@ void TGIFSubImage::AssignImage(const QImage& source)
         int cacheNext = 0;
         for (int y = 0; y < height; ++y) {
             const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-            uint8_t* out = m_pixels.data() + static_cast<size_t>(y) * width;
+            uint8_t* out = pixels_.data() + static_cast<size_t>(y) * width;
             for (int x = 0; x < width; ++x) {
                 const QRgb color = in[x] | 0xFF000000u;
                 int index = -1;
@@ -325,7 +325,7 @@ void TGIFSubImage::AssignImage(const QImage& source)
                         break;
                     }
                 if (index < 0) {
-                    index = m_colorMap.FindOrAppendColor(color);
+                    index = colorMap_.FindOrAppendColor(color);
                     cacheColor[cacheNext] = color;
                     cacheIndex[cacheNext] = index;
                     cacheNext = (cacheNext + 1) % 8;
@@ -343,28 +343,28 @@ void TGIFSubImage::AssignImage(const QImage& source)
 
 void TGIFSubImage::ApplyMask(const QImage& alphaSource)
 {
-    m_colorMap.SortByUse();
-    if (m_colorMap.Count() < 1 || m_colorMap.Count() > 255)
+    colorMap_.SortByUse();
+    if (colorMap_.Count() < 1 || colorMap_.Count() > 255)
         return;
-    const int index = m_colorMap.AppendColor(qRgb(0, 0, 0));
+    const int index = colorMap_.AppendColor(qRgb(0, 0, 0));
     const QImage argb = alphaSource.convertToFormat(QImage::Format_ARGB32);
     bool masked = false;
-    for (int y = 0; y < m_height; ++y) {
+    for (int y = 0; y < height_; ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        uint8_t* out = m_pixels.data() + static_cast<size_t>(y) * m_width;
-        for (int x = 0; x < m_width; ++x)
+        uint8_t* out = pixels_.data() + static_cast<size_t>(y) * width_;
+        for (int x = 0; x < width_; ++x)
             if (qAlpha(in[x]) < 128) {
                 out[x] = static_cast<uint8_t>(index);
                 masked = true;
             }
     }
     if (!masked) {
-        m_colorMap.RemoveColor(index);
+        colorMap_.RemoveColor(index);
         return;
     }
     auto control = std::make_unique<TGIFGraphicControlExtension>(this);
     TGIFGraphicControlExtension* gce = control.get();
-    m_extensions.Add(std::move(control));
+    extensions_.Add(std::move(control));
     gce->SetTransparentColorIndex(index);
     gce->SetTransparent(true);
 }

@@ -50,15 +50,15 @@ qint64 TGIFWriter::Write(const void* buffer, qint64 count)
 
 void TGIFWriter::FlushBlock()
 {
-    m_block[0] = static_cast<uint8_t>(m_count);
-    const int size = m_count + 1;
-    m_count = 0;
-    gifio::WriteBytes(m_target, m_block, size);
+    block_[0] = static_cast<uint8_t>(count_);
+    const int size = count_ + 1;
+    count_ = 0;
+    gifio::WriteBytes(target_, block_, size);
 }
 
 void TGIFWriter::Flush()
 {
-    if (m_count > 0)
+    if (count_ > 0)
         FlushBlock();
 }
 

@@ -9,7 +9,7 @@ namespace morvel::gifcodec {
 
 class TGIFStream {
 public:
-    explicit TGIFStream(QIODevice& target) : m_target(target) {}
+    explicit TGIFStream(QIODevice& target) : target_(target) {}
     virtual ~TGIFStream() = default;
     TGIFStream(const TGIFStream&) = delete;
     TGIFStream& operator=(const TGIFStream&) = delete;
@@ -20,7 +20,7 @@ public:
     virtual qint64 Seek(qint64 offset);
 
 protected:
-    QIODevice& m_target;
+    QIODevice& target_;
 };
 
 class TGIFWriter : public TGIFStream {
@@ -31,8 +31,8 @@ public:
     qint64 Write(const void* buffer, qint64 count) override;
     void WriteByte(uint8_t value)
     {
-        m_block[1 + m_count++] = value;
-        if (m_count == 255)
+        block_[1 + count_++] = value;
+        if (count_ == 255)
             FlushBlock();
     }
     // Writes a partly filled block with its count.
@@ -41,8 +41,8 @@ public:
 private:
     void FlushBlock();
 
-    uint8_t m_block[256] = {};
-    int m_count = 0;
+    uint8_t block_[256] = {};
+    int count_ = 0;
 };
 
 }  // namespace morvel::gifcodec

@@ -20,26 +20,26 @@ constexpr int kEnd = -1;
 class PixelSink {
 public:
     PixelSink(uint8_t* pixels, int width, int height, bool interlaced)
-        : m_pixels(pixels), m_width(width), m_height(height), m_interlaced(interlaced)
+        : pixels_(pixels), width_(width), height_(height), interlaced_(interlaced)
     {
-        m_done = width <= 0 || height <= 0;
+        done_ = width <= 0 || height <= 0;
     }
 
-    bool Done() const { return m_done; }
+    bool Done() const { return done_; }
 
     // Takes count values from the top of the stack downwards (the stack holds
     // strings reversed); answers how many were used.
     int TakeReversed(const uint8_t* stackTop, int count)
     {
         int used = 0;
-        while (used < count && !m_done) {
-            const int take = std::min(count - used, m_width - m_col);
-            uint8_t* out = m_pixels + static_cast<size_t>(m_row) * m_width + m_col;
+        while (used < count && !done_) {
+            const int take = std::min(count - used, width_ - col_);
+            uint8_t* out = pixels_ + static_cast<size_t>(row_) * width_ + col_;
             for (int i = 0; i < take; ++i)
                 out[i] = *(stackTop - used - i);
             used += take;
-            m_col += take;
-            if (m_col == m_width)
+            col_ += take;
+            if (col_ == width_)
                 NextRow();
         }
         return used;
@@ -48,52 +48,52 @@ public:
 private:
     void NextRow()
     {
-        m_col = 0;
-        if (++m_rowsDone >= m_height) {
-            m_done = true;
+        col_ = 0;
+        if (++rowsDone_ >= height_) {
+            done_ = true;
             return;
         }
-        if (!m_interlaced) {
-            ++m_row;
+        if (!interlaced_) {
+            ++row_;
             return;
         }
         // clang-format off
         static constexpr int kStart[4] = {0, 4, 2, 1};
         static constexpr int kStep[4]  = {8, 8, 4, 2};
         // clang-format on
-        m_row += kStep[m_pass];
-        while (m_row >= m_height && m_pass < 3) {
-            ++m_pass;
-            m_row = kStart[m_pass];
+        row_ += kStep[pass_];
+        while (row_ >= height_ && pass_ < 3) {
+            ++pass_;
+            row_ = kStart[pass_];
         }
-        if (m_row >= m_height)
-            m_done = true;
+        if (row_ >= height_)
+            done_ = true;
     }
 
-    uint8_t* m_pixels;
-    int m_width;
-    int m_height;
-    bool m_interlaced;
-    int m_row = 0;
-    int m_col = 0;
-    int m_pass = 0;
-    int m_rowsDone = 0;
-    bool m_done = false;
+    uint8_t* pixels_;
+    int width_;
+    int height_;
+    bool interlaced_;
+    int row_ = 0;
+    int col_ = 0;
+    int pass_ = 0;
+    int rowsDone_ = 0;
+    bool done_ = false;
 };
 
 class LZWState {
 public:
     LZWState(QIODevice& stream, int minCodeSize, const TLZWDecoder::WarningHandler& warn)
-        : m_stream(stream), m_warn(warn), m_minCodeSize(minCodeSize), m_clear(1 << minCodeSize), m_endCode(m_clear + 1)
+        : stream_(stream), warn_(warn), minCodeSize_(minCodeSize), clear_(1 << minCodeSize), endCode_(clear_ + 1)
     {
         ResetTable();
     }
 
     // Decodes the next string onto the stack; answers its length, or kEnd.
     int NextString();
-    const uint8_t* StackTop() const { return m_stack + m_sp - 1; }
-    void Pop(int count) { m_sp -= count; }
-    int StackSize() const { return m_sp; }
+    const uint8_t* StackTop() const { return stack_ + sp_ - 1; }
+    void Pop(int count) { sp_ -= count; }
+    int StackSize() const { return sp_; }
 
     int ReadCode();
     void SkipRemainingBlocks();
@@ -102,143 +102,143 @@ private:
     void ResetTable();
     void Warn(GIFMessage message)
     {
-        if (m_warn)
-            m_warn(message);
+        if (warn_)
+            warn_(message);
     }
 
-    QIODevice& m_stream;
-    const TLZWDecoder::WarningHandler& m_warn;
-    const int m_minCodeSize;
-    const int m_clear;
-    const int m_endCode;
-    int m_codeSize = 0;
-    int m_nextFree = 0;
-    int m_limit = 0;
-    int m_first = 0;
-    int m_old = 0;
+    QIODevice& stream_;
+    const TLZWDecoder::WarningHandler& warn_;
+    const int minCodeSize_;
+    const int clear_;
+    const int endCode_;
+    int codeSize_ = 0;
+    int nextFree_ = 0;
+    int limit_ = 0;
+    int first_ = 0;
+    int old_ = 0;
     // A stream that does not begin with a clear code still has a defined
     // first code: the first code read acts as the one after a clear.
-    bool m_haveOld = false;
+    bool haveOld_ = false;
 
-    uint16_t m_prefix[kTableSize];
-    uint8_t m_suffix[kTableSize];
-    uint8_t m_stack[kStackLimit + 4];
-    int m_sp = 0;
+    uint16_t prefix_[kTableSize];
+    uint8_t suffix_[kTableSize];
+    uint8_t stack_[kStackLimit + 4];
+    int sp_ = 0;
 
-    uint8_t m_block[256];
-    int m_blockPos = 0;
-    int m_blockLen = 0;
-    uint32_t m_bits = 0;
-    int m_bitCount = 0;
-    bool m_endOfData = false;
+    uint8_t block_[256];
+    int blockPos_ = 0;
+    int blockLen_ = 0;
+    uint32_t bits_ = 0;
+    int bitCount_ = 0;
+    bool endOfData_ = false;
 };
 
 void LZWState::ResetTable()
 {
-    for (int i = 0; i < m_clear; ++i) {
-        m_prefix[i] = 0;
-        m_suffix[i] = static_cast<uint8_t>(i);
+    for (int i = 0; i < clear_; ++i) {
+        prefix_[i] = 0;
+        suffix_[i] = static_cast<uint8_t>(i);
     }
-    std::fill(m_prefix + m_clear, m_prefix + kTableSize, 0);
-    std::fill(m_suffix + m_clear, m_suffix + kTableSize, 0);
-    m_codeSize = m_minCodeSize + 1;
-    m_limit = 2 * m_clear;
-    m_nextFree = m_clear + 2;
-    m_sp = 0;
+    std::fill(prefix_ + clear_, prefix_ + kTableSize, 0);
+    std::fill(suffix_ + clear_, suffix_ + kTableSize, 0);
+    codeSize_ = minCodeSize_ + 1;
+    limit_ = 2 * clear_;
+    nextFree_ = clear_ + 2;
+    sp_ = 0;
 }
 
 int LZWState::ReadCode()
 {
-    while (m_bitCount < m_codeSize) {
-        if (m_blockPos < m_blockLen) {
-            m_bits |= static_cast<uint32_t>(m_block[m_blockPos++]) << m_bitCount;
-            m_bitCount += 8;
+    while (bitCount_ < codeSize_) {
+        if (blockPos_ < blockLen_) {
+            bits_ |= static_cast<uint32_t>(block_[blockPos_++]) << bitCount_;
+            bitCount_ += 8;
             continue;
         }
-        if (m_endOfData) {
-            if (m_bitCount == 0)
+        if (endOfData_) {
+            if (bitCount_ == 0)
                 Warn(GIFMessage::BitBufferUnderrun);
             return kEnd;
         }
-        const int length = gifio::ReadByte(m_stream);
+        const int length = gifio::ReadByte(stream_);
         if (length < 0)
             return kEnd;
         if (length == 0) {
-            m_endOfData = true;
+            endOfData_ = true;
             continue;
         }
-        const qint64 got = m_stream.read(reinterpret_cast<char*>(m_block), length);
-        m_blockPos = 0;
-        m_blockLen = static_cast<int>(std::max<qint64>(got, 0));
+        const qint64 got = stream_.read(reinterpret_cast<char*>(block_), length);
+        blockPos_ = 0;
+        blockLen_ = static_cast<int>(std::max<qint64>(got, 0));
         if (got < length) {
             Warn(GIFMessage::PrematureEnd);
-            if (m_blockLen == 0)
+            if (blockLen_ == 0)
                 return kEnd;
         }
     }
-    const int code = static_cast<int>(m_bits & ((1u << m_codeSize) - 1));
-    m_bits >>= m_codeSize;
-    m_bitCount -= m_codeSize;
+    const int code = static_cast<int>(bits_ & ((1u << codeSize_) - 1));
+    bits_ >>= codeSize_;
+    bitCount_ -= codeSize_;
     return code;
 }
 
 void LZWState::SkipRemainingBlocks()
 {
-    if (m_endOfData)
+    if (endOfData_)
         return;
     for (;;) {
-        const int length = gifio::ReadByte(m_stream);
-        if (length <= 0 || gifio::Skip(m_stream, length) < length)
+        const int length = gifio::ReadByte(stream_);
+        if (length <= 0 || gifio::Skip(stream_, length) < length)
             break;
     }
-    m_endOfData = true;
+    endOfData_ = true;
 }
 
 int LZWState::NextString()
 {
     int code = ReadCode();
-    if (code == m_clear) {
+    if (code == clear_) {
         ResetTable();
         do {
             code = ReadCode();
-        } while (code == m_clear);
-        if (code == kEnd || code == m_endCode)
+        } while (code == clear_);
+        if (code == kEnd || code == endCode_)
             return kEnd;
-        m_haveOld = false;
+        haveOld_ = false;
     }
-    if (code == kEnd || code == m_endCode)
+    if (code == kEnd || code == endCode_)
         return kEnd;
-    if (!m_haveOld) {
-        m_first = m_old = code;
-        m_haveOld = true;
-        m_stack[m_sp++] = static_cast<uint8_t>(code);
+    if (!haveOld_) {
+        first_ = old_ = code;
+        haveOld_ = true;
+        stack_[sp_++] = static_cast<uint8_t>(code);
         return 1;
     }
     const int incoming = code;
-    const int base = m_sp;
-    if (code >= m_nextFree) {
-        m_stack[m_sp++] = static_cast<uint8_t>(m_first);
-        code = m_old;
+    const int base = sp_;
+    if (code >= nextFree_) {
+        stack_[sp_++] = static_cast<uint8_t>(first_);
+        code = old_;
     }
-    while (code >= m_clear) {
-        if (m_prefix[code] == code || m_sp - base >= kStackLimit)
+    while (code >= clear_) {
+        if (prefix_[code] == code || sp_ - base >= kStackLimit)
             RaiseGIFError(GIFMessage::CircularTableEntry);
-        m_stack[m_sp++] = m_suffix[code];
-        code = m_prefix[code];
+        stack_[sp_++] = suffix_[code];
+        code = prefix_[code];
     }
-    m_first = code;
-    m_stack[m_sp++] = static_cast<uint8_t>(m_first);
-    if (m_nextFree < kTableSize) {
-        m_prefix[m_nextFree] = static_cast<uint16_t>(m_old);
-        m_suffix[m_nextFree] = static_cast<uint8_t>(m_first);
-        ++m_nextFree;
-        if (m_nextFree >= m_limit && m_limit < kTableSize) {
-            m_limit *= 2;
-            ++m_codeSize;
+    first_ = code;
+    stack_[sp_++] = static_cast<uint8_t>(first_);
+    if (nextFree_ < kTableSize) {
+        prefix_[nextFree_] = static_cast<uint16_t>(old_);
+        suffix_[nextFree_] = static_cast<uint8_t>(first_);
+        ++nextFree_;
+        if (nextFree_ >= limit_ && limit_ < kTableSize) {
+            limit_ *= 2;
+            ++codeSize_;
         }
     }
-    m_old = incoming;
-    return m_sp - base;
+    old_ = incoming;
+    return sp_ - base;
 }
 
 }  // namespace

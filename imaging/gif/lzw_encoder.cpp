@@ -13,7 +13,7 @@ constexpr int kMaxCodeSize = 12;
 
 void THashTable::Clear()
 {
-    std::fill(m_slots.begin(), m_slots.end(), kEmpty);
+    std::fill(slots_.begin(), slots_.end(), kEmpty);
 }
 
 int THashTable::Lookup(uint32_t key, int* slot) const
@@ -22,7 +22,7 @@ int THashTable::Lookup(uint32_t key, int* slot) const
     // The probe steps through s * 2^k, a cycle of only 4004 slots; a bound
     // keeps a crowded cycle from looping for ever.
     for (int probes = 0; probes < kSize; ++probes) {
-        const uint32_t value = m_slots[s];
+        const uint32_t value = slots_[s];
         if (value >= 0xFFFFF000u) {
             *slot = s;
             return -1;
@@ -40,44 +40,44 @@ int THashTable::Lookup(uint32_t key, int* slot) const
 void TLZWEncoder::EmitCode(int code)
 {
     TGIFEncoder::EmitCode(code);
-    if (m_clearFlag) {
-        m_codeSize = m_initialCodeSize;
-        m_highestCode = (1 << m_codeSize) - 1;
-        m_clearFlag = false;
-    } else if (m_nextFree > m_highestCode) {
-        ++m_codeSize;
-        m_highestCode = m_codeSize == kMaxCodeSize ? 4096 : (1 << m_codeSize) - 1;
+    if (clearFlag_) {
+        codeSize_ = initialCodeSize_;
+        highestCode_ = (1 << codeSize_) - 1;
+        clearFlag_ = false;
+    } else if (nextFree_ > highestCode_) {
+        ++codeSize_;
+        highestCode_ = codeSize_ == kMaxCodeSize ? 4096 : (1 << codeSize_) - 1;
     }
 }
 
 void TLZWEncoder::ClearTable()
 {
-    m_clearFlag = true;
-    EmitCode(m_clearCode);
-    m_table.Clear();
-    m_nextFree = m_baseCode;
+    clearFlag_ = true;
+    EmitCode(clearCode_);
+    table_.Clear();
+    nextFree_ = baseCode_;
 }
 
 void TLZWEncoder::ScanPixels()
 {
-    m_nextFree = m_baseCode;
+    nextFree_ = baseCode_;
     ClearTable();
     int prefix = NextPixel();
     while (PixelsLeft()) {
         const int pixel = NextPixel();
         const uint32_t key = static_cast<uint32_t>(prefix) << 8 | static_cast<uint32_t>(pixel);
         int slot;
-        const int code = m_table.Lookup(key, &slot);
+        const int code = table_.Lookup(key, &slot);
         if (code >= 0) {
             prefix = code;
             continue;
         }
         EmitCode(prefix);
         prefix = pixel;
-        if (m_nextFree > kLastCode || slot < 0)
+        if (nextFree_ > kLastCode || slot < 0)
             ClearTable();
         else
-            m_table.Insert(slot, key, m_nextFree++);
+            table_.Insert(slot, key, nextFree_++);
     }
     EmitCode(prefix);
 }

@@ -14,15 +14,15 @@ public:
     static constexpr int kSize = 8009;
     static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
 
-    THashTable() : m_slots(kSize, kEmpty) {}
+    THashTable() : slots_(kSize, kEmpty) {}
     void Clear();
     // The code stored for key, or -1; then *slot is where key belongs, or -1
     // when its probe sequence holds no free slot.
     int Lookup(uint32_t key, int* slot) const;
-    void Insert(int slot, uint32_t key, int code) { m_slots[slot] = key << 12 | static_cast<uint32_t>(code); }
+    void Insert(int slot, uint32_t key, int code) { slots_[slot] = key << 12 | static_cast<uint32_t>(code); }
 
 private:
-    std::vector<uint32_t> m_slots;
+    std::vector<uint32_t> slots_;
 };
 
 class TLZWEncoder : public TGIFEncoder {
@@ -32,8 +32,8 @@ protected:
     void ScanPixels() override;
 
 private:
-    THashTable m_table;
-    int m_nextFree = 0;
+    THashTable table_;
+    int nextFree_ = 0;
 };
 
 }  // namespace morvel::gifcodec

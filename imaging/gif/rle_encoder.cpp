@@ -43,93 +43,93 @@ int64_t TRLEEncoder::Cost(int64_t count, int64_t maxRun)
 
 void TRLEEncoder::ClearTable()
 {
-    m_bumpPoint = m_bumpPointInit;
-    m_clearPoint = m_clearPointInit;
-    m_outCount = 0;
-    m_runTableLength = 0;
+    bumpPoint_ = bumpPointInit_;
+    clearPoint_ = clearPointInit_;
+    outCount_ = 0;
+    runTableLength_ = 0;
     TGIFEncoder::ClearTable();
-    m_codeSize = m_initialCodeSize;
+    codeSize_ = initialCodeSize_;
 }
 
 void TRLEEncoder::OutputPlain(int code)
 {
-    m_clearFlag = false;
+    clearFlag_ = false;
     EmitCode(code);
-    ++m_outCount;
-    if (m_outCount >= m_bumpPoint) {
-        m_bumpPoint += 1 << m_codeSize;
-        ++m_codeSize;
+    ++outCount_;
+    if (outCount_ >= bumpPoint_) {
+        bumpPoint_ += 1 << codeSize_;
+        ++codeSize_;
     }
-    if (m_outCount >= m_clearPoint)
+    if (outCount_ >= clearPoint_)
         ClearTable();
 }
 
 void TRLEEncoder::RestoreClearPoint()
 {
-    m_clearPoint = m_clearPointInit;
-    if (m_outCount >= m_clearPoint)
+    clearPoint_ = clearPointInit_;
+    if (outCount_ >= clearPoint_)
         ClearTable();
 }
 
 void TRLEEncoder::FlushFromClear(int64_t count)
 {
-    m_clearPoint = m_tableCodes;
-    m_runTablePixel = m_runPixel;
+    clearPoint_ = tableCodes_;
+    runTablePixel_ = runPixel_;
     int64_t step = 1;
     while (count > 0) {
         if (step == 1) {
-            m_runTableLength = 1;
-            OutputPlain(m_runPixel);
+            runTableLength_ = 1;
+            OutputPlain(runPixel_);
             --count;
         } else if (count >= step) {
-            m_runTableLength = static_cast<int>(step);
-            OutputPlain(m_baseCode + static_cast<int>(step) - 2);
+            runTableLength_ = static_cast<int>(step);
+            OutputPlain(baseCode_ + static_cast<int>(step) - 2);
             count -= step;
         } else {
-            ++m_runTableLength;
-            OutputPlain(count == 1 ? m_runPixel : m_baseCode + static_cast<int>(count) - 2);
+            ++runTableLength_;
+            OutputPlain(count == 1 ? runPixel_ : baseCode_ + static_cast<int>(count) - 2);
             count = 0;
         }
-        step = m_outCount == 0 ? 1 : step + 1;
+        step = outCount_ == 0 ? 1 : step + 1;
     }
     RestoreClearPoint();
 }
 
 void TRLEEncoder::FlushClearOrRepeat(int64_t count)
 {
-    if (Cost(count, m_tableCodes) + 1 < count) {
+    if (Cost(count, tableCodes_) + 1 < count) {
         ClearTable();
         FlushFromClear(count);
         return;
     }
     for (; count > 0; --count)
-        OutputPlain(m_runPixel);
+        OutputPlain(runPixel_);
 }
 
 void TRLEEncoder::FlushWithTable(int64_t count)
 {
-    const int64_t length = m_runTableLength;
+    const int64_t length = runTableLength_;
     int64_t repeats = count / length;
     int64_t leftover = count % length;
     int64_t leftoverCost = leftover > 0 ? 1 : 0;
-    if (m_outCount + repeats + leftoverCost > m_tableCodes) {
-        repeats = m_tableCodes - m_outCount;
+    if (outCount_ + repeats + leftoverCost > tableCodes_) {
+        repeats = tableCodes_ - outCount_;
         leftover = count - length * repeats;
-        leftoverCost = Cost(leftover, m_tableCodes) + 1;
+        leftoverCost = Cost(leftover, tableCodes_) + 1;
     }
-    if (Cost(count, m_tableCodes) + 1 < repeats + leftoverCost) {
+    if (Cost(count, tableCodes_) + 1 < repeats + leftoverCost) {
         ClearTable();
         FlushFromClear(count);
         return;
     }
-    m_clearPoint = m_tableCodes;
+    clearPoint_ = tableCodes_;
     for (; repeats > 0; --repeats)
-        OutputPlain(m_baseCode + static_cast<int>(length) - 2);
+        OutputPlain(baseCode_ + static_cast<int>(length) - 2);
     if (leftover > 0) {
-        if (m_clearFlag)
+        if (clearFlag_)
             FlushFromClear(leftover);
         else
-            OutputPlain(leftover == 1 ? m_runPixel : m_baseCode + static_cast<int>(leftover) - 2);
+            OutputPlain(leftover == 1 ? runPixel_ : baseCode_ + static_cast<int>(leftover) - 2);
     }
     RestoreClearPoint();
 }
@@ -137,10 +137,10 @@ void TRLEEncoder::FlushWithTable(int64_t count)
 void TRLEEncoder::Flush(int64_t count)
 {
     if (count == 1)
-        OutputPlain(m_runPixel);
-    else if (m_clearFlag)
+        OutputPlain(runPixel_);
+    else if (clearFlag_)
         FlushFromClear(count);
-    else if (m_runTableLength > 1 && m_runTablePixel == m_runPixel)
+    else if (runTableLength_ > 1 && runTablePixel_ == runPixel_)
         FlushWithTable(count);
     else
         FlushClearOrRepeat(count);
@@ -148,23 +148,23 @@ void TRLEEncoder::Flush(int64_t count)
 
 void TRLEEncoder::ScanPixels()
 {
-    m_bumpPointInit = m_clearCode - 1;
-    m_clearPointInit = m_bitsPerPixel > 3 ? m_clearCode - 2 : 9;
-    m_tableCodes = 4095 - m_baseCode;
-    m_runTablePixel = -1;
+    bumpPointInit_ = clearCode_ - 1;
+    clearPointInit_ = bitsPerPixel_ > 3 ? clearCode_ - 2 : 9;
+    tableCodes_ = 4095 - baseCode_;
+    runTablePixel_ = -1;
     ClearTable();
-    m_runPixel = -1;
+    runPixel_ = -1;
     int64_t run = 0;
     while (PixelsLeft()) {
         const int pixel = NextPixel();
-        if (run > 0 && pixel != m_runPixel) {
+        if (run > 0 && pixel != runPixel_) {
             Flush(run);
             run = 0;
         }
-        if (pixel == m_runPixel) {
+        if (pixel == runPixel_) {
             ++run;
         } else {
-            m_runPixel = pixel;
+            runPixel_ = pixel;
             run = 1;
         }
     }

@@ -25,15 +25,15 @@ private:
     void FlushWithTable(int64_t count);
     void RestoreClearPoint();
 
-    int m_runPixel = -1;
-    int m_outCount = 0;
-    int m_bumpPoint = 0;
-    int m_bumpPointInit = 0;
-    int m_clearPoint = 0;
-    int m_clearPointInit = 0;
-    int m_runTableLength = 0;
-    int m_runTablePixel = -1;
-    int m_tableCodes = 0;
+    int runPixel_ = -1;
+    int outCount_ = 0;
+    int bumpPoint_ = 0;
+    int bumpPointInit_ = 0;
+    int clearPoint_ = 0;
+    int clearPointInit_ = 0;
+    int runTableLength_ = 0;
+    int runTablePixel_ = -1;
+    int tableCodes_ = 0;
 };
 
 }  // namespace morvel::gifcodec

@@ -33,20 +33,20 @@ std::vector<LzwCode> EncodeRootCodes(const std::vector<uint8_t>& pixels, int min
 
 GifBuilder::GifBuilder(int width, int height, std::vector<QRgb> globalTable, std::string signature)
 {
-    FBytes.assign(signature.begin(), signature.end());
+    bytes_.assign(signature.begin(), signature.end());
     Word(width);
     Word(height);
-    FBytes.push_back(globalTable.empty() ? 0 : uint8_t(0x80 | 0x70 | (TableBits(globalTable.size()) - 1)));
-    FBytes.push_back(0);
-    FBytes.push_back(0);
+    bytes_.push_back(globalTable.empty() ? 0 : uint8_t(0x80 | 0x70 | (TableBits(globalTable.size()) - 1)));
+    bytes_.push_back(0);
+    bytes_.push_back(0);
     if (!globalTable.empty())
         Table(globalTable);
 }
 
 void GifBuilder::Word(int value)
 {
-    FBytes.push_back(uint8_t(value & 0xFF));
-    FBytes.push_back(uint8_t(value >> 8 & 0xFF));
+    bytes_.push_back(uint8_t(value & 0xFF));
+    bytes_.push_back(uint8_t(value >> 8 & 0xFF));
 }
 
 void GifBuilder::Table(const std::vector<QRgb>& table)
@@ -54,9 +54,9 @@ void GifBuilder::Table(const std::vector<QRgb>& table)
     const size_t entries = size_t(1) << TableBits(table.size());
     for (size_t i = 0; i < entries; ++i) {
         const QRgb c = i < table.size() ? table[i] : qRgb(0, 0, 0);
-        FBytes.push_back(uint8_t(qRed(c)));
-        FBytes.push_back(uint8_t(qGreen(c)));
-        FBytes.push_back(uint8_t(qBlue(c)));
+        bytes_.push_back(uint8_t(qRed(c)));
+        bytes_.push_back(uint8_t(qGreen(c)));
+        bytes_.push_back(uint8_t(qBlue(c)));
     }
 }
 
@@ -64,10 +64,10 @@ void GifBuilder::SubBlocks(const std::vector<uint8_t>& data)
 {
     for (size_t i = 0; i < data.size(); i += 255) {
         const size_t n = std::min<size_t>(255, data.size() - i);
-        FBytes.push_back(uint8_t(n));
-        FBytes.insert(FBytes.end(), data.begin() + long(i), data.begin() + long(i + n));
+        bytes_.push_back(uint8_t(n));
+        bytes_.insert(bytes_.end(), data.begin() + long(i), data.begin() + long(i + n));
     }
-    FBytes.push_back(0);
+    bytes_.push_back(0);
 }
 
 GifBuilder& GifBuilder::GraphicControl(int disposal, int delay, int transparentIndex)
@@ -82,13 +82,13 @@ GifBuilder& GifBuilder::Application(const std::string& identifier, const std::st
     const std::vector<std::string>& blocks)
 {
     Raw({0x21, 0xFF, 11});
-    FBytes.insert(FBytes.end(), identifier.begin(), identifier.end());
-    FBytes.insert(FBytes.end(), code.begin(), code.end());
+    bytes_.insert(bytes_.end(), identifier.begin(), identifier.end());
+    bytes_.insert(bytes_.end(), code.begin(), code.end());
     for (const std::string& block : blocks) {
-        FBytes.push_back(uint8_t(block.size()));
-        FBytes.insert(FBytes.end(), block.begin(), block.end());
+        bytes_.push_back(uint8_t(block.size()));
+        bytes_.insert(bytes_.end(), block.begin(), block.end());
     }
-    FBytes.push_back(0);
+    bytes_.push_back(0);
     return *this;
 }
 
@@ -106,13 +106,13 @@ GifBuilder& GifBuilder::Comment(const std::string& text)
 
 GifBuilder& GifBuilder::Raw(const std::vector<uint8_t>& bytes)
 {
-    FBytes.insert(FBytes.end(), bytes.begin(), bytes.end());
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
     return *this;
 }
 
 GifBuilder& GifBuilder::Frame(const FrameSpec& frame)
 {
-    FBytes.push_back(',');
+    bytes_.push_back(',');
     Word(frame.Left);
     Word(frame.Top);
     Word(frame.Width);
@@ -120,10 +120,10 @@ GifBuilder& GifBuilder::Frame(const FrameSpec& frame)
     uint8_t packed = frame.Interlaced ? 0x40 : 0;
     if (!frame.LocalTable.empty())
         packed |= uint8_t(0x80 | (TableBits(frame.LocalTable.size()) - 1));
-    FBytes.push_back(packed);
+    bytes_.push_back(packed);
     if (!frame.LocalTable.empty())
         Table(frame.LocalTable);
-    FBytes.push_back(uint8_t(frame.MinCodeSize));
+    bytes_.push_back(uint8_t(frame.MinCodeSize));
     const std::vector<LzwCode> codes
         = frame.Codes.empty() ? EncodeRootCodes(frame.Pixels, frame.MinCodeSize) : frame.Codes;
     std::vector<uint8_t> data;
@@ -146,7 +146,7 @@ GifBuilder& GifBuilder::Frame(const FrameSpec& frame)
 
 std::vector<uint8_t> GifBuilder::Finish(bool trailer) const
 {
-    std::vector<uint8_t> bytes = FBytes;
+    std::vector<uint8_t> bytes = bytes_;
     if (trailer)
         bytes.push_back(';');
     return bytes;

@@ -47,7 +47,7 @@ private:
     void Table(const std::vector<QRgb>& table);
     void SubBlocks(const std::vector<uint8_t>& data);
 
-    std::vector<uint8_t> FBytes;
+    std::vector<uint8_t> bytes_;
 };
 
 // A table of 2^n entries (n >= 1) holding the colours given, black after.

@@ -10,17 +10,17 @@ namespace {
 
 class TFakeControl : public TFormControlObj {
 public:
-    TFakeControl(TFormControlKind kind, int width, int height) : FKind(kind), FWidth(width), FHeight(height)
+    TFakeControl(TFormControlKind kind, int width, int height) : kind_(kind), width_(width), height_(height)
     {
         OnBaseline = kind == fcCheckBox || kind == fcRadio;
     }
-    TFormControlKind Kind() const override { return FKind; }
+    TFormControlKind Kind() const override { return kind_; }
     QWidget* GetControl() override { return nullptr; }
     void ResetToValue() override {}
     bool GetSubmission(int, std::string&) override { return false; }
     void SizeControl() override { ++Sized; }
-    int Width() const override { return FWidth; }
-    int Height() const override { return FHeight; }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
     void ShowAt(int x, int y) override
     {
         Visible = true;
@@ -38,9 +38,9 @@ public:
     TColor PanelColor = 0;
 
 private:
-    TFormControlKind FKind;
-    int FWidth;
-    int FHeight;
+    TFormControlKind kind_;
+    int width_;
+    int height_;
 };
 
 struct TControlPage {

@@ -42,8 +42,8 @@ protected:
     }
     TImageObj* AddGif(const std::string& name, int frames, bool active = false)
     {
-        FStreams.push_back(std::make_unique<TMemoryStream>(MakeGif(frames)));
-        Test.Host.Images[name] = FStreams.back().get();
+        streams_.push_back(std::make_unique<TMemoryStream>(MakeGif(frames)));
+        Test.Host.Images[name] = streams_.back().get();
         auto section = Test.Section();
         TImageObj* image = section->AddImage(
             active ? MakeAttributes({{SrcSy, name}, {ActiveSy, ""}}) : MakeAttributes({{SrcSy, name}}), false, 0);
@@ -54,7 +54,7 @@ protected:
     TTestDocument Test;
 
 private:
-    std::vector<std::unique_ptr<TMemoryStream>> FStreams;
+    std::vector<std::unique_ptr<TMemoryStream>> streams_;
 };
 
 TEST_F(GifLayout, StillGifBecomesABitmap)

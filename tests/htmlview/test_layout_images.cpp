@@ -23,8 +23,8 @@ protected:
     // A picture the host hands out under the name.
     void Offer(const std::string& name, int width, int height)
     {
-        FStreams.push_back(std::make_unique<TMemoryStream>(MakeBmp(width, height)));
-        Test.Host.Images[name] = FStreams.back().get();
+        streams_.push_back(std::make_unique<TMemoryStream>(MakeBmp(width, height)));
+        Test.Host.Images[name] = streams_.back().get();
     }
     // A section holding an image, then the text.
     TImageObj* AddParagraph(std::initializer_list<std::pair<TAttrSymbol, std::string>> attributes,
@@ -52,7 +52,7 @@ protected:
     std::vector<TSection*> Sections;
 
 private:
-    std::vector<std::unique_ptr<TMemoryStream>> FStreams;
+    std::vector<std::unique_ptr<TMemoryStream>> streams_;
 };
 
 std::string Words(int count)

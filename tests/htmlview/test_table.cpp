@@ -20,52 +20,52 @@ namespace {
 class TTableBuilder {
 public:
     TTableBuilder(TSectionList& document, const TAttributeList& attributes, TCell* master = nullptr)
-        : FDocument(document)
-        , FMaster(master != nullptr ? master : &document)
-        , FTable(std::make_unique<ThtmlTable>(&document, 0, FMaster, 1, attributes))
+        : document_(document)
+        , master_(master != nullptr ? master : &document)
+        , table_(std::make_unique<ThtmlTable>(&document, 0, master_, 1, attributes))
     {
     }
 
     TTableBuilder& Row(const TAttributeList& attributes = TAttributeList())
     {
         EndRow();
-        FRow = std::make_unique<TCellList>(attributes);
+        row_ = std::make_unique<TCellList>(attributes);
         return *this;
     }
     // A cell holding one section per line of text.
     TCellObj* Cell(std::initializer_list<std::string> lines, const TAttributeList& attributes = TAttributeList(),
         int vAlign = vaTop)
     {
-        if (!FRow)
+        if (!row_)
             Row();
-        auto cell = std::make_unique<TCellObj>(&FDocument, attributes, vAlign);
+        auto cell = std::make_unique<TCellObj>(&document_, attributes, vAlign);
         for (const std::string& line : lines)
-            AddText(*cell->Cell(), FDocument, line);
+            AddText(*cell->Cell(), document_, line);
         TCellObj* made = cell.get();
-        FRow->Add(std::move(cell));
+        row_->Add(std::move(cell));
         return made;
     }
-    ThtmlTable* Table() const { return FTable.get(); }
+    ThtmlTable* Table() const { return table_.get(); }
     // Adds the table to the cell it was made for.
     ThtmlTable* Finish()
     {
         EndRow();
-        ThtmlTable* table = FTable.get();
-        FMaster->AddSection(std::move(FTable));
+        ThtmlTable* table = table_.get();
+        master_->AddSection(std::move(table_));
         return table;
     }
 
 private:
     void EndRow()
     {
-        if (FRow)
-            FTable->AddRow(std::move(FRow));
+        if (row_)
+            table_->AddRow(std::move(row_));
     }
 
-    TSectionList& FDocument;
-    TCell* FMaster;
-    std::unique_ptr<ThtmlTable> FTable;
-    std::unique_ptr<TCellList> FRow;
+    TSectionList& document_;
+    TCell* master_;
+    std::unique_ptr<ThtmlTable> table_;
+    std::unique_ptr<TCellList> row_;
 };
 
 int LayOut(TSectionList& document, int width)

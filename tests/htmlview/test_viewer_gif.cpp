@@ -84,13 +84,13 @@ class FakeClock {
 public:
     FakeClock()
     {
-        SetViewerClock([this] { return FNow; });
+        SetViewerClock([this] { return now_; });
     }
     ~FakeClock() { SetViewerClock({}); }
-    void Set(uint32_t now) { FNow = now; }
+    void Set(uint32_t now) { now_ = now; }
 
 private:
-    uint32_t FNow = 1000;
+    uint32_t now_ = 1000;
 };
 
 struct CorpusCase {

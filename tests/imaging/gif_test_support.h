@@ -19,20 +19,20 @@ class CodePacker {
 public:
     void Put(int code, int width)
     {
-        m_bits |= static_cast<uint64_t>(code) << m_count;
-        m_count += width;
-        while (m_count >= 8) {
-            m_bytes.push_back(static_cast<char>(m_bits & 0xFF));
-            m_bits >>= 8;
-            m_count -= 8;
+        bits_ |= static_cast<uint64_t>(code) << count_;
+        count_ += width;
+        while (count_ >= 8) {
+            bytes_.push_back(static_cast<char>(bits_ & 0xFF));
+            bits_ >>= 8;
+            count_ -= 8;
         }
     }
     // The image data: minimum code size, sub-blocks of blockSize, terminator.
     QByteArray ImageData(int minCodeSize, int blockSize = 255, bool terminate = true)
     {
-        QByteArray bytes = m_bytes;
-        if (m_count > 0)
-            bytes.push_back(static_cast<char>(m_bits & 0xFF));
+        QByteArray bytes = bytes_;
+        if (count_ > 0)
+            bytes.push_back(static_cast<char>(bits_ & 0xFF));
         QByteArray out;
         out.push_back(static_cast<char>(minCodeSize));
         for (qsizetype pos = 0; pos < bytes.size(); pos += blockSize) {
@@ -46,9 +46,9 @@ public:
     }
 
 private:
-    QByteArray m_bytes;
-    uint64_t m_bits = 0;
-    int m_count = 0;
+    QByteArray bytes_;
+    uint64_t bits_ = 0;
+    int count_ = 0;
 };
 
 // Reads the codes of image data back, widening as a decoder's table grows.

@@ -15,7 +15,7 @@ namespace {
 // Time passes only when the painter waits.
 class FakeClock : public TGIFPainterClock {
 public:
-    uint32_t Now() override { return m_now; }
+    uint32_t Now() override { return now_; }
     bool WaitForEvent(TGIFPainterEvent& event, int ms) override
     {
         if (ms < 0)
@@ -26,20 +26,20 @@ public:
     void Sleep(int ms) override { Record(ms); }
     std::vector<int> Waits()
     {
-        QMutexLocker lock(&m_lock);
-        return m_waits;
+        QMutexLocker lock(&lock_);
+        return waits_;
     }
 
 private:
     void Record(int ms)
     {
-        QMutexLocker lock(&m_lock);
-        m_waits.push_back(ms);
-        m_now += static_cast<uint32_t>(ms);
+        QMutexLocker lock(&lock_);
+        waits_.push_back(ms);
+        now_ += static_cast<uint32_t>(ms);
     }
-    std::atomic<uint32_t> m_now{5000};
-    QMutex m_lock;
-    std::vector<int> m_waits;
+    std::atomic<uint32_t> now_{5000};
+    QMutex lock_;
+    std::vector<int> waits_;
 };
 
 struct FrameShape {
