@@ -118,7 +118,7 @@ TEncryptDialog::TEncryptDialog(QWidget* parent) : QDialog(parent)
 }
 
 std::optional<TEncryptRequest> TEncryptDialog::Execute(bool encrypt, const std::string& cipherName,
-                                                      const std::string& hashName)
+                                                       const std::string& hashName)
 {
     Decrypting = !encrypt;
     if (!encrypt)
@@ -135,7 +135,8 @@ std::optional<TEncryptRequest> TEncryptDialog::Execute(bool encrypt, const std::
 
     std::optional<TEncryptRequest> request;
     if (RunModal(*this) == QDialog::Accepted)
-        request = TEncryptRequest{MFileExplorer1->SelectedFilenames(), FromQtFileName(Edt_Dir->text()),
+        request = TEncryptRequest{MFileExplorer1->SelectedFilenames(),
+                                  FromQtFileName(Edt_Dir->text()),
                                   {CB_HashAlgo->currentText().toStdString(), CB_CipherAlgo->currentText().toStdString(),
                                    TypedPassword(*Edt_Pwd)}};
     // The password does not stay in the dialog for the next job to find

@@ -122,16 +122,15 @@ TTransferResult copyFile(const std::string& source, const std::string& target, b
     }
     // The copy keeps the source's permissions and modification time.
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    if (::fchmod(out.get(), info.st_mode & 07777) != 0 || ::futimens(out.get(), times) != 0 ||
-        ::fsync(out.get()) != 0)
+    if (::fchmod(out.get(), info.st_mode & 07777) != 0 || ::futimens(out.get(), times) != 0 || ::fsync(out.get()) != 0)
         return abandon(errno);
     if (::close(out.release()) != 0) {
         const int code = errno;
         ::unlink(temp.c_str());
         return failure(code);
     }
-    const int renamed = replace ? (::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno)
-                                : renameNoReplace(temp, target);
+    const int renamed =
+        replace ? (::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno) : renameNoReplace(temp, target);
     if (renamed != 0) {
         ::unlink(temp.c_str());
         return failure(renamed);
@@ -158,8 +157,7 @@ bool SameFile(const std::string& a, const std::string& b)
            first.st_ino == second.st_ino;
 }
 
-TTransferResult TransferFile(const std::string& source, const std::string& target, TTransferMode mode,
-                             bool replace)
+TTransferResult TransferFile(const std::string& source, const std::string& target, TTransferMode mode, bool replace)
 {
     if (target.empty())
         return failure(ENOENT);
@@ -170,8 +168,8 @@ TTransferResult TransferFile(const std::string& source, const std::string& targe
     if (mode == TTransferMode::Copy)
         return copyFile(source, target, replace);
 
-    const int renamed = replace ? (::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno)
-                                : renameNoReplace(source, target);
+    const int renamed =
+        replace ? (::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno) : renameNoReplace(source, target);
     if (renamed == 0)
         return success();
     if (renamed != EXDEV)

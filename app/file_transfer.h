@@ -26,7 +26,6 @@ bool SameFile(const std::string& a, const std::string& b);
 
 // Copies or moves Source to Target. Without Replace an existing Target is
 // never replaced (the call fails with EEXIST).
-TTransferResult TransferFile(const std::string& source, const std::string& target, TTransferMode mode,
-                             bool replace);
+TTransferResult TransferFile(const std::string& source, const std::string& target, TTransferMode mode, bool replace);
 
 } // namespace morvel

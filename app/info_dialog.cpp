@@ -62,7 +62,8 @@ TInfoDlg::TInfoDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("InfoDlg"));
     setWindowTitle(QStringLiteral("Info"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
     setMouseTracking(true);
 

@@ -14,7 +14,8 @@ struct TJobCancelled {};
 
 } // namespace
 
-TJobRunner::TJobRunner(QObject* parent) : QObject(parent) {}
+TJobRunner::TJobRunner(QObject* parent) : QObject(parent)
+{}
 
 TJobRunner::~TJobRunner()
 {

@@ -153,7 +153,9 @@ void TLists_Dlg::transferList(bool move)
         const std::string target = AddPathSeparator(folder) + ExtractFileName(source);
         bool replace = false;
         if (PathExists(target) && !SameFile(source, target)) {
-            if (AskQuestion(this, QStringLiteral("File [") + ToQtFileName(target) + QStringLiteral("] already exists. Overwrite?"),
+            if (AskQuestion(this,
+                            QStringLiteral("File [") + ToQtFileName(target) +
+                                QStringLiteral("] already exists. Overwrite?"),
                             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
                 stayed.push_back(source);
                 continue;

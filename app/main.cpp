@@ -168,9 +168,8 @@ int main(int argc, char** argv)
 
     int ownMacroResult = 0;
     if (ownMacro) {
-        form1->ExecuteOwnMacro(*ownMacro, [&ownMacroResult](const std::string& reply) {
-            ownMacroResult = morvel::PrintDdeReply(reply);
-        });
+        form1->ExecuteOwnMacro(
+            *ownMacro, [&ownMacroResult](const std::string& reply) { ownMacroResult = morvel::PrintDdeReply(reply); });
     }
 
     const int result = app.exec();

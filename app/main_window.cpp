@@ -246,7 +246,8 @@ void TForm1::createMenus()
     connect(image1_, &QWidget::customContextMenuRequested, this, popup);
 
     auto bind = [this](QAction* action, void (TForm1::*handler)()) {
-        connect(action, &QAction::triggered, this, [this, handler] { Guarded(this, [this, handler] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this,
+                [this, handler] { Guarded(this, [this, handler] { (this->*handler)(); }); });
     };
     bind(open1_, &TForm1::Open1Click);
     bind(encrypt1_, &TForm1::Encrypt1Click);

@@ -43,11 +43,10 @@ void TForm1::setBusy(bool busy)
 
 TReplaceAnswer TForm1::askReplace(const std::string& target)
 {
-    const QMessageBox::StandardButton answer =
-        AskQuestion(this, QStringLiteral("File [") + ToQtFileName(target) + QStringLiteral("] already exists. Overwrite?"),
-                    QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll |
-                        QMessageBox::Cancel,
-                    QMessageBox::No); // a wrong password must not overwrite by a hasty Enter
+    const QMessageBox::StandardButton answer = AskQuestion(
+        this, QStringLiteral("File [") + ToQtFileName(target) + QStringLiteral("] already exists. Overwrite?"),
+        QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll | QMessageBox::Cancel,
+        QMessageBox::No); // a wrong password must not overwrite by a hasty Enter
     switch (answer) {
     case QMessageBox::Yes:
         return TReplaceAnswer::Replace;

@@ -127,7 +127,8 @@ void TForm1::createNavigation()
 {
     qApp->installEventFilter(new TKeyPreview(this));
     auto bind = [this](QAction* action, void (TForm1::*handler)()) {
-        connect(action, &QAction::triggered, this, [this, handler] { Guarded(this, [this, handler] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this,
+                [this, handler] { Guarded(this, [this, handler] { (this->*handler)(); }); });
     };
     bind(copy1_, &TForm1::Copy1Click);
     bind(move1_, &TForm1::Move1Click);
@@ -305,7 +306,8 @@ void TForm1::copyOrMoveCurrent(bool move)
             return;
         replace = true;
     }
-    const TTransferResult result = TransferFile(source, target, move ? TTransferMode::Move : TTransferMode::Copy, replace);
+    const TTransferResult result =
+        TransferFile(source, target, move ? TTransferMode::Move : TTransferMode::Copy, replace);
     if (!result.ok) {
         ShowMessage(this, QStringLiteral("Error: ") + QString::fromLocal8Bit(result.message));
         return;

@@ -85,7 +85,8 @@ void TForm1::FormResize()
         request.options = {AutoSize, ZoomInToFit, ZoomOutToFit};
         request.maximized = isMaximized() || isFullScreen();
         const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-        const QSize screenSize = screen ? screen->availableGeometry().size() : QSize(request.formWidth, request.formHeight);
+        const QSize screenSize =
+            screen ? screen->availableGeometry().size() : QSize(request.formWidth, request.formHeight);
         // The real window's own frame counts against the screen as well.
         const QSize decoration = frameGeometry().size() - pictureArea_->size();
         request.screenWidth = screenSize.width() - decoration.width() + margins.width;

@@ -61,8 +61,8 @@ void TForm1::ViewFile(const std::string& name)
 
     currentFile_ = name;
     // Panel 1 is filled by the pane that shows the file, when it has a value.
-    SetStatus(ToQtFileName(currentFile_), QString(), encrypted ? QStringLiteral("crypted") : QStringLiteral("not crypted"),
-              std::nullopt, listPositionText());
+    SetStatus(ToQtFileName(currentFile_), QString(),
+              encrypted ? QStringLiteral("crypted") : QStringLiteral("not crypted"), std::nullopt, listPositionText());
 
     // The plain name tells the pane which reader takes the bytes.
     const std::string plainName = encrypted ? ExtractFileName(MapOutputName(name, "", false)) : ExtractFileName(name);
@@ -70,7 +70,8 @@ void TForm1::ViewFile(const std::string& name)
     if (!IsHtmlName(plainName))
         bytes = encrypted ? viewing_.Decrypt(name, viewing_.Password().view()) : TViewingSession::ReadPlain(name);
 
-    setWindowTitle(QString::fromLatin1(kVersionCaption) + QStringLiteral(" - ") + ToQtFileName(ExtractFileName(currentFile_)));
+    setWindowTitle(QString::fromLatin1(kVersionCaption) + QStringLiteral(" - ") +
+                   ToQtFileName(ExtractFileName(currentFile_)));
 
     if (!IsPdfName(plainName)) {
         pdf1_->hide();

@@ -38,11 +38,14 @@ TForm_Options::TForm_Options(QWidget* parent) : QDialog(parent)
     setWindowFlag(Qt::Tool);
 
     auto* images = new QGroupBox(QStringLiteral("Images"), this);
-    CB_AutoSize = checkBox(QStringLiteral("&AutoSize"), QStringLiteral("fit screen to image size (if possible)"), images);
+    CB_AutoSize =
+        checkBox(QStringLiteral("&AutoSize"), QStringLiteral("fit screen to image size (if possible)"), images);
     CB_StayInFront = checkBox(QStringLiteral("&Stay in front"),
                               QStringLiteral("applications stays in front of other windows"), images);
-    CB_ZoomIn = checkBox(QStringLiteral("&Zoom in to fit screen"), QStringLiteral("enlarge the image to fit screen"), images);
-    CB_ZoomOut = checkBox(QStringLiteral("Zoom o&ut to fit screen "), QStringLiteral("downsize image to fit screen"), images);
+    CB_ZoomIn =
+        checkBox(QStringLiteral("&Zoom in to fit screen"), QStringLiteral("enlarge the image to fit screen"), images);
+    CB_ZoomOut =
+        checkBox(QStringLiteral("Zoom o&ut to fit screen "), QStringLiteral("downsize image to fit screen"), images);
     SE_SlideInterval = spinBox(9999, images);
     CB_ShowName = checkBox(QStringLiteral("Show name"), {}, images);
     CB_ShowNextName = checkBox(QStringLiteral("Show next/previous name"), {}, images);

@@ -18,8 +18,8 @@ struct TViewOptions {
     bool ShowImageName = true;
     bool ShowImageNextName = true;
     bool Clear2RowText = false;
-    int SlideShowWait = 10;   // seconds
-    int AutoScrollTicks = 5;  // seconds
+    int SlideShowWait = 10;  // seconds
+    int AutoScrollTicks = 5; // seconds
     int AutoScrollRows = 1;
 
     bool operator==(const TViewOptions&) const = default;

@@ -33,7 +33,7 @@ public:
     // algorithms named; nothing on Cancel. The typed password does not stay
     // in the box.
     std::optional<TSessionKeys> Execute(const QString& caption, const std::string& cipherName,
-                                          const std::string& hashName);
+                                        const std::string& hashName);
 
     // Shows or hides the algorithm boxes; the state stays with the dialog.
     void SpeedButton1Click();

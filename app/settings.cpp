@@ -185,8 +185,8 @@ bool TSettings::ChooseAlgorithms(THashManager& hash, TCipherManager& cipher, con
     // A damaged file (or one saved under another key) does not decode, or
     // decodes to noise: start as on the first start rather than stop, or run
     // with whatever the noise selects.
-    if (!decoded || !isRegistered(hashName, THash::StaticClass())
-        || !isRegistered(cipherName, TCipher::StaticClass())) {
+    if (!decoded || !isRegistered(hashName, THash::StaticClass()) ||
+        !isRegistered(cipherName, TCipher::StaticClass())) {
         HashSetting.clear();
         CipherSetting.clear();
         hash.SetAlgorithm(kFirstHash);

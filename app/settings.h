@@ -37,10 +37,10 @@ public:
     int AutoScrollTicks = 5; // seconds, 0 = off
     bool ShowImageName = true;
     bool ShowImageNextName = true;
-    int RetainPW = 10;       // seconds, 0 = no lingering
-    std::string WorkDir;     // as read, without a '/' appended
-    int SlideShowWait = 10;  // seconds, 0 = off
-    int Filter = 0;          // row of the resample-filter table, 0..10
+    int RetainPW = 10;         // seconds, 0 = no lingering
+    std::string WorkDir;       // as read, without a '/' appended
+    int SlideShowWait = 10;    // seconds, 0 = off
+    int Filter = 0;            // row of the resample-filter table, 0..10
     std::string HashSetting;   // FKQHDNM7LA1D8
     std::string CipherSetting; // 9GEMXP4ADQMVZ
     std::string SettingsKey;   // KUVXP6KDS7ZIL

@@ -13,7 +13,8 @@ class QWidget;
 namespace morvel {
 
 // Shows Text with Buttons and returns the button chosen.
-using TMessageSink = std::function<QMessageBox::StandardButton(const QString& text, QMessageBox::StandardButtons buttons)>;
+using TMessageSink =
+    std::function<QMessageBox::StandardButton(const QString& text, QMessageBox::StandardButtons buttons)>;
 // Runs a dialog modally and returns its result (QDialog::Accepted ...).
 using TModalRunner = std::function<int(QDialog& dialog)>;
 

@@ -33,10 +33,12 @@ void Code(benchmark::State& state, TCryptClass cls, bool encrypt)
 const bool kRegistered = [] {
     for (const TClassListing& line : ListRegisteredClasses(TCipher::StaticClass(), nullptr, lmDisplayName)) {
         const TCryptClass cls = line.Class;
-        benchmark::RegisterBenchmark(("Encrypt/" + line.Text).c_str(), [cls](benchmark::State& s) { Code(s, cls, true); })
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Decrypt/" + line.Text).c_str(), [cls](benchmark::State& s) { Code(s, cls, false); })
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Encrypt/" + line.Text).c_str(), [cls](benchmark::State& s) {
+            Code(s, cls, true);
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Decrypt/" + line.Text).c_str(), [cls](benchmark::State& s) {
+            Code(s, cls, false);
+        })->Unit(benchmark::kMillisecond);
     }
     return true;
 }();

@@ -29,8 +29,8 @@ using morvel::bench::EnsureApplication;
 const std::string& MegabytePage()
 {
     static const std::string page = [] {
-        QFile file(QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-            + QStringLiteral("/../tests/testdata/html/gifstandard/GIF89a.html"));
+        QFile file(QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
+                   QStringLiteral("/../tests/testdata/html/gifstandard/GIF89a.html"));
         std::string source = file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
         std::string extra = "<table border=1 cellpadding=2>";
         for (int row = 0; row < 20; ++row) {

@@ -65,12 +65,9 @@ void BM_ColorReduction1MP(benchmark::State& state)
         const QImage result = ConvertToPaletteBitmap(src, method, dither);
         benchmark::DoNotOptimize(result.constBits());
     }
-    state.counters["Mpx/s"] = benchmark::Counter(1280.0 * 800 * double(state.iterations()) / 1e6,
-                                                 benchmark::Counter::kIsRate);
+    state.counters["Mpx/s"] =
+        benchmark::Counter(1280.0 * 800 * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ColorReduction1MP)
-    ->ArgsProduct({{6, 7, 8}, {0, 1, 2, 5}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_ColorReduction1MP)->ArgsProduct({{6, 7, 8}, {0, 1, 2, 5}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -41,8 +41,8 @@ constexpr int32_t HighestBit(uint32_t value) noexcept
 // The four bytes of a 32-bit word reversed.
 constexpr uint32_t SwapDword(uint32_t value) noexcept
 {
-    return ((value & 0x000000FFu) << 24) | ((value & 0x0000FF00u) << 8) |
-           ((value & 0x00FF0000u) >> 8) | ((value & 0xFF000000u) >> 24);
+    return ((value & 0x000000FFu) << 24) | ((value & 0x0000FF00u) << 8) | ((value & 0x00FF0000u) >> 8) |
+           ((value & 0xFF000000u) >> 24);
 }
 
 // Loads and stores of a given byte order from unaligned memory, independent of

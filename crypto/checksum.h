@@ -96,13 +96,13 @@ private:
     unsigned shift_; // width - 8
 };
 
-#define MORVEL_CRC_CLASS(ClassName)                                                  \
-    class ClassName : public TChecksum_CRC {                                         \
-        MORVEL_CRYPT_CLASS(ClassName, TChecksum_CRC)                                 \
-                                                                                     \
-    public:                                                                          \
-        static const TCrcParameters& CrcParameters() noexcept;                       \
-        ClassName() noexcept : TChecksum_CRC(CrcParameters()) {}                     \
+#define MORVEL_CRC_CLASS(ClassName)                                                                                    \
+    class ClassName : public TChecksum_CRC {                                                                           \
+        MORVEL_CRYPT_CLASS(ClassName, TChecksum_CRC)                                                                   \
+                                                                                                                       \
+    public:                                                                                                            \
+        static const TCrcParameters& CrcParameters() noexcept;                                                         \
+        ClassName() noexcept : TChecksum_CRC(CrcParameters()) {}                                                       \
     }
 
 MORVEL_CRC_CLASS(TChecksum_CRC10);
@@ -110,8 +110,8 @@ MORVEL_CRC_CLASS(TChecksum_CRC12);
 MORVEL_CRC_CLASS(TChecksum_CRC16);
 MORVEL_CRC_CLASS(TChecksum_CRC16_CCITT);
 MORVEL_CRC_CLASS(TChecksum_CRC16_ZModem);
-MORVEL_CRC_CLASS(TChecksum_CRC24); // the OpenPGP armor checksum
-MORVEL_CRC_CLASS(TChecksum_CRC32); // its own polynomial 0x9DB11213
+MORVEL_CRC_CLASS(TChecksum_CRC24);       // the OpenPGP armor checksum
+MORVEL_CRC_CLASS(TChecksum_CRC32);       // its own polynomial 0x9DB11213
 MORVEL_CRC_CLASS(TChecksum_CRC32_CCITT); // the standard CRC-32
 MORVEL_CRC_CLASS(TChecksum_CRC32_ZModem);
 
@@ -122,8 +122,7 @@ const TCrcParameters* CrcParametersOf(TCryptClass crcClass) noexcept;
 
 // The Value of a fresh instance of ChecksumClass (Protection chained) after
 // Data; 0 when ChecksumClass is not a checksum class.
-uint32_t ChecksumOfBuffer(TCryptClass checksumClass, const void* data, int64_t size,
-                          TProtection* protection = nullptr);
+uint32_t ChecksumOfBuffer(TCryptClass checksumClass, const void* data, int64_t size, TProtection* protection = nullptr);
 uint32_t ChecksumOfBuffer(TCryptClass checksumClass, std::string_view text, TProtection* protection = nullptr);
 
 } // namespace morvel

@@ -189,9 +189,11 @@ void TCipher::RestartChain()
     }
 }
 
-void TCipher::EncryptBlock(void* /*block*/) {}
+void TCipher::EncryptBlock(void* /*block*/)
+{}
 
-void TCipher::DecryptBlock(void* /*block*/) {}
+void TCipher::DecryptBlock(void* /*block*/)
+{}
 
 bool TCipher::EncryptChain(uint8_t* /*data*/, int64_t /*count*/, bool /*cts*/)
 {

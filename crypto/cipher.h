@@ -53,7 +53,10 @@ const TCipherClassInfo* CipherClassInfo(TCryptClass cls) noexcept;
 // QuerySizes of a class: 0, 0, 0 for none or a class that is not a TCipher.
 TCipherSizes QuerySizes(TCryptClass cls) noexcept;
 // The maximum key length of Class in bytes.
-inline int32_t MaxKeyBytes(TCryptClass cls) noexcept { return QuerySizes(cls).KeySize; }
+inline int32_t MaxKeyBytes(TCryptClass cls) noexcept
+{
+    return QuerySizes(cls).KeySize;
+}
 
 class TCipher : public TProtection {
 public:

@@ -191,8 +191,7 @@ private:
 
 EZlibError::EZlibError(std::string_view reason)
     : EProtection(TErrorClass{"EZlibError", kProtectionArea, kZlibMessages}, 1, {reason})
-{
-}
+{}
 
 void TCompress_ZLIB::Create(TProtection* protection)
 {

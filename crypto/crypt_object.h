@@ -51,8 +51,8 @@ struct TClassInfo;
 using TCryptClass = const TClassInfo*;
 
 struct TClassInfo {
-    std::string_view Name;          // the class name, e.g. "TCipher_Blowfish"
-    TCryptClass Parent = nullptr;   // none for TCryptObject
+    std::string_view Name;                // the class name, e.g. "TCipher_Blowfish"
+    TCryptClass Parent = nullptr;         // none for TCryptObject
     TCryptObject* (*Factory)() = nullptr; // default construction; none when abstract
 
     // True for the class itself and every descendant of Base; false for none.
@@ -74,16 +74,19 @@ inline bool ClassInheritsFrom(TCryptClass cls, TCryptClass base) noexcept
     return cls && cls->InheritsFrom(base);
 }
 
-#define MORVEL_CRYPT_CLASS(ThisClass, ParentClass)                                          \
-public:                                                                                     \
-    using Inherited = ParentClass;                                                          \
-    static const ClassInfoType* StaticClass() noexcept                                      \
-    {                                                                                       \
-        static const ClassInfoType info = ClassInfoType::Describe<ThisClass>(#ThisClass);   \
-        return &info;                                                                       \
-    }                                                                                       \
-    ::morvel::TCryptClass ClassType() const noexcept override { return StaticClass(); }     \
-                                                                                            \
+#define MORVEL_CRYPT_CLASS(ThisClass, ParentClass)                                                                     \
+public:                                                                                                                \
+    using Inherited = ParentClass;                                                                                     \
+    static const ClassInfoType* StaticClass() noexcept                                                                 \
+    {                                                                                                                  \
+        static const ClassInfoType info = ClassInfoType::Describe<ThisClass>(#ThisClass);                              \
+        return &info;                                                                                                  \
+    }                                                                                                                  \
+    ::morvel::TCryptClass ClassType() const noexcept override                                                          \
+    {                                                                                                                  \
+        return StaticClass();                                                                                          \
+    }                                                                                                                  \
+                                                                                                                       \
 private:
 
 class TCryptObject {
@@ -132,15 +135,11 @@ public:
     TRef(const TRef& other) noexcept : TRef(other.p_) {}
     TRef(TRef&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    TRef(const TRef<U>& other) noexcept : TRef(other.get())
-    {
-    }
+    requires std::is_convertible_v<U*, T*> TRef(const TRef<U>& other)
+    noexcept : TRef(other.get()) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    TRef(TRef<U>&& other) noexcept : p_(other.detach())
-    {
-    }
+    requires std::is_convertible_v<U*, T*> TRef(TRef<U>&& other)
+    noexcept : p_(other.detach()) {}
     ~TRef()
     {
         if (p_)

@@ -163,8 +163,7 @@ std::string FormatText(std::string_view format, std::span<const TFormatArg> args
 
 ECryptException::ECryptException(uint32_t code, std::initializer_list<TFormatArg> args)
     : ECryptException(TErrorClass{"ECryptException", 0, {}}, code, args)
-{
-}
+{}
 
 ECryptException::ECryptException(const TErrorClass& errorClass, uint32_t code, std::initializer_list<TFormatArg> args)
     : errorCode_(code | errorClass.Area)
@@ -181,11 +180,10 @@ ECryptException::ECryptException(const TErrorClass& errorClass, uint32_t code, s
     }
 }
 
-#define MORVEL_DEFINE_CRYPT_EXCEPTION(Name, Parent, Area, Table)                          \
-    Name::Name(uint32_t code, std::initializer_list<TFormatArg> args)                      \
-        : Parent(TErrorClass{#Name, Area, Table}, code, args)                              \
-    {                                                                                      \
-    }
+#define MORVEL_DEFINE_CRYPT_EXCEPTION(Name, Parent, Area, Table)                                                       \
+    Name::Name(uint32_t code, std::initializer_list<TFormatArg> args)                                                  \
+        : Parent(TErrorClass{#Name, Area, Table}, code, args)                                                          \
+    {}
 
 MORVEL_DEFINE_CRYPT_EXCEPTION(EProtection, ECryptException, kProtectionArea, kProtectionMessages)
 MORVEL_DEFINE_CRYPT_EXCEPTION(EStringFormat, ECryptException, kStringFormatArea, kStringFormatMessages)

@@ -17,8 +17,7 @@ namespace morvel {
 class TFormatArg {
 public:
     template <class I>
-        requires std::is_integral_v<I>
-    TFormatArg(I value) : isNumber_(true), number_(static_cast<int64_t>(value)) {}
+    requires std::is_integral_v<I> TFormatArg(I value) : isNumber_(true), number_(static_cast<int64_t>(value)) {}
     TFormatArg(std::string_view text) : text_(text) {}
     TFormatArg(const char* text) : text_(text ? text : "") {}
     TFormatArg(const std::string& text) : text_(text) {}
@@ -70,17 +69,16 @@ private:
 
 // The protected constructor serves descendants that keep the area (and so
 // the handlers of the class) but have messages of their own.
-#define MORVEL_DECLARE_CRYPT_EXCEPTION(Name, Parent)                                   \
-    class Name : public Parent {                                                       \
-    public:                                                                            \
-        explicit Name(uint32_t code, std::initializer_list<TFormatArg> args = {});     \
-        const char* ClassName() const noexcept override { return #Name; }             \
-                                                                                       \
-    protected:                                                                         \
-        Name(const TErrorClass& errorClass, uint32_t code, std::initializer_list<TFormatArg> args) \
-            : Parent(errorClass, code, args)                                           \
-        {                                                                              \
-        }                                                                              \
+#define MORVEL_DECLARE_CRYPT_EXCEPTION(Name, Parent)                                                                   \
+    class Name : public Parent {                                                                                       \
+    public:                                                                                                            \
+        explicit Name(uint32_t code, std::initializer_list<TFormatArg> args = {});                                     \
+        const char* ClassName() const noexcept override { return #Name; }                                              \
+                                                                                                                       \
+    protected:                                                                                                         \
+        Name(const TErrorClass& errorClass, uint32_t code, std::initializer_list<TFormatArg> args)                     \
+            : Parent(errorClass, code, args)                                                                           \
+        {}                                                                                                             \
     }
 
 MORVEL_DECLARE_CRYPT_EXCEPTION(EProtection, ECryptException);   // area 0x10000, codes 1-11
@@ -92,8 +90,8 @@ MORVEL_DECLARE_CRYPT_EXCEPTION(EOTP, ECryptException);          // area 0x10000,
 #undef MORVEL_DECLARE_CRYPT_EXCEPTION
 
 // Codes that the library raises, by name.
-inline constexpr uint32_t kErrCircularProtection = 1; // EProtection
-inline constexpr uint32_t kErrIdentityCollision = 2;  // EProtection
+inline constexpr uint32_t kErrCircularProtection = 1;   // EProtection
+inline constexpr uint32_t kErrIdentityCollision = 2;    // EProtection
 inline constexpr uint32_t kErrCipherNotInitialized = 3; // ECipher
 
 } // namespace morvel

@@ -30,7 +30,8 @@ void THash::ResetDigest()
         mac->KeyDigest(*this);
 }
 
-void THash::HashData(const void*, int64_t) {}
+void THash::HashData(const void*, int64_t)
+{}
 
 void THash::FinishDigest()
 {
@@ -159,8 +160,7 @@ SecureBuffer HashDigest(TCryptClass hashClass, std::string_view data, TProtectio
     return HashDigest(hashClass, data.data(), static_cast<int64_t>(data.size()), protection);
 }
 
-std::string HashToText(TCryptClass hashClass, const void* data, int64_t size, TProtection* protection,
-                       int32_t format)
+std::string HashToText(TCryptClass hashClass, const void* data, int64_t size, TProtection* protection, int32_t format)
 {
     const SecureBuffer digest = HashDigest(hashClass, data, size, protection);
     return EncodeToFormat(digest.view(), format);
@@ -187,8 +187,8 @@ void TMAC::KeyDigest(THash& hash)
         return;
     // A fresh instance of the same class, its own finish hook coding the
     // password's digest through this TMAC's chained protection.
-    const SecureBuffer key = HashDigest(hash.ClassType(), password_.data(),
-                                        static_cast<int64_t>(password_.size()), ChainedProtection());
+    const SecureBuffer key =
+        HashDigest(hash.ClassType(), password_.data(), static_cast<int64_t>(password_.size()), ChainedProtection());
     XorInto(key.data(), hash.DigestBytes(), static_cast<int64_t>(key.size()), hash.DigestBytes());
 }
 

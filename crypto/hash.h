@@ -63,12 +63,12 @@ public:
 
 // A hash class that differs from its parent only in its digest size; the
 // parent's code reads the size from the class descriptor.
-#define MORVEL_HASH_SIZE_VARIANT(ClassName, ParentClass, DigestBytes)                 \
-    class ClassName : public ParentClass {                                           \
-        MORVEL_CRYPT_CLASS(ClassName, ParentClass)                                   \
-                                                                                     \
-    public:                                                                          \
-        static constexpr int32_t kDigestSize = DigestBytes;                          \
+#define MORVEL_HASH_SIZE_VARIANT(ClassName, ParentClass, DigestBytes)                                                  \
+    class ClassName : public ParentClass {                                                                             \
+        MORVEL_CRYPT_CLASS(ClassName, ParentClass)                                                                     \
+                                                                                                                       \
+    public:                                                                                                            \
+        static constexpr int32_t kDigestSize = DigestBytes;                                                            \
     }
 
 // The class's digest size; 0 for none or a class that is not a hash.

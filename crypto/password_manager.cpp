@@ -70,7 +70,8 @@ std::string ProcessUserName()
 
 // --- Caches -----------------------------------------------------------------
 
-TCryptCache::TCryptCache() : userName_(ProcessUserName()) {}
+TCryptCache::TCryptCache() : userName_(ProcessUserName())
+{}
 
 void TCryptCache::SetProtection(TProtection* protection)
 {
@@ -86,7 +87,8 @@ void TCryptCache::SetMode(uint32_t mode)
     mode_ = mode;
 }
 
-void TCryptCache::Clear() {}
+void TCryptCache::Clear()
+{}
 
 bool TCryptCache::Check(TPasswordManager&)
 {

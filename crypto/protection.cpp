@@ -44,8 +44,7 @@ void CleanupQuietly(F&& cleanup) noexcept
 {
     try {
         cleanup();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 namespace fs = std::filesystem;
@@ -126,11 +125,14 @@ void TProtection::CodeChunk(void* buffer, int64_t size, TAction action)
         next->CodeChunk(buffer, size, action);
 }
 
-void TProtection::InitRawKey(std::string_view) {}
+void TProtection::InitRawKey(std::string_view)
+{}
 
-void TProtection::RandomizeVector() {}
+void TProtection::RandomizeVector()
+{}
 
-void TProtection::SetVectorText(std::string_view) {}
+void TProtection::SetVectorText(std::string_view)
+{}
 
 std::string TProtection::VectorText() const
 {

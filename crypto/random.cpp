@@ -56,8 +56,7 @@ void CleanupQuietly(F&& cleanup) noexcept
 {
     try {
         cleanup();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 } // namespace

@@ -249,12 +249,24 @@ std::vector<TClassListing> ListRegisteredClasses(TCryptClass include, TCryptClas
             continue;
         std::string text;
         switch (mode) {
-        case lmEntry: text = line.Line; break;
-        case lmDisplayName: text = LineName(line.Line); break;
-        case lmDescription: text = LineDescription(line.Line); break;
-        case lmClassName: text = line.Class->Name; break;
-        case lmShortName: text = ShortClassName(line.Class); break;
-        default: text = HexIdentity(ClassIdentity(line.Class)); break;
+        case lmEntry:
+            text = line.Line;
+            break;
+        case lmDisplayName:
+            text = LineName(line.Line);
+            break;
+        case lmDescription:
+            text = LineDescription(line.Line);
+            break;
+        case lmClassName:
+            text = line.Class->Name;
+            break;
+        case lmShortName:
+            text = ShortClassName(line.Class);
+            break;
+        default:
+            text = HexIdentity(ClassIdentity(line.Class));
+            break;
         }
         result.push_back({std::move(text), line.Class});
     }

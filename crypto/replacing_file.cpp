@@ -63,7 +63,8 @@ void overwriteAndRemove(int fd, const std::string& name)
         std::vector<char> zeros(65536, 0);
         off_t done = 0;
         while (done < st.st_size) {
-            const std::size_t n = static_cast<std::size_t>(std::min<off_t>(st.st_size - done, static_cast<off_t>(zeros.size())));
+            const std::size_t n =
+                static_cast<std::size_t>(std::min<off_t>(st.st_size - done, static_cast<off_t>(zeros.size())));
             const ssize_t written = ::pwrite(fd, zeros.data(), n, done);
             if (written <= 0)
                 break;
@@ -82,7 +83,8 @@ bool IsReplacingTemporaryName(const std::string& fileName)
     const std::string name = fileNameOf(fileName);
     const std::size_t suffix = std::strlen(kTempSuffix);
     // "." + at least one character + "." + 8 hex digits + suffix
-    if (name.size() < 1 + 1 + 9 + suffix || name[0] != '.' || name.compare(name.size() - suffix, suffix, kTempSuffix) != 0)
+    if (name.size() < 1 + 1 + 9 + suffix || name[0] != '.' ||
+        name.compare(name.size() - suffix, suffix, kTempSuffix) != 0)
         return false;
     const std::size_t tag = name.size() - suffix - 9;
     if (name[tag] != '.')

@@ -48,15 +48,16 @@ SecureBuffer::SecureBuffer(const void* data, std::size_t size)
     assign(data, size);
 }
 
-SecureBuffer::SecureBuffer(std::string_view bytes) : SecureBuffer(bytes.data(), bytes.size()) {}
+SecureBuffer::SecureBuffer(std::string_view bytes) : SecureBuffer(bytes.data(), bytes.size())
+{}
 
-SecureBuffer::SecureBuffer(const SecureBuffer& other) : SecureBuffer(other.data_, other.size_) {}
+SecureBuffer::SecureBuffer(const SecureBuffer& other) : SecureBuffer(other.data_, other.size_)
+{}
 
 SecureBuffer::SecureBuffer(SecureBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
       capacity_(std::exchange(other.capacity_, 0))
-{
-}
+{}
 
 SecureBuffer& SecureBuffer::operator=(const SecureBuffer& other)
 {

@@ -36,7 +36,8 @@ void TStream::WriteBuffer(const void* buffer, int64_t count)
 
 // ---------------------------------------------------------------------------
 
-TMemoryStream::TMemoryStream(std::string_view bytes) : data_(bytes) {}
+TMemoryStream::TMemoryStream(std::string_view bytes) : data_(bytes)
+{}
 
 int64_t TMemoryStream::Read(void* buffer, int64_t count)
 {
@@ -203,7 +204,9 @@ int64_t TFileStream::Write(const void* buffer, int64_t count)
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin)
 {
-    const int whence = origin == TSeekOrigin::Beginning ? SEEK_SET : origin == TSeekOrigin::Current ? SEEK_CUR : SEEK_END;
+    const int whence = origin == TSeekOrigin::Beginning ? SEEK_SET
+                       : origin == TSeekOrigin::Current ? SEEK_CUR
+                                                        : SEEK_END;
     const off_t result = ::lseek(fd_, static_cast<off_t>(offset), whence);
     if (result < 0)
         Fail("seek in", errno);
@@ -274,7 +277,9 @@ int64_t TDescriptorStream::Write(const void* buffer, int64_t count)
 
 int64_t TDescriptorStream::Seek(int64_t offset, TSeekOrigin origin)
 {
-    const int whence = origin == TSeekOrigin::Beginning ? SEEK_SET : origin == TSeekOrigin::Current ? SEEK_CUR : SEEK_END;
+    const int whence = origin == TSeekOrigin::Beginning ? SEEK_SET
+                       : origin == TSeekOrigin::Current ? SEEK_CUR
+                                                        : SEEK_END;
     const off_t position = ::lseek(fd_, static_cast<off_t>(offset), whence);
     if (position < 0)
         Fail("seek in", errno);

@@ -59,8 +59,14 @@ struct TStringFormatClassInfo : TClassInfo {
     template <class T>
     static TStringFormatClassInfo Describe(std::string_view name)
     {
-        return {TClassInfo::Describe<T>(name), &T::IsFormatNumber, &T::TextToData, &T::DataToText,
-                &T::DisplayName,               &T::FormatNumber,   &T::IsValidInput, &T::CharTable};
+        return {TClassInfo::Describe<T>(name),
+                &T::IsFormatNumber,
+                &T::TextToData,
+                &T::DataToText,
+                &T::DisplayName,
+                &T::FormatNumber,
+                &T::IsValidInput,
+                &T::CharTable};
     }
 };
 

@@ -33,8 +33,7 @@ void FuzzChain(std::string_view input)
         SaveToStream(chain.get(), &again);
         again.SetPosition(0);
         Check(LoadFromStream(chain.get(), &again) == chain);
-    } catch (const ECryptException&) {
-    }
+    } catch (const ECryptException&) {}
 }
 
 void FuzzRandomState(std::string_view input)
@@ -50,8 +49,7 @@ void FuzzRandomState(std::string_view input)
         copy->Fill(b, sizeof b);
         Check(std::string_view(reinterpret_cast<char*>(a), sizeof a) ==
               std::string_view(reinterpret_cast<char*>(b), sizeof b));
-    } catch (const ECryptException&) {
-    }
+    } catch (const ECryptException&) {}
 }
 
 void FuzzCompressed(std::string_view input)
@@ -65,8 +63,7 @@ void FuzzCompressed(std::string_view input)
         zlib->ProcessStream(&stream, &stream, actEncode);
         zlib->ProcessStream(&stream, &stream, actDecode);
         Check(stream.View() == plain);
-    } catch (const ECryptException&) {
-    }
+    } catch (const ECryptException&) {}
 }
 
 } // namespace

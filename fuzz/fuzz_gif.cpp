@@ -24,7 +24,7 @@ std::vector<const TGIFSubImage*> ImageFrames(const TGIFPicture& picture)
     return frames;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -64,14 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         picture.SaveToStream(output);
     } catch (const std::exception&) {
-        return 0;  // pixels outside their table, or no frames
+        return 0; // pixels outside their table, or no frames
     }
 
     QByteArray written = output.data();
     QBuffer reread(&written);
     reread.open(QIODevice::ReadOnly);
     TGIFPicture again;
-    again.LoadFromStream(reread);  // what we wrote must load
+    again.LoadFromStream(reread); // what we wrote must load
     const auto before = ImageFrames(picture);
     const auto after = ImageFrames(again);
     if (before.size() != after.size())

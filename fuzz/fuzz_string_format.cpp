@@ -35,13 +35,11 @@ void FuzzFormat(std::string_view input, int32_t number)
     RoundTrip(input, number);
     try {
         RoundTrip(DecodeFromFormat(input, number), number);
-    } catch (const EStringFormat&) {
-    }
+    } catch (const EStringFormat&) {}
     // The bare decoder sees text that validation would have refused.
     try {
         RoundTrip(FindStringFormat(number)->TextToData(input), number);
-    } catch (const EStringFormat&) {
-    }
+    } catch (const EStringFormat&) {}
 }
 
 } // namespace
@@ -58,7 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TOneTimePassword again;
         again.SetChallenge(challenge);
         Check(again.GetChallenge() == challenge);
-    } catch (const EOTP&) {
-    }
+    } catch (const EOTP&) {}
     return 0;
 }

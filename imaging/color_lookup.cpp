@@ -11,8 +11,7 @@ int CacheCell(Rgb c)
 }
 } // namespace
 
-TFastColorLookup::TFastColorLookup(const Palette& palette)
-    : TColorLookup(int(std::min<qsizetype>(palette.size(), 256)))
+TFastColorLookup::TFastColorLookup(const Palette& palette) : TColorLookup(int(std::min<qsizetype>(palette.size(), 256)))
 {
     inverse_.fill(-1);
     for (int i = 0; i < colors_; ++i) {

@@ -40,8 +40,7 @@ void TColorQuantizer::AddColor(uint8_t red, uint8_t green, uint8_t blue)
     node->RedSum += red;
     node->GreenSum += green;
     node->BlueSum += blue;
-    while (leafCount_ > maxColors_ && ReduceTree()) {
-    }
+    while (leafCount_ > maxColors_ && ReduceTree()) {}
 }
 
 void TColorQuantizer::AddBitmap(const TDIBReader& reader)

@@ -17,9 +17,15 @@ PaletteAndLookup MakePaletteAndLookup(const TDIBReader& reader, ReductionMethod 
 {
     PaletteAndLookup result;
     switch (method) {
-    case ReductionMethod::StockPalette: result.palette = StockPalette(); break;
-    case ReductionMethod::Halftone: result.palette = MakeHalftonePalette(); break;
-    case ReductionMethod::FourGrays: result.palette = MakeFourGrayPalette(); break;
+    case ReductionMethod::StockPalette:
+        result.palette = StockPalette();
+        break;
+    case ReductionMethod::Halftone:
+        result.palette = MakeHalftonePalette();
+        break;
+    case ReductionMethod::FourGrays:
+        result.palette = MakeFourGrayPalette();
+        break;
     case ReductionMethod::BlackWhite:
         result.palette = MakeBlackWhitePalette();
         result.lookup = std::make_unique<TMonochromeLookup>();
@@ -41,9 +47,12 @@ PaletteAndLookup MakePaletteAndLookup(const TDIBReader& reader, ReductionMethod 
     case ReductionMethod::OctreeWithSystemColors:
         result.palette = MakeOctreePalette(reader, 236, 8, true);
         break;
-    case ReductionMethod::CallerPalette: result.palette = callerPalette; break;
+    case ReductionMethod::CallerPalette:
+        result.palette = callerPalette;
+        break;
     case ReductionMethod::None:
-    default: return result;
+    default:
+        return result;
     }
     result.lookup = std::make_unique<TFastColorLookup>(result.palette);
     return result;
@@ -52,13 +61,20 @@ PaletteAndLookup MakePaletteAndLookup(const TDIBReader& reader, ReductionMethod 
 std::unique_ptr<TDitherEngine> MakeDitherEngine(DitherMethod method, int width, TColorLookup& lookup)
 {
     switch (method) {
-    case DitherMethod::Nearest: return std::make_unique<TDitherEngine>(width, lookup);
-    case DitherMethod::FloydSteinberg: return std::make_unique<TFloydSteinbergDitherer>(width, lookup);
-    case DitherMethod::Stucki: return std::make_unique<TStuckiDitherer>(width, lookup);
-    case DitherMethod::Sierra: return std::make_unique<TSierraDitherer>(width, lookup);
-    case DitherMethod::JaJuNi: return std::make_unique<TJaJuNiDitherer>(width, lookup);
-    case DitherMethod::SteveArche: return std::make_unique<TSteveArcheDitherer>(width, lookup);
-    case DitherMethod::Burkes: return std::make_unique<TBurkesDitherer>(width, lookup);
+    case DitherMethod::Nearest:
+        return std::make_unique<TDitherEngine>(width, lookup);
+    case DitherMethod::FloydSteinberg:
+        return std::make_unique<TFloydSteinbergDitherer>(width, lookup);
+    case DitherMethod::Stucki:
+        return std::make_unique<TStuckiDitherer>(width, lookup);
+    case DitherMethod::Sierra:
+        return std::make_unique<TSierraDitherer>(width, lookup);
+    case DitherMethod::JaJuNi:
+        return std::make_unique<TJaJuNiDitherer>(width, lookup);
+    case DitherMethod::SteveArche:
+        return std::make_unique<TSteveArcheDitherer>(width, lookup);
+    case DitherMethod::Burkes:
+        return std::make_unique<TBurkesDitherer>(width, lookup);
     }
     return nullptr;
 }

@@ -21,16 +21,16 @@ namespace morvel::gifcodec {
 // Stored as a byte: values past the last are allowed and yield an empty
 // result (ReductionMethod::None excepted).
 enum class ReductionMethod : uint8_t {
-    None = 0,                    // a 24-bit copy
-    StockPalette = 1,            // the system's 20 colours
-    Halftone = 2,                // the screen's halftone palette
-    FourGrays = 3,               // 0x00, 0x80, 0xC0, 0xFF
-    BlackWhite = 4,              // black and white
-    GrayScale = 5,               // 256 greys
-    ColorCube = 6,               // the 216-colour cube
-    Octree = 7,                  // 2^PaletteBits colours of the picture
-    OctreeWithSystemColors = 8,  // 236 colours of the picture and 20 system colours
-    CallerPalette = 9,           // the caller's palette
+    None = 0,                   // a 24-bit copy
+    StockPalette = 1,           // the system's 20 colours
+    Halftone = 2,               // the screen's halftone palette
+    FourGrays = 3,              // 0x00, 0x80, 0xC0, 0xFF
+    BlackWhite = 4,             // black and white
+    GrayScale = 5,              // 256 greys
+    ColorCube = 6,              // the 216-colour cube
+    Octree = 7,                 // 2^PaletteBits colours of the picture
+    OctreeWithSystemColors = 8, // 236 colours of the picture and 20 system colours
+    CallerPalette = 9,          // the caller's palette
 };
 
 enum class DitherMethod : uint8_t {

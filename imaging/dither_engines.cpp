@@ -15,7 +15,8 @@ inline uint8_t ChannelOf(const Rgb& c, int channel)
 }
 } // namespace
 
-TDitherEngine::TDitherEngine(int width, TColorLookup& lookup) : lookup_(lookup), width_(width) {}
+TDitherEngine::TDitherEngine(int width, TColorLookup& lookup) : lookup_(lookup), width_(width)
+{}
 
 uint8_t TDitherEngine::DitherPixel(Rgb color, Rgb& chosen)
 {

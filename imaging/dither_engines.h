@@ -82,10 +82,10 @@ private:
     void PlaceTaps();
     const ErrorDiffusionKernel& kernel_;
     int stride_;
-    std::vector<int32_t> errors_;        // [channel][row][width + 2 guard]
-    std::vector<int> rowOrder_;          // rowOrder_[r]: storage row of kernel row r
-    std::vector<ptrdiff_t> tapOffsets_;  // of each tap from the current cell
-    ptrdiff_t currentRowOffset_ = 0;     // of row 0 within a channel
+    std::vector<int32_t> errors_;       // [channel][row][width + 2 guard]
+    std::vector<int> rowOrder_;         // rowOrder_[r]: storage row of kernel row r
+    std::vector<ptrdiff_t> tapOffsets_; // of each tap from the current cell
+    ptrdiff_t currentRowOffset_ = 0;    // of row 0 within a channel
 };
 
 extern const ErrorDiffusionKernel kStuckiKernel;
@@ -108,8 +108,7 @@ public:
 };
 class TSteveArcheDitherer : public TErrorDiffusionDitherer {
 public:
-    TSteveArcheDitherer(int width, TColorLookup& lookup)
-        : TErrorDiffusionDitherer(width, lookup, kSteveArcheKernel) {}
+    TSteveArcheDitherer(int width, TColorLookup& lookup) : TErrorDiffusionDitherer(width, lookup, kSteveArcheKernel) {}
 };
 class TBurkesDitherer : public TErrorDiffusionDitherer {
 public:

@@ -46,11 +46,8 @@ const ErrorDiffusionKernel kSteveArcheKernel{200, 4, 3, kSteveArcheTaps};
 const ErrorDiffusionKernel kBurkesKernel{32, 2, 2, kBurkesTaps};
 
 TErrorDiffusionDitherer::TErrorDiffusionDitherer(int width, TColorLookup& lookup, const ErrorDiffusionKernel& kernel)
-    : TDitherEngine(width, lookup),
-      kernel_(kernel),
-      stride_(std::max(width, 0) + 2 * kernel.guard),
-      errors_(size_t(3) * size_t(kernel.rows) * size_t(stride_), 0),
-      rowOrder_(size_t(kernel.rows)),
+    : TDitherEngine(width, lookup), kernel_(kernel), stride_(std::max(width, 0) + 2 * kernel.guard),
+      errors_(size_t(3) * size_t(kernel.rows) * size_t(stride_), 0), rowOrder_(size_t(kernel.rows)),
       tapOffsets_(kernel.taps.size())
 {
     for (int r = 0; r < kernel.rows; ++r)

@@ -52,4 +52,4 @@ void TGraphic::Progress(TProgressStage stage, int percent, const QString& messag
         OnProgress(stage, percent, message);
 }
 
-}  // namespace morvel
+} // namespace morvel

@@ -59,4 +59,4 @@ protected:
     void Progress(TProgressStage stage, int percent, const QString& message);
 };
 
-}  // namespace morvel
+} // namespace morvel

@@ -19,8 +19,8 @@ void ParallelRows(int count, int64_t operationsPerRow, Body&& body)
     constexpr int64_t kOperationsPerThread = 1 << 20;
     const int64_t total = int64_t(count) * std::max<int64_t>(operationsPerRow, 1);
     const int64_t byWork = total / kOperationsPerThread;
-    const int threads = int(std::min<int64_t>({int64_t(std::max(1u, std::thread::hardware_concurrency())),
-                                                int64_t(count), std::max<int64_t>(byWork, 1)}));
+    const int threads = int(std::min<int64_t>(
+        {int64_t(std::max(1u, std::thread::hardware_concurrency())), int64_t(count), std::max<int64_t>(byWork, 1)}));
     if (threads <= 1) {
         if (count > 0)
             body(0, count);

@@ -38,7 +38,7 @@ constexpr TPictureFormat kFormats[] = {
 };
 // clang-format on
 
-}  // namespace
+} // namespace
 
 std::span<const TPictureFormat> PictureFormats()
 {
@@ -141,4 +141,4 @@ void TBitmapGraphic::SetHeight(int height)
     Changed();
 }
 
-}  // namespace morvel
+} // namespace morvel

@@ -13,7 +13,7 @@ class QMimeData;
 namespace morvel {
 
 struct TPictureFormat {
-    const char* extension;    // upper case, without the dot
+    const char* extension; // upper case, without the dot
     const char* description;
     std::unique_ptr<TGraphic> (*create)();
 };
@@ -55,4 +55,4 @@ private:
     QImage image_;
 };
 
-}  // namespace morvel
+} // namespace morvel

@@ -58,10 +58,18 @@ template <class Body>
 void WithLayout(int depth, Body&& body)
 {
     switch (depth) {
-    case 15: body.template operator()<Rgb555>(); break;
-    case 16: body.template operator()<Rgb565>(); break;
-    case 32: body.template operator()<Bgrx32>(); break;
-    default: body.template operator()<Bgr24>(); break;
+    case 15:
+        body.template operator()<Rgb555>();
+        break;
+    case 16:
+        body.template operator()<Rgb565>();
+        break;
+    case 32:
+        body.template operator()<Bgrx32>();
+        break;
+    default:
+        body.template operator()<Bgr24>();
+        break;
     }
 }
 

@@ -18,9 +18,12 @@ int GetBitmapDepth(const QImage& bitmap)
     if (bitmap.isNull())
         return 0;
     switch (bitmap.format()) {
-    case QImage::Format_RGB555: return 15;
-    case QImage::Format_RGB16: return 16;
-    default: break;
+    case QImage::Format_RGB555:
+        return 15;
+    case QImage::Format_RGB16:
+        return 16;
+    default:
+        break;
     }
     const int depth = bitmap.depth();
     return depth == 16 ? 0 : depth; // other 16-bit layouts have other colour masks
@@ -113,8 +116,12 @@ int MatchDepths(QImage& src, QImage& dst)
 {
     int depth = GetBitmapDepth(dst);
     switch (depth) {
-    case 15: ForcePixelFormat(src, TPixelFormat::Bit15); break;
-    case 16: ForcePixelFormat(src, TPixelFormat::Bit16); break;
+    case 15:
+        ForcePixelFormat(src, TPixelFormat::Bit15);
+        break;
+    case 16:
+        ForcePixelFormat(src, TPixelFormat::Bit16);
+        break;
     case 32:
         ForcePixelFormat(src, TPixelFormat::Bit32);
         // 32-bit layouts in another byte order than blue, green, red, x.

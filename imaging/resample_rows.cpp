@@ -23,7 +23,7 @@ inline int32_t Clamp(int32_t sum)
 } // namespace
 
 void plain::FilterRow(const uint32_t* row, int width, const int32_t* pairStart, const int32_t* index,
-                    const WeightPair* weights, uchar* out)
+                      const WeightPair* weights, uchar* out)
 {
     for (int x = 0; x < width; ++x) {
         int32_t sum[3] = {0, 0, 0};
@@ -137,8 +137,8 @@ __attribute__((target("avx2"))) void FilterColumnRowAvx2(const uchar* const* row
     }
 }
 
-__attribute__((target("avx2"))) void FilterRowQuadsAvx2(const uint32_t* row, int width,
-                                                        const QuadContributors& quads, uchar* out)
+__attribute__((target("avx2"))) void FilterRowQuadsAvx2(const uint32_t* row, int width, const QuadContributors& quads,
+                                                        uchar* out)
 {
     // Bytes of four pixels regrouped so that each channel's two pixels of a
     // pair sit side by side for the multiply-add of 16-bit pairs.

@@ -77,8 +77,7 @@ Contributors MakeContributors(int32_t sourceSize, int32_t destSize, ResamplingKe
         weights.clear();
         float total = 0.0f;
         for (int64_t j = first; j <= last; ++j) {
-            const float weight =
-                magnifying ? kernel(center - float(j)) : kernel((center - float(j)) * scale) * scale;
+            const float weight = magnifying ? kernel(center - float(j)) : kernel((center - float(j)) * scale) * scale;
             if (weight == 0.0f)
                 continue;
             weights.push_back(weight);
@@ -226,8 +225,8 @@ void VerticalPass(const QImage& work, QImage& dest, const Contributors& list)
 void CheckPictureSize(int64_t width, int64_t height)
 {
     if (!WithinPictureLimit(width, height))
-        throw EGraphicError("Picture of " + std::to_string(width) + " x " + std::to_string(height)
-                            + " pixels is larger than the limit of " + std::to_string(MaxPicturePixels) + " pixels");
+        throw EGraphicError("Picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                            " pixels is larger than the limit of " + std::to_string(MaxPicturePixels) + " pixels");
 }
 
 void ResampleBitmap(QImage& src, QImage& dst, ResamplingKernel kernel, float support)

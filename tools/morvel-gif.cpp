@@ -120,7 +120,7 @@ QImage ReadPPM(const char* fileName)
         throw std::runtime_error(std::string(fileName) + ": invalid PPM header");
     if (maxval != 255)
         throw std::runtime_error(std::string(fileName) + ": only PPM with maxval 255 is supported");
-    ++pos;  // the single whitespace after maxval
+    ++pos; // the single whitespace after maxval
     const qsizetype bytes = qsizetype(width) * height * 3;
     if (data.size() - pos < bytes)
         throw std::runtime_error(std::string(fileName) + ": PPM pixel data is short");
@@ -140,14 +140,13 @@ int Encode(const char* input, const char* output)
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: morvel-gif info FILE\n"
-                 "       morvel-gif frames FILE PREFIX\n"
-                 "       morvel-gif encode IN.ppm OUT.gif\n");
+    std::fprintf(stderr, "usage: morvel-gif info FILE\n"
+                         "       morvel-gif frames FILE PREFIX\n"
+                         "       morvel-gif encode IN.ppm OUT.gif\n");
     return 1;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

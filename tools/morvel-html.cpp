@@ -76,7 +76,7 @@ int Usage()
 {
     std::fputs("usage: morvel-html dump FILE\n"
                "       morvel-html render FILE WIDTH OUT.png\n",
-        stderr);
+               stderr);
     return 1;
 }
 

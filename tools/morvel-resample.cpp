@@ -31,8 +31,8 @@ int ParseCount(const char* text, const char* what, int min, int max)
         used = 0;
     }
     if (used == 0 || text[used] != '\0' || value < min || value > max)
-        Fail(std::string(what) + " must be a whole number from " + std::to_string(min) + " to " +
-             std::to_string(max) + ": " + text);
+        Fail(std::string(what) + " must be a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
+             ": " + text);
     return value;
 }
 
@@ -119,8 +119,8 @@ void WritePpm(const QString& name, const QImage& picture)
     QSaveFile file(name); // written under a temporary name, renamed when complete
     if (!file.open(QIODevice::WriteOnly))
         Fail("cannot create " + name.toStdString() + ": " + file.errorString().toStdString());
-    const QByteArray header = "P6\n" + QByteArray::number(rgb.width()) + " " + QByteArray::number(rgb.height()) +
-                              "\n255\n";
+    const QByteArray header =
+        "P6\n" + QByteArray::number(rgb.width()) + " " + QByteArray::number(rgb.height()) + "\n255\n";
     bool ok = file.write(header) == header.size();
     for (int y = 0; ok && y < rgb.height(); ++y)
         ok = file.write(reinterpret_cast<const char*>(rgb.constScanLine(y)), qint64(rgb.width()) * 3) ==

@@ -45,7 +45,7 @@ inline constexpr int cfMaskedFolders = 4; // only folders matching folderPattern
 // followed. Returns false when a folder could not be read (the rest is still
 // listed).
 bool CollectFiles(const std::string& path, int attr, std::vector<std::string>& list,
-                  AttributeMatch test = AttributeMatch::AnyBit, const FileMatchCallback& callback = {},
-                  int options = 0, const std::string& folderPattern = {});
+                  AttributeMatch test = AttributeMatch::AnyBit, const FileMatchCallback& callback = {}, int options = 0,
+                  const std::string& folderPattern = {});
 
 } // namespace morvel

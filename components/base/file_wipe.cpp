@@ -59,7 +59,8 @@ bool overwritePass(int fd, std::int64_t size, std::uint8_t fill)
     block.fill(fill);
     for (std::int64_t offset = 0; offset < size; offset += static_cast<std::int64_t>(kBlockSize)) {
         const std::int64_t left = size - offset;
-        const std::size_t length = left < static_cast<std::int64_t>(kBlockSize) ? static_cast<std::size_t>(left) : kBlockSize;
+        const std::size_t length =
+            left < static_cast<std::int64_t>(kBlockSize) ? static_cast<std::size_t>(left) : kBlockSize;
         if (!writeAllAt(fd, block.data(), length, static_cast<off_t>(offset)))
             return false;
     }

@@ -143,7 +143,8 @@ bool parseInteger(const std::string& text, int& value)
 
 } // namespace
 
-TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName))
+{}
 
 IniDocument TIniFile::load() const
 {
@@ -205,8 +206,7 @@ void TIniFile::save(const IniDocument& document) const
     }
 }
 
-std::string TIniFile::ReadString(std::string_view section, std::string_view ident,
-                                 std::string_view defaultValue) const
+std::string TIniFile::ReadString(std::string_view section, std::string_view ident, std::string_view defaultValue) const
 {
     const auto value = load().value(section, ident);
     return value ? *value : std::string(defaultValue);
@@ -244,14 +244,20 @@ void TIniFile::WriteBool(std::string_view section, std::string_view ident, bool 
     WriteString(section, ident, value ? "1" : "0");
 }
 
-bool TIniFile::SectionExists(std::string_view section) const { return !ReadSection(section).empty(); }
+bool TIniFile::SectionExists(std::string_view section) const
+{
+    return !ReadSection(section).empty();
+}
 
 bool TIniFile::ValueExists(std::string_view section, std::string_view ident) const
 {
     return load().value(section, ident).has_value();
 }
 
-std::vector<std::string> TIniFile::ReadSection(std::string_view section) const { return load().keys(section); }
+std::vector<std::string> TIniFile::ReadSection(std::string_view section) const
+{
+    return load().keys(section);
+}
 
 void TIniFile::EraseSection(std::string_view section)
 {

@@ -2,7 +2,6 @@
 
 #include "components/base/file_utils.h"
 
-
 namespace morvel {
 
 std::string StripTrailingBackslash(const std::string& path)

@@ -134,8 +134,8 @@ TSharedTextFile::TOpenResult TSharedTextFile::Open(const std::string& path, std:
     struct stat info {};
     // Only ever grown: shrinking a file another process maps would make its
     // next access fault.
-    if (fstat(fd_, &info) != 0
-        || (static_cast<std::size_t>(info.st_size) < size && ftruncate(fd_, static_cast<off_t>(size)) != 0)) {
+    if (fstat(fd_, &info) != 0 ||
+        (static_cast<std::size_t>(info.st_size) < size && ftruncate(fd_, static_cast<off_t>(size)) != 0)) {
         Close();
         return TOpenResult::Failed;
     }

@@ -10,8 +10,7 @@ int LastPos(std::string_view subStr, std::string_view s)
     return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
 }
 
-void SplitToStrings(std::string_view s, std::string_view separator, std::vector<std::string>& list,
-                    bool allowEmpty)
+void SplitToStrings(std::string_view s, std::string_view separator, std::vector<std::string>& list, bool allowEmpty)
 {
     list.clear();
     if (separator.empty()) {

@@ -13,8 +13,7 @@ int LastPos(std::string_view subStr, std::string_view s);
 // Clears list, then adds the pieces of s between separators from left to
 // right. An empty piece before a separator is kept only with allowEmpty; the
 // rest after the last separator is added only when it is not empty.
-void SplitToStrings(std::string_view s, std::string_view separator, std::vector<std::string>& list,
-                    bool allowEmpty);
+void SplitToStrings(std::string_view s, std::string_view separator, std::vector<std::string>& list, bool allowEmpty);
 
 // s from startIndex (1-based) matches pattern: '*' any run of characters,
 // '?' exactly one, anything else itself, case-sensitive.

@@ -58,7 +58,10 @@ const PriorityNice* findPriority(const PriorityNice (&table)[N], int priority)
     return nullptr;
 }
 
-int clampNice(int nice) { return std::clamp(nice, kNiceMin, kNiceMax); }
+int clampNice(int nice)
+{
+    return std::clamp(nice, kNiceMin, kNiceMax);
+}
 
 // Nice value of the process's class. Linux keeps a nice value per thread, so
 // the class is remembered here and thread priorities are set relative to it.

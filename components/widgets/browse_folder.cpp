@@ -40,7 +40,8 @@ QString rootPath(TFromDirectory root)
 
 } // namespace
 
-TMvBrowseFolder::TMvBrowseFolder(QObject* owner) : QObject(owner) {}
+TMvBrowseFolder::TMvBrowseFolder(QObject* owner) : QObject(owner)
+{}
 
 void TMvBrowseFolder::placeDialog(QFileDialog& dialog, QWidget* owner) const
 {

@@ -22,11 +22,11 @@ enum class TFromDirectory { fdRootFolder, fdHome, fdDesktop, fdDocuments, fdPict
 enum TBrowseOption : unsigned {
     boReturnOnlyFSDirs = 1u << 0,
     boDontGoBelowDomain = 1u << 1,
-    boStatusText = 1u << 2,       // a status line under the folders
+    boStatusText = 1u << 2, // a status line under the folders
     boReturnFSAncestors = 1u << 3,
-    boEditBox = 1u << 4,          // the folder's name may be typed
+    boEditBox = 1u << 4, // the folder's name may be typed
     boValidate = 1u << 5,
-    boNewDialogStyle = 1u << 6,   // resizable, with a button for a new folder
+    boNewDialogStyle = 1u << 6, // resizable, with a button for a new folder
     boBrowseIncludeUrls = 1u << 7,
     boUAHint = 1u << 8,
     boNoNewFolderButton = 1u << 9,

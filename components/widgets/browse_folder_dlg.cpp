@@ -13,7 +13,8 @@
 
 namespace morvel {
 
-TMvBrowseFolderDlg::TMvBrowseFolderDlg(QObject* owner) : QObject(owner) {}
+TMvBrowseFolderDlg::TMvBrowseFolderDlg(QObject* owner) : QObject(owner)
+{}
 
 bool TMvBrowseFolderDlg::Execute(QWidget* owner)
 {

@@ -44,7 +44,6 @@ signals:
 };
 
 // The dialog with Title over Folder; on success Folder is the choice.
-bool BrowseForFolderName(QString& folder, const QString& title, int helpContext,
-                         const TFileDialogRunner& runner = {});
+bool BrowseForFolderName(QString& folder, const QString& title, int helpContext, const TFileDialogRunner& runner = {});
 
 } // namespace morvel

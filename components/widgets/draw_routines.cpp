@@ -23,11 +23,26 @@ QCursor ScreenCursor(int number)
     }
 }
 
-QColor BtnFaceColor() { return QApplication::palette().color(QPalette::Button); }
-QColor BtnHighlightColor() { return QApplication::palette().color(QPalette::Light); }
-QColor BtnShadowColor() { return QApplication::palette().color(QPalette::Dark); }
-QColor BtnTextColor() { return QApplication::palette().color(QPalette::ButtonText); }
-QColor WindowFrameColor() { return QApplication::palette().color(QPalette::Shadow); }
+QColor BtnFaceColor()
+{
+    return QApplication::palette().color(QPalette::Button);
+}
+QColor BtnHighlightColor()
+{
+    return QApplication::palette().color(QPalette::Light);
+}
+QColor BtnShadowColor()
+{
+    return QApplication::palette().color(QPalette::Dark);
+}
+QColor BtnTextColor()
+{
+    return QApplication::palette().color(QPalette::ButtonText);
+}
+QColor WindowFrameColor()
+{
+    return QApplication::palette().color(QPalette::Shadow);
+}
 
 void PaintParentBackground(QWidget* control, QPainter& painter)
 {
@@ -165,7 +180,8 @@ QString EllipsizeText(const QString& text, const TTextWidth& width, int maxWidth
 
 QString EllipsizeText(const QString& text, const QFontMetrics& metrics, int maxWidth)
 {
-    return EllipsizeText(text, [&metrics](const QString& s) { return metrics.horizontalAdvance(s); }, maxWidth);
+    return EllipsizeText(
+        text, [&metrics](const QString& s) { return metrics.horizontalAdvance(s); }, maxWidth);
 }
 
 bool ActiveWindowIsOwnThread()

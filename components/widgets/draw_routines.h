@@ -19,12 +19,24 @@ class QWidget;
 
 namespace morvel {
 
-inline int SmallerOf(int a, int b) { return a < b ? a : b; }
-inline int LargerOf(int a, int b) { return a > b ? a : b; }
+inline int SmallerOf(int a, int b)
+{
+    return a < b ? a : b;
+}
+inline int LargerOf(int a, int b)
+{
+    return a > b ? a : b;
+}
 
 // Right - left and bottom - top, right and bottom exclusive.
-inline int RectWidth(const QRect& rect) { return rect.width(); }
-inline int RectHeight(const QRect& rect) { return rect.height(); }
+inline int RectWidth(const QRect& rect)
+{
+    return rect.width();
+}
+inline int RectHeight(const QRect& rect)
+{
+    return rect.height();
+}
 
 // The screen cursors the components add: a hand and a dragging hand.
 inline constexpr int crHand = 14000;
@@ -82,6 +94,9 @@ QString EllipsizeText(const QString& text, const QFontMetrics& metrics, int maxW
 bool ActiveWindowIsOwnThread();
 
 // The accessor through which resource strings are read.
-inline QString ResStr(const QString& text) { return text; }
+inline QString ResStr(const QString& text)
+{
+    return text;
+}
 
 } // namespace morvel

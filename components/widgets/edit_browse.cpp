@@ -338,7 +338,8 @@ void TMvFileDirEdit::DropNames(const QStringList& names)
     emit DropFiles();
 }
 
-TMvDirectoryEdit::TMvDirectoryEdit(QWidget* parent) : TMvFileDirEdit(parent) {}
+TMvDirectoryEdit::TMvDirectoryEdit(QWidget* parent) : TMvFileDirEdit(parent)
+{}
 
 bool TMvDirectoryEdit::libraryDialog(QString& folder)
 {
@@ -358,10 +359,12 @@ bool TMvDirectoryEdit::libraryDialog(QString& folder)
             return false;
         if (DialogOptions & sdPrompt) {
             const bool create =
-                ConfirmCreate ? ConfirmCreate(chosen.front())
-                              : QMessageBox::question(this, DialogText,
-                                                      QStringLiteral("The folder \"%1\" does not exist. Create it?")
-                                                          .arg(chosen.front())) == QMessageBox::Yes;
+                ConfirmCreate
+                    ? ConfirmCreate(chosen.front())
+                    : QMessageBox::question(
+                          this, DialogText,
+                          QStringLiteral("The folder \"%1\" does not exist. Create it?").arg(chosen.front())) ==
+                          QMessageBox::Yes;
             if (!create)
                 return false;
         }

@@ -53,7 +53,8 @@ std::string absoluteFolder(const std::string& path)
 
 } // namespace
 
-TMFileExplorerModel::TMFileExplorerModel(QObject* parent) : QAbstractTableModel(parent), columns_(kStartColumns) {}
+TMFileExplorerModel::TMFileExplorerModel(QObject* parent) : QAbstractTableModel(parent), columns_(kStartColumns)
+{}
 
 int TMFileExplorerModel::rowCount(const QModelIndex& parent) const
 {
@@ -355,7 +356,8 @@ void TMFileExplorer::SetViewStyle(int style)
         return;
     }
     list_->setViewMode(viewStyle_ == vsIcon ? QListView::IconMode : QListView::ListMode);
-    list_->setIconSize(QSize(viewStyle_ == vsIcon ? kLargeIcon : kSmallIcon, viewStyle_ == vsIcon ? kLargeIcon : kSmallIcon));
+    list_->setIconSize(
+        QSize(viewStyle_ == vsIcon ? kLargeIcon : kSmallIcon, viewStyle_ == vsIcon ? kLargeIcon : kSmallIcon));
     list_->setFlow(viewStyle_ == vsList ? QListView::TopToBottom : QListView::LeftToRight);
     list_->setWrapping(true);
     list_->setMovement(QListView::Static);

@@ -32,7 +32,7 @@ struct TExplorerItem {
     // Sub-items: size (or drive type), type name (or disk size), modified
     // (or free space), attribute letters, full path, "file"/"dir"/"drv".
     std::array<QString, 6> sub;
-    std::string path;      // full path, bytes as the file system has them
+    std::string path; // full path, bytes as the file system has them
     int kind = otFile;
     std::int64_t size = 0; // files only
     QString mimeName;      // for the icon

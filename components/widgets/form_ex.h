@@ -62,7 +62,7 @@ struct TResize {
     bool Enabled = false;
     TRatio Ratio;
     int BorderWidth = 2; // the band along the client edges that resizes
-    int MaxWidth = 0; // 0: no limit
+    int MaxWidth = 0;    // 0: no limit
     int MaxHeight = 0;
     int MinWidth = 0;
     int MinHeight = 0;

@@ -56,8 +56,8 @@ QMargins frameMargins(const QWidget* form)
 
 bool frameMarginsKnown(const QWidget* form)
 {
-    return form->windowHandle() != nullptr
-           && ((form->windowFlags() & Qt::FramelessWindowHint) || !frameMargins(form).isNull());
+    return form->windowHandle() != nullptr &&
+           ((form->windowFlags() & Qt::FramelessWindowHint) || !frameMargins(form).isNull());
 }
 
 // The frame of the window in its normal state, also while it is maximised.
@@ -161,8 +161,8 @@ std::string DefaultSectionName(const QObject* component)
 
 void IniWriteString(TIniFile& ini, std::string_view section, std::string_view ident, std::string_view value)
 {
-    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
-                        && value.back() == value.front();
+    const bool quoted =
+        value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
     if (quoted)
         ini.WriteString(section, ident, "\"" + std::string(value) + "\"");
     else
@@ -179,8 +179,10 @@ void WritePlacement(QWidget* form, TIniFile& ini, const std::string& section)
     const QPoint maximised = form->isMaximized() ? form->frameGeometry().topLeft() : QPoint(-1, -1);
     const QRect frame = normalFrame(form);
     // 64-bit sums: a window far off the desktop must not overflow.
-    const auto right = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{frame.left()} + frame.width(), INT32_MIN, INT32_MAX));
-    const auto bottom = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{frame.top()} + frame.height(), INT32_MIN, INT32_MAX));
+    const auto right =
+        static_cast<int>(std::clamp<std::int64_t>(std::int64_t{frame.left()} + frame.width(), INT32_MIN, INT32_MAX));
+    const auto bottom =
+        static_cast<int>(std::clamp<std::int64_t>(std::int64_t{frame.top()} + frame.height(), INT32_MIN, INT32_MAX));
     const std::string minMaxPos = numbers({-1, -1, maximised.x(), maximised.y()});
     const std::string normPos = numbers({frame.left(), frame.top(), right, bottom});
 
@@ -255,8 +257,7 @@ std::optional<QRect> ReadPlacement(QWidget* form, const TIniFile& ini, const std
 
 // --- TMvFormPlacement -------------------------------------------------------
 
-TMvFormPlacement::TMvFormPlacement(QWidget* owner)
-    : QObject(owner), owner_(owner), iniFileName_(defaultIniFileName())
+TMvFormPlacement::TMvFormPlacement(QWidget* owner) : QObject(owner), owner_(owner), iniFileName_(defaultIniFileName())
 {
     if (owner == nullptr || !owner->isWindow())
         options_ = 0;

@@ -125,7 +125,8 @@ bool showProperties(QWidget* owner, const std::vector<std::string>& paths)
         const QMimeDatabase mimes;
         const QMimeType type = folder ? mimes.mimeTypeForName(QStringLiteral("inode/directory"))
                                       : mimes.mimeTypeForFile(file.fileName(), QMimeDatabase::MatchExtension);
-        form->addRow(QStringLiteral("Name:"), new QLabel(file.fileName().isEmpty() ? file.filePath() : file.fileName()));
+        form->addRow(QStringLiteral("Name:"),
+                     new QLabel(file.fileName().isEmpty() ? file.filePath() : file.fileName()));
         form->addRow(QStringLiteral("Location:"), new QLabel(ToQtFileName(folderOf(path))));
         form->addRow(QStringLiteral("Type:"), new QLabel(type.comment().isEmpty() ? type.name() : type.comment()));
         if (known && !folder)

@@ -6,7 +6,8 @@
 
 namespace morvel {
 
-TMvOpenDialog2000::TMvOpenDialog2000(QObject* owner) : QObject(owner) {}
+TMvOpenDialog2000::TMvOpenDialog2000(QObject* owner) : QObject(owner)
+{}
 
 bool TMvOpenDialog2000::Execute(QWidget* owner)
 {

@@ -16,9 +16,9 @@ class TMvOpenDialog2000 : public QObject {
 public:
     explicit TMvOpenDialog2000(QObject* owner = nullptr);
 
-    QString FileName;   // the file chosen; also the start
+    QString FileName; // the file chosen; also the start
     QString InitialDir;
-    QString Filter;     // "Pictures (*.jpg *.cpg);;All files (*)"
+    QString Filter; // "Pictures (*.jpg *.cpg);;All files (*)"
     QString Title;
 
     // True when an existing file was chosen (FileName set).

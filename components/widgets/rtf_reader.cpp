@@ -73,9 +73,9 @@ struct CharProps {
     bool italic = false;
     bool underline = false;
     bool strike = false;
-    int font = -1;       // -1: the document's default font
-    int halfPoints = 0;  // 0: the pane's own size
-    int color = -1;      // index into the colour table; -1: the pane's own
+    int font = -1;      // -1: the document's default font
+    int halfPoints = 0; // 0: the pane's own size
+    int color = -1;     // index into the colour table; -1: the pane's own
 };
 
 struct ParaProps {
@@ -109,8 +109,7 @@ class RtfReader {
 public:
     RtfReader(std::string_view input, QTextDocument& document, const RtfLimits& limits)
         : in_(input), document_(document), cursor_(&document), limits_(limits)
-    {
-    }
+    {}
 
     void Read();
 
@@ -715,8 +714,7 @@ void RtfReader::FinishPicture()
     Picture picture = std::exchange(picture_, Picture{});
     if (picture.tooLarge || state_.dest != Dest::Text)
         return;
-    const std::int64_t budget =
-        std::min(limits_.maxPicturePixels, limits_.maxDocumentPicturePixels - picturePixels_);
+    const std::int64_t budget = std::min(limits_.maxPicturePixels, limits_.maxDocumentPicturePixels - picturePixels_);
     if (budget <= 0)
         return;
     const QImage image = DecodeRtfPicture(picture.data, picture.type, budget);

@@ -72,7 +72,8 @@ std::ptrdiff_t indexOfName(const std::vector<std::string>& lines, std::string_vi
 {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::size_t separator = lines[i].find('=');
-        if (separator != std::string::npos && sameNameIgnoringCase(std::string_view(lines[i]).substr(0, separator), name))
+        if (separator != std::string::npos &&
+            sameNameIgnoringCase(std::string_view(lines[i]).substr(0, separator), name))
             return static_cast<std::ptrdiff_t>(i);
     }
     return -1;
@@ -83,8 +84,8 @@ std::vector<std::string> parseInstanceList(std::string_view text)
 {
     std::vector<std::string> ids;
     for (std::string& line : splitLines(text)) {
-        const bool digits = !line.empty() && line.size() <= 10
-                            && std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool digits = !line.empty() && line.size() <= 10 &&
+                            std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (digits && line.front() != '0')
             ids.push_back(std::move(line));
     }
@@ -160,8 +161,8 @@ void TShareMap::SetMapName(const std::string& name)
     if (open_ || name == mapName_)
         return;
     // The name becomes file names in the runtime folder: nothing that leaves it.
-    if (name.empty() || name.size() > kMaxNameLength || name == "." || name == ".."
-        || name.find_first_of(std::string_view("/\0", 2)) != std::string::npos)
+    if (name.empty() || name.size() > kMaxNameLength || name == "." || name == ".." ||
+        name.find_first_of(std::string_view("/\0", 2)) != std::string::npos)
         return;
     mapName_ = name;
 }
@@ -522,9 +523,9 @@ bool TShareMap::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == owner_ && !openedOnce_ && !destroying_) {
         const QEvent::Type type = event->type();
-        if ((type == QEvent::Show && openMapWhen_ == omOnShow)
-            || (type == QEvent::WindowActivate && openMapWhen_ == omOnActivate)
-            || (type == QEvent::Paint && openMapWhen_ == omOnPaint))
+        if ((type == QEvent::Show && openMapWhen_ == omOnShow) ||
+            (type == QEvent::WindowActivate && openMapWhen_ == omOnActivate) ||
+            (type == QEvent::Paint && openMapWhen_ == omOnPaint))
             openFromEvent();
     }
     return QObject::eventFilter(watched, event);

@@ -109,11 +109,11 @@ public:
     static std::string MapFolder();
 
 signals:
-    void OnOpenFirst();    // this instance created the block
-    void OnOpenMap();      // the map is open
-    void OnCloseLast();    // the last instance left
-    void OnCloseMap();     // the map is closed
-    void OnUpdate();       // MapStrings was reloaded from the block
+    void OnOpenFirst(); // this instance created the block
+    void OnOpenMap();   // the map is open
+    void OnCloseLast(); // the last instance left
+    void OnCloseMap();  // the map is closed
+    void OnUpdate();    // MapStrings was reloaded from the block
     void OnAppListChange();
 
 protected:

@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QToolButton>
 
-
 namespace morvel {
 
 enum class TMvDropDownMenuPos { dmpBottom, dmpRight };

@@ -13,7 +13,7 @@ enum class TMvButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBotto
 
 struct TMvButtonLayoutInput {
     QSize client;
-    QSize glyph;          // one image of the strip; empty without a glyph
+    QSize glyph; // one image of the strip; empty without a glyph
     QString caption;
     QFont font;
     TMvButtonLayout layout = TMvButtonLayout::blGlyphTop;
@@ -26,8 +26,8 @@ struct TMvButtonLayoutInput {
 struct TMvButtonLayoutResult {
     QPoint glyphPos;
     QRect textRect;
-    QString caption;      // as drawn: lines shortened with "..." to the text area
-    QPoint markPos;       // reference point of the drop-down mark
+    QString caption; // as drawn: lines shortened with "..." to the text area
+    QPoint markPos;  // reference point of the drop-down mark
     int margin = 0;
     int spacing = 0;
 };

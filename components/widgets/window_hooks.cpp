@@ -126,7 +126,8 @@ bool TMvWndProcHook::eventFilter(QObject* watched, QEvent* event)
 
 // --- TMvWindowHook ----------------------------------------------------------
 
-TMvWindowHook::TMvWindowHook(QObject* owner) : QObject(owner) {}
+TMvWindowHook::TMvWindowHook(QObject* owner) : QObject(owner)
+{}
 
 TMvWindowHook::~TMvWindowHook()
 {

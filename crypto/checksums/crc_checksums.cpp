@@ -27,6 +27,7 @@ constexpr uint32_t WidthMask(unsigned width) noexcept
 
 } // namespace
 
+// clang-format off
 const TCrcParameters& TChecksum_CRC::CrcParameters() noexcept { return kCrc32; }
 const TCrcParameters& TChecksum_CRC10::CrcParameters() noexcept { return kCrc10; }
 const TCrcParameters& TChecksum_CRC12::CrcParameters() noexcept { return kCrc12; }
@@ -37,6 +38,7 @@ const TCrcParameters& TChecksum_CRC24::CrcParameters() noexcept { return kCrc24;
 const TCrcParameters& TChecksum_CRC32::CrcParameters() noexcept { return kCrc32; }
 const TCrcParameters& TChecksum_CRC32_CCITT::CrcParameters() noexcept { return kCrc32Ccitt; }
 const TCrcParameters& TChecksum_CRC32_ZModem::CrcParameters() noexcept { return kCrc32ZModem; }
+// clang-format on
 
 TChecksum_CRC::TChecksum_CRC(const TCrcParameters& parameters) noexcept
     : parameters_(&parameters), mask_(WidthMask(parameters.Width)), shift_(parameters.Width - 8u)

@@ -131,8 +131,7 @@ const uint8_t* TCipher_3DES::SelfTestData() noexcept
 void TCipher_3DES::Init(const void* key, int32_t size, const void* iv)
 {
     BeginInit(size);
-    BuildSchedules(PaddedKey(key, size),
-                   {{0, false}, {1, true}, {2, false}, {2, true}, {1, false}, {0, true}});
+    BuildSchedules(PaddedKey(key, size), {{0, false}, {1, true}, {2, false}, {2, true}, {1, false}, {0, true}});
     EndInit(iv);
 }
 

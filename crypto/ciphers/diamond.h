@@ -36,8 +36,8 @@ protected:
 
 private:
     int32_t tableRounds_ = 0; // rounds the tables were made for
-    SecureBuffer forward_; // rounds x block size permutations of 256 bytes
-    SecureBuffer inverse_; // their inverses
+    SecureBuffer forward_;    // rounds x block size permutations of 256 bytes
+    SecureBuffer inverse_;    // their inverses
 };
 
 class TCipher_Diamond2Lite : public TCipher_Diamond2 {

@@ -119,7 +119,7 @@ void TCipher_IDEA::Init(const void* key, int32_t size, const void* iv)
     const uint16_t* e = st.Enc;
     uint16_t* d = st.Dec;
     for (int round = 0; round <= 8; ++round) {
-        const int src = 6 * round;     // keys of round `round` (8: output transform)
+        const int src = 6 * round;      // keys of round `round` (8: output transform)
         const int dst = 48 - 6 * round; // used by decryption round 8 - round
         const bool swap = round != 0 && round != 8;
         d[dst] = MulInverse(e[src]);

@@ -155,10 +155,8 @@ const uint8_t* TCipher_Rijndael::SelfTestData() noexcept
 }
 
 TCipher_Rijndael::TCipher_Rijndael()
-    : TCipher(ClassSizes()),
-      hardware_(gHardwareAllowed.load(std::memory_order_relaxed) && RijndaelHardwareSupported())
-{
-}
+    : TCipher(ClassSizes()), hardware_(gHardwareAllowed.load(std::memory_order_relaxed) && RijndaelHardwareSupported())
+{}
 
 void TCipher_Rijndael::Init(const void* key, int32_t size, const void* iv)
 {
@@ -200,8 +198,7 @@ bool TCipher_Rijndael::EncryptChain(uint8_t* data, int64_t count, bool cts)
 {
     if (!hardware_)
         return false;
-    rijndael::HardwareEncryptChain(&ScheduleAs<RijndaelState>().Enc[0][0], rounds_, data, count,
-                                   ChainRegister(), cts);
+    rijndael::HardwareEncryptChain(&ScheduleAs<RijndaelState>().Enc[0][0], rounds_, data, count, ChainRegister(), cts);
     return true;
 }
 
@@ -209,8 +206,7 @@ bool TCipher_Rijndael::DecryptChain(uint8_t* data, int64_t count, bool cts)
 {
     if (!hardware_)
         return false;
-    rijndael::HardwareDecryptChain(&ScheduleAs<RijndaelState>().Dec[0][0], rounds_, data, count,
-                                   ChainRegister(), cts);
+    rijndael::HardwareDecryptChain(&ScheduleAs<RijndaelState>().Dec[0][0], rounds_, data, count, ChainRegister(), cts);
     return true;
 }
 

@@ -137,9 +137,15 @@ void HardwareEncryptChain(const uint8_t* keys, int rounds, uint8_t* data, int64_
                           bool cts) noexcept
 {
     switch (rounds) {
-    case 10: EncryptChain<10>(keys, data, count, chain, cts); break;
-    case 12: EncryptChain<12>(keys, data, count, chain, cts); break;
-    default: EncryptChain<14>(keys, data, count, chain, cts); break;
+    case 10:
+        EncryptChain<10>(keys, data, count, chain, cts);
+        break;
+    case 12:
+        EncryptChain<12>(keys, data, count, chain, cts);
+        break;
+    default:
+        EncryptChain<14>(keys, data, count, chain, cts);
+        break;
     }
 }
 
@@ -147,9 +153,15 @@ void HardwareDecryptChain(const uint8_t* keys, int rounds, uint8_t* data, int64_
                           bool cts) noexcept
 {
     switch (rounds) {
-    case 10: DecryptChain<10>(keys, data, count, chain, cts); break;
-    case 12: DecryptChain<12>(keys, data, count, chain, cts); break;
-    default: DecryptChain<14>(keys, data, count, chain, cts); break;
+    case 10:
+        DecryptChain<10>(keys, data, count, chain, cts);
+        break;
+    case 12:
+        DecryptChain<12>(keys, data, count, chain, cts);
+        break;
+    default:
+        DecryptChain<14>(keys, data, count, chain, cts);
+        break;
     }
 }
 

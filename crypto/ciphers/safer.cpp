@@ -146,13 +146,34 @@ constexpr uint8_t kSelfTest[7][32] = {
 
 } // namespace
 
-const uint8_t* TCipher_SAFER::SelfTestData() noexcept { return kSelfTest[0]; }
-const uint8_t* TCipher_SAFER_K40::SelfTestData() noexcept { return kSelfTest[1]; }
-const uint8_t* TCipher_SAFER_SK40::SelfTestData() noexcept { return kSelfTest[2]; }
-const uint8_t* TCipher_SAFER_K64::SelfTestData() noexcept { return kSelfTest[3]; }
-const uint8_t* TCipher_SAFER_SK64::SelfTestData() noexcept { return kSelfTest[4]; }
-const uint8_t* TCipher_SAFER_K128::SelfTestData() noexcept { return kSelfTest[5]; }
-const uint8_t* TCipher_SAFER_SK128::SelfTestData() noexcept { return kSelfTest[6]; }
+const uint8_t* TCipher_SAFER::SelfTestData() noexcept
+{
+    return kSelfTest[0];
+}
+const uint8_t* TCipher_SAFER_K40::SelfTestData() noexcept
+{
+    return kSelfTest[1];
+}
+const uint8_t* TCipher_SAFER_SK40::SelfTestData() noexcept
+{
+    return kSelfTest[2];
+}
+const uint8_t* TCipher_SAFER_K64::SelfTestData() noexcept
+{
+    return kSelfTest[3];
+}
+const uint8_t* TCipher_SAFER_SK64::SelfTestData() noexcept
+{
+    return kSelfTest[4];
+}
+const uint8_t* TCipher_SAFER_K128::SelfTestData() noexcept
+{
+    return kSelfTest[5];
+}
+const uint8_t* TCipher_SAFER_SK128::SelfTestData() noexcept
+{
+    return kSelfTest[6];
+}
 
 void TCipher_SAFER::SetRounds(int32_t rounds) noexcept
 {

@@ -31,8 +31,8 @@ inline uint32_t TableRow(const uint32_t* table, const uint32_t* s, int i) noexce
 
 inline uint32_t SubRow(const uint8_t* box, const uint32_t* s, int i) noexcept
 {
-    return uint32_t(box[Byte(s[0], i)]) | (uint32_t(box[Byte(s[1], i)]) << 8) |
-           (uint32_t(box[Byte(s[2], i)]) << 16) | (uint32_t(box[Byte(s[3], i)]) << 24);
+    return uint32_t(box[Byte(s[0], i)]) | (uint32_t(box[Byte(s[1], i)]) << 8) | (uint32_t(box[Byte(s[2], i)]) << 16) |
+           (uint32_t(box[Byte(s[3], i)]) << 24);
 }
 
 // A row multiplied by c(x).

@@ -35,9 +35,28 @@ char AsciiUpper(char c)
 bool IsWordSeparator(char c)
 {
     switch (c) {
-    case '\0': case '\t': case '\n': case '\r': case ' ': case '"': case '$': case '\'':
-    case '(': case ')': case '*': case '+': case ',': case '-': case '/': case ':':
-    case ';': case '[': case '\\': case ']': case '{': case '}':
+    case '\0':
+    case '\t':
+    case '\n':
+    case '\r':
+    case ' ':
+    case '"':
+    case '$':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case '-':
+    case '/':
+    case ':':
+    case ';':
+    case '[':
+    case '\\':
+    case ']':
+    case '{':
+    case '}':
         return true;
     default:
         return false;

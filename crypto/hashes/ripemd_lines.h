@@ -125,9 +125,11 @@ inline void SeparateLinesCompress(uint8_t* state, const uint8_t* block)
         l[i] = LoadLE32(state + 4 * i);
         r[i] = LoadLE32(state + 4 * Words + 4 * i);
     }
-    [&]<std::size_t... Round>(std::index_sequence<Round...>) {
+    [&]<std::size_t... Round>(std::index_sequence<Round...>)
+    {
         ((BothLinesRound<Round>(l, r, x), std::swap(l[Round], r[Round])), ...);
-    }(std::make_index_sequence<Words>());
+    }
+    (std::make_index_sequence<Words>());
     for (int i = 0; i < Words; ++i) {
         StoreLE32(state + 4 * i, LoadLE32(state + 4 * i) + l[i]);
         StoreLE32(state + 4 * Words + 4 * i, LoadLE32(state + 4 * Words + 4 * i) + r[i]);

@@ -82,8 +82,8 @@ bool DetectShaExtensions() noexcept
 // Four rounds of group G (rounds 4G..4G+3). The message words of later groups
 // are prepared in flight, as far as they are still needed.
 template <int G>
-__attribute__((target("sha,ssse3,sse4.1"))) inline void ShaGroup(
-    __m128i& abcd, __m128i& e0, __m128i& e1, __m128i (&m)[4])
+__attribute__((target("sha,ssse3,sse4.1"))) inline void ShaGroup(__m128i& abcd, __m128i& e0, __m128i& e1,
+                                                                 __m128i (&m)[4])
 {
     __m128i& eIn = (G % 2 == 0) ? e0 : e1;
     __m128i& eOut = (G % 2 == 0) ? e1 : e0;
@@ -102,8 +102,8 @@ __attribute__((target("sha,ssse3,sse4.1"))) inline void ShaGroup(
 }
 
 template <std::size_t... G>
-__attribute__((target("sha,ssse3,sse4.1"))) inline void ShaGroups(
-    __m128i& abcd, __m128i& e0, __m128i& e1, __m128i (&m)[4], std::index_sequence<G...>)
+__attribute__((target("sha,ssse3,sse4.1"))) inline void ShaGroups(__m128i& abcd, __m128i& e0, __m128i& e1,
+                                                                  __m128i (&m)[4], std::index_sequence<G...>)
 {
     (ShaGroup<int(G)>(abcd, e0, e1, m), ...);
 }
@@ -139,7 +139,7 @@ bool Sha1HasShaExtensions() noexcept
 }
 
 __attribute__((target("sha,ssse3,sse4.1"))) void Sha1CompressShaExtensions(uint8_t* state, const uint8_t* blocks,
-                                                                          std::size_t count)
+                                                                           std::size_t count)
 {
     // The state words lie little-endian in memory, as the lanes of a vector
     // load on this processor; the instructions want A in the highest lane.

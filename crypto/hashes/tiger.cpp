@@ -10,7 +10,10 @@ namespace {
 
 using tiger::kSBox;
 
-inline unsigned Byte(uint64_t v, int i) { return unsigned(v >> (8 * i)) & 0xFF; }
+inline unsigned Byte(uint64_t v, int i)
+{
+    return unsigned(v >> (8 * i)) & 0xFF;
+}
 
 inline void Round(uint64_t& a, uint64_t& b, uint64_t& c, uint64_t x, uint64_t mul)
 {

@@ -24,8 +24,8 @@ std::string LowerCase(std::string text)
 std::unique_ptr<TFormControlObj> MakeInput(TSectionList* document, ThtmlForm* form, const TAttributeList& attributes)
 {
     const TAttribute* typeAttribute = attributes.FindAttribute(TypeSy);
-    const std::string type
-        = typeAttribute != nullptr ? LowerCase(typeAttribute->AttrText.substr(0, MaxTypeLength)) : std::string();
+    const std::string type =
+        typeAttribute != nullptr ? LowerCase(typeAttribute->AttrText.substr(0, MaxTypeLength)) : std::string();
     if (type == "submit" || type == "reset" || type == "button")
         return std::make_unique<TButtonFormControlObj>(document, form, attributes);
     if (type == "radio")
@@ -58,8 +58,7 @@ ThtmlForm* ThtmlForm::Create(TSectionList* document, const TAttributeList& attri
     return made;
 }
 
-ThtmlForm::ThtmlForm(TSectionList* document, const TAttributeList& attributes)
-    : Document(document)
+ThtmlForm::ThtmlForm(TSectionList* document, const TAttributeList& attributes) : Document(document)
 {
     for (const auto& attribute : attributes) {
         switch (attribute->AttrSymbol) {
@@ -128,7 +127,7 @@ void ThtmlForm::SubmitTheForm(const std::string& extra)
         return;
     // The values are taken now, as the user saw them.
     auto submit = [&host, token = std::weak_ptr<int>(token_), action = FormAction, target = FormTarget,
-                      encType = FormEncType, method = FormMethod, results = Submission(extra)] {
+                   encType = FormEncType, method = FormMethod, results = Submission(extra)] {
         // A page freed meanwhile takes its host's form handler with it.
         if (!token.expired())
             host.FormSubmit(TFormSubmission{action, target, encType, method, results});
@@ -141,8 +140,8 @@ void ThtmlForm::SubmitTheForm(const std::string& extra)
     QMetaObject::invokeMethod(application, std::move(submit), Qt::QueuedConnection);
 }
 
-TFormControlObj* CreateFormControl(
-    TSectionList* document, ThtmlForm*& currentForm, TFormElement element, const TAttributeList& attributes)
+TFormControlObj* CreateFormControl(TSectionList* document, ThtmlForm*& currentForm, TFormElement element,
+                                   const TAttributeList& attributes)
 {
     if (currentForm == nullptr)
         currentForm = ThtmlForm::Create(document, TAttributeList());

@@ -31,7 +31,7 @@ public:
     ThtmlForm& operator=(const ThtmlForm&) = delete;
     ~ThtmlForm();
 
-    TSectionList* Document; // not owned
+    TSectionList* Document;         // not owned
     std::string FormMethod = "Get"; // at most 4 characters
     std::string FormAction;
     std::string FormTarget;
@@ -66,7 +66,7 @@ enum TFormElement : int { feInput, feSelect, feTextArea };
 // Without a current form a form without attributes is made and becomes the
 // current one. The control joins the document's FormControlList and its
 // form, which owns it; the returned pointer stays valid as long as the form.
-TFormControlObj* CreateFormControl(
-    TSectionList* document, ThtmlForm*& currentForm, TFormElement element, const TAttributeList& attributes);
+TFormControlObj* CreateFormControl(TSectionList* document, ThtmlForm*& currentForm, TFormElement element,
+                                   const TAttributeList& attributes);
 
 } // namespace morvel::htmlview

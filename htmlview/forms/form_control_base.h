@@ -17,7 +17,15 @@ class TSectionList;
 class ThtmlForm;
 
 enum TFormControlKind : int {
-    fcEdit, fcButton, fcCheckBox, fcRadio, fcHidden, fcImage, fcListBox, fcCombo, fcTextArea
+    fcEdit,
+    fcButton,
+    fcCheckBox,
+    fcRadio,
+    fcHidden,
+    fcImage,
+    fcListBox,
+    fcCombo,
+    fcTextArea
 };
 
 class TFormControlObj {

@@ -23,7 +23,7 @@ constexpr int MaxControlExtent = 32767;
 
 // Reads NAME, VALUE and ONCLICK and ties the control to its form.
 void InitFormControl(TFormControlObj& control, TSectionList* document, ThtmlForm* form,
-    const TAttributeList& attributes);
+                     const TAttributeList& attributes);
 // OnObjectClick of the viewer, when it has a handler.
 void RaiseObjectClick(TFormControlObj& control);
 

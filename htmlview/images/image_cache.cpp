@@ -13,7 +13,7 @@ template <class Entries>
 auto LowerBound(Entries& entries, const std::string& key)
 {
     return std::lower_bound(entries.begin(), entries.end(), key,
-        [](const auto& entry, const std::string& k) { return entry.first < k; });
+                            [](const auto& entry, const std::string& k) { return entry.first < k; });
 }
 
 } // namespace

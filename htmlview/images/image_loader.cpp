@@ -82,8 +82,8 @@ bool PngHasTransparency(const QByteArray& bytes)
 {
     qsizetype pos = 8;
     while (pos + 8 <= bytes.size()) {
-        const uint32_t length = uint32_t(uint8_t(bytes[pos])) << 24 | uint32_t(uint8_t(bytes[pos + 1])) << 16
-            | uint32_t(uint8_t(bytes[pos + 2])) << 8 | uint8_t(bytes[pos + 3]);
+        const uint32_t length = uint32_t(uint8_t(bytes[pos])) << 24 | uint32_t(uint8_t(bytes[pos + 1])) << 16 |
+                                uint32_t(uint8_t(bytes[pos + 2])) << 8 | uint8_t(bytes[pos + 3]);
         const QByteArray type = bytes.mid(pos + 4, 4);
         if (type == "tRNS")
             return true;
@@ -105,8 +105,8 @@ QImage MakeMask(const QImage& bitmap, bool useGivenColor, TColor color)
     if (pixels.isNull() || mask.isNull())
         return {};
     const QRgb transparent = useGivenColor
-        ? qRgb(RedOf(ColorToRGB(color)), GreenOf(ColorToRGB(color)), BlueOf(ColorToRGB(color)))
-        : pixels.pixel(0, pixels.height() - 1);
+                                 ? qRgb(RedOf(ColorToRGB(color)), GreenOf(ColorToRGB(color)), BlueOf(ColorToRGB(color)))
+                                 : pixels.pixel(0, pixels.height() - 1);
     for (int y = 0; y < pixels.height(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
         for (int x = 0; x < pixels.width(); ++x)
@@ -176,8 +176,8 @@ QImage LoadImageFromBytes(const QByteArray& bytes, bool convert, const TScreenIn
         case ifGif87:
         case ifGif89: {
             bool singleFrame = false;
-            std::unique_ptr<TViewerGif> gif = LoadGIFStream(
-                reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), singleFrame);
+            std::unique_ptr<TViewerGif> gif =
+                LoadGIFStream(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), singleFrame);
             if (!gif)
                 return {};
             image = gif->FirstFrameBitmap();
@@ -213,12 +213,12 @@ QImage LoadImageFile(const QString& fileName, int& transparent, QImage& mask, co
     mask = QImage();
     if (!QFileInfo(fileName).isFile())
         return {};
-    return LoadImageFileBytes(
-        ReadFile(fileName), QFileInfo(fileName).suffix().toLower().toStdString(), transparent, mask, screen);
+    return LoadImageFileBytes(ReadFile(fileName), QFileInfo(fileName).suffix().toLower().toStdString(), transparent,
+                              mask, screen);
 }
 
 QImage LoadImageFileBytes(const QByteArray& bytes, const std::string& extension, int& transparent, QImage& mask,
-    const TScreenInfo& screen)
+                          const TScreenInfo& screen)
 {
     mask = QImage();
     try {

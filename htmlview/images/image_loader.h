@@ -29,8 +29,7 @@ QImage ConvertForScreen(const QImage& bitmap, const TScreenInfo& screen);
 // A BMP or JPEG (FF D8 FF) file in memory; null for no stream, no memory,
 // 19 bytes or fewer, or another format. A JPEG sets transparent to none;
 // with trLLCorner the mask comes from the bottom-left pixel.
-QImage LoadImageFromStream(const TMemoryStream* stream, int& transparent, QImage& mask,
-    const TScreenInfo& screen);
+QImage LoadImageFromStream(const TMemoryStream* stream, int& transparent, QImage& mask, const TScreenInfo& screen);
 QImage LoadImageFromStream(const TMemoryStream* stream, int& transparent, QImage& mask);
 
 // A BMP, GIF (its first frame; a single-frame GIF is not converted) or JPEG
@@ -44,7 +43,7 @@ QImage LoadImageFile(const QString& fileName, int& transparent, QImage& mask, co
 QImage LoadImageFile(const QString& fileName, int& transparent, QImage& mask);
 // The same for a file already read; extension in lower case, without the dot.
 QImage LoadImageFileBytes(const QByteArray& bytes, const std::string& extension, int& transparent, QImage& mask,
-    const TScreenInfo& screen);
+                          const TScreenInfo& screen);
 QImage LoadImageFileBytes(const QByteArray& bytes, const std::string& extension, int& transparent, QImage& mask);
 
 // A regular file read by the bytes of its name (a name that is no valid

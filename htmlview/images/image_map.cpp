@@ -97,9 +97,9 @@ void TMapItem::AddArea(const TAttributeList& attributes)
             return;
         const int64_t cx = coords[0], cy = coords[1], r = coords[2];
         region.emplace(TMapRegion::Ellipse(int(std::clamp<int64_t>(cx - r, INT32_MIN, INT32_MAX)),
-            int(std::clamp<int64_t>(cy - r, INT32_MIN, INT32_MAX)),
-            int(std::clamp<int64_t>(cx + r + 1, INT32_MIN, INT32_MAX)),
-            int(std::clamp<int64_t>(cy + r + 1, INT32_MIN, INT32_MAX))));
+                                           int(std::clamp<int64_t>(cy - r, INT32_MIN, INT32_MAX)),
+                                           int(std::clamp<int64_t>(cx + r + 1, INT32_MIN, INT32_MAX)),
+                                           int(std::clamp<int64_t>(cy + r + 1, INT32_MIN, INT32_MAX))));
     } else if (shape == "poly") {
         if (n < 6)
             return;

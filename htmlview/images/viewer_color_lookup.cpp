@@ -5,8 +5,7 @@
 namespace morvel::htmlview {
 
 TFastColorLookup::TFastColorLookup(const TPalette& palette)
-    : TColorLookup(int(CopyPalette(palette).size()))
-    , palette_(CopyPalette(palette))
+    : TColorLookup(int(CopyPalette(palette).size())), palette_(CopyPalette(palette))
 {
     cache_.fill(-1);
     for (size_t i = 0; i < palette_.size(); ++i) {
@@ -16,16 +15,16 @@ TFastColorLookup::TFastColorLookup(const TPalette& palette)
     }
 }
 
-uint8_t TFastColorLookup::MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed,
-    uint8_t& outGreen, uint8_t& outBlue)
+uint8_t TFastColorLookup::MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
+                                   uint8_t& outBlue)
 {
     int16_t& cell = cache_[size_t(CellOf(red, green, blue))];
     if (cell == -1) {
         int best = 0;
         int bestDistance = 0x30000;
         for (size_t i = 0; i < palette_.size(); ++i) {
-            const int distance = std::abs(qRed(palette_[i]) - red) + std::abs(qGreen(palette_[i]) - green)
-                + std::abs(qBlue(palette_[i]) - blue);
+            const int distance = std::abs(qRed(palette_[i]) - red) + std::abs(qGreen(palette_[i]) - green) +
+                                 std::abs(qBlue(palette_[i]) - blue);
             if (distance < bestDistance) {
                 bestDistance = distance;
                 best = int(i);
@@ -40,8 +39,8 @@ uint8_t TFastColorLookup::MapColor(uint8_t red, uint8_t green, uint8_t blue, uin
     return uint8_t(cell);
 }
 
-uint8_t TNetscapeColorLookup::MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed,
-    uint8_t& outGreen, uint8_t& outBlue)
+uint8_t TNetscapeColorLookup::MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
+                                       uint8_t& outBlue)
 {
     const int r = (red + 3) / 51;
     const int g = (green + 3) / 51;

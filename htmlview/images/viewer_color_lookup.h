@@ -16,7 +16,7 @@ public:
     int Colors() const { return colors_; }
     // The palette index for the colour; the out values are that entry's colour.
     virtual uint8_t MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
-        uint8_t& outBlue) = 0;
+                             uint8_t& outBlue) = 0;
 
 private:
     int colors_;
@@ -28,7 +28,7 @@ class TFastColorLookup : public TColorLookup {
 public:
     explicit TFastColorLookup(const TPalette& palette);
     uint8_t MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
-        uint8_t& outBlue) override;
+                     uint8_t& outBlue) override;
 
 private:
     static int CellOf(int red, int green, int blue) { return (blue >> 3) << 10 | (green >> 3) << 5 | red >> 3; }
@@ -42,7 +42,7 @@ class TNetscapeColorLookup : public TColorLookup {
 public:
     TNetscapeColorLookup() : TColorLookup(216) {}
     uint8_t MapColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
-        uint8_t& outBlue) override;
+                     uint8_t& outBlue) override;
 };
 
 } // namespace morvel::htmlview

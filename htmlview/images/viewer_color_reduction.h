@@ -12,11 +12,11 @@ namespace morvel::htmlview {
 
 // Palette choices of QuantizeBitmap.
 enum TQuantizePalette {
-    qpNone = 0,        // a 24-bit copy
-    qpStock = 1,       // the 20 static colours
-    qpCube = 3,        // the 216-colour cube
-    qpViewer = 4,      // the viewer palette of the screen
-    qpOctree = 5,      // 236 octree colours framed by the 20 static colours
+    qpNone = 0,   // a 24-bit copy
+    qpStock = 1,  // the 20 static colours
+    qpCube = 3,   // the 216-colour cube
+    qpViewer = 4, // the viewer palette of the screen
+    qpOctree = 5, // 236 octree colours framed by the 20 static colours
 };
 
 // Dither choices of QuantizeBitmap.

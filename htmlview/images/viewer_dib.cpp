@@ -84,8 +84,7 @@ void DIBSizes(const QImage& bitmap, TPixelFormat format, int& infoHeaderSize, in
     imageSize = header.biSizeImage;
 }
 
-TDIBReader::TDIBReader(const QImage& bitmap)
-    : pixels_(bitmap.convertToFormat(QImage::Format_RGB888))
+TDIBReader::TDIBReader(const QImage& bitmap) : pixels_(bitmap.convertToFormat(QImage::Format_RGB888))
 {
     if (pixels_.isNull() && !bitmap.isNull())
         throw EOutOfMemory("Failed to allocate memory for GIF DIB");
@@ -98,10 +97,8 @@ const uint8_t* TDIBReader::ScanLine(int row) const
     return pixels_.constScanLine(row);
 }
 
-TDIBWriter::TDIBWriter(QImage& bitmap)
-    : bitmap_(bitmap)
-{
-}
+TDIBWriter::TDIBWriter(QImage& bitmap) : bitmap_(bitmap)
+{}
 
 uint8_t* TDIBWriter::ScanLine(int row)
 {

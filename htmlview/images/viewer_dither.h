@@ -18,7 +18,7 @@ public:
     int Direction() const { return direction_; }
 
     virtual uint8_t DitherPixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
-        uint8_t& outBlue);
+                                uint8_t& outBlue);
     virtual void StartNextRow();
 
 protected:
@@ -38,14 +38,14 @@ public:
     TFloydSteinbergEngine(int width, TColorLookup& lookup);
 
     uint8_t DitherPixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
-        uint8_t& outBlue) override;
+                        uint8_t& outBlue) override;
     void StartNextRow() override;
 
 private:
     struct Channel {
         std::vector<int> Errors;
-        int Current = 0; // C
-        int Below = 0;   // B
+        int Current = 0;     // C
+        int Below = 0;       // B
         int BelowBehind = 0; // P
     };
 

@@ -36,22 +36,11 @@ TViewerGif::TViewerGif(const TGif& gif)
 }
 
 TViewerGif::TViewerGif(const TViewerGif& source)
-    : Visible(source.Visible)
-    , strip_(source.strip_)
-    , frames_(source.frames_)
-    , animated_(source.animated_)
-    , currentFrame_(1)
-    , width_(source.width_)
-    , height_(source.height_)
-    , numIterations_(source.numIterations_)
-    , transparent_(source.transparent_)
-    , animate_(source.animate_)
-    , currentIteration_(1)
-    , lastTime_(source.lastTime_)
-    , currentDelay_(source.currentDelay_)
-    , isCopy_(true)
-{
-}
+    : Visible(source.Visible), strip_(source.strip_), frames_(source.frames_), animated_(source.animated_),
+      currentFrame_(1), width_(source.width_), height_(source.height_), numIterations_(source.numIterations_),
+      transparent_(source.transparent_), animate_(source.animate_), currentIteration_(1), lastTime_(source.lastTime_),
+      currentDelay_(source.currentDelay_), isCopy_(true)
+{}
 
 void TViewerGif::SetAnimate(bool animate)
 {

@@ -46,10 +46,8 @@ const char* GifErrorText(TGifError error)
 }
 
 EGifError::EGifError(TGifError error, const std::string& text)
-    : EInvalidGraphicOperation("TGif: " + text)
-    , error_(error)
-{
-}
+    : EInvalidGraphicOperation("TGif: " + text), error_(error)
+{}
 
 void RaiseGifError(TGifError error)
 {

@@ -50,14 +50,9 @@ private:
 
 } // namespace
 
-TGifPixelPlacer::TGifPixelPlacer(int width, int height, bool interlaced, int clipWidth, int clipHeight,
-    uint8_t* pixels)
-    : width_(width)
-    , height_(height)
-    , interlaced_(interlaced)
-    , clipWidth_(clipWidth)
-    , clipHeight_(clipHeight)
-    , pixels_(pixels)
+TGifPixelPlacer::TGifPixelPlacer(int width, int height, bool interlaced, int clipWidth, int clipHeight, uint8_t* pixels)
+    : width_(width), height_(height), interlaced_(interlaced), clipWidth_(clipWidth), clipHeight_(clipHeight),
+      pixels_(pixels)
 {
     // A frame without rows or columns can take nothing (and has no row to
     // step to, which would never end).
@@ -181,10 +176,10 @@ void TGifLzwDecoder::Decode(const uint8_t* data, size_t size, int minCodeSize, T
 }
 
 void DecodeGifLzw(const std::vector<uint8_t>& data, int minCodeSize, const TGifImageDescriptor& image,
-    std::vector<uint8_t>& pixels)
+                  std::vector<uint8_t>& pixels)
 {
     TGifPixelPlacer placer(image.Width, image.Height, image.Interlaced, image.ClipWidth, image.ClipHeight,
-        pixels.data());
+                           pixels.data());
     auto decoder = std::make_unique<TGifLzwDecoder>();
     decoder->Decode(data.data(), data.size(), minCodeSize, placer);
 }

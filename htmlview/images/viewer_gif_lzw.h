@@ -54,6 +54,6 @@ private:
 
 // Decodes the frame's data into its (clipped, zero-filled) pixel buffer.
 void DecodeGifLzw(const std::vector<uint8_t>& data, int minCodeSize, const TGifImageDescriptor& image,
-    std::vector<uint8_t>& pixels);
+                  std::vector<uint8_t>& pixels);
 
 } // namespace morvel::htmlview

@@ -238,8 +238,8 @@ bool TGif::ReadExtension(Reader& in, std::vector<TGifExtension>& pending)
         extension.Identifier = in.Bytes(8);
         extension.AuthenticationCode = in.Bytes(3);
         extension.SubBlocks = in.SubBlocks();
-        if (extension.Identifier == "NETSCAPE" && !extension.SubBlocks.empty()
-            && extension.SubBlocks.front().size() == 3) {
+        if (extension.Identifier == "NETSCAPE" && !extension.SubBlocks.empty() &&
+            extension.SubBlocks.front().size() == 3) {
             const QByteArray& block = extension.SubBlocks.front();
             LoopCount = uint8_t(block[1]) | uint8_t(block[2]) << 8;
         }

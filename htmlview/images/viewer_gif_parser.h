@@ -44,11 +44,11 @@ struct TGifExtension {
 
     uint8_t Label = 0;
     int BlockSize = 0;
-    TGifGraphicControl Control;             // graphic control
+    TGifGraphicControl Control;                // graphic control
     std::array<uint8_t, 12> PlainTextHeader{}; // plain text
-    std::string Identifier;                 // application, 8 bytes
-    std::string AuthenticationCode;         // application, 3 bytes
-    std::vector<QByteArray> SubBlocks;      // comment, plain text, application
+    std::string Identifier;                    // application, 8 bytes
+    std::string AuthenticationCode;            // application, 3 bytes
+    std::vector<QByteArray> SubBlocks;         // comment, plain text, application
 };
 
 struct TGifImageDescriptor {

@@ -22,10 +22,8 @@ void FillFrom(const TOctreeNode& node, TPalette& table)
 } // namespace
 
 TColorQuantizer::TColorQuantizer(int maxColors, int colorBits)
-    : maxColors_(maxColors)
-    , colorBits_(std::clamp(colorBits, 1, 8))
-{
-}
+    : maxColors_(maxColors), colorBits_(std::clamp(colorBits, 1, 8))
+{}
 
 void TColorQuantizer::AddColor(uint8_t red, uint8_t green, uint8_t blue)
 {
@@ -55,8 +53,7 @@ void TColorQuantizer::AddColor(uint8_t red, uint8_t green, uint8_t blue)
         slot = &node.Children[size_t(index)];
     }
     // Each reduction takes a node off a list, so this ends.
-    while (leafCount_ > maxColors_ && Reduce()) {
-    }
+    while (leafCount_ > maxColors_ && Reduce()) {}
 }
 
 void TColorQuantizer::AddBitmap(const TDIBReader& reader)

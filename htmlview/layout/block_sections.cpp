@@ -47,10 +47,8 @@ void TParagraphSpace::CopySelectionText()
 }
 
 THeadingSpace::THeadingSpace(TSectionList* document, int headingLevel)
-    : TSectionBase(document)
-    , HeadingLevel(headingLevel)
-{
-}
+    : TSectionBase(document), HeadingLevel(headingLevel)
+{}
 
 void THeadingSpace::RecalcHeight()
 {
@@ -63,8 +61,7 @@ void THeadingSpace::CopySelectionText()
     CopyLineBreak(*this);
 }
 
-THorzLine::THorzLine(TSectionList* document, const TAttributeList& attributes)
-    : TSectionBase(document)
+THorzLine::THorzLine(TSectionList* document, const TAttributeList& attributes) : TSectionBase(document)
 {
     for (const auto& attribute : attributes) {
         const int number = attribute->AttrNumber;

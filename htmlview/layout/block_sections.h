@@ -32,7 +32,7 @@ public:
     int LineSize = 2;
     int HWidth = -1; // -1: not given
     bool HPercent = false;
-    int HAlign = 2;  // 1 left, 2 centre, 3 right
+    int HAlign = 2; // 1 left, 2 centre, 3 right
     bool NoShade = false;
     bool HasColor = false;
     TColor HColor = 0;
@@ -49,7 +49,7 @@ public:
     static constexpr int MaxLength = 20000;
 
     TPreFormated(TSectionList* document, const TUrlTarget& link, const TMyFont& font, int listLevel = 0,
-        int styleBits = 0);
+                 int styleBits = 0);
     void AppendRun(const TokenObj& token, bool noBreak) override;
     int LayOut(int y, int& curs, int& maxWidth, IndentManager& imgr) override;
     void MeasureMinMax(int& minWidth, int& maxWidth) override;
@@ -60,21 +60,19 @@ protected:
 
 class TUListItem : public TSection {
 public:
-    TUListItem(TSectionList* document, int listLevel, const TUrlTarget& link, const TMyFont& font,
-        int styleBits = 0);
+    TUListItem(TSectionList* document, int listLevel, const TUrlTarget& link, const TMyFont& font, int styleBits = 0);
 };
 
 class TDListItem : public TUListItem {
 public:
-    TDListItem(TSectionList* document, int listLevel, const TUrlTarget& link, const TMyFont& font,
-        int styleBits = 0);
+    TDListItem(TSectionList* document, int listLevel, const TUrlTarget& link, const TMyFont& font, int styleBits = 0);
 };
 
 class TOListItem : public TUListItem {
 public:
     // style: the list's TYPE character ("1", "A", "a", "I", "i").
     TOListItem(TSectionList* document, int listLevel, int listNumber, char style, const TUrlTarget& link,
-        const TMyFont& font, int styleBits = 0);
+               const TMyFont& font, int styleBits = 0);
 };
 
 // The marker text of ordered item number in style: letters stop at Z,

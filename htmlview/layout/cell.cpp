@@ -22,10 +22,8 @@ int IndentManager::AddImage(int y, TFloatingObj& image)
     return image.Indent;
 }
 
-TCell::TCell(TSectionList* document)
-    : Document(document)
-{
-}
+TCell::TCell(TSectionList* document) : Document(document)
+{}
 
 void TCell::AddSection(std::unique_ptr<TSectionBase> section)
 {
@@ -88,8 +86,8 @@ bool TCell::LinkAtPoint(int x, int y, TFormControlObj*& formControl, TUrlTarget&
     const int laidOut = std::min(LaidOutCount(), Count());
     for (int i = 0; i < laidOut; ++i) {
         TSectionBase* section = Items(i);
-        if (y >= section->YValue && y < section->YValue + section->DrawHeight
-            && section->LinkAtPoint(x, y, formControl, urlTarget))
+        if (y >= section->YValue && y < section->YValue + section->DrawHeight &&
+            section->LinkAtPoint(x, y, formControl, urlTarget))
             return true;
     }
     return false;
@@ -100,8 +98,8 @@ bool TCell::ImageAtPoint(int x, int y, int& xInImage, int& yInImage, TImageObj*&
     const int laidOut = std::min(LaidOutCount(), Count());
     for (int i = 0; i < laidOut; ++i) {
         TSectionBase* section = Items(i);
-        if (y >= section->YValue && y < section->YValue + section->DrawHeight
-            && section->ImageAtPoint(x, y, xInImage, yInImage, image))
+        if (y >= section->YValue && y < section->YValue + section->DrawHeight &&
+            section->ImageAtPoint(x, y, xInImage, yInImage, image))
             return true;
     }
     return false;

@@ -50,11 +50,8 @@ bool HasGifExtension(const std::string& name)
 
 } // namespace
 
-TSectionList::TSectionList(TViewerHost& host)
-    : TCell(this)
-    , host_(host)
-{
-}
+TSectionList::TSectionList(TViewerHost& host) : TCell(this), host_(host)
+{}
 
 TSectionList::~TSectionList()
 {
@@ -68,7 +65,8 @@ void TSectionList::SetBackground(TColor color)
 }
 
 void TSectionList::SetFonts(const std::string& name, const std::string& preName, bool overLinksActive,
-    TColor background, TColor overLinkColor, TColor visitedColor, TColor linkColor, TColor textColor, int size)
+                            TColor background, TColor overLinkColor, TColor visitedColor, TColor linkColor,
+                            TColor textColor, int size)
 {
     FontName = name.substr(0, MaxFontNameLength);
     PreFontName = preName.substr(0, MaxFontNameLength);
@@ -97,8 +95,9 @@ const QImage* TSectionList::GetBackgroundBitmap()
 {
     if (ShowImages && !BackgroundBitmapName.empty() && !backgroundTried_ && !backgroundBitmap_) {
         backgroundTried_ = true;
-        const std::string name = host_.Events().Handles(veImageRequest) ? host_.Events().OnExpandImageName(BackgroundBitmapName)
-                                                         : host_.ExpandLinkFileName(BackgroundBitmapName);
+        const std::string name = host_.Events().Handles(veImageRequest)
+                                     ? host_.Events().OnExpandImageName(BackgroundBitmapName)
+                                     : host_.ExpandLinkFileName(BackgroundBitmapName);
         TLoadedImage image = GetTheBitmap(name, trNone);
         if (image.Bitmap) {
             backgroundBitmap_ = image.Bitmap;
@@ -271,7 +270,7 @@ void TSectionList::AnimationTick()
 void TSectionList::PlaceControls()
 {
     const bool focused = std::any_of(FormControlList.begin(), FormControlList.end(),
-        [](const TFormControlObj* control) { return control->HasFocus(); });
+                                     [](const TFormControlObj* control) { return control->HasFocus(); });
     for (TFormControlObj* control : FormControlList)
         if (!control->Shown && control->HasWindowedControl()) {
             if (focused)
@@ -334,8 +333,8 @@ TLoadedImage TSectionList::GetTheBitmap(const std::string& name, int transparent
         }
         if (answer.Kind == TImageAnswer::iaBytes && !answer.Bytes.empty()) {
             // Read in place: the answer's buffer is the only copy.
-            const TMemoryStream stream(QByteArray::fromRawData(
-                reinterpret_cast<const char*>(answer.Bytes.data()), qsizetype(answer.Bytes.size())));
+            const TMemoryStream stream(QByteArray::fromRawData(reinterpret_cast<const char*>(answer.Bytes.data()),
+                                                               qsizetype(answer.Bytes.size())));
             const TImageFormat format = SniffImageFormat(stream.Memory(), size_t(stream.Size()));
             if (format == ifGif87 || format == ifGif89)
                 gif = LoadGIFStream(stream, singleFrame);
@@ -346,8 +345,8 @@ TLoadedImage TSectionList::GetTheBitmap(const std::string& name, int transparent
         // Read by the name's bytes, which need not be text.
         if (const std::optional<QByteArray> bytes = ReadNamedFile(name)) {
             if (HasGifExtension(name))
-                gif = LoadGIFStream(
-                    reinterpret_cast<const uint8_t*>(bytes->constData()), size_t(bytes->size()), singleFrame);
+                gif = LoadGIFStream(reinterpret_cast<const uint8_t*>(bytes->constData()), size_t(bytes->size()),
+                                    singleFrame);
             if (!gif)
                 bitmap = LoadImageFileBytes(*bytes, LowerExtension(name), transparency, mask);
         }
@@ -385,8 +384,7 @@ TLoadedImage TSectionList::GetTheBitmap(const std::string& name, int transparent
     return result;
 }
 
-TCellNesting::TCellNesting(TSectionList* document)
-    : document_(document)
+TCellNesting::TCellNesting(TSectionList* document) : document_(document)
 {
     document_->EnterCell();
 }

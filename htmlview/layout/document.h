@@ -34,9 +34,9 @@ struct TLoadedImage {
     std::shared_ptr<TViewerGif> Gif;
     std::shared_ptr<QImage> Mask;
     int Transparent = 0;
-    bool Delayed = false;   // the host will supply it later
+    bool Delayed = false; // the host will supply it later
     bool FromCache = false;
-    std::string CacheKey;   // the key of the cache entry it holds a use of
+    std::string CacheKey; // the key of the cache entry it holds a use of
 };
 
 constexpr int MaxFontNameLength = 33;
@@ -92,7 +92,7 @@ public:
     // Sets the background colour and tells the host.
     void SetBackground(TColor color);
     void SetFonts(const std::string& name, const std::string& preName, bool overLinksActive, TColor background,
-        TColor overLinkColor, TColor visitedColor, TColor linkColor, TColor textColor, int size);
+                  TColor overLinkColor, TColor visitedColor, TColor linkColor, TColor textColor, int size);
     void SetBackgroundBitmap(const std::string& name);
     // Loaded on first use (ShowImages on); null when there is none.
     const QImage* GetBackgroundBitmap();

@@ -54,15 +54,24 @@ std::string StyleText(int style)
 const char* KindName(TFormControlKind kind)
 {
     switch (kind) {
-    case fcEdit: return "edit";
-    case fcButton: return "button";
-    case fcCheckBox: return "checkbox";
-    case fcRadio: return "radio";
-    case fcHidden: return "hidden";
-    case fcImage: return "image";
-    case fcListBox: return "listbox";
-    case fcCombo: return "combo";
-    case fcTextArea: return "textarea";
+    case fcEdit:
+        return "edit";
+    case fcButton:
+        return "button";
+    case fcCheckBox:
+        return "checkbox";
+    case fcRadio:
+        return "radio";
+    case fcHidden:
+        return "hidden";
+    case fcImage:
+        return "image";
+    case fcListBox:
+        return "listbox";
+    case fcCombo:
+        return "combo";
+    case fcTextArea:
+        return "textarea";
     }
     return "?";
 }
@@ -93,10 +102,10 @@ public:
         else if (dynamic_cast<const TParagraphSpace*>(&section) != nullptr)
             Line(depth, "ParagraphSpace");
         else if (const auto* rule = dynamic_cast<const THorzLine*>(&section))
-            Line(depth, "HorzLine size=" + std::to_string(rule->LineSize) + " width=" + std::to_string(rule->HWidth)
-                    + (rule->HPercent ? "%" : "") + " align=" + std::to_string(rule->HAlign)
-                    + (rule->NoShade ? " noshade" : "")
-                    + (rule->HasColor ? " color=" + ColorText(rule->HColor) : ""));
+            Line(depth, "HorzLine size=" + std::to_string(rule->LineSize) + " width=" + std::to_string(rule->HWidth) +
+                            (rule->HPercent ? "%" : "") + " align=" + std::to_string(rule->HAlign) +
+                            (rule->NoShade ? " noshade" : "") +
+                            (rule->HasColor ? " color=" + ColorText(rule->HColor) : ""));
         else if (const auto* table = dynamic_cast<const ThtmlTable*>(&section))
             Table(*table, depth);
         else
@@ -109,8 +118,8 @@ public:
         if (dynamic_cast<const TPreFormated*>(&section) != nullptr)
             head = "PreFormated";
         else if (dynamic_cast<const TOListItem*>(&section) != nullptr)
-            head = "OListItem number=" + std::to_string(section.ListNumber) + " style="
-                + std::string(1, section.NumberStyle);
+            head = "OListItem number=" + std::to_string(section.ListNumber) +
+                   " style=" + std::string(1, section.NumberStyle);
         else if (dynamic_cast<const TDListItem*>(&section) != nullptr)
             head = "DListItem";
         else if (dynamic_cast<const TUListItem*>(&section) != nullptr)
@@ -123,8 +132,8 @@ public:
         Line(depth, head);
         for (const auto& run : section.SectionFonts) {
             const TMyFont& font = run->TheFont();
-            std::string text = "Font @" + std::to_string(run->CharPos) + " " + Quoted(font.Name) + " "
-                + std::to_string(font.Size) + StyleText(font.Style) + " " + ColorText(font.Color);
+            std::string text = "Font @" + std::to_string(run->CharPos) + " " + Quoted(font.Name) + " " +
+                               std::to_string(font.Size) + StyleText(font.Style) + " " + ColorText(font.Color);
             if (font.Pre)
                 text += " pre";
             if (font.Charset != DEFAULT_CHARSET)
@@ -140,17 +149,18 @@ public:
         if (!section.Buff.empty())
             Line(depth + 1, "Text " + Quoted(section.Buff));
         for (const auto& image : section.SectionImages)
-            Line(depth + 1, "Image @" + std::to_string(image->CharPos) + " src=" + Quoted(image->Source)
-                    + " align=" + std::to_string(image->ObjAlign));
+            Line(depth + 1, "Image @" + std::to_string(image->CharPos) + " src=" + Quoted(image->Source) +
+                                " align=" + std::to_string(image->ObjAlign));
         for (const TFormControlObj* control : section.FormControls)
-            Line(depth + 1, std::string("Control @") + std::to_string(control->CharPos) + " " + KindName(control->Kind())
-                    + " name=" + Quoted(control->ControlName) + " value=" + Quoted(control->ControlValue));
+            Line(depth + 1, std::string("Control @") + std::to_string(control->CharPos) + " " +
+                                KindName(control->Kind()) + " name=" + Quoted(control->ControlName) +
+                                " value=" + Quoted(control->ControlValue));
     }
 
     void Table(const ThtmlTable& table, int depth)
     {
-        Line(depth, "Table rows=" + std::to_string(table.Rows.Count()) + " justify=" + std::to_string(table.Justify)
-                + " level=" + std::to_string(table.ListLevel) + (table.Border ? " border" : ""));
+        Line(depth, "Table rows=" + std::to_string(table.Rows.Count()) + " justify=" + std::to_string(table.Justify) +
+                        " level=" + std::to_string(table.ListLevel) + (table.Border ? " border" : ""));
         const TCell* caption = table.CaptionCell().Cell();
         if (caption != nullptr && caption->Count() > 0) {
             Line(depth + 1, table.CaptionOnTop ? "Caption" : "Caption bottom");
@@ -162,8 +172,8 @@ public:
                 const TCellObj* cell = row->Items(i);
                 if (cell == nullptr || cell->IsDummy())
                     continue;
-                Line(depth + 2, "Cell colspan=" + std::to_string(cell->ColSpan) + " rowspan="
-                        + std::to_string(cell->RowSpan) + " valign=" + std::to_string(cell->VAlign));
+                Line(depth + 2, "Cell colspan=" + std::to_string(cell->ColSpan) + " rowspan=" +
+                                    std::to_string(cell->RowSpan) + " valign=" + std::to_string(cell->VAlign));
                 Cell(*cell->Cell(), depth + 3);
             }
         }
@@ -175,8 +185,8 @@ public:
 std::string DumpDocument(const TSectionList& document)
 {
     TDumper dumper;
-    dumper.Line(0, "Document background=" + ColorText(document.Background()) + " text=" + ColorText(document.FontColor)
-            + " link=" + ColorText(document.HotSpotColor));
+    dumper.Line(0, "Document background=" + ColorText(document.Background()) +
+                       " text=" + ColorText(document.FontColor) + " link=" + ColorText(document.HotSpotColor));
     if (!document.BackgroundBitmapName.empty())
         dumper.Line(1, "BackgroundImage " + Quoted(document.BackgroundBitmapName));
     dumper.Cell(document, 1);

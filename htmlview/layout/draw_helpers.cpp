@@ -7,8 +7,7 @@
 
 namespace morvel::htmlview {
 
-void DrawMaskedImage(TCanvas& canvas, const QImage& image, const QImage& mask, int x, int y, int width,
-    int height)
+void DrawMaskedImage(TCanvas& canvas, const QImage& image, const QImage& mask, int x, int y, int width, int height)
 {
     if (image.isNull() || canvas.Monochrome())
         return;

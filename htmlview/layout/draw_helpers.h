@@ -13,8 +13,7 @@ namespace morvel::htmlview {
 
 // Draws the image stretched to (x, y, width, height); the mask's set pixels
 // leave the target unchanged. Nothing is drawn on a one-bit target.
-void DrawMaskedImage(TCanvas& canvas, const QImage& image, const QImage& mask, int x, int y, int width,
-    int height);
+void DrawMaskedImage(TCanvas& canvas, const QImage& image, const QImage& mask, int x, int y, int width, int height);
 
 // The outline of [left, right) x [top, bottom): top and left sides in the
 // button-shadow colour and bottom and right sides in the highlight colour

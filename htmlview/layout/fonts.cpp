@@ -13,11 +13,8 @@ void TMyFont::SetSizeStep(int step, int defaultSize)
 }
 
 TFontObj::TFontObj(TSection* section, const TMyFont& font, int charPos)
-    : Section(section)
-    , CharPos(charPos)
-    , font_(font)
-{
-}
+    : Section(section), CharPos(charPos), font_(font)
+{}
 
 void TFontObj::SetFont(const TMyFont& font)
 {

@@ -49,7 +49,7 @@ public:
     TFontObj(TSection* section, const TMyFont& font, int charPos);
 
     TSection* Section;
-    int CharPos; // first character of the run
+    int CharPos;          // first character of the run
     TUrlTarget UrlTarget; // empty URL for text that is no link
     int SScript = ssNormal;
 

@@ -44,8 +44,7 @@ int LimitedSpace(int value)
 
 } // namespace
 
-TImageObj::TImageObj(TSectionList* document, int charPos, const TAttributeList& attributes)
-    : Document(document)
+TImageObj::TImageObj(TSectionList* document, int charPos, const TAttributeList& attributes) : Document(document)
 {
     CharPos = charPos;
     bool hasHSpace = false;
@@ -156,10 +155,11 @@ void TImageObj::RequestImage()
 {
     requested_ = true;
     TViewerHost& host = Document->Host();
-    Source = host.Events().Handles(veImageRequest) ? host.Events().OnExpandImageName(Source) : host.ExpandLinkFileName(Source);
+    Source = host.Events().Handles(veImageRequest) ? host.Events().OnExpandImageName(Source)
+                                                   : host.ExpandLinkFileName(Source);
     const std::string name = UpperCase(Source);
     const bool missing = std::any_of(Document->MissingImages.begin(), Document->MissingImages.end(),
-        [&name](const TMissingImage& item) { return item.Name == name; });
+                                     [&name](const TMissingImage& item) { return item.Name == name; });
     TLoadedImage image;
     if (missing)
         image.Delayed = true;
@@ -258,7 +258,7 @@ void TImageObj::Draw(TCanvas& canvas, int x, int topY, const TFontObj* fontObj)
         if (ObjWidth >= PlaceholderBox && ObjHeight >= PlaceholderBox) {
             if (broken)
                 DrawMaskedImage(canvas, picture, BrokenImageMask(), DrawX + 4, panelY + 4, picture.width(),
-                    picture.height());
+                                picture.height());
             else
                 canvas.DrawImage(QRect(QPoint(DrawX + 4, panelY + 4), picture.size()), picture, picture.rect());
         }
@@ -269,8 +269,8 @@ void TImageObj::Draw(TCanvas& canvas, int x, int topY, const TFontObj* fontObj)
             const TFontMetrics metrics = host.FontMetrics(AltFont(*Document));
             canvas.Save();
             canvas.IntersectClip(QRect(DrawX, panelY, ObjWidth, ObjHeight));
-            host.DrawText(canvas, AltFont(*Document), textColor, DrawX + PlaceholderBox, panelY + 2 + metrics.Ascent, Alt,
-                false, 0);
+            host.DrawText(canvas, AltFont(*Document), textColor, DrawX + PlaceholderBox, panelY + 2 + metrics.Ascent,
+                          Alt, false, 0);
             canvas.Restore();
         }
         if (!HasBorder)

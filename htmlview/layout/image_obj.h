@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 
-
 namespace morvel::htmlview {
 
 class TFontObj;
@@ -58,10 +57,10 @@ public:
     bool IsMap = false;
     bool UseMap = false;
     std::string UseMapName;
-    bool HasBorder = false; // drawn with a 1-pixel link border
-    int DrawX = 0;          // panel X where last drawn
-    int DrawY = 0;          // document Y where last drawn
-    bool HoverOnly = false; // ACTIVE
+    bool HasBorder = false;                   // drawn with a 1-pixel link border
+    int DrawX = 0;                            // panel X where last drawn
+    int DrawY = 0;                            // document Y where last drawn
+    bool HoverOnly = false;                   // ACTIVE
     TFormControlObj* MyFormControl = nullptr; // for an image input
 
     // What is shown: a bitmap (real, waiting or broken) or an animated GIF.

@@ -43,22 +43,22 @@ std::string OrderedListMarker(int number, char style)
     return marker + ".";
 }
 
-TUListItem::TUListItem(
-    TSectionList* document, int listLevel, const TUrlTarget& link, const TMyFont& font, int styleBits)
+TUListItem::TUListItem(TSectionList* document, int listLevel, const TUrlTarget& link, const TMyFont& font,
+                       int styleBits)
     : TSection(document, jLeft, link, font, listLevel, styleBits)
 {
     ListType = ltUnordered;
 }
 
-TDListItem::TDListItem(
-    TSectionList* document, int listLevel, const TUrlTarget& link, const TMyFont& font, int styleBits)
+TDListItem::TDListItem(TSectionList* document, int listLevel, const TUrlTarget& link, const TMyFont& font,
+                       int styleBits)
     : TUListItem(document, listLevel, link, font, styleBits)
 {
     ListType = ltDefinition;
 }
 
 TOListItem::TOListItem(TSectionList* document, int listLevel, int listNumber, char style, const TUrlTarget& link,
-    const TMyFont& font, int styleBits)
+                       const TMyFont& font, int styleBits)
     : TUListItem(document, listLevel, link, font, styleBits)
 {
     ListType = ltOrdered;

@@ -7,11 +7,10 @@
 
 namespace morvel::htmlview {
 
-TPreFormated::TPreFormated(
-    TSectionList* document, const TUrlTarget& link, const TMyFont& font, int listLevel, int styleBits)
+TPreFormated::TPreFormated(TSectionList* document, const TUrlTarget& link, const TMyFont& font, int listLevel,
+                           int styleBits)
     : TSection(document, jLeft, link, font, listLevel, styleBits)
-{
-}
+{}
 
 void TPreFormated::AppendRun(const TokenObj& token, bool noBreak)
 {

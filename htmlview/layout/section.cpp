@@ -30,9 +30,8 @@ TMyFont WithStyle(const TMyFont& font, int styleBits)
 } // namespace
 
 TSection::TSection(TSectionList* document, int justify, const TUrlTarget& link, const TMyFont& font, int listLevel,
-    int styleBits)
-    : TSectionBase(document)
-    , BaseFont(font)
+                   int styleBits)
+    : TSectionBase(document), BaseFont(font)
 {
     ListLevel = std::clamp(listLevel, 0, MaxListLevel);
     Indent = ListLevel * (document != nullptr ? document->ListIndent : ListIndentStep);
@@ -106,8 +105,8 @@ void TSection::AppendChars(const std::string& chars, const std::vector<int32_t>&
     for (size_t i = 0; i < chars.size(); ++i) {
         const int charIndex = Len();
         const int sourceIndex = i < positions.size() ? positions[i] : -1;
-        if (SIndexList.empty()
-            || SIndexList.back().SourceIndex + (charIndex - SIndexList.back().CharIndex) != sourceIndex)
+        if (SIndexList.empty() ||
+            SIndexList.back().SourceIndex + (charIndex - SIndexList.back().CharIndex) != sourceIndex)
             SIndexList.push_back({charIndex, sourceIndex});
         Buff.push_back(chars[i]);
     }
@@ -122,8 +121,8 @@ TImageObj* TSection::AddImage(const TAttributeList& attributes, bool noBreak, in
     return added;
 }
 
-void TSection::AddFormControl(
-    TFormControlObj* control, const TAttributeList& attributes, bool noBreak, int sourcePos, TCell* cell)
+void TSection::AddFormControl(TFormControlObj* control, const TAttributeList& attributes, bool noBreak, int sourcePos,
+                              TCell* cell)
 {
     if (control == nullptr)
         return;
@@ -161,8 +160,8 @@ void TSection::AppendRun(const TokenObj& token, bool noBreak)
         const char last = Buff.empty() ? 0 : Buff.back();
         // In UTF-8 text 0xA0 is also the last byte of characters such as
         // U+00E0; only one that stands alone is a no-break blank.
-        const bool lastIsNbsp = last == NbspCh
-            && !(Document != nullptr && Document->Charset == UTF8_CHARSET && !IsUtf8Boundary(Buff, Buff.size() - 1));
+        const bool lastIsNbsp = last == NbspCh && !(Document != nullptr && Document->Charset == UTF8_CHARSET &&
+                                                    !IsUtf8Boundary(Buff, Buff.size() - 1));
         if (chars[0] == BrkCh && (Buff.empty() || last == BrkCh || last == ' ' || lastIsNbsp))
             removeAt(0);
         const auto removeEach = [&chars, &removeAt](auto shouldRemove) {

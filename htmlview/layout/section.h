@@ -15,11 +15,11 @@
 namespace morvel::htmlview {
 
 // Marker characters in a section's text.
-constexpr char FmCtl = 2;        // inline form control (a line may break around it)
-constexpr char ImgPan = 4;       // inline or floating image
-constexpr char BrkCh = 5;        // no-break blank while a NOBR run is appended
-constexpr char FmCtlNoBr = 6;    // form control inside a no-break run
-constexpr char ImgNoBr = 7;      // image inside a no-break run
+constexpr char FmCtl = 2;          // inline form control (a line may break around it)
+constexpr char ImgPan = 4;         // inline or floating image
+constexpr char BrkCh = 5;          // no-break blank while a NOBR run is appended
+constexpr char FmCtlNoBr = 6;      // form control inside a no-break run
+constexpr char ImgNoBr = 7;        // image inside a no-break run
 constexpr char NbspCh = char(160); // no-break space, drawn as a blank
 
 // A section holds no more characters; longer text is dropped.
@@ -40,8 +40,8 @@ struct LineRec {
     int SpaceAfter = 0;
     int LineIndent = 0; // X where the text starts, relative to the cell
     int DrawHeight = 0;
-    int LineDrawX = 0;  // panel X where the text started when last drawn
-    int LineDrawY = 0;  // document Y of the text top when last drawn
+    int LineDrawX = 0; // panel X where the text started when last drawn
+    int LineDrawY = 0; // document Y of the text top when last drawn
 
     int FullHeight() const { return SpaceBefore + LineHt + SpaceAfter; }
 };
@@ -57,7 +57,7 @@ public:
     // The first font run is a copy of font with styleBits added (and joins
     // the link list when link has a URL); BaseFont is a plain copy.
     TSection(TSectionList* document, int justify, const TUrlTarget& link, const TMyFont& font, int listLevel,
-        int styleBits = 0);
+             int styleBits = 0);
     ~TSection() override;
 
     std::string Buff; // the text (std::string keeps the terminating 0)
@@ -92,7 +92,7 @@ public:
     // The control is made (and owned) by its form; an image input becomes
     // an image that refers to it, a hidden input adds nothing to the text.
     void AddFormControl(TFormControlObj* control, const TAttributeList& attributes, bool noBreak, int sourcePos,
-        TCell* cell);
+                        TCell* cell);
     virtual void AppendRun(const TokenObj& token, bool noBreak);
     void ProcessClear(const TAttributeList& attributes);
     // An empty section gets one blank so that it keeps a line; returns the
@@ -104,8 +104,7 @@ public:
     int Draw(TCanvas& canvas, const QRect& aRect, IndentManager& imgr, int x, int y) override;
     bool LinkAtPoint(int x, int y, TFormControlObj*& formControl, TUrlTarget& urlTarget) override;
     bool ImageAtPoint(int x, int y, int& xInImage, int& yInImage, TImageObj*& image) override;
-    int CharPosAtPoint(
-        int x, int y, bool& inText, TCell*& cell, int& lineHeight, int& lineTop, int& charX) override;
+    int CharPosAtPoint(int x, int y, bool& inText, TCell*& cell, int& lineHeight, int& lineTop, int& charX) override;
     int SearchText(int pos, const std::string& text, bool matchCase) override;
     int DocToSourcePos(int pos) override;
     int SourceToDocPos(int sourcePos, bool fromEnd) override;
@@ -142,7 +141,7 @@ private:
     void SetRunLink(TFontObj& run, const TUrlTarget& link);
     void DrawListMarker(TCanvas& canvas, const LineRec& line, int x, int baseline);
     void DrawLineContent(TCanvas& canvas, const LineRec& line, int x, int lineTop, int baseline, int selStart,
-        int selEnd);
+                         int selEnd);
     // Registers the float at the document Y of a line.
     void PlaceFloat(IndentManager& imgr, int y, TImageObj& image);
 

@@ -4,10 +4,8 @@
 
 namespace morvel::htmlview {
 
-TSectionBase::TSectionBase(TSectionList* document)
-    : Document(document)
-{
-}
+TSectionBase::TSectionBase(TSectionList* document) : Document(document)
+{}
 
 void TSectionBase::SetDocument(TSectionList* document)
 {
@@ -43,8 +41,7 @@ bool TSectionBase::ImageAtPoint(int x, int y, int& xInImage, int& yInImage, TIma
     return false;
 }
 
-int TSectionBase::CharPosAtPoint(
-    int x, int y, bool& inText, TCell*& cell, int& lineHeight, int& lineTop, int& charX)
+int TSectionBase::CharPosAtPoint(int x, int y, bool& inText, TCell*& cell, int& lineHeight, int& lineTop, int& charX)
 {
     (void)x, (void)y, (void)inText, (void)cell, (void)lineHeight, (void)lineTop, (void)charX;
     return -1;

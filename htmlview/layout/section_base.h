@@ -9,7 +9,6 @@
 #include <stdexcept>
 #include <string>
 
-
 namespace morvel::htmlview {
 
 class IndentManager;
@@ -54,8 +53,7 @@ public:
     virtual bool LinkAtPoint(int x, int y, TFormControlObj*& formControl, TUrlTarget& urlTarget);
     virtual bool ImageAtPoint(int x, int y, int& xInImage, int& yInImage, TImageObj*& image);
     // Returns the document position or -1; lineTop is a document Y.
-    virtual int CharPosAtPoint(
-        int x, int y, bool& inText, TCell*& cell, int& lineHeight, int& lineTop, int& charX);
+    virtual int CharPosAtPoint(int x, int y, bool& inText, TCell*& cell, int& lineHeight, int& lineTop, int& charX);
     virtual int SearchText(int pos, const std::string& text, bool matchCase);
     virtual int DocToSourcePos(int pos);
     virtual int SourceToDocPos(int sourcePos, bool fromEnd);

@@ -82,8 +82,8 @@ void TSection::DrawListMarker(TCanvas& canvas, const LineRec& line, int x, int b
     }
 }
 
-void TSection::DrawLineContent(
-    TCanvas& canvas, const LineRec& line, int x, int lineTop, int baseline, int selStart, int selEnd)
+void TSection::DrawLineContent(TCanvas& canvas, const LineRec& line, int x, int lineTop, int baseline, int selStart,
+                               int selEnd)
 {
     TViewerHost& host = Document->Host();
     const int yOff = Document->YOff;
@@ -152,7 +152,7 @@ void TSection::DrawLineContent(
             scriptOffset = font.tmDescent() / 2 + 1;
         const TColor textColor = selected ? Document->Background() : myFont.Color;
         host.DrawText(canvas, myFont.Spec(), textColor, drawX - font.tmOverhang() / 2, baseline + scriptOffset - yOff,
-            text, selected, myFont.Color);
+                      text, selected, myFont.Color);
         drawX += PieceWidth(font, pos, pieceEnd - pos);
         pos = pieceEnd;
     }

@@ -347,8 +347,8 @@ int TSection::LayOut(int y, int& curs, int& maxWidth, IndentManager& imgr)
             if (!IsImageChar(Buff[size_t(i)]))
                 continue;
             TImageObj* image = SectionImages.FindImage(i);
-            if (image == nullptr || !image->IsFloat()
-                || std::find(floatsAtStart.begin(), floatsAtStart.end(), image) != floatsAtStart.end())
+            if (image == nullptr || !image->IsFloat() ||
+                std::find(floatsAtStart.begin(), floatsAtStart.end(), image) != floatsAtStart.end())
                 continue;
             PlaceFloat(imgr, y, *image);
             line.DrawHeight = std::max(line.DrawHeight, fullHeight + image->ImageHeight + 2 * image->VSpace);

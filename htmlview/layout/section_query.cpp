@@ -67,8 +67,8 @@ int TSection::LineAt(int y, int& lineTop) const
 bool TSection::LinkAtPoint(int x, int y, TFormControlObj*& formControl, TUrlTarget& urlTarget)
 {
     for (const auto& image : SectionImages) {
-        if (x < image->DrawX || x >= image->DrawX + image->ObjWidth || y < image->DrawY
-            || y >= image->DrawY + image->ObjHeight)
+        if (x < image->DrawX || x >= image->DrawX + image->ObjWidth || y < image->DrawY ||
+            y >= image->DrawY + image->ObjHeight)
             continue;
         Document->HotImage = image.get();
         const int xInImage = x - image->DrawX;
@@ -86,7 +86,7 @@ bool TSection::LinkAtPoint(int x, int y, TFormControlObj*& formControl, TUrlTarg
             urlTarget = font->UrlTarget;
             if (image->IsMap)
                 urlTarget.Assign(urlTarget.LinkUrl() + "?" + std::to_string(xInImage) + "," + std::to_string(yInImage),
-                    urlTarget.LinkTarget());
+                                 urlTarget.LinkTarget());
             Document->HotLink = font;
             return true;
         }
@@ -117,8 +117,8 @@ bool TSection::LinkAtPoint(int x, int y, TFormControlObj*& formControl, TUrlTarg
 bool TSection::ImageAtPoint(int x, int y, int& xInImage, int& yInImage, TImageObj*& image)
 {
     for (const auto& candidate : SectionImages)
-        if (x >= candidate->DrawX && x < candidate->DrawX + candidate->ObjWidth && y >= candidate->DrawY
-            && y < candidate->DrawY + candidate->ObjHeight) {
+        if (x >= candidate->DrawX && x < candidate->DrawX + candidate->ObjWidth && y >= candidate->DrawY &&
+            y < candidate->DrawY + candidate->ObjHeight) {
             xInImage = x - candidate->DrawX;
             yInImage = y - candidate->DrawY;
             image = candidate.get();
@@ -127,8 +127,7 @@ bool TSection::ImageAtPoint(int x, int y, int& xInImage, int& yInImage, TImageOb
     return false;
 }
 
-int TSection::CharPosAtPoint(
-    int x, int y, bool& inText, TCell*& cell, int& lineHeight, int& lineTop, int& charX)
+int TSection::CharPosAtPoint(int x, int y, bool& inText, TCell*& cell, int& lineHeight, int& lineTop, int& charX)
 {
     (void)cell;
     const int index = LineAt(y, lineTop);
@@ -180,8 +179,8 @@ int TSection::SearchText(int pos, const std::string& text, bool matchCase)
             return -1; // too little text left for any match
         bool same = true;
         for (int k = 1; k <= compare && same; ++k)
-            same = LowerByte(static_cast<unsigned char>(Buff[size_t(i + k)]))
-                == LowerByte(static_cast<unsigned char>(text[size_t(k)]));
+            same = LowerByte(static_cast<unsigned char>(Buff[size_t(i + k)])) ==
+                   LowerByte(static_cast<unsigned char>(text[size_t(k)]));
         if (same)
             return StartCurs + i;
     }
@@ -194,7 +193,7 @@ int TSection::DocToSourcePos(int pos)
     if (index < 0 || index >= Len() || SIndexList.empty())
         return -1;
     const auto run = std::upper_bound(SIndexList.begin(), SIndexList.end(), index,
-        [](int value, const IndexObj& item) { return value < item.CharIndex; });
+                                      [](int value, const IndexObj& item) { return value < item.CharIndex; });
     const IndexObj& found = *(run - 1);
     return found.SourceIndex + (index - found.CharIndex);
 }
@@ -211,8 +210,8 @@ int TSection::SourceToDocPos(int sourcePos, bool fromEnd)
         const int runLength = runEnd - run.CharIndex;
         if (sourcePos >= run.SourceIndex && sourcePos < run.SourceIndex + runLength)
             return StartCurs + run.CharIndex + (sourcePos - run.SourceIndex);
-        if (k + 1 < SIndexList.size() && sourcePos >= run.SourceIndex + runLength
-            && sourcePos < SIndexList[k + 1].SourceIndex)
+        if (k + 1 < SIndexList.size() && sourcePos >= run.SourceIndex + runLength &&
+            sourcePos < SIndexList[k + 1].SourceIndex)
             return fromEnd ? StartCurs + runEnd - 1 : StartCurs + runEnd;
     }
     return fromEnd ? StartCurs + Len() - 1 : -1;

@@ -57,8 +57,7 @@ int Limited(int value, int limit)
 } // namespace
 
 TCellObj::TCellObj(TSectionList* document, const TAttributeList& attributes, int vAlign)
-    : VAlign(std::clamp(vAlign, int(vaTop), int(vaBottom)))
-    , cell_(std::make_unique<TCell>(document))
+    : VAlign(std::clamp(vAlign, int(vaTop), int(vaBottom))), cell_(std::make_unique<TCell>(document))
 {
     for (const auto& attribute : attributes) {
         const int number = attribute->AttrNumber;
@@ -95,11 +94,8 @@ TCellObj::TCellObj(TSectionList* document, const TAttributeList& attributes, int
     }
 }
 
-TCellObj::TCellObj(int colSpan, int rowSpan)
-    : ColSpan(colSpan)
-    , RowSpan(rowSpan)
-{
-}
+TCellObj::TCellObj(int colSpan, int rowSpan) : ColSpan(colSpan), RowSpan(rowSpan)
+{}
 
 TCellObj::~TCellObj() = default;
 
@@ -124,13 +120,10 @@ void TCellList::Insert(int index, std::unique_ptr<TCellObj> cell)
     items_.insert(items_.begin() + std::clamp(index, 0, Count()), std::move(cell));
 }
 
-ThtmlTable::ThtmlTable(
-    TSectionList* document, int listLevel, TCell* masterCell, int justify, const TAttributeList& attributes)
-    : TSectionBase(document)
-    , Justify(justify)
-    , ListLevel(listLevel)
-    , MasterCell(masterCell)
-    , captionCell_(std::make_unique<TCellObj>(document, TAttributeList(), vaTop))
+ThtmlTable::ThtmlTable(TSectionList* document, int listLevel, TCell* masterCell, int justify,
+                       const TAttributeList& attributes)
+    : TSectionBase(document), Justify(justify), ListLevel(listLevel), MasterCell(masterCell),
+      captionCell_(std::make_unique<TCellObj>(document, TAttributeList(), vaTop))
 {
     for (const auto& attribute : attributes) {
         const int number = attribute->AttrNumber;
@@ -241,8 +234,8 @@ void ThtmlTable::Initialize()
 
     // Every insertion below is checked against the limit first, so a
     // page cannot make the rows grow far beyond it.
-    const bool tooWide = std::any_of(
-        Rows.begin(), Rows.end(), [](const auto& row) { return row->Count() > MaxTableColumns; });
+    const bool tooWide =
+        std::any_of(Rows.begin(), Rows.end(), [](const auto& row) { return row->Count() > MaxTableColumns; });
     try {
         if (tooWide)
             throw EProcessError(TooManyColumnsMessage);
@@ -348,7 +341,7 @@ TColumnMeasures ThtmlTable::MeasureColumns(int t) const
     for (const TPlacedCell& placed : cells_) {
         const TCellObj& cell = *placed.Obj;
         cells.push_back({placed.Col, std::max(cell.ColSpan, 1), cell.min_ + extra, cell.max_ + extra, cell.min_,
-            cell.SpecWd, cell.PercentWd});
+                         cell.SpecWd, cell.PercentWd});
     }
     if (PixelVariant())
         return MeasureColumnsPixel(NumCols, cells, extra);

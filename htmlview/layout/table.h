@@ -47,11 +47,11 @@ public:
 
     int ColSpan = 1;
     int RowSpan = 1;
-    int SpecWd = 0;         // pixels, or tenths of a percent
+    int SpecWd = 0; // pixels, or tenths of a percent
     bool PercentWd = false;
-    int SpecHt = 0;         // HEIGHT in pixels; 0 when not given
+    int SpecHt = 0; // HEIGHT in pixels; 0 when not given
     int VAlign = vaTop;
-    int Wd = 0;      // spanned width and height after layout
+    int Wd = 0; // spanned width and height after layout
     int Ht = 0;
     int YIndent = 0; // vertical offset of the content
     int VSize = 0;   // content height
@@ -103,8 +103,7 @@ public:
     // masterCell is the cell that holds the table (the document for a
     // table directly in the page); justify is the justification current
     // at the table (1 left, 2 centre, 3 right), which ALIGN overrides.
-    ThtmlTable(TSectionList* document, int listLevel, TCell* masterCell, int justify,
-        const TAttributeList& attributes);
+    ThtmlTable(TSectionList* document, int listLevel, TCell* masterCell, int justify, const TAttributeList& attributes);
     ~ThtmlTable() override;
 
     TFreeList<TCellList> Rows;
@@ -115,7 +114,7 @@ public:
     int NumCols = 0;
     int TableWidth = 0;
     int TotalWidth = 0;
-    int SpecWidth = 0;    // pixels, or tenths of a percent
+    int SpecWidth = 0; // pixels, or tenths of a percent
     bool PercentWidth = false;
     int SpecHeight = 0;
     bool PercentHeight = false;
@@ -146,8 +145,7 @@ public:
     int Draw(TCanvas& canvas, const QRect& aRect, IndentManager& imgr, int x, int y) override;
     bool LinkAtPoint(int x, int y, TFormControlObj*& formControl, TUrlTarget& urlTarget) override;
     bool ImageAtPoint(int x, int y, int& xInImage, int& yInImage, TImageObj*& image) override;
-    int CharPosAtPoint(
-        int x, int y, bool& inText, TCell*& cell, int& lineHeight, int& lineTop, int& charX) override;
+    int CharPosAtPoint(int x, int y, bool& inText, TCell*& cell, int& lineHeight, int& lineTop, int& charX) override;
     int SearchText(int pos, const std::string& text, bool matchCase) override;
     int DocToSourcePos(int pos) override;
     int SourceToDocPos(int sourcePos, bool fromEnd) override;

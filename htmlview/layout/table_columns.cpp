@@ -132,7 +132,7 @@ TColumnMeasures MeasureColumns(int numCols, const std::vector<TColumnCell>& cell
             order.push_back(&cell);
     const auto spanOf = [numCols](const TColumnCell* cell) { return std::min(cell->Span, numCols - cell->Col); };
     std::stable_sort(order.begin(), order.end(),
-        [&spanOf](const TColumnCell* a, const TColumnCell* b) { return spanOf(a) < spanOf(b); });
+                     [&spanOf](const TColumnCell* a, const TColumnCell* b) { return spanOf(a) < spanOf(b); });
     for (const TColumnCell* entry : order) {
         const TColumnCell& cell = *entry;
         const int span = spanOf(entry);
@@ -160,11 +160,9 @@ TColumnMeasures MeasureColumns(int numCols, const std::vector<TColumnCell>& cell
 } // namespace
 
 TColumnMeasures::TColumnMeasures(int numCols)
-    : Min(size_t(std::max(numCols, 0)), 0)
-    , Max(size_t(std::max(numCols, 0)), 0)
-    , Percent(size_t(std::max(numCols, 0)), 0)
-{
-}
+    : Min(size_t(std::max(numCols, 0)), 0), Max(size_t(std::max(numCols, 0)), 0),
+      Percent(size_t(std::max(numCols, 0)), 0)
+{}
 
 long long TColumnMeasures::SumMin() const
 {
@@ -247,8 +245,8 @@ std::vector<int> PercentWidthsForTableWidth(const TColumnMeasures& columns, int 
             for (int c = 0; c < n; ++c)
                 if (pct[size_t(c)] == 0)
                     widths[size_t(c)] += ToInt(range > 0 && 2 * range >= shortfall
-                            ? Scale(shortfall, columns.Max[size_t(c)] - min[size_t(c)], range)
-                            : shortfall / others);
+                                                   ? Scale(shortfall, columns.Max[size_t(c)] - min[size_t(c)], range)
+                                                   : shortfall / others);
         }
     } else if (shortfall < 0) {
         // Columns that would drop below their minimum are fixed there and
@@ -260,8 +258,8 @@ std::vector<int> PercentWidthsForTableWidth(const TColumnMeasures& columns, int 
                 break;
             bool clamped = false;
             for (int c = 0; c < n; ++c)
-                if (pct[size_t(c)] > 0 && !fixed[size_t(c)]
-                    && widths[size_t(c)] - Scale(over, pct[size_t(c)], sum) < min[size_t(c)]) {
+                if (pct[size_t(c)] > 0 && !fixed[size_t(c)] &&
+                    widths[size_t(c)] - Scale(over, pct[size_t(c)], sum) < min[size_t(c)]) {
                     widths[size_t(c)] = min[size_t(c)];
                     fixed[size_t(c)] = true;
                     clamped = true;
@@ -319,7 +317,8 @@ std::vector<int> PercentWidthsNatural(TColumnMeasures columns, int w)
             if (pct[size_t(c)] > 0)
                 widths[size_t(c)] = ToInt(Scale(natural, pct[size_t(c)], PercentWhole));
             else
-                widths[size_t(c)] = ToInt(othersMax > 0 ? Scale(rest, columns.Max[size_t(c)], othersMax) : rest / others);
+                widths[size_t(c)] =
+                    ToInt(othersMax > 0 ? Scale(rest, columns.Max[size_t(c)], othersMax) : rest / others);
         }
         return widths;
     }

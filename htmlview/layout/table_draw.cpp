@@ -26,7 +26,7 @@ QRect ThtmlTable::CellRect(const TPlacedCell& placed) const
     const int gridLeft = drawX_ + TableX + columnLefts_[size_t(placed.Col)];
     const int rowTop = GridTop() + rowTops_[size_t(placed.Row)];
     return QRect(QPoint(gridLeft + CellSpacing, rowTop + CellSpacing),
-        QPoint(gridLeft + cell.Wd - 1, rowTop + cell.Ht - 1));
+                 QPoint(gridLeft + cell.Wd - 1, rowTop + cell.Ht - 1));
 }
 
 int ThtmlTable::Draw(TCanvas& canvas, const QRect& aRect, IndentManager& imgr, int x, int y)
@@ -67,7 +67,7 @@ int ThtmlTable::Draw(TCanvas& canvas, const QRect& aRect, IndentManager& imgr, i
                 canvas.FillRect(QRect(rect.left(), fillTop, rect.width(), fillBottom - fillTop), body.BkColor);
         }
         body.Draw(canvas, aRect, std::max(cell.Wd - CellSpacing - 2 * CellPadding, 0), rect.left() + CellPadding,
-            rect.top() + CellPadding + cell.YIndent);
+                  rect.top() + CellPadding + cell.YIndent);
         if (Border)
             Border3D(canvas, rect.left() - 1, top - 1, rect.right() + 2, bottom + 1, false, background);
         if (HasBorderColor) {

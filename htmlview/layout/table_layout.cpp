@@ -78,8 +78,8 @@ void ThtmlTable::LayOutCells(int gridTop, int& curs)
             cell.VSize = cell.Cell()->DoLayout(y, 0, 0, curs, cellMaxWidth, width);
             cell.laidOutY_ = y;
             if (cell.RowSpan <= 1)
-                rowNeed = std::max(rowNeed, std::max(cell.VSize, cell.SpecHt - 2 * CellPadding) + 2 * CellPadding
-                        + CellSpacing);
+                rowNeed = std::max(rowNeed,
+                                   std::max(cell.VSize, cell.SpecHt - 2 * CellPadding) + 2 * CellPadding + CellSpacing);
         }
         rowTop += rowNeed;
     }
@@ -155,10 +155,11 @@ void ThtmlTable::PlaceCells(int gridTop)
         cell.Ht = SpannedHeight(placed);
         cell.Wd = SpannedWidth(placed);
         const int room = cell.Ht - cell.VSize - CellSpacing - 2 * CellPadding;
-        cell.YIndent = cell.VAlign == vaMiddle ? std::max(room / 2, 0)
-            : cell.VAlign == vaBottom           ? std::max(room, 0)
-                                                : 0;
-        const int y = ClampHeight(static_cast<long long>(gridTop) + rowTops_[size_t(placed.Row)] + inset + cell.YIndent);
+        cell.YIndent = cell.VAlign == vaMiddle   ? std::max(room / 2, 0)
+                       : cell.VAlign == vaBottom ? std::max(room, 0)
+                                                 : 0;
+        const int y =
+            ClampHeight(static_cast<long long>(gridTop) + rowTops_[size_t(placed.Row)] + inset + cell.YIndent);
         // The content keeps its shape wherever it is; only its place moves.
         ShiftCellY(*cell.Cell(), y - cell.laidOutY_);
         cell.laidOutY_ = y;
@@ -195,8 +196,8 @@ int ThtmlTable::LayOut(int y, int& curs, int& maxWidth, IndentManager& imgr)
     PlaceCells(GridTop());
     TableHeight = gridHeight_;
     if (!CaptionOnTop)
-        CaptionHeight = captionCell_->Cell()->DoLayout(
-            GridTop() + gridHeight_, 0, 0, curs, captionMaxWidth, TotalWidth);
+        CaptionHeight =
+            captionCell_->Cell()->DoLayout(GridTop() + gridHeight_, 0, 0, curs, captionMaxWidth, TotalWidth);
     SectionHeight = ClampHeight(static_cast<long long>(CaptionHeight) + gridHeight_);
 
     Indent = 0;
@@ -213,9 +214,8 @@ int ThtmlTable::LayOut(int y, int& curs, int& maxWidth, IndentManager& imgr)
     if (Float) {
         SectionHeight += 2 * VSpace;
         DrawHeight = SectionHeight;
-        imgr.AddFloat(y, TotalWidth + HSpace + 1, Justify == 3 ? IndentManagerBasic::RightSide
-                                                                : IndentManagerBasic::LeftSide,
-            SectionHeight);
+        imgr.AddFloat(y, TotalWidth + HSpace + 1,
+                      Justify == 3 ? IndentManagerBasic::RightSide : IndentManagerBasic::LeftSide, SectionHeight);
         return 0;
     }
     DrawHeight = SectionHeight;

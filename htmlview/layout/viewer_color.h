@@ -42,8 +42,17 @@ constexpr TColor RGBToColor(int red, int green, int blue)
     return TColor(red & 0xFF) | TColor(green & 0xFF) << 8 | TColor(blue & 0xFF) << 16;
 }
 
-constexpr int RedOf(TColor color) { return int(color & 0xFF); }
-constexpr int GreenOf(TColor color) { return int(color >> 8 & 0xFF); }
-constexpr int BlueOf(TColor color) { return int(color >> 16 & 0xFF); }
+constexpr int RedOf(TColor color)
+{
+    return int(color & 0xFF);
+}
+constexpr int GreenOf(TColor color)
+{
+    return int(color >> 8 & 0xFF);
+}
+constexpr int BlueOf(TColor color)
+{
+    return int(color >> 16 & 0xFF);
+}
 
 } // namespace morvel::htmlview

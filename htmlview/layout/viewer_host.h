@@ -63,7 +63,7 @@ public:
     // TextWidth gives; opaque draws the background rectangle of the text's
     // extent and the font's height in the background colour first.
     virtual void DrawText(TCanvas& canvas, const TFontSpec& font, TColor color, int x, int baseline,
-        std::string_view text, bool opaque, TColor background) = 0;
+                          std::string_view text, bool opaque, TColor background) = 0;
 
     // The application's events; none by default.
     virtual TViewerEvents& Events() { return NoViewerEvents(); }

@@ -12,6 +12,7 @@ namespace morvel::htmlview {
 
 // In the order of the parser's attribute name table; VALUE appears twice in
 // that table and has one symbol.
+// clang-format off
 enum TAttrSymbol : uint8_t {
     HrefSy, NameSy, SrcSy, AltSy, AlignSy, TextSy, BGColorSy, LinkSy, BackgroundSy,
     ColSpanSy, RowSpanSy, BorderSy, CellPaddingSy, CellSpacingSy, VAlignSy, WidthSy,
@@ -23,6 +24,7 @@ enum TAttrSymbol : uint8_t {
     ContentSy, EncTypeSy, VLinkSy, OLinkSy, ActiveSy, VSpaceSy, NoWrapSy,
     UnknownAttrSy
 };
+// clang-format on
 
 // Symbol of an upper-cased attribute name; UnknownAttrSy for names not in
 // the table.

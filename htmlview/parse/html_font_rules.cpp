@@ -44,12 +44,18 @@ int FontSizeIndexOf(int points, bool pre)
 int HeadingPoints(int level)
 {
     switch (level) {
-    case 1: return 24;
-    case 2: return 18;
-    case 3: return 14;
-    case 5: return 10;
-    case 6: return 8;
-    default: return 12;
+    case 1:
+        return 24;
+    case 2:
+        return 18;
+    case 3:
+        return 14;
+    case 5:
+        return 10;
+    case 6:
+        return 8;
+    default:
+        return 12;
     }
 }
 

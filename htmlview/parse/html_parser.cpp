@@ -29,14 +29,27 @@ const TSymSet LooseItemTokens{
 int StyleBitOf(Sy s)
 {
     switch (s) {
-    case Sy::B: case Sy::BEnd: case Sy::Strong: case Sy::StrongEnd:
+    case Sy::B:
+    case Sy::BEnd:
+    case Sy::Strong:
+    case Sy::StrongEnd:
         return fsBold;
-    case Sy::I: case Sy::IEnd: case Sy::Em: case Sy::EmEnd: case Sy::Cite: case Sy::CiteEnd:
-    case Sy::Var: case Sy::VarEnd:
+    case Sy::I:
+    case Sy::IEnd:
+    case Sy::Em:
+    case Sy::EmEnd:
+    case Sy::Cite:
+    case Sy::CiteEnd:
+    case Sy::Var:
+    case Sy::VarEnd:
         return fsItalic;
-    case Sy::U: case Sy::UEnd:
+    case Sy::U:
+    case Sy::UEnd:
         return fsUnderline;
-    case Sy::S: case Sy::SEnd: case Sy::Strike: case Sy::StrikeEnd:
+    case Sy::S:
+    case Sy::SEnd:
+    case Sy::Strike:
+    case Sy::StrikeEnd:
         return fsStrikeOut;
     default:
         return 0;
@@ -46,8 +59,15 @@ int StyleBitOf(Sy s)
 bool IsStyleEnd(Sy s)
 {
     switch (s) {
-    case Sy::BEnd: case Sy::StrongEnd: case Sy::IEnd: case Sy::EmEnd: case Sy::CiteEnd:
-    case Sy::VarEnd: case Sy::UEnd: case Sy::SEnd: case Sy::StrikeEnd:
+    case Sy::BEnd:
+    case Sy::StrongEnd:
+    case Sy::IEnd:
+    case Sy::EmEnd:
+    case Sy::CiteEnd:
+    case Sy::VarEnd:
+    case Sy::UEnd:
+    case Sy::SEnd:
+    case Sy::StrikeEnd:
         return true;
     default:
         return false;
@@ -90,8 +110,7 @@ void TPageParser::IncludeHandler(const std::string& command, std::vector<std::st
     Source()->SyncCall([&] { events_->Include(command, std::move(params), text); });
 }
 
-void TPageParser::StartParse(
-    TSectionList& document, TAnchorList& anchors, TParseSource& source, TParserEvents* events)
+void TPageParser::StartParse(TSectionList& document, TAnchorList& anchors, TParseSource& source, TParserEvents* events)
 {
     doc_ = &document;
     cell_ = &document;
@@ -151,8 +170,7 @@ void TPageParser::EndParse()
     cell_ = nullptr;
 }
 
-void TPageParser::ParseHtml(
-    TSectionList& document, TAnchorList& anchors, TParseSource& source, TParserEvents* events)
+void TPageParser::ParseHtml(TSectionList& document, TAnchorList& anchors, TParseSource& source, TParserEvents* events)
 {
     StartParse(document, anchors, source, events);
     try {
@@ -322,7 +340,12 @@ Sy TPageParser::ParseBlock(int level, const TSymSet& stops)
             BaseTarget = AttrText(Attributes, TargetSy);
             Next();
             break;
-        case Sy::OL: case Sy::UL: case Sy::Dir: case Sy::Menu: case Sy::DL: case Sy::BlockQuote:
+        case Sy::OL:
+        case Sy::UL:
+        case Sy::Dir:
+        case Sy::Menu:
+        case Sy::DL:
+        case Sy::BlockQuote:
             if (depth_ >= MaxNesting) {
                 Next();
             } else {
@@ -336,7 +359,8 @@ Sy TPageParser::ParseBlock(int level, const TSymSet& stops)
             else
                 Next();
             break;
-        case Sy::Center: case Sy::Div:
+        case Sy::Center:
+        case Sy::Div:
             DoDivision(level, stops);
             break;
         case Sy::BgSound: {
@@ -387,7 +411,7 @@ void TPageParser::DoBody()
             const TAttribute* width = Attributes.FindAttribute(MarginWidthSy);
             const TAttribute* height = Attributes.FindAttribute(MarginHeightSy);
             events_->SetMargins(width != nullptr ? std::clamp(width->AttrNumber, 0, 200) : -1,
-                height != nullptr ? std::clamp(height->AttrNumber, 0, 200) : -1);
+                                height != nullptr ? std::clamp(height->AttrNumber, 0, 200) : -1);
         }
         section_ = std::make_unique<TSection>(doc_, justify_, CurrentLinkTarget(), fontStack_.front(), 0, style_);
     }
@@ -466,8 +490,8 @@ void TPageParser::DoFont(bool baseFont)
     bool found = false;
     if (const TAttribute* size = Attributes.FindAttribute(SizeSy)) {
         const std::string& text = size->AttrText;
-        int index = text.size() > 1 && (text[0] == '+' || text[0] == '-') ? baseSize_ + size->AttrNumber
-                                                                           : size->AttrNumber;
+        int index =
+            text.size() > 1 && (text[0] == '+' || text[0] == '-') ? baseSize_ + size->AttrNumber : size->AttrNumber;
         index = std::clamp(index, 1, 7);
         if (baseFont)
             baseSize_ = index;
@@ -550,12 +574,28 @@ bool TPageParser::DoInline(int level, const TSymSet& stops)
 {
     (void)stops;
     switch (Sym) {
-    case Sy::P: case Sy::PEnd:
+    case Sy::P:
+    case Sy::PEnd:
         DoParagraph(level);
         return true;
-    case Sy::B: case Sy::BEnd: case Sy::Strong: case Sy::StrongEnd: case Sy::I: case Sy::IEnd:
-    case Sy::Em: case Sy::EmEnd: case Sy::Cite: case Sy::CiteEnd: case Sy::Var: case Sy::VarEnd:
-    case Sy::U: case Sy::UEnd: case Sy::S: case Sy::SEnd: case Sy::Strike: case Sy::StrikeEnd:
+    case Sy::B:
+    case Sy::BEnd:
+    case Sy::Strong:
+    case Sy::StrongEnd:
+    case Sy::I:
+    case Sy::IEnd:
+    case Sy::Em:
+    case Sy::EmEnd:
+    case Sy::Cite:
+    case Sy::CiteEnd:
+    case Sy::Var:
+    case Sy::VarEnd:
+    case Sy::U:
+    case Sy::UEnd:
+    case Sy::S:
+    case Sy::SEnd:
+    case Sy::Strike:
+    case Sy::StrikeEnd:
         ApplyStyle(Sym);
         break;
     case Sy::BR: {
@@ -588,12 +628,20 @@ bool TPageParser::DoInline(int level, const TSymSet& stops)
             PopFont();
         }
         break;
-    case Sy::TT: case Sy::Code: case Sy::Kbd: case Sy::Samp:
+    case Sy::TT:
+    case Sy::Code:
+    case Sy::Kbd:
+    case Sy::Samp:
         PushFont(MonospaceFont());
         ChangeFont();
         break;
-    case Sy::TTEnd: case Sy::CodeEnd: case Sy::KbdEnd: case Sy::SampEnd: case Sy::FontEnd:
-    case Sy::BigEnd: case Sy::SmallEnd:
+    case Sy::TTEnd:
+    case Sy::CodeEnd:
+    case Sy::KbdEnd:
+    case Sy::SampEnd:
+    case Sy::FontEnd:
+    case Sy::BigEnd:
+    case Sy::SmallEnd:
         PopFont();
         ChangeFont();
         break;
@@ -631,27 +679,34 @@ bool TPageParser::DoInline(int level, const TSymSet& stops)
             break;
         ParseTable(level);
         return true;
-    case Sy::Input: case Sy::Select: case Sy::TextArea:
+    case Sy::Input:
+    case Sy::Select:
+    case Sy::TextArea:
         DoFormControl(level);
         break;
     case Sy::TextAreaEnd:
         break;
-    case Sy::Form: case Sy::FormEnd:
+    case Sy::Form:
+    case Sy::FormEnd:
         DoForm();
         break;
-    case Sy::Font: case Sy::BaseFont:
+    case Sy::Font:
+    case Sy::BaseFont:
         DoFont(Sym == Sy::BaseFont);
         break;
-    case Sy::Sub: case Sy::Sup:
+    case Sy::Sub:
+    case Sy::Sup:
         EnsureSection(level);
         script_ = Sym == Sy::Sub ? ssSubscript : ssSuperscript;
         ChangeFont();
         break;
-    case Sy::SubEnd: case Sy::SupEnd:
+    case Sy::SubEnd:
+    case Sy::SupEnd:
         script_ = ssNormal;
         ChangeFont();
         break;
-    case Sy::Big: case Sy::Small:
+    case Sy::Big:
+    case Sy::Small:
         DoBigSmall(Sym == Sy::Big);
         break;
     case Sy::Map:
@@ -661,7 +716,8 @@ bool TPageParser::DoInline(int level, const TSymSet& stops)
     case Sy::Script:
         ParseScript();
         break;
-    case Sy::NoBr: case Sy::NoBrEnd:
+    case Sy::NoBr:
+    case Sy::NoBrEnd:
         SetNoBreak(Sym == Sy::NoBr);
         break;
     case Sy::Wbr:
@@ -705,8 +761,8 @@ void TPageParser::ParseList(int level, Sy listSym, const TSymSet& stops)
         case Sy::LI:
             CloseSection();
             if (listSym == Sy::OL) {
-                section_ = std::make_unique<TOListItem>(
-                    doc_, level, number, style, CurrentLinkTarget(), TopFont(), style_);
+                section_ =
+                    std::make_unique<TOListItem>(doc_, level, number, style, CurrentLinkTarget(), TopFont(), style_);
                 if (number < INT32_MAX)
                     ++number;
             } else {
@@ -719,13 +775,19 @@ void TPageParser::ParseList(int level, Sy listSym, const TSymSet& stops)
             if (Sym == Sy::P)
                 Next();
             break;
-        case Sy::DD: case Sy::DT:
+        case Sy::DD:
+        case Sy::DT:
             CloseSection();
-            section_ = std::make_unique<TDListItem>(
-                doc_, Sym == Sy::DT ? level - 1 : level, CurrentLinkTarget(), TopFont(), style_);
+            section_ = std::make_unique<TDListItem>(doc_, Sym == Sy::DT ? level - 1 : level, CurrentLinkTarget(),
+                                                    TopFont(), style_);
             Next();
             break;
-        case Sy::OL: case Sy::UL: case Sy::Dir: case Sy::Menu: case Sy::DL: case Sy::BlockQuote:
+        case Sy::OL:
+        case Sy::UL:
+        case Sy::Dir:
+        case Sy::Menu:
+        case Sy::DL:
+        case Sy::BlockQuote:
             if (depth_ >= MaxNesting) {
                 Next();
             } else {
@@ -738,7 +800,8 @@ void TPageParser::ParseList(int level, Sy listSym, const TSymSet& stops)
             cell_->AddSection(std::make_unique<THorzLine>(doc_, Attributes));
             Next();
             break;
-        case Sy::Center: case Sy::Div:
+        case Sy::Center:
+        case Sy::Div:
             ParseBlock(level, stops + ListEnds);
             break;
         case Sy::Table:

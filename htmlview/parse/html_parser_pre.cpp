@@ -77,14 +77,30 @@ void TPageParser::ParsePre(int level)
 void TPageParser::PreTag(int level, size_t preDepth, bool& done)
 {
     switch (Sym) {
-    case Sy::P: case Sy::BR:
+    case Sy::P:
+    case Sy::BR:
         OpenPreLine(level);
         if (Ch == CrChar)
             GetChSkip();
         break;
-    case Sy::B: case Sy::BEnd: case Sy::I: case Sy::IEnd: case Sy::Em: case Sy::EmEnd:
-    case Sy::Strong: case Sy::StrongEnd: case Sy::U: case Sy::UEnd: case Sy::Cite: case Sy::CiteEnd:
-    case Sy::Var: case Sy::VarEnd: case Sy::S: case Sy::SEnd: case Sy::Strike: case Sy::StrikeEnd:
+    case Sy::B:
+    case Sy::BEnd:
+    case Sy::I:
+    case Sy::IEnd:
+    case Sy::Em:
+    case Sy::EmEnd:
+    case Sy::Strong:
+    case Sy::StrongEnd:
+    case Sy::U:
+    case Sy::UEnd:
+    case Sy::Cite:
+    case Sy::CiteEnd:
+    case Sy::Var:
+    case Sy::VarEnd:
+    case Sy::S:
+    case Sy::SEnd:
+    case Sy::Strike:
+    case Sy::StrikeEnd:
         ApplyStyle(Sym);
         break;
     case Sy::A:
@@ -96,13 +112,17 @@ void TPageParser::PreTag(int level, size_t preDepth, bool& done)
     case Sy::Image:
         AddImage(level);
         break;
-    case Sy::Input: case Sy::Select: case Sy::TextArea:
+    case Sy::Input:
+    case Sy::Select:
+    case Sy::TextArea:
         DoFormControl(level);
         break;
-    case Sy::Form: case Sy::FormEnd:
+    case Sy::Form:
+    case Sy::FormEnd:
         DoForm();
         break;
-    case Sy::Font: case Sy::BaseFont:
+    case Sy::Font:
+    case Sy::BaseFont:
         DoFont(Sym == Sy::BaseFont);
         break;
     case Sy::FontEnd:
@@ -117,7 +137,9 @@ void TPageParser::PreTag(int level, size_t preDepth, bool& done)
     case Sy::Script:
         ParseScript();
         break;
-    case Sy::PreEnd: case Sy::TDEnd: case Sy::THEnd:
+    case Sy::PreEnd:
+    case Sy::TDEnd:
+    case Sy::THEnd:
         done = true;
         break;
     default:

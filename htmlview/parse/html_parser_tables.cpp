@@ -49,8 +49,8 @@ void TPageParser::ParseTable(int level)
     std::unique_ptr<TCellObj> cell;
     int rowJustify = 0;
     int rowVAlign = vaMiddle;
-    const TSymSet tableStops{Sy::TableEnd, Sy::TR, Sy::TREnd, Sy::TD, Sy::TDEnd, Sy::TH, Sy::THEnd,
-        Sy::Caption, Sy::CaptionEnd};
+    const TSymSet tableStops{Sy::TableEnd, Sy::TR,    Sy::TREnd,   Sy::TD,        Sy::TDEnd,
+                             Sy::TH,       Sy::THEnd, Sy::Caption, Sy::CaptionEnd};
 
     // The current section goes to the current cell; an open table cell
     // joins its row. Text between cells goes to the enclosing cell, which
@@ -78,7 +78,8 @@ void TPageParser::ParseTable(int level)
             rowVAlign = VAlignOf(Attributes, vaMiddle);
             Next();
             break;
-        case Sy::TD: case Sy::TH: {
+        case Sy::TD:
+        case Sy::TH: {
             const bool header = Sym == Sy::TH;
             PopFontsTo(fontDepth);
             style_ = savedStyle;
@@ -102,7 +103,8 @@ void TPageParser::ParseTable(int level)
             ParseBlock(0, tableStops);
             break;
         }
-        case Sy::TDEnd: case Sy::THEnd:
+        case Sy::TDEnd:
+        case Sy::THEnd:
             finishCell();
             Next();
             break;
@@ -118,8 +120,8 @@ void TPageParser::ParseTable(int level)
             style_ = savedStyle;
             SetNoBreak(false);
             finishCell();
-            if (const TAttribute* align = Attributes.FindAttribute(AlignSy); align != nullptr
-                && AsciiLower(align->AttrText) == "bottom")
+            if (const TAttribute* align = Attributes.FindAttribute(AlignSy);
+                align != nullptr && AsciiLower(align->AttrText) == "bottom")
                 table->CaptionOnTop = false;
             cell_ = table->CaptionCell().Cell();
             justify_ = 2;

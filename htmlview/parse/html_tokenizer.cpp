@@ -80,7 +80,8 @@ int AttributeNumber(const std::string& text)
     return value;
 }
 
-void THtmlTokenizer::IncludeHandler(const std::string&, std::vector<std::string>, std::string&) {}
+void THtmlTokenizer::IncludeHandler(const std::string&, std::vector<std::string>, std::string&)
+{}
 
 void THtmlTokenizer::StartReading(TParseSource& source)
 {

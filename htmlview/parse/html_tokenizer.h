@@ -31,10 +31,10 @@ public:
 
     // Current token.
     Sy Sym = Sy::Eof;
-    TokenObj Token;          // text of a text token, with source positions
+    TokenObj Token; // text of a text token, with source positions
     TAttributeList Attributes;
-    int HeadingLevel = 0;    // the digit after H or /H; 0 when none
-    int TokenPos = -1;       // source position where the token began
+    int HeadingLevel = 0; // the digit after H or /H; 0 when none
+    int TokenPos = -1;    // source position where the token began
 
     // Current character (the one after the token) and its upper-case copy.
     char Ch = EofChar;

@@ -23,8 +23,8 @@ size_t FindNoCase(const std::string& text, const std::string& what)
         return std::string::npos;
     for (size_t i = 0; i + what.size() <= text.size(); ++i) {
         size_t j = 0;
-        while (j < what.size()
-            && std::tolower(static_cast<unsigned char>(text[i + j])) == static_cast<unsigned char>(what[j]))
+        while (j < what.size() &&
+               std::tolower(static_cast<unsigned char>(text[i + j])) == static_cast<unsigned char>(what[j]))
             ++j;
         if (j == what.size())
             return i;

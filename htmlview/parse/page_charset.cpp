@@ -56,7 +56,8 @@ std::string DeclaredCharset(std::string_view page)
 
 bool TextIsUtf8(std::string_view text)
 {
-    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     return !ascii && IsValidUtf8(text);
 }
 

@@ -7,14 +7,10 @@
 
 namespace morvel::htmlview {
 
-TParseThread::TParseThread(TPageParser& parser, TSectionList& document, TAnchorList& anchors,
-    TParserEvents* events, bool plainText, QObject* receiver)
-    : parser_(parser)
-    , document_(document)
-    , anchors_(anchors)
-    , events_(events)
-    , plainText_(plainText)
-    , context_(std::make_unique<QObject>())
+TParseThread::TParseThread(TPageParser& parser, TSectionList& document, TAnchorList& anchors, TParserEvents* events,
+                           bool plainText, QObject* receiver)
+    : parser_(parser), document_(document), anchors_(anchors), events_(events), plainText_(plainText),
+      context_(std::make_unique<QObject>())
 {
     if (receiver != nullptr)
         context_->moveToThread(receiver->thread());
@@ -96,7 +92,8 @@ void TParseThread::SyncCall(const std::function<void()>& call)
     changed_.notify_all();
     // Also run from the event loop, should the main thread be in one of
     // its own (a dialog a host handler opened) rather than in our wait.
-    QMetaObject::invokeMethod(context_.get(), [this] { RunPendingCall(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context_.get(), [this] { RunPendingCall(); }, Qt::QueuedConnection);
     changed_.wait(lock, [this] { return callDone_; });
     call_ = nullptr;
     if (callError_)

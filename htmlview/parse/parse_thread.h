@@ -25,7 +25,7 @@ public:
     // receiver: an object of the main thread; the notices below are posted
     // to it and dropped when it is gone.
     TParseThread(TPageParser& parser, TSectionList& document, TAnchorList& anchors, TParserEvents* events,
-        bool plainText, QObject* receiver);
+                 bool plainText, QObject* receiver);
     ~TParseThread() override;
     TParseThread(const TParseThread&) = delete;
     TParseThread& operator=(const TParseThread&) = delete;

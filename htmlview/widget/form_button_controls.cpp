@@ -30,8 +30,7 @@ std::string InputType(const TAttributeList& attributes)
 
 } // namespace
 
-THiddenFormControlObj::THiddenFormControlObj(
-    TSectionList* document, ThtmlForm* form, const TAttributeList& attributes)
+THiddenFormControlObj::THiddenFormControlObj(TSectionList* document, ThtmlForm* form, const TAttributeList& attributes)
 {
     InitFormControl(*this, document, form, attributes);
 }
@@ -76,8 +75,7 @@ void TImageFormControlObj::ImageClick()
         form->SubmitTheForm(std::string());
 }
 
-TButtonFormControlObj::TButtonFormControlObj(
-    TSectionList* document, ThtmlForm* form, const TAttributeList& attributes)
+TButtonFormControlObj::TButtonFormControlObj(TSectionList* document, ThtmlForm* form, const TAttributeList& attributes)
     : TWidgetFormControlObj(document, form, attributes)
 {
     const std::string type = InputType(attributes);
@@ -170,8 +168,8 @@ bool TCheckFormControlObj::GetSubmission(int index, std::string& s)
     return true;
 }
 
-TCheckBoxFormControlObj::TCheckBoxFormControlObj(
-    TSectionList* document, ThtmlForm* form, const TAttributeList& attributes)
+TCheckBoxFormControlObj::TCheckBoxFormControlObj(TSectionList* document, ThtmlForm* form,
+                                                 const TAttributeList& attributes)
     : TCheckFormControlObj(document, form, attributes)
 {
     if (attributes.FindAttribute(ValueSy) == nullptr)
@@ -198,11 +196,10 @@ QWidget* TCheckBoxFormControlObj::CreateWidget(QWidget* parent)
     return box;
 }
 
-TRadioButtonFormControlObj::TRadioButtonFormControlObj(
-    TSectionList* document, ThtmlForm* form, const TAttributeList& attributes)
+TRadioButtonFormControlObj::TRadioButtonFormControlObj(TSectionList* document, ThtmlForm* form,
+                                                       const TAttributeList& attributes)
     : TCheckFormControlObj(document, form, attributes)
-{
-}
+{}
 
 void TRadioButtonFormControlObj::RadioClick()
 {
@@ -248,11 +245,11 @@ QWidget* TRadioButtonFormControlObj::CreateWidget(QWidget* parent)
     radio->setChecked(Checked());
     radio_ = radio;
     QObject::connect(radio, &QRadioButton::clicked, radio, Guarded([this] {
-        // Alone in its panel the button would let a click uncheck it; a
-        // radio button is unchecked only by another of its group.
-        SetChecked(true);
-        RadioClick();
-    }));
+                         // Alone in its panel the button would let a click uncheck it; a
+                         // radio button is unchecked only by another of its group.
+                         SetChecked(true);
+                         RadioClick();
+                     }));
     WatchWidget(radio, false);
     QPalette palette = panel->palette();
     palette.setColor(QPalette::Window, ToQColor(panelColor_));

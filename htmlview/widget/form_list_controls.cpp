@@ -18,8 +18,8 @@ constexpr int FrameExtent = 4; // a sunken frame of two pixels on each side
 
 } // namespace
 
-TListBoxFormControlObj::TListBoxFormControlObj(
-    TSectionList* document, ThtmlForm* form, const TAttributeList& attributes)
+TListBoxFormControlObj::TListBoxFormControlObj(TSectionList* document, ThtmlForm* form,
+                                               const TAttributeList& attributes)
     : TWidgetFormControlObj(document, form, attributes)
 {
     if (const TAttribute* size = attributes.FindAttribute(SizeSy); size != nullptr && size->AttrNumber > 0)

@@ -52,8 +52,7 @@ int EditSizeOf(const TAttribute& size)
 } // namespace
 
 TEditFormControlObj::TEditFormControlObj(TSectionList* document, ThtmlForm* form, const TAttributeList& attributes)
-    : TWidgetFormControlObj(document, form, attributes)
-    , text_(ControlValue)
+    : TWidgetFormControlObj(document, form, attributes), text_(ControlValue)
 {
     for (const auto& attribute : attributes) {
         switch (attribute->AttrSymbol) {
@@ -116,15 +115,15 @@ QWidget* TEditFormControlObj::CreateWidget(QWidget* parent)
     edit->setText(ToWidgetText(text_));
     // Enter submits the form, without an extra entry.
     QObject::connect(edit, &QLineEdit::returnPressed, edit, Guarded([this] {
-        if (MyForm != nullptr)
-            MyForm->SubmitTheForm(std::string());
-    }));
+                         if (MyForm != nullptr)
+                             MyForm->SubmitTheForm(std::string());
+                     }));
     WatchWidget(edit, true);
     return edit;
 }
 
-TTextAreaFormControlObj::TTextAreaFormControlObj(
-    TSectionList* document, ThtmlForm* form, const TAttributeList& attributes)
+TTextAreaFormControlObj::TTextAreaFormControlObj(TSectionList* document, ThtmlForm* form,
+                                                 const TAttributeList& attributes)
     : TWidgetFormControlObj(document, form, attributes)
 {
     for (const auto& attribute : attributes) {

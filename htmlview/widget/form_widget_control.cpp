@@ -32,15 +32,10 @@ bool OnGuiThread()
 class TControlWatcher : public QObject {
 public:
     TControlWatcher(QObject* parent, std::weak_ptr<int> alive, bool clicks, std::function<void()> entered,
-        std::function<void()> left, std::function<void()> clicked)
-        : QObject(parent)
-        , alive_(std::move(alive))
-        , clicks_(clicks)
-        , entered_(std::move(entered))
-        , left_(std::move(left))
-        , clicked_(std::move(clicked))
-    {
-    }
+                    std::function<void()> left, std::function<void()> clicked)
+        : QObject(parent), alive_(std::move(alive)), clicks_(clicks), entered_(std::move(entered)),
+          left_(std::move(left)), clicked_(std::move(clicked))
+    {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -79,8 +74,8 @@ int ControlExtent(long long a, long long b, long long c)
     return int(std::clamp<long long>(a * b + c, 0, MaxControlExtent));
 }
 
-void InitFormControl(
-    TFormControlObj& control, TSectionList* document, ThtmlForm* form, const TAttributeList& attributes)
+void InitFormControl(TFormControlObj& control, TSectionList* document, ThtmlForm* form,
+                     const TAttributeList& attributes)
 {
     control.Document = document;
     control.MyForm = form;
@@ -108,8 +103,7 @@ void RaiseObjectClick(TFormControlObj& control)
         host.Events().OnObjectClick(&control, control.OnClickMessage);
 }
 
-TWidgetFormControlObj::TWidgetFormControlObj(
-    TSectionList* document, ThtmlForm* form, const TAttributeList& attributes)
+TWidgetFormControlObj::TWidgetFormControlObj(TSectionList* document, ThtmlForm* form, const TAttributeList& attributes)
 {
     InitFormControl(*this, document, form, attributes);
 }

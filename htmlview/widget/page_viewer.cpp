@@ -30,10 +30,8 @@ bool EqualNoCase(const std::string& a, const std::string& b)
 
 } // namespace
 
-T32ScrollBar::T32ScrollBar(QWidget* parent)
-    : QScrollBar(Qt::Vertical, parent)
-{
-}
+T32ScrollBar::T32ScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent)
+{}
 
 void T32ScrollBar::SetParams(int position, int page, int minimum, int maximum)
 {
@@ -55,9 +53,7 @@ void T32ScrollBar::SetPosition(int position)
     setValue(position);
 }
 
-TPaintPanel::TPaintPanel(TPageViewer* viewer)
-    : QWidget(viewer)
-    , viewer_(viewer)
+TPaintPanel::TPaintPanel(TPageViewer* viewer) : QWidget(viewer), viewer_(viewer)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -94,9 +90,7 @@ void TPaintPanel::mouseDoubleClickEvent(QMouseEvent* event)
     viewer_->PanelDoubleClick(event);
 }
 
-TPageViewer::TPageViewer(QWidget* parent)
-    : QWidget(parent)
-    , doc_(*this)
+TPageViewer::TPageViewer(QWidget* parent) : QWidget(parent), doc_(*this)
 {
     resize(150, 150);
     setFocusPolicy(Qt::StrongFocus);
@@ -139,8 +133,8 @@ TPageViewer::~TPageViewer()
 void TPageViewer::ResetDocumentDefaults()
 {
     doc_.SetFonts(defFontName_, defPreFontName_, (options_ & htOverLinksActive) != 0, defBackground_,
-        defOverLinkColor_ | PaletteRelative, defVisitedLinkColor_ | PaletteRelative,
-        defHotSpotColor_ | PaletteRelative, defFontColor_, defFontSize_);
+                  defOverLinkColor_ | PaletteRelative, defVisitedLinkColor_ | PaletteRelative,
+                  defHotSpotColor_ | PaletteRelative, defFontColor_, defFontSize_);
     doc_.LinkStyle = (options_ & htNoLinkUnderline) ? 0 : fsUnderline;
     doc_.ShowDummyCaret = (options_ & htShowDummyCaret) != 0;
     doc_.Charset = charSet_;
@@ -383,7 +377,8 @@ void TPageViewer::BackgroundChanged(TSectionList* document)
     if (QThread::currentThread() == thread())
         ApplyBackgroundPalette();
     else
-        QMetaObject::invokeMethod(this, [this] { ApplyBackgroundPalette(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { ApplyBackgroundPalette(); }, Qt::QueuedConnection);
 }
 
 void TPageViewer::ApplyBackgroundPalette()
@@ -409,7 +404,7 @@ void TPageViewer::LayoutErrors(const std::vector<std::string>& messages)
     // Shown without a modal loop of its own: layout runs inside one.
     for (const std::string& message : messages) {
         auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Error"), QString::fromStdString(message),
-            QMessageBox::Ok, this);
+                                    QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->show();
     }

@@ -269,7 +269,7 @@ private:
 
     // History and visited links.
     void PushHistory(const std::string& prevFile, const std::string& prevTitle, int prevKind,
-        const TSavedPosition& prevPos);
+                     const TSavedPosition& prevPos);
     void MarkVisited(const std::string& name);
     void RemarkVisited();
     std::string LinkTargetName(const std::string& url);

@@ -73,8 +73,8 @@ bool HoldsSection(const TCell& cell, const TSectionBase* wanted)
                 return true;
             for (const auto& row : table->Rows)
                 for (int i = 0; i < row->Count(); ++i)
-                    if (const TCellObj* obj = row->Items(i); obj != nullptr && obj->Cell() != nullptr
-                        && HoldsSection(*obj->Cell(), wanted))
+                    if (const TCellObj* obj = row->Items(i);
+                        obj != nullptr && obj->Cell() != nullptr && HoldsSection(*obj->Cell(), wanted))
                         return true;
         }
     }
@@ -84,8 +84,8 @@ bool HoldsSection(const TCell& cell, const TSectionBase* wanted)
 bool IsPictureLink(const std::string& name)
 {
     const std::string extension = UpperExtension(name);
-    return extension == ".BMP" || extension == ".GIF" || extension == ".JPG" || extension == ".JPEG"
-        || extension == ".PNG";
+    return extension == ".BMP" || extension == ".GIF" || extension == ".JPG" || extension == ".JPEG" ||
+           extension == ".PNG";
 }
 
 } // namespace
@@ -131,14 +131,15 @@ void TPageViewer::LoadDocumentFile(const std::string& fileNameIn, int kind)
 {
     const size_t hash = fileNameIn.find('#');
     const std::string name = fileNameIn.substr(0, hash);
-    const std::string anchor
-        = hash == std::string::npos ? std::string() : fileNameIn.substr(hash + 1, MaxAnchorLength);
+    const std::string anchor = hash == std::string::npos ? std::string() : fileNameIn.substr(hash + 1, MaxAnchorLength);
     refreshDelay_ = 0;
     std::string supplied;
     const bool fromHost = Events().OnFileRequest(name, kind == pkImage ? nullptr : &supplied);
     if (!fromHost && !FileExists(name))
         throw EInOutError("Can't locate file: " + name);
-    std::string text = kind == pkImage ? "<img src=\"" + name + "\">" : fromHost ? std::move(supplied) : ReadWholeFile(name);
+    std::string text = kind == pkImage ? "<img src=\"" + name + "\">"
+                       : fromHost      ? std::move(supplied)
+                                       : ReadWholeFile(name);
     // A page the host decrypted is plain text in memory: zeroed on every way out.
     struct TTextWipe {
         std::string& Text;
@@ -160,8 +161,8 @@ void TPageViewer::LoadDocumentFile(const std::string& fileNameIn, int kind)
             StartParse(kind);
             size_t done = 0;
             do {
-                const size_t batch = ParseBatch > 0 ? std::min(size_t(ParseBatch), text.size() - done)
-                                                    : text.size() - done;
+                const size_t batch =
+                    ParseBatch > 0 ? std::min(size_t(ParseBatch), text.size() - done) : text.size() - done;
                 const bool last = done + batch >= text.size();
                 FeedParseBatch(text.substr(done, batch), last);
                 done += batch;
@@ -227,8 +228,8 @@ void TPageViewer::StartParse(int kind)
         hotSpotTarget_.clear();
         if (Handles(veSoundRequest))
             events_->OnSoundRequest(std::string(), 0, true);
-        thread_ = std::make_unique<TParseThread>(
-            parser_, doc_, anchors_, static_cast<TParserEvents*>(this), kind == pkText, this);
+        thread_ = std::make_unique<TParseThread>(parser_, doc_, anchors_, static_cast<TParserEvents*>(this),
+                                                 kind == pkText, this);
         thread_->OnBufferEnd = [this] { HandleBufferEnd(); };
         thread_->OnTerminate = [this] { HandleParseTerminate(); };
         parseDone_ = false;
@@ -339,8 +340,8 @@ void TPageViewer::LayoutDocument()
     }
     paintingSuppressed_ = false;
     docWidth_ = std::min(maxWidth, MaxDocWidth);
-    docHeight_ = height
-        + (scrollBars_ == ssNone || scrollBars_ == ssHorizontal ? marginHeightEff_ : 2 * marginHeightEff_);
+    docHeight_ =
+        height + (scrollBars_ == ssNone || scrollBars_ == ssHorizontal ? marginHeightEff_ : 2 * marginHeightEff_);
     ArrangeScrollBars();
 }
 
@@ -443,8 +444,8 @@ void TPageViewer::FollowLink()
 
 // History.
 
-void TPageViewer::PushHistory(
-    const std::string& prevFile, const std::string& prevTitle, int prevKind, const TSavedPosition& prevPos)
+void TPageViewer::PushHistory(const std::string& prevFile, const std::string& prevTitle, int prevKind,
+                              const TSavedPosition& prevPos)
 {
     if (historyMaxCount_ < 1 || currentFile_.empty())
         return;

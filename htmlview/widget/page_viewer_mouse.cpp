@@ -30,8 +30,8 @@ bool IsWordChar(char c, bool utf8)
 
 void TPageViewer::ShowError(const std::string& message)
 {
-    auto* box = new QMessageBox(
-        QMessageBox::Critical, QStringLiteral("Error"), QString::fromLocal8Bit(message.c_str()), QMessageBox::Ok, this);
+    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Error"), QString::fromLocal8Bit(message.c_str()),
+                                QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();
 }

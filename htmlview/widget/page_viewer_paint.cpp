@@ -30,7 +30,7 @@ void TPageViewer::DrawBackground(QPainter& painter, const QRect& clip)
         const int originX = -(HPosition() % width);
         const int originY = -(Position() % height);
         const QPoint offset(((clip.left() - originX) % width + width) % width,
-            ((clip.top() - originY) % height + height) % height);
+                            ((clip.top() - originY) % height + height) % height);
         painter.drawTiledPixmap(clip, tile, offset);
     } catch (...) {
         painter.fillRect(clip, ToQColor(background_));

@@ -38,8 +38,8 @@ TCodeTable MakeCodeTable(const char* codePage)
         QString decoded = decoder.isValid() ? decoder.decode(QByteArrayView(&c, 1)) : QString();
         decoder.resetState();
         table[size_t(byte)] = decoded.size() == 1 && decoded[0] != QChar::ReplacementCharacter
-            ? char16_t(decoded[0].unicode())
-            : char16_t(byte);
+                                  ? char16_t(decoded[0].unicode())
+                                  : char16_t(byte);
     }
     return table;
 }
@@ -148,8 +148,7 @@ TQtTextHost::TFontEntry& TQtTextHost::Entry(const TFontSpec& spec)
     entry->Metrics.ExternalLeading = std::max(0, metrics.leading());
     entry->Metrics.Overhang = 0;
     for (int byte = 0; byte < 256; ++byte)
-        entry->Advances[size_t(byte)] =
-            byte < 32 ? 0 : metrics.horizontalAdvance(QChar((*entry->Codes)[size_t(byte)]));
+        entry->Advances[size_t(byte)] = byte < 32 ? 0 : metrics.horizontalAdvance(QChar((*entry->Codes)[size_t(byte)]));
     return *fonts_.emplace(spec, std::move(entry)).first->second;
 }
 
@@ -173,14 +172,14 @@ int TQtTextHost::TextWidth(const TFontSpec& font, std::string_view text)
 }
 
 void TQtTextHost::DrawText(TCanvas& canvas, const TFontSpec& font, TColor color, int x, int baseline,
-    std::string_view text, bool opaque, TColor background)
+                           std::string_view text, bool opaque, TColor background)
 {
     QPainter& painter = TQtCanvas::PainterOf(canvas);
     TFontEntry& entry = Entry(font);
     painter.save();
     if (opaque)
         painter.fillRect(QRect(x, baseline - entry.Metrics.Ascent, TextWidth(font, text), entry.Metrics.Height),
-            ToQColor(background));
+                         ToQColor(background));
     painter.setFont(entry.Font);
     painter.setPen(ToQColor(color));
     int charX = x;

@@ -22,7 +22,7 @@ public:
     TFontMetrics FontMetrics(const TFontSpec& font) override;
     int TextWidth(const TFontSpec& font, std::string_view text) override;
     void DrawText(TCanvas& canvas, const TFontSpec& font, TColor color, int x, int baseline, std::string_view text,
-        bool opaque, TColor background) override;
+                  bool opaque, TColor background) override;
 
     // The Qt font of a font description (pixel size from points at 96 DPI).
     static QFont MakeFont(const TFontSpec& font);

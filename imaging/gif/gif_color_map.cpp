@@ -167,4 +167,4 @@ void TGIFColorMap::SaveToStream(QIODevice& stream) const
     gifio::WriteBytes(stream, bytes.data(), padded * 3);
 }
 
-}  // namespace morvel::gifcodec
+} // namespace morvel::gifcodec

@@ -91,4 +91,4 @@ private:
     TGIFSubImage* frame_;
 };
 
-}  // namespace morvel::gifcodec
+} // namespace morvel::gifcodec

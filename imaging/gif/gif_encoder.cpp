@@ -14,7 +14,7 @@ constexpr int kPassStart[4] = {0, 4, 2, 1};
 constexpr int kPassStep[4]  = {8, 8, 4, 2};
 // clang-format on
 
-}  // namespace
+} // namespace
 
 void TGIFEncoder::EncodePixels(QIODevice& stream, int bits, int colorCount, const uint8_t* pixels, bool interlace,
                                int height, int width)
@@ -110,4 +110,4 @@ std::unique_ptr<TGIFEncoder> MakeGIFEncoder(int encoderKind)
     return std::make_unique<TLZWEncoder>();
 }
 
-}  // namespace morvel::gifcodec
+} // namespace morvel::gifcodec

@@ -59,4 +59,4 @@ private:
 // EncoderKind 1 chooses the run-length encoder, anything else LZW.
 std::unique_ptr<TGIFEncoder> MakeGIFEncoder(int encoderKind);
 
-}  // namespace morvel::gifcodec
+} // namespace morvel::gifcodec

@@ -38,7 +38,7 @@ constexpr std::array kMessages = {
 // clang-format on
 static_assert(kMessages.size() == static_cast<size_t>(GIFMessage::InvalidDimensions) + 1);
 
-}  // namespace
+} // namespace
 
 const char* GIFMessageText(GIFMessage message)
 {
@@ -50,4 +50,4 @@ void RaiseGIFError(GIFMessage message)
     throw GIFException(GIFMessageText(message));
 }
 
-}  // namespace morvel::gifcodec
+} // namespace morvel::gifcodec

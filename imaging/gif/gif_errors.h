@@ -42,4 +42,4 @@ const char* GIFMessageText(GIFMessage message);
 // Severity passed with every warning to OnGIFWarning.
 constexpr int kGIFWarningSeverity = 1;
 
-}  // namespace morvel::gifcodec
+} // namespace morvel::gifcodec

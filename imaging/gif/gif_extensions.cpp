@@ -40,7 +40,7 @@ struct AppRegistryEntry {
     const TGIFExtensionClass* cls;
 };
 
-}  // namespace
+} // namespace
 
 // clang-format off
 const TGIFExtensionClass TGIFGraphicControlExtension::kClass = {"TGIFGraphicControlExtension", 0xF9, Create<TGIFGraphicControlExtension>, ChooseSelf};
@@ -83,7 +83,8 @@ const TGIFExtensionClass* FindAppExtensionClass(const uint8_t identifier[11])
 
 // ---- TGIFExtension
 
-TGIFExtension::TGIFExtension(TGIFSubImage* frame) : TGIFItem(frame ? frame->Image() : nullptr), frame_(frame) {}
+TGIFExtension::TGIFExtension(TGIFSubImage* frame) : TGIFItem(frame ? frame->Image() : nullptr), frame_(frame)
+{}
 
 void TGIFExtension::LoadFromStream(QIODevice& stream)
 {
@@ -321,7 +322,7 @@ void TGIFExtensionList::LoadFromStream(QIODevice& stream)
     for (;;) {
         const int b = gifio::ReadByte(stream);
         if (b < 0)
-            return;  // the frame list reports the end of the data
+            return; // the frame list reports the end of the data
         if (b == ',' || b == ';') {
             gifio::SeekBy(stream, -1);
             return;
@@ -347,4 +348,4 @@ void TGIFExtensionList::LoadFromStream(QIODevice& stream)
     }
 }
 
-}  // namespace morvel::gifcodec
+} // namespace morvel::gifcodec

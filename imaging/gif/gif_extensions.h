@@ -194,4 +194,4 @@ private:
     TGIFSubImage* frame_;
 };
 
-}  // namespace morvel::gifcodec
+} // namespace morvel::gifcodec

@@ -14,9 +14,10 @@ bool IsGIFSignature(const char* bytes)
     return QByteArray(bytes, 3).toUpper() == "GIF";
 }
 
-}  // namespace
+} // namespace
 
-TGIFHeader::TGIFHeader(TGIFPicture* image) : TGIFItem(image), colorMap_(this) {}
+TGIFHeader::TGIFHeader(TGIFPicture* image) : TGIFItem(image), colorMap_(this)
+{}
 
 void TGIFHeader::Clear()
 {
@@ -95,4 +96,4 @@ void TGIFTrailer::LoadFromStream(QIODevice& stream)
         ReportWarning(GIFMessage::InvalidTrailer);
 }
 
-}  // namespace morvel::gifcodec
+} // namespace morvel::gifcodec

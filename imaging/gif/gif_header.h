@@ -53,4 +53,4 @@ public:
     void LoadFromStream(QIODevice& stream) override;
 };
 
-}  // namespace morvel::gifcodec
+} // namespace morvel::gifcodec

@@ -50,4 +50,4 @@ void WriteByte(QIODevice& stream, uint8_t value)
     WriteBytes(stream, &value, 1);
 }
 
-}  // namespace morvel::gifcodec::gifio
+} // namespace morvel::gifcodec::gifio

@@ -25,13 +25,19 @@ void WriteByte(QIODevice& stream, uint8_t value);
 // does not fit 32 bits.
 std::optional<int> TryMulDiv(int64_t a, int64_t b, int64_t c);
 // The same with -1 for failure (the system's MulDiv).
-inline int MulDiv(int64_t a, int64_t b, int64_t c) { return TryMulDiv(a, b, c).value_or(-1); }
+inline int MulDiv(int64_t a, int64_t b, int64_t c)
+{
+    return TryMulDiv(a, b, c).value_or(-1);
+}
 
-inline uint16_t GetWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint16_t GetWord(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 inline void PutWord(uint8_t* p, uint16_t v)
 {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
 }
 
-}  // namespace morvel::gifcodec::gifio
+} // namespace morvel::gifcodec::gifio

@@ -32,4 +32,4 @@ void TGIFItem::ReadFromFile(const QString& fileName)
     LoadFromStream(file);
 }
 
-}  // namespace morvel::gifcodec
+} // namespace morvel::gifcodec

@@ -91,4 +91,4 @@ protected:
     std::vector<std::unique_ptr<T>> items_;
 };
 
-}  // namespace morvel::gifcodec
+} // namespace morvel::gifcodec

@@ -32,7 +32,7 @@ int EffectiveDisposal(int disposal)
     return disposal >= 4 ? 1 : disposal;
 }
 
-}  // namespace
+} // namespace
 
 TGIFPainterClock& SystemPainterClock()
 {
@@ -65,13 +65,8 @@ bool TGIFPainterEvent::Wait(int ms)
 
 TGIFPainter::TGIFPainter(TGIFPicture* image, QImage* target, const QRect& rect, uint16_t options, TGIFPainter** slot,
                          TGIFPainterClock* clock)
-    : image_(image),
-      target_(target),
-      rect_(rect),
-      slot_(slot),
-      clock_(clock ? clock : &SystemPainterClock()),
-      options_(options),
-      speed_(image->Settings().PlaybackSpeed)
+    : image_(image), target_(target), rect_(rect), slot_(slot), clock_(clock ? clock : &SystemPainterClock()),
+      options_(options), speed_(image->Settings().PlaybackSpeed)
 {
     const int frames = image->Images().Count();
     if (frames <= 1)
@@ -84,8 +79,8 @@ TGIFPainter::TGIFPainter(TGIFPicture* image, QImage* target, const QRect& rect, 
         backgroundColor_ = image->Settings().BackgroundColor;
     else if (global.Count() == 0)
         backgroundColor_ = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-                                ? QGuiApplication::palette().color(QPalette::Base)
-                                : QColor(Qt::white);
+                               ? QGuiApplication::palette().color(QPalette::Base)
+                               : QColor(Qt::white);
     else
         backgroundColor_ = QColor(global.ColorAt(image->Header().BackgroundColorIndex()));
 
@@ -244,7 +239,7 @@ void TGIFPainter::DrawFrame(QImage& canvas, int index, bool clearFirst)
         ClearFrameArea(canvas, index);
     QPainter painter(&canvas);
     image_->Images()[index]->Draw(painter, QRect(QPoint(0, 0), rect_.size()), options_ & kPaintTile,
-                                   options_ & kPaintTransparent);
+                                  options_ & kPaintTransparent);
 }
 
 void TGIFPainter::ShowFrame(int index, int disposal)
@@ -430,4 +425,4 @@ void TGIFPainter::Finish()
     image_->PainterEnded(this);
 }
 
-}  // namespace morvel::gifcodec
+} // namespace morvel::gifcodec

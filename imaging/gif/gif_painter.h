@@ -42,7 +42,7 @@ private:
 class TGIFPainterClock {
 public:
     virtual ~TGIFPainterClock() = default;
-    virtual uint32_t Now() = 0;  // milliseconds
+    virtual uint32_t Now() = 0; // milliseconds
     // Waits on the event up to ms milliseconds (negative: without time-out);
     // true when the event ended the wait.
     virtual bool WaitForEvent(TGIFPainterEvent& event, int ms) = 0;
@@ -140,10 +140,10 @@ private:
     int oldDisposal_ = 1;
     QColor backgroundColor_;
 
-    QImage screen_;       // what the target rectangle shows
-    QImage background_;   // what lay under the image
-    QImage backup_;       // the composed picture
-    QImage frameBuffer_;  // scratch copy
+    QImage screen_;      // what the target rectangle shows
+    QImage background_;  // what lay under the image
+    QImage backup_;      // the composed picture
+    QImage frameBuffer_; // scratch copy
 
     QMutex frameLock_;
     QWaitCondition shownOrEnded_;
@@ -152,4 +152,4 @@ private:
     std::string error_;
 };
 
-}  // namespace morvel::gifcodec
+} // namespace morvel::gifcodec

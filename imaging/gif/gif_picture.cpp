@@ -34,7 +34,7 @@ bool IsPaletteScreen()
     return paletteScreen;
 }
 
-}  // namespace
+} // namespace
 
 TGIFPictureSettings& GIFPictureDefaults()
 {
@@ -451,4 +451,4 @@ void TGIFPicture::LoadFromClipboardFormat(const QMimeData& data)
     throw EInvalidGraphic("Unsupported clipboard format");
 }
 
-}  // namespace morvel::gifcodec
+} // namespace morvel::gifcodec

@@ -37,13 +37,13 @@ enum : uint16_t {
 
 struct TGIFPictureSettings {
     uint16_t PaintOptions = 0x060F;
-    int ReductionMethod = 6;  // 216-colour cube
+    int ReductionMethod = 6; // 216-colour cube
     int PaletteBits = 8;
-    int DitherMethod = 0;     // nearest colour
-    int EncoderKind = 0;      // 1 = run-length, otherwise LZW
+    int DitherMethod = 0; // nearest colour
+    int EncoderKind = 0;  // 1 = run-length, otherwise LZW
     QThread::Priority PainterPriority = QThread::NormalPriority;
-    int PlaybackSpeed = 100;  // percent
-    QColor BackgroundColor;   // invalid = from the file
+    int PlaybackSpeed = 100; // percent
+    QColor BackgroundColor;  // invalid = from the file
 };
 
 // Clipboard format of GIF streams.
@@ -176,4 +176,4 @@ private:
     bool inPalette_ = false;
 };
 
-}  // namespace morvel::gifcodec
+} // namespace morvel::gifcodec

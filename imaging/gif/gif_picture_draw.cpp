@@ -199,4 +199,4 @@ TGIFPainter* TGIFPicture::DrawPainter()
     return drawPainter_;
 }
 
-}  // namespace morvel::gifcodec
+} // namespace morvel::gifcodec

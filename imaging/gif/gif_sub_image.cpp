@@ -11,7 +11,8 @@
 
 namespace morvel::gifcodec {
 
-TGIFSubImage::TGIFSubImage(TGIFPicture* image) : TGIFItem(image), colorMap_(this), extensions_(image, this) {}
+TGIFSubImage::TGIFSubImage(TGIFPicture* image) : TGIFItem(image), colorMap_(this), extensions_(image, this)
+{}
 
 TGIFSubImage::~TGIFSubImage()
 {
@@ -165,7 +166,7 @@ void TGIFSubImage::LoadFromStream(QIODevice& stream, int64_t pixelsHeld)
         return;
     gifio::SeekBy(stream, -1);
     if (next == ';' || next == 0)
-        return;  // extensions without image data
+        return; // extensions without image data
 
     uint8_t descriptor[10];
     ReadExact(stream, descriptor, 10);
@@ -223,8 +224,7 @@ void TGIFSubImage::SaveToStream(QIODevice& stream)
         colorCount = 1 << bits;
     }
     const int encoderKind = image_ ? image_->Settings().EncoderKind : 0;
-    MakeGIFEncoder(encoderKind)->EncodePixels(stream, bits, colorCount, pixels_.data(), Interlaced(), height_,
-                                              width_);
+    MakeGIFEncoder(encoderKind)->EncodePixels(stream, bits, colorCount, pixels_.data(), Interlaced(), height_, width_);
 }
 
 // ---- the frame list
@@ -268,4 +268,4 @@ void TGIFImageList::LoadFromStream(QIODevice& stream)
     gifio::SeekBy(stream, -1);
 }
 
-}  // namespace morvel::gifcodec
+} // namespace morvel::gifcodec

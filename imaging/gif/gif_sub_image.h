@@ -126,4 +126,4 @@ public:
     void ReportWarning(GIFMessage message);
 };
 
-}  // namespace morvel::gifcodec
+} // namespace morvel::gifcodec

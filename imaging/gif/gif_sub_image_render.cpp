@@ -28,7 +28,7 @@ QList<QRgb> PaddedColorTable(QList<QRgb> palette)
     return palette;
 }
 
-}  // namespace
+} // namespace
 
 bool TGIFSubImage::HasBitmap() const
 {
@@ -369,4 +369,4 @@ void TGIFSubImage::ApplyMask(const QImage& alphaSource)
     gce->SetTransparent(true);
 }
 
-}  // namespace morvel::gifcodec
+} // namespace morvel::gifcodec

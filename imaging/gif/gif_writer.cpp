@@ -14,7 +14,7 @@ namespace {
     throw std::runtime_error(GIFMessageText(GIFMessage::InvalidStreamOperation));
 }
 
-}  // namespace
+} // namespace
 
 qint64 TGIFStream::Read(void*, qint64)
 {
@@ -62,4 +62,4 @@ void TGIFWriter::Flush()
         FlushBlock();
 }
 
-}  // namespace morvel::gifcodec
+} // namespace morvel::gifcodec

@@ -45,4 +45,4 @@ private:
     int count_ = 0;
 };
 
-}  // namespace morvel::gifcodec
+} // namespace morvel::gifcodec

@@ -10,7 +10,7 @@ namespace morvel::gifcodec {
 namespace {
 
 constexpr int kTableSize = 4096;
-constexpr int kMaxMinCodeSize = 11;  // 2^11 literals + clear + end fit the 4096 table
+constexpr int kMaxMinCodeSize = 11; // 2^11 literals + clear + end fit the 4096 table
 // A string of the table is at most 4096 long; anything longer is a cycle
 // that a defective file built into the table.
 constexpr int kStackLimit = kTableSize;
@@ -241,7 +241,7 @@ int LZWState::NextString()
     return sp_ - base;
 }
 
-}  // namespace
+} // namespace
 
 void TLZWDecoder::Decode(QIODevice& stream, uint8_t* pixels, int width, int height, bool interlaced,
                          const WarningHandler& warn)
@@ -269,4 +269,4 @@ void TLZWDecoder::Decode(QIODevice& stream, uint8_t* pixels, int width, int heig
     state->SkipRemainingBlocks();
 }
 
-}  // namespace morvel::gifcodec
+} // namespace morvel::gifcodec

@@ -22,4 +22,4 @@ public:
                        const WarningHandler& warn);
 };
 
-}  // namespace morvel::gifcodec
+} // namespace morvel::gifcodec

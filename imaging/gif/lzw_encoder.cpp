@@ -6,10 +6,10 @@ namespace morvel::gifcodec {
 
 namespace {
 
-constexpr int kLastCode = 4094;  // after this entry the table is cleared
+constexpr int kLastCode = 4094; // after this entry the table is cleared
 constexpr int kMaxCodeSize = 12;
 
-}  // namespace
+} // namespace
 
 void THashTable::Clear()
 {
@@ -82,4 +82,4 @@ void TLZWEncoder::ScanPixels()
     EmitCode(prefix);
 }
 
-}  // namespace morvel::gifcodec
+} // namespace morvel::gifcodec

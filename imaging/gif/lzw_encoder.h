@@ -36,4 +36,4 @@ private:
     int nextFree_ = 0;
 };
 
-}  // namespace morvel::gifcodec
+} // namespace morvel::gifcodec

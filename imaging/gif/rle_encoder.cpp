@@ -20,7 +20,7 @@ int64_t IntSqrt(int64_t x)
     }
 }
 
-}  // namespace
+} // namespace
 
 int64_t TRLEEncoder::Cost(int64_t count, int64_t maxRun)
 {
@@ -172,4 +172,4 @@ void TRLEEncoder::ScanPixels()
         Flush(run);
 }
 
-}  // namespace morvel::gifcodec
+} // namespace morvel::gifcodec

@@ -36,4 +36,4 @@ private:
     int tableCodes_ = 0;
 };
 
-}  // namespace morvel::gifcodec
+} // namespace morvel::gifcodec

@@ -72,7 +72,8 @@ TEST(DdeMacro, TheClientJoinsTheArgumentsAfterDde)
     };
     const std::vector<ArgumentCase> cases = {
         {"one argument", {"-DDE", R"([encrypt("/a b")])"}, R"([encrypt("/a b")])"},
-        {"the desktop action's three pieces", {"-DDE", "[decrypt(\"", "/a b/c.cpg", "\")]"},
+        {"the desktop action's three pieces",
+         {"-DDE", "[decrypt(\"", "/a b/c.cpg", "\")]"},
          R"([decrypt("/a b/c.cpg")])"},
         {"the first four characters name the mode", {"-DDEX", "m"}, "m"},
         {"a DDE start without a macro serves", {"-DDE"}, std::nullopt},
@@ -150,8 +151,8 @@ TEST(DdeMacro, TheDesktopActionsSendTheMacroForTheFile)
     ASSERT_EQ(execOf.count("Decrypt with Morvel"), 1u);
 
     const std::string file = "/home/u/photos (old)/a \"b\" $x.jpg";
-    for (const auto& [action, verb] : {std::pair{"Encrypt with Morvel", TDdeVerb::Encrypt},
-                                       std::pair{"Decrypt with Morvel", TDdeVerb::Decrypt}}) {
+    for (const auto& [action, verb] :
+         {std::pair{"Encrypt with Morvel", TDdeVerb::Encrypt}, std::pair{"Decrypt with Morvel", TDdeVerb::Decrypt}}) {
         const QStringList arguments = execArguments(execOf[action], file);
         ASSERT_FALSE(arguments.isEmpty()) << action;
         EXPECT_EQ(arguments.front(), "morvel") << action;

@@ -136,9 +136,9 @@ TEST_F(DdeTransport, MacrosRunOneAtATimeAlsoWhenTheHandlerWaitsForTheUser)
     server.Submit("three", [&own](const std::string& reply) { own = reply; });
     QElapsedTimer clock;
     clock.start();
-    while ((order.size() < 3 || first.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready
-            || second.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
-           && !clock.hasExpired(30000))
+    while ((order.size() < 3 || first.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready ||
+            second.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) &&
+           !clock.hasExpired(30000))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(first.get(), "ERR one");
     EXPECT_EQ(second.get(), "ERR two");

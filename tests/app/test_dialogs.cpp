@@ -74,7 +74,7 @@ class EncryptDialogJobs : public ViewFixture {
 protected:
     std::vector<std::string> select; // captions to select
     std::function<void(TEncryptDialog&)> before;
-    std::string shownFolder;          // where the explorer stood when the dialog opened
+    std::string shownFolder; // where the explorer stood when the dialog opened
     int viewStyleOnOpen = -1;
 
     void SetUp() override

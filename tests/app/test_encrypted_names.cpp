@@ -6,8 +6,8 @@ using namespace morvel;
 
 struct NameCase {
     const char* name;
-    const char* encrypted;  // MapOutputName(name, "", true)
-    const char* decrypted;  // MapOutputName(name, "", false)
+    const char* encrypted; // MapOutputName(name, "", true)
+    const char* decrypted; // MapOutputName(name, "", false)
     bool isEncrypted;
     const char* why;
 };
@@ -52,8 +52,8 @@ TEST(EncryptedNames, MappingTable)
 TEST(EncryptedNames, EveryEncryptedNameComesBack)
 {
     const char* const plainNames[] = {
-        "README", "Makefile", "/d/LICENSE", "x.jpg", "notes.doc", "a.cpg", "README_mv",
-        ".bashrc", ".txt", "/a.b/file", "page.shtml", "a.doc_mv",
+        "README",    "Makefile", "/d/LICENSE", "x.jpg",     "notes.doc",  "a.cpg",
+        "README_mv", ".bashrc",  ".txt",       "/a.b/file", "page.shtml", "a.doc_mv",
     };
     for (const char* plain : plainNames) {
         SCOPED_TRACE(plain);

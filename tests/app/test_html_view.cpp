@@ -139,8 +139,8 @@ TEST_F(HtmlView, CaptionAndPanelsNameThePageShown)
 {
     viewer().SetHistoryMaxCount(10);
     auto expectShown = [this](const std::string& name) {
-        EXPECT_EQ(form->windowTitle(), QString::fromLatin1(kVersionCaption) + " - " +
-                                           QString::fromStdString(ExtractFileName(name)));
+        EXPECT_EQ(form->windowTitle(),
+                  QString::fromLatin1(kVersionCaption) + " - " + QString::fromStdString(ExtractFileName(name)));
         EXPECT_EQ(form->StatusText(0), QString::fromStdString(name));
         EXPECT_EQ(form->StatusText(1), "");
         EXPECT_EQ(form->StatusText(2), "crypted");

@@ -8,12 +8,12 @@ namespace {
 
 struct ZoomCase {
     const char* why;
-    int w, h;             // picture
-    int formW, formH;     // outer size of the form
+    int w, h;         // picture
+    int formW, formH; // outer size of the form
     bool statusVisible;
     TZoomOptions options;
     bool scale;
-    int zw, zh;           // shown size
+    int zw, zh; // shown size
     int left, top;
 };
 

@@ -119,8 +119,7 @@ TEST_F(Instances, StartsDuringTheLingerAreHandedOverToTheLingeringInstance)
     auto third = start({}, {"MORVEL_EXIT_AFTER_START"});
     EXPECT_EQ(third->WaitForExit(), 0);
     EXPECT_EQ(third->Output(), "");
-    ASSERT_TRUE(waitUntil([&first, &before, &shown] { return first->Output() == before + shown; }))
-        << first->Output();
+    ASSERT_TRUE(waitUntil([&first, &before, &shown] { return first->Output() == before + shown; })) << first->Output();
     EXPECT_TRUE(first->Running());
 }
 
@@ -165,8 +164,7 @@ TEST_F(Instances, DdeMacrosCodeBesideTheSourcesAndTheServerEndsAfterTheLast)
     auto refused = start({"-DDE", wrong});
     EXPECT_EQ(refused->WaitForExit(), 1);
     EXPECT_EQ(refused->Output(), "ERR Wrong DDE message! " + wrong.toStdString() + "\n");
-    EXPECT_TRUE(server->WaitForOutput("message=Wrong DDE message! " + wrong.toStdString() + "\n"))
-        << server->Output();
+    EXPECT_TRUE(server->WaitForOutput("message=Wrong DDE message! " + wrong.toStdString() + "\n")) << server->Output();
     EXPECT_TRUE(fs::exists(folder + "/a.cxt"));
 
     EXPECT_EQ(server->WaitForExit(), 0);

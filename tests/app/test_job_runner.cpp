@@ -93,10 +93,8 @@ TEST_F(JobRunner, TheWorkerWaitsForTheAnswerToEachQuestion)
         bool replaced;
     };
     const std::vector<Case> cases = {
-        {"replace", TReplaceAnswer::Replace, true, true},
-        {"replace all", TReplaceAnswer::ReplaceAll, true, true},
-        {"skip", TReplaceAnswer::Skip, true, false},
-        {"skip all", TReplaceAnswer::SkipAll, true, false},
+        {"replace", TReplaceAnswer::Replace, true, true}, {"replace all", TReplaceAnswer::ReplaceAll, true, true},
+        {"skip", TReplaceAnswer::Skip, true, false},      {"skip all", TReplaceAnswer::SkipAll, true, false},
         {"cancel", TReplaceAnswer::Cancel, false, false},
     };
     write(dir / "x.txt", "new words");
@@ -166,7 +164,8 @@ TEST_F(JobRunner, TheApplicationQuittingEndsAJobWaitingForAnAnswer)
     write(dir / "x.txt", "new words");
     write(dir / "x.cxt", "the user's own");
     // Nobody answers; the application is told to quit instead.
-    QObject::connect(&runner, &TJobRunner::ReplaceQuestion, &runner, [](const QByteArray&) { QCoreApplication::exit(0); });
+    QObject::connect(&runner, &TJobRunner::ReplaceQuestion, &runner,
+                     [](const QByteArray&) { QCoreApplication::exit(0); });
     EXPECT_FALSE(runner.Run(keys, dir / "x.txt", dir.path() + "/", true));
     EXPECT_EQ(readAll(dir / "x.cxt"), "the user's own");
     // A main loop run to its end lets event loops run again.

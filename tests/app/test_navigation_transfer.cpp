@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 class Transfer : public ViewFixture {
 protected:
-    QString target;          // what the user types into the copy dialog
+    QString target; // what the user types into the copy dialog
     int copyDialogs = 0;
     QString copyCaption;
     QString copyMessage;

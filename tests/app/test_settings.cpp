@@ -185,7 +185,8 @@ TEST_F(SettingsTest, StoredNamesDecodeWithTheLibrary)
     run("Secure Hash Algorithm 1", "Twofish", 6);
     const TIniFile file = ini();
     const std::string key = file.ReadString("Init", "KUVXP6KDS7ZIL", "");
-    EXPECT_EQ(unscramble(key, file.ReadString("Init", "FKQHDNM7LA1D8", "")), "Secure Hash Algorithm 1" + std::string(7, ' '));
+    EXPECT_EQ(unscramble(key, file.ReadString("Init", "FKQHDNM7LA1D8", "")),
+              "Secure Hash Algorithm 1" + std::string(7, ' '));
     EXPECT_EQ(unscramble(key, file.ReadString("Init", "9GEMXP4ADQMVZ", "")), "Twofish" + std::string(7, ' '));
     EXPECT_EQ(file.ReadString("Init", "Filter", ""), "0");
     EXPECT_EQ(hash_.Algorithm(), "Ripe Message Digest 320") << "the save leaves the scramble algorithms selected";

@@ -39,8 +39,8 @@ struct ViewCase {
     const char* password;    // known before the view; nullptr: the prompt asks
     const char* promptEntry; // the prompt's answer; nullptr: Cancel
     TPane pane;
-    const char* crypted;     // status panel 2
-    const char* message;     // the one message shown, or ""
+    const char* crypted; // status panel 2
+    const char* message; // the one message shown, or ""
     Content content;
 };
 
@@ -130,8 +130,8 @@ TEST_P(ViewTable, ShowsThePaneAndLeavesNoPlainCopy)
         EXPECT_EQ(form->OriginalBitmap().size(), size);
         EXPECT_EQ(form->Image1()->size(), size);
         const std::string shownName = ExtractFileName(IsEncryptedName(name) ? MapOutputName(name, "", false) : name);
-        EXPECT_EQ(form->Image1()->toolTip(), QString::fromStdString(shownName) +
-                                                 QStringLiteral(" (%1x%2)").arg(size.width()).arg(size.height()));
+        EXPECT_EQ(form->Image1()->toolTip(),
+                  QString::fromStdString(shownName) + QStringLiteral(" (%1x%2)").arg(size.width()).arg(size.height()));
         EXPECT_EQ(form->StatusText(1), QStringLiteral("%1x%2( %1x%2)").arg(size.width()).arg(size.height()));
         break;
     }
@@ -323,9 +323,15 @@ TEST_F(ViewFile, TextFilesShowAsUtf8WhenTheyAreValidUtf8)
         const char* firstLine; // UTF-8
     };
     const Case cases[] = {
-        {"UTF-8", "Gr\xC3\xBC\xC3\x9F" "e caf\xC3\xA9\n\xE2\x82\xAC", "Grüße café"},
+        {"UTF-8",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e caf\xC3\xA9\n\xE2\x82\xAC",
+         "Grüße café"},
         {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF\xC3\xA4\xC3\xB6\xC3\xBC\r\n", "äöü"},
-        {"Windows-1252", "Gr\xFC\xDF" "e caf\xE9\r\n\x80", "Grüße café"},
+        {"Windows-1252",
+         "Gr\xFC\xDF"
+         "e caf\xE9\r\n\x80",
+         "Grüße café"},
     };
     for (const Case& c : cases) {
         writeFile(plain("words.txt"), c.bytes);

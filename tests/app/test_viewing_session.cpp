@@ -102,7 +102,10 @@ TEST_F(ViewingSession, ViewBytesAsksForAMissingPasswordOnce)
     session.SetWorkDir(dir / "work");
     int asked = 0;
     const auto askNothing = [&asked] { ++asked; };
-    const auto askRight = [&] { ++asked; session.SetPassword(kPassword); };
+    const auto askRight = [&] {
+        ++asked;
+        session.SetPassword(kPassword);
+    };
 
     EXPECT_EQ(session.ViewBytes(dir / "plain.txt", askNothing).view(), "plain as it is");
     EXPECT_EQ(asked, 0) << "a plain file needs no password";

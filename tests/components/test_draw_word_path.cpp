@@ -28,13 +28,9 @@ TEST(NthWord, SkipsRunsOfDelimiters)
         const char* word;
     };
     const Case cases[] = {
-        {1, ";a;;b", 2, "a"},
-        {2, ";a;;b", 5, "b"},  // the empty field between is no word
-        {3, ";a;;b", 0, ""},   // fewer words than asked
-        {1, "", 0, ""},
-        {1, ";;;", 0, ""},
-        {1, "abc", 1, "abc"},
-        {0, "abc", 0, ""},
+        {1, ";a;;b", 2, "a"}, {2, ";a;;b", 5, "b"}, // the empty field between is no word
+        {3, ";a;;b", 0, ""},                        // fewer words than asked
+        {1, "", 0, ""},       {1, ";;;", 0, ""},    {1, "abc", 1, "abc"}, {0, "abc", 0, ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NthWordStart(c.n, c.text, kSemicolon), c.start) << c.n << " of " << c.text;
@@ -110,8 +106,7 @@ TEST(EmbossedBitmap, OutlinePixelsBecomeTheBackColour)
     QImage source(3, 2, QImage::Format_RGB32);
     source.fill(QColor(255, 0, 255)); // the outline colour
     source.setPixel(1, 0, qRgb(10, 20, 30));
-    const QImage result =
-        MakeEmbossedBitmap(source, QColor(255, 0, 255), Qt::gray, Qt::white, Qt::black, true);
+    const QImage result = MakeEmbossedBitmap(source, QColor(255, 0, 255), Qt::gray, Qt::white, Qt::black, true);
     EXPECT_EQ(result.pixel(0, 0), QColor(Qt::gray).rgb());
     EXPECT_EQ(result.pixel(1, 0), QColor(Qt::black).rgb());
     // The highlight lands one pixel right of and below a shape pixel.

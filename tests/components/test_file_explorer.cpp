@@ -47,7 +47,7 @@ protected:
     TMFileExplorer explorer;
     std::vector<std::string> menuVerbs; // what the context menu offered
     std::vector<QUrl> opened;
-    QString chosen;                     // the verb to choose from the menu
+    QString chosen; // the verb to choose from the menu
 
     void SetUp() override
     {
@@ -128,16 +128,17 @@ TEST_F(Explorer, ColumnClicksSortAndReverse)
         explorer.ColumnClick(c.column);
         const std::vector<std::string> names = captions(explorer);
         ASSERT_EQ(names.size(), 5u);
-        const std::vector<std::string> files =
-            c.foldersFirst ? std::vector<std::string>(names.begin() + 2, names.end())
-                           : std::vector<std::string>(names.begin(), names.begin() + 3);
-        const std::vector<std::string> folders =
-            c.foldersFirst ? std::vector<std::string>(names.begin(), names.begin() + 2)
-                           : std::vector<std::string>(names.begin() + 3, names.end());
+        const std::vector<std::string> files = c.foldersFirst
+                                                   ? std::vector<std::string>(names.begin() + 2, names.end())
+                                                   : std::vector<std::string>(names.begin(), names.begin() + 3);
+        const std::vector<std::string> folders = c.foldersFirst
+                                                     ? std::vector<std::string>(names.begin(), names.begin() + 2)
+                                                     : std::vector<std::string>(names.begin() + 3, names.end());
         if (c.column != 2) {
             EXPECT_EQ(files, c.files) << c.why;
         }
-        EXPECT_EQ(std::count(folders.begin(), folders.end(), "Sub") + std::count(folders.begin(), folders.end(), "alpha"), 2)
+        EXPECT_EQ(
+            std::count(folders.begin(), folders.end(), "Sub") + std::count(folders.begin(), folders.end(), "alpha"), 2)
             << c.why;
     }
     // A refill sorts by name again: descending, as another column was chosen.

@@ -165,8 +165,8 @@ protected:
     {
         for (const char* dir : {"sub2", "sub2/deep", "sub1", ".dotdir", "we*rd?"})
             ASSERT_EQ(mkdir((folder / dir).c_str(), 0700), 0);
-        for (const char* file : {"b.txt", "a b.txt", ".hidden", "star*.txt", "q?.txt", "sub2/z.txt",
-                                 "sub2/deep/d.txt", "sub1/y.txt", ".dotdir/x.txt", "we*rd?/w.txt", "notes.doc"})
+        for (const char* file : {"b.txt", "a b.txt", ".hidden", "star*.txt", "q?.txt", "sub2/z.txt", "sub2/deep/d.txt",
+                                 "sub1/y.txt", ".dotdir/x.txt", "we*rd?/w.txt", "notes.doc"})
             writeFile(folder / file, file);
         ASSERT_EQ(symlink("sub1", (folder / "linkdir").c_str()), 0);
         ASSERT_EQ(symlink("b.txt", (folder / "linkfile").c_str()), 0);
@@ -196,9 +196,10 @@ TEST_F(CollectFilesTree, ListsTheStartFolderFirstThenSubfoldersBreadthFirst)
     EXPECT_EQ(list.front(), "kept"); // the caller's list is appended to
     list.erase(list.begin());
     const std::vector<std::string> expected = {
-        ".hidden", "a b.txt", "b.txt", "linkfile", "notes.doc", "q?.txt", "star*.txt", // start folder
-        ".dotdir/x.txt", "sub1/y.txt", "sub2/z.txt", "we*rd?/w.txt",                 // first level
-        "sub2/deep/d.txt",                                                            // second level
+        ".hidden",         "a b.txt",    "b.txt",      "linkfile",
+        "notes.doc",       "q?.txt",     "star*.txt",                  // start folder
+        ".dotdir/x.txt",   "sub1/y.txt", "sub2/z.txt", "we*rd?/w.txt", // first level
+        "sub2/deep/d.txt",                                             // second level
     };
     EXPECT_EQ(relative(list), expected);
 }
@@ -231,13 +232,21 @@ TEST_F(CollectFilesTree, AttributeTests)
     const Case cases[] = {
         {faHidden, AttributeMatch::AnyBit, {".hidden"}, "only hidden files"},
         {faHidden | faArchive, AttributeMatch::AllBits, {".hidden"}, "hidden and archive"},
-        {faArchive, AttributeMatch::Exact, {"a b.txt", "b.txt", "linkfile", "notes.doc", "q?.txt", "star*.txt"},
+        {faArchive,
+         AttributeMatch::Exact,
+         {"a b.txt", "b.txt", "linkfile", "notes.doc", "q?.txt", "star*.txt"},
          "plain files only"},
-        {faArchive, AttributeMatch::Subset, {"a b.txt", "b.txt", "linkfile", "notes.doc", "q?.txt", "star*.txt"},
+        {faArchive,
+         AttributeMatch::Subset,
+         {"a b.txt", "b.txt", "linkfile", "notes.doc", "q?.txt", "star*.txt"},
          "nothing beyond archive"},
-        {faDirectory, AttributeMatch::AnyBit, {"linkdir", "sub1", "sub2", "we*rd?"},
+        {faDirectory,
+         AttributeMatch::AnyBit,
+         {"linkdir", "sub1", "sub2", "we*rd?"},
          "folders when asked for, a link to one too"},
-        {faDirectory | faHidden, AttributeMatch::AnyBit, {".dotdir", ".hidden", "linkdir", "sub1", "sub2", "we*rd?"},
+        {faDirectory | faHidden,
+         AttributeMatch::AnyBit,
+         {".dotdir", ".hidden", "linkdir", "sub1", "sub2", "we*rd?"},
          "hidden entries only when hidden is asked for"},
         {faArchive, AttributeMatch::Callback, {}, "no callback, no match"},
     };
@@ -328,9 +337,9 @@ TEST(FileTests, ExistenceSizeAndFolder)
         bool directory;
     };
     const Case cases[] = {
-        {"five", true, 5, false},    // a regular file
-        {"dir", true, 0, true},      // a folder has no size
-        {"dirlink", true, 0, true},  // a link to a folder is a folder
+        {"five", true, 5, false},     // a regular file
+        {"dir", true, 0, true},       // a folder has no size
+        {"dirlink", true, 0, true},   // a link to a folder is a folder
         {"dangling", true, 0, false}, // the link itself is there
         {"missing", false, -1, false},
     };

@@ -124,7 +124,8 @@ TEST(FormEx, ReportsDroppedFiles)
     QObject::connect(&formEx, &TFormEx::OnDropFiles, [&](const QStringList& files, const QPoint&) { got = files; });
 
     QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile("/tmp/a b.jpg"), QUrl("https://example.invalid/x"), QUrl::fromLocalFile("/tmp/c")});
+    mime.setUrls(
+        {QUrl::fromLocalFile("/tmp/a b.jpg"), QUrl("https://example.invalid/x"), QUrl::fromLocalFile("/tmp/c")});
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&form, &enter);
     EXPECT_TRUE(enter.isAccepted());

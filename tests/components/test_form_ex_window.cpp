@@ -81,8 +81,8 @@ TEST(FormExWindow, ALabelInALayoutDragsLikeTheClientArea)
 void mouse(QWidget& form, QEvent::Type type, QPoint client, Qt::MouseButtons buttons)
 {
     const QPoint screen = form.mapToGlobal(client);
-    QMouseEvent event(type, QPointF(client), QPointF(screen),
-                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+    QMouseEvent event(type, QPointF(client), QPointF(screen), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
     QApplication::sendEvent(&form, &event);
 }
 
@@ -202,12 +202,12 @@ TEST(FormCover, PicturesArePlacedByTheirDrawMethod)
         QPoint black;
     };
     const PlaceCase cases[] = {
-        {TDrawMethod::dmNormal, {1, 1}, {0, 0}},     // at (1, 1)
-        {TDrawMethod::dmNormal, {4, 3}, {5, 1}},     // 4 x 3 from (1, 1)
-        {TDrawMethod::dmCenter, {8, 8}, {7, 8}},     // at ((20 - 4) / 2, (19 - 3) / 2) = (8, 8)
-        {TDrawMethod::dmTile, {1, 0}, {0, 0}},       // columns start at 1, rows at 0
+        {TDrawMethod::dmNormal, {1, 1}, {0, 0}}, // at (1, 1)
+        {TDrawMethod::dmNormal, {4, 3}, {5, 1}}, // 4 x 3 from (1, 1)
+        {TDrawMethod::dmCenter, {8, 8}, {7, 8}}, // at ((20 - 4) / 2, (19 - 3) / 2) = (8, 8)
+        {TDrawMethod::dmTile, {1, 0}, {0, 0}},   // columns start at 1, rows at 0
         {TDrawMethod::dmTile, {19, 18}, {0, 18}},
-        {TDrawMethod::dmStretch, {19, 18}, {0, 5}},  // from (1, 1) over the client size
+        {TDrawMethod::dmStretch, {19, 18}, {0, 5}}, // from (1, 1) over the client size
     };
     TCover cover;
     cover.Style = TFormCoverStyle::fcsImage;

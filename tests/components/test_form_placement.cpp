@@ -52,8 +52,8 @@ std::string screenKey(const std::string& key)
 std::string frameText(const QWidget& form)
 {
     const QRect frame = form.frameGeometry();
-    return std::to_string(frame.left()) + "," + std::to_string(frame.top()) + ","
-           + std::to_string(frame.left() + frame.width()) + "," + std::to_string(frame.top() + frame.height());
+    return std::to_string(frame.left()) + "," + std::to_string(frame.top()) + "," +
+           std::to_string(frame.left() + frame.width()) + "," + std::to_string(frame.top() + frame.height());
 }
 
 class FormPlacementTest : public ::testing::Test {

@@ -73,19 +73,20 @@ TEST(TIniFile, NamesIgnoreCaseAndKeepTheirSpellingAndPlace)
     EXPECT_TRUE(ini.ReadBool("init", "STAYINFRONT", false));
     EXPECT_TRUE(ini.ValueExists("iNiT", "StayInFront"));
     EXPECT_TRUE(ini.SectionExists("INIT"));
-    EXPECT_EQ(ini.ReadSection("Init"), (std::vector<std::string>{"AutoSize", "StayInFront", "ZoomInToFit", "ZoomOutToFit"}));
+    EXPECT_EQ(ini.ReadSection("Init"),
+              (std::vector<std::string>{"AutoSize", "StayInFront", "ZoomInToFit", "ZoomOutToFit"}));
     EXPECT_EQ(readFile(ini.FileName()), "[Init]\nAutoSize=0\nStayInFront=1\nZoomInToFit=0\nZoomOutToFit=0\n");
 }
 
 TEST(TIniFile, ValuesRoundTripByteForByte)
 {
     const char* values[] = {
-        "10,20,810,620",                              // a window rectangle
+        "10,20,810,620",                                // a window rectangle
         "q8Zf3+/L0aWnXq1TtM4Tc2Ezm0n1w0pAbl9PY8KmH6w=", // Base64 of a scrambled name
         "/home/user/Morvel/temp",
-        "a=b;c[d](e)",           // separators inside a value are text
-        "\xE9t\xE9 \xFF\x01",    // 8-bit bytes
-        "",                      // empty
+        "a=b;c[d](e)",        // separators inside a value are text
+        "\xE9t\xE9 \xFF\x01", // 8-bit bytes
+        "",                   // empty
         "middle  blanks",
         "\"unbalanced",
         "x'y'",
@@ -128,11 +129,22 @@ TEST(TIniFile, ReadIntegerAndBool)
         int expected; // default is 77
     };
     const Case cases[] = {
-        {"42", 42}, {"-7", -7}, {"+5", 5}, {" 12 ", 12}, {"$1F", 31}, {"0x10", 16}, {"-$10", -16},
-        {"$FFFFFFFF", -1}, {"-2147483648", INT_MIN}, {"2147483647", INT_MAX},
-        {"2147483648", 77},  // out of range
-        {"12a", 77},         // trailing text
-        {"", 77}, {"-", 77}, {"0x", 77}, {"yes", 77},
+        {"42", 42},
+        {"-7", -7},
+        {"+5", 5},
+        {" 12 ", 12},
+        {"$1F", 31},
+        {"0x10", 16},
+        {"-$10", -16},
+        {"$FFFFFFFF", -1},
+        {"-2147483648", INT_MIN},
+        {"2147483647", INT_MAX},
+        {"2147483648", 77}, // out of range
+        {"12a", 77},        // trailing text
+        {"", 77},
+        {"-", 77},
+        {"0x", 77},
+        {"yes", 77},
     };
     ScratchFolder folder;
     TIniFile ini(folder / "Morvel.ini");
@@ -151,19 +163,18 @@ TEST(TIniFile, ReadIntegerAndBool)
 
 TEST(TIniFile, KeepsWhatItDoesNotUnderstand)
 {
-    const std::string original =
-        "; written by hand\r\n"
-        "stray line before any section\r\n"
-        "[Init]\r\n"
-        "  AutoSize = 0  \r\n"
-        "; a comment among the keys\r\n"
-        "no equals sign here\r\n"
-        "WorkDir=/data/temp\r\n"
-        "\r\n"
-        "[Other]  trailing text\r\n"
-        "Key=value\r\n"
-        "[Broken\r\n"
-        "Last=line";
+    const std::string original = "; written by hand\r\n"
+                                 "stray line before any section\r\n"
+                                 "[Init]\r\n"
+                                 "  AutoSize = 0  \r\n"
+                                 "; a comment among the keys\r\n"
+                                 "no equals sign here\r\n"
+                                 "WorkDir=/data/temp\r\n"
+                                 "\r\n"
+                                 "[Other]  trailing text\r\n"
+                                 "Key=value\r\n"
+                                 "[Broken\r\n"
+                                 "Last=line";
     ScratchFolder folder;
     TIniFile ini(folder / "Morvel.ini");
     writeFile(ini.FileName(), original);
@@ -173,28 +184,27 @@ TEST(TIniFile, KeepsWhatItDoesNotUnderstand)
     EXPECT_EQ(ini.ReadString("Other", "Last", ""), "line"); // "[Broken" is no section header
     EXPECT_EQ(ini.ReadSection("Init"), (std::vector<std::string>{"AutoSize", "WorkDir"}));
 
-    ini.WriteBool("Init", "AutoSize", true);   // changes its own line only
-    ini.WriteInteger("Init", "Filter", 4);     // goes after the section's last line
-    ini.WriteString("Other", "New", "n");      // after a last line without line end
-    ini.WriteString("Added", "A", "1");        // a new section at the end
-    EXPECT_EQ(readFile(ini.FileName()),
-              "; written by hand\r\n"
-              "stray line before any section\r\n"
-              "[Init]\r\n"
-              "AutoSize=1\r\n"
-              "; a comment among the keys\r\n"
-              "no equals sign here\r\n"
-              "WorkDir=/data/temp\r\n"
-              "Filter=4\r\n"
-              "\r\n"
-              "[Other]  trailing text\r\n"
-              "Key=value\r\n"
-              "[Broken\r\n"
-              "Last=line\r\n"
-              "New=n\r\n"
-              "\r\n"
-              "[Added]\r\n"
-              "A=1\r\n");
+    ini.WriteBool("Init", "AutoSize", true); // changes its own line only
+    ini.WriteInteger("Init", "Filter", 4);   // goes after the section's last line
+    ini.WriteString("Other", "New", "n");    // after a last line without line end
+    ini.WriteString("Added", "A", "1");      // a new section at the end
+    EXPECT_EQ(readFile(ini.FileName()), "; written by hand\r\n"
+                                        "stray line before any section\r\n"
+                                        "[Init]\r\n"
+                                        "AutoSize=1\r\n"
+                                        "; a comment among the keys\r\n"
+                                        "no equals sign here\r\n"
+                                        "WorkDir=/data/temp\r\n"
+                                        "Filter=4\r\n"
+                                        "\r\n"
+                                        "[Other]  trailing text\r\n"
+                                        "Key=value\r\n"
+                                        "[Broken\r\n"
+                                        "Last=line\r\n"
+                                        "New=n\r\n"
+                                        "\r\n"
+                                        "[Added]\r\n"
+                                        "A=1\r\n");
 }
 
 TEST(TIniFile, EraseSectionAndDeleteKey)
@@ -225,9 +235,9 @@ TEST(TIniFile, RefusesWhatCannotBeStored)
         const char* value;
     };
     const Case cases[] = {
-        {"Init", "Key", "two\nlines"}, {"Init", "Key", "carriage\rreturn"}, {"Init", "a=b", "v"},
-        {"Init", "", "v"},             {"Init", "  ", "v"},                 {"Init", ";comment", "v"},
-        {"In]it", "Key", "v"},         {"", "Key", "v"},                    {"Init", "[x", "v"},
+        {"Init", "Key", "two\nlines"}, {"Init", "Key", "carriage\rreturn"}, {"Init", "a=b", "v"},  {"Init", "", "v"},
+        {"Init", "  ", "v"},           {"Init", ";comment", "v"},           {"In]it", "Key", "v"}, {"", "Key", "v"},
+        {"Init", "[x", "v"},
     };
     for (const Case& c : cases)
         EXPECT_THROW(ini.WriteString(c.section, c.key, c.value), EIniFileException) << c.section << "/" << c.key;
@@ -254,7 +264,7 @@ TEST(TIniFile, ReplacesTheFileWholeByRename)
 
     struct stat info {};
     ASSERT_EQ(stat(ini.FileName().c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u); // the mode survives
+    EXPECT_EQ(info.st_mode & 07777, 0640u);                                            // the mode survives
     EXPECT_EQ(folderEntries(folder.path()), (std::vector<std::string>{"Morvel.ini"})); // no temporary left
 }
 

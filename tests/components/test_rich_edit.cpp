@@ -66,8 +66,12 @@ TEST(PlainTextLoad, Decoding)
         {"CR LF, lone CR and lone LF each end a line", "a\r\nb\rc\nd", "a\nb\nc\nd"},
         {"two CRs are two line ends", "a\r\r\nb", "a\n\nb"},
         {"bytes are Windows-1252", "\x80\xe9\x9f\xff", QString::fromUtf8("€éŸÿ")},
-        {"valid UTF-8 is UTF-8", "\xc3\xa4\xc3\xb6\xc3\xbc \xe2\x82\xac \xf0\x9f\x98\x80", QString::fromUtf8("äöü € 😀")},
-        {"a byte-order mark is dropped", "\xef\xbb\xbf" "caf\xc3\xa9", QString::fromUtf8("café")},
+        {"valid UTF-8 is UTF-8", "\xc3\xa4\xc3\xb6\xc3\xbc \xe2\x82\xac \xf0\x9f\x98\x80",
+         QString::fromUtf8("äöü € 😀")},
+        {"a byte-order mark is dropped",
+         "\xef\xbb\xbf"
+         "caf\xc3\xa9",
+         QString::fromUtf8("café")},
         {"a byte-order mark alone is no text", "\xef\xbb\xbf", ""},
         {"pure ASCII", "plain\r\ntext", "plain\ntext"},
         {"one invalid byte makes the whole file Windows-1252", "\xc3\xa4 caf\xe9", QString::fromUtf8("Ã¤ café")},
@@ -77,7 +81,8 @@ TEST(PlainTextLoad, Decoding)
         {"a surrogate is no UTF-8", "\xed\xa0\x80", QString::fromUtf8("í\u00a0€")},
         {"beyond U+10FFFF is no UTF-8", "\xf4\x90\x80\x80", QString::fromUtf8("ô\u0090€€")},
         {"a sequence cut off at the end is no UTF-8", "ab\xc3", QString::fromUtf8("abÃ")},
-        {"a UTF-8 character split by a piece's NUL is cut", head + "\xc3" + std::string(1, '\0'), headText + QString::fromUtf8("Ã")},
+        {"a UTF-8 character split by a piece's NUL is cut", head + "\xc3" + std::string(1, '\0'),
+         headText + QString::fromUtf8("Ã")},
         {"a piece's text ends at its first NUL", std::string("ab\0cd", 5), "ab"},
         {"the next piece goes on after a NUL", head + std::string(1, '\0') + "zz", headText + "zz"},
         {"a CR LF split between pieces is one line end", head + "\r\nb", headText + "\nb"},
@@ -110,8 +115,7 @@ TEST(RichEdit, LoadFromFileByExtension)
         {"other.log", false, {"plain {not rtf}"}},
         {"broken.rtf", false, {"This is not RTF", "second line"}}, // not RTF after all: loaded again as text
         {"cp1252.txt", false, {QString::fromUtf8("€ café")}},
-        {"styled.rtf", true,
-         {"Title", QString::fromUtf8("Café bold italic under"), QString::fromUtf8("red mono €")}},
+        {"styled.rtf", true, {"Title", QString::fromUtf8("Café bold italic under"), QString::fromUtf8("red mono €")}},
     };
     for (const Case& c : cases) {
         TMvxRichEdit edit;
@@ -163,7 +167,7 @@ TEST(RichEdit, LongLinesReadBackCut)
     edit.Lines().LoadFromStream(std::string(5000, 'x') + "\r\nshort", false);
     EXPECT_EQ(edit.Lines()[0], QString(TMvRichEditStrings::kMaxLineLength, 'x'));
     EXPECT_EQ(edit.Lines().Strings(1), "short");
-    EXPECT_EQ(edit.Lines()[2], "");  // no such line
+    EXPECT_EQ(edit.Lines()[2], ""); // no such line
     EXPECT_EQ(edit.Lines()[-1], "");
 }
 
@@ -184,10 +188,8 @@ TEST(RichEdit, LineOperations)
         {"put on a line that is not there", "a", [](TMvRichEditStrings& l) { l.Put(3, "x"); }, "a"},
         {"insert before a line", "a\nb", [](TMvRichEditStrings& l) { l.Insert(1, "x"); }, "a\nx\nb"},
         {"insert after a last line with text", "a\nb", [](TMvRichEditStrings& l) { l.Insert(2, "x"); }, "a\nb\nx"},
-        {"insert past an empty last line does nothing", "a\n", [](TMvRichEditStrings& l) { l.Insert(2, "x"); },
-         "a\n"},
-        {"insert with line ends makes lines", "a", [](TMvRichEditStrings& l) { l.Insert(0, "x\r\ny"); },
-         "x\ny\na"},
+        {"insert past an empty last line does nothing", "a\n", [](TMvRichEditStrings& l) { l.Insert(2, "x"); }, "a\n"},
+        {"insert with line ends makes lines", "a", [](TMvRichEditStrings& l) { l.Insert(0, "x\r\ny"); }, "x\ny\na"},
         {"clear", "a\nb", [](TMvRichEditStrings& l) { l.Clear(); }, ""},
     };
     for (const Case& c : cases) {
@@ -238,9 +240,9 @@ TEST(RichEdit, CaretRowAndColumn)
         QPoint caret; // x the column, y the line
     };
     const Case cases[] = {
-        {0, 0, {0, 0}}, {2, 0, {2, 0}}, {3, 0, {0, 1}}, {5, 0, {2, 1}}, {7, 0, {0, 2}},
-        {1, 4, {2, 1}}, // the caret is the end of the selection
-        {99, 0, {1, 2}}, // past the end: the end
+        {0, 0, {0, 0}},  {2, 0, {2, 0}}, {3, 0, {0, 1}},
+        {5, 0, {2, 1}},  {7, 0, {0, 2}}, {1, 4, {2, 1}}, // the caret is the end of the selection
+        {99, 0, {1, 2}},                                 // past the end: the end
     };
     for (const Case& c : cases) {
         edit.SetSelStart(c.selStart);

@@ -227,8 +227,7 @@ TEST(RichEditStreams, FormatAndModeDecideHowBytesLoad)
         {"default in plain mode shows the markup", TRichStreamFormat::sfDefault, true, 0, rtf,
          QString::fromStdString(rtf)},
         {"plain text shows the markup", TRichStreamFormat::sfPlainText, false, 0, rtf, QString::fromStdString(rtf)},
-        {"rich text that is not RTF reads as plain", TRichStreamFormat::sfRichText, false, 0, "just text",
-         "just text"},
+        {"rich text that is not RTF reads as plain", TRichStreamFormat::sfRichText, false, 0, "just text", "just text"},
         {"Unicode plain text", TRichStreamFormat::sfPlainText, false, smUnicode, utf16, "hi"},
         {"into the selection", TRichStreamFormat::sfPlainText, false, smSelection, "NEW", "oNEWd"},
         {"rich text into the selection", TRichStreamFormat::sfRichText, false, smSelection, rtf, "oBold text\nd"},
@@ -294,8 +293,8 @@ TEST(RichEditModes, WordSelectionExtendsADragByWords)
             return QPointF(edit.cursorRect(cursor).center());
         };
         QWidget* viewport = edit.viewport();
-        QMouseEvent down(QEvent::MouseButtonPress, at(2), viewport->mapToGlobal(at(2)), Qt::LeftButton,
-                         Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent down(QEvent::MouseButtonPress, at(2), viewport->mapToGlobal(at(2)), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(viewport, &down);
         QMouseEvent move(QEvent::MouseMove, at(8), viewport->mapToGlobal(at(8)), Qt::NoButton, Qt::LeftButton,
                          Qt::NoModifier);

@@ -61,8 +61,7 @@ TEST(RichEditSave, TheStreamFormatAndModeDecideWhatIsWritten)
     } const cases[] = {
         {"rich by default", TRichStreamFormat::sfDefault, false, 0, "<b|Bold> café\n[qc]Ωx<img 2x2>"},
         {"rich when asked for in plain-text mode", TRichStreamFormat::sfRichText, true, 0, "Bold café\nΩx"},
-        {"no pictures with smNoObjects", TRichStreamFormat::sfRichText, false, smNoObjects,
-         "<b|Bold> café\n[qc]Ωx"},
+        {"no pictures with smNoObjects", TRichStreamFormat::sfRichText, false, smNoObjects, "<b|Bold> café\n[qc]Ωx"},
         {"the selection only", TRichStreamFormat::sfDefault, false, smSelection, "<b|ld> ca"},
         {"plain text in plain-text mode", TRichStreamFormat::sfDefault, true, 0, "Bold caf\xE9\r\n?x?\r\n"},
         {"plain text when asked for", TRichStreamFormat::sfPlainText, false, smNoObjects | smPlainRtf,

@@ -270,7 +270,8 @@ TEST_F(ShareMapTest, ValuesAsNameValueLines)
     map.SetMapValue("mHA", "Ripe Message Digest 320");
     map.SetMapValue("EXITING", "TRUE");
     map.SetMapValue("PW", "");
-    EXPECT_EQ(map.MapStrings(), (std::vector<std::string>{"mHA=Ripe Message Digest 320", "plain line", "EXITING=TRUE"}));
+    EXPECT_EQ(map.MapStrings(),
+              (std::vector<std::string>{"mHA=Ripe Message Digest 320", "plain line", "EXITING=TRUE"}));
 }
 
 TEST_F(ShareMapTest, FirstInstanceMakesPrivateFiles)

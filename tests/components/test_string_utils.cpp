@@ -17,12 +17,11 @@ TEST(LastPos, FindsTheLastOccurrence)
         int expected;
     };
     const Case cases[] = {
-        {"/", "/a/b", 3},    // the last separator
-        {"\\", "C:\\a\\b", 5},
-        {"x", "/a/b", 0},    // absent
-        {"aa", "aaa", 2},    // occurrences may overlap
-        {"", "abc", 0},      // nothing to look for
-        {"abc", "ab", 0},    // longer than the text
+        {"/", "/a/b", 3},                        // the last separator
+        {"\\", "C:\\a\\b", 5}, {"x", "/a/b", 0}, // absent
+        {"aa", "aaa", 2},                        // occurrences may overlap
+        {"", "abc", 0},                          // nothing to look for
+        {"abc", "ab", 0},                        // longer than the text
         {"ab", "ab", 1},
     };
     for (const Case& c : cases)
@@ -45,7 +44,7 @@ TEST(SplitToStrings, Pieces)
         {"", ";", true, {}},
         {"abc", ";", true, {"abc"}},
         {"a--b--c", "--", false, {"a", "b", "c"}}, // a longer separator
-        {"a;b", "", true, {"a;b"}},                 // nothing to split at
+        {"a;b", "", true, {"a;b"}},                // nothing to split at
     };
     for (const Case& c : cases) {
         List list{"left over"};
@@ -69,13 +68,13 @@ TEST(MatchWildcard, Patterns)
         {"a?c", "abc", 1, true},
         {"a?c", "ac", 1, false},
         {"*.jpg", "x.jpg", 1, true},
-        {"*.jpg", "x.JPG", 1, false},      // case counts
-        {"*ab", "aab", 1, true},           // retry after a failed match
+        {"*.jpg", "x.JPG", 1, false}, // case counts
+        {"*ab", "aab", 1, true},      // retry after a failed match
         {"a*b*c", "axbxbxc", 1, true},
         {"a*b*c", "axbxbx", 1, false},
         {"*/sub?/", "/t/sub1/", 1, true},
-        {"bc", "abc", 2, true},            // from the second character
-        {"", "abc", 4, true},              // start past the text leaves nothing
+        {"bc", "abc", 2, true}, // from the second character
+        {"", "abc", 4, true},   // start past the text leaves nothing
     };
     for (const Case& c : cases)
         EXPECT_EQ(MatchWildcard(c.pattern, c.s, c.start), c.expected) << c.pattern << " ~ " << c.s;

@@ -209,7 +209,8 @@ TEST_F(ChainStream, HandMadeStreams)
     const std::vector<Case> cases = {
         {"well formed", HandMadeStream(zlib, 0, ""), 0},
         {"identity of no registered class", HandMadeStream(0xDEADBEEF, 0, ""), kCode(10)},
-        {"identity of a class that is no coding object", HandMadeStream(ClassIdentity(TPasswordManager::StaticClass()), 0, ""), kCode(10)},
+        {"identity of a class that is no coding object",
+         HandMadeStream(ClassIdentity(TPasswordManager::StaticClass()), 0, ""), kCode(10)},
         {"vector longer than allowed", HandMadeStream(zlib, 0x1000000, ""), kCode(5)},
         {"vector longer than the stream", HandMadeStream(zlib, 0xFFFFFF, "abc"), kCode(4)},
         {"head whose high byte is wrong", std::string("\x01\x00", 2), kCode(4)},

@@ -13,9 +13,15 @@ TEST(DiamondRounds, SetRoundsKeepsItsRangeElseTen)
 {
     TRef<TCipher_Diamond2> full = MakeCrypt<TCipher_Diamond2>();
     TRef<TCipher_Diamond2> lite = MakeCrypt<TCipher_Diamond2Lite>();
-    for (auto [n, fullRounds, liteRounds] :
-         {std::tuple{0, 10, 10}, {3, 10, 10}, {4, 10, 4}, {5, 5, 5}, {15, 15, 15}, {16, 10, 16}, {30, 10, 30},
-          {31, 10, 10}, {-5, 10, 10}}) {
+    for (auto [n, fullRounds, liteRounds] : {std::tuple{0, 10, 10},
+                                             {3, 10, 10},
+                                             {4, 10, 4},
+                                             {5, 5, 5},
+                                             {15, 15, 15},
+                                             {16, 10, 16},
+                                             {30, 10, 30},
+                                             {31, 10, 10},
+                                             {-5, 10, 10}}) {
         full->SetRounds(n);
         lite->SetRounds(n);
         EXPECT_EQ(full->Rounds(), fullRounds) << n;

@@ -55,8 +55,8 @@ protected:
     fs::path Path(const std::string& name) const { return dir_ / name; }
 
     // Codes Source into Dest as the application's jobs do.
-    void Code(bool encode, std::string_view cipher, TCryptClass hash, std::string_view password,
-              const fs::path& source, const fs::path& dest)
+    void Code(bool encode, std::string_view cipher, TCryptClass hash, std::string_view password, const fs::path& source,
+              const fs::path& dest)
     {
         THashManager hashes;
         hashes.SetHashClass(hash);

@@ -104,8 +104,7 @@ TEST_P(CipherKeys, InitRawKeyTakesTheBytes)
     cipher->InitRawKey("raw key bytes");
     EXPECT_FALSE(cipher->GetFlag(kFlagKeyed));
     const std::string_view raw = "raw key bytes";
-    EXPECT_EQ(Encrypted(*cipher, Pattern(50)),
-              Encrypted(*RawKeyed(cls, Bytes(raw.begin(), raw.end())), Pattern(50)));
+    EXPECT_EQ(Encrypted(*cipher, Pattern(50)), Encrypted(*RawKeyed(cls, Bytes(raw.begin(), raw.end())), Pattern(50)));
 }
 
 TEST_P(CipherKeys, InitialVectorIsEncryptedOnes)
@@ -235,8 +234,13 @@ TEST(CipherChain, DecodingUndoesTheChainInReverse)
 TEST(CipherKeyRules, RijndaelRoundsFollowKeyLength)
 {
     ForEachRijndaelPath([](bool) {
-        for (auto [length, rounds, padded] : {std::tuple{0, 10, 16}, {16, 10, 16}, {17, 12, 24}, {20, 12, 24},
-                                              {24, 12, 24}, {25, 14, 32}, {32, 14, 32}}) {
+        for (auto [length, rounds, padded] : {std::tuple{0, 10, 16},
+                                              {16, 10, 16},
+                                              {17, 12, 24},
+                                              {20, 12, 24},
+                                              {24, 12, 24},
+                                              {25, 14, 32},
+                                              {32, 14, 32}}) {
             SCOPED_TRACE(length);
             const Bytes key = Pattern(length, 1);
             TRef<TCipher> cipher = RawKeyed(TCipher_Rijndael::StaticClass(), key);
@@ -266,8 +270,8 @@ TEST(CipherKeyRules, TwofishPadsOddLengthsTo256Bits)
 
 TEST(CipherKeyRules, ZeroPaddedKeys)
 {
-    for (TCryptClass cls : {TCipher_IDEA::StaticClass(), TCipher_Square::StaticClass(),
-                            TCipher_Cast256::StaticClass()}) {
+    for (TCryptClass cls :
+         {TCipher_IDEA::StaticClass(), TCipher_Square::StaticClass(), TCipher_Cast256::StaticClass()}) {
         const Bytes key = Pattern(5, 3);
         Bytes padded = key;
         padded.resize(QuerySizes(cls).KeySize, 0);
@@ -303,8 +307,7 @@ TEST(CipherKeyRules, Rc4EmptyKeyIsOneZeroByte)
 TEST(CipherKeyRules, StreamCiphersRestartEveryRun)
 {
     // Two files coded one after the other start from the same keystream.
-    for (TCryptClass cls : {TCipher_RC4::StaticClass(), TCipher_Sapphire::StaticClass(),
-                            TCipher_SCOP::StaticClass()}) {
+    for (TCryptClass cls : {TCipher_RC4::StaticClass(), TCipher_Sapphire::StaticClass(), TCipher_SCOP::StaticClass()}) {
         TRef<TCipher> cipher = NewCipher(cls, "password");
         Bytes first = Pattern(700), second = Pattern(700);
         cipher->ProcessBuffer(first.data(), 700, actEncode);

@@ -24,12 +24,29 @@ struct ModeModel {
     Bytes r;
     size_t b;
 
-    explicit ModeModel(TCipher& t) : twin(t), r(t.ChainRegister(), t.ChainRegister() + t.BlockSize()), b(t.BlockSize()) {}
+    explicit ModeModel(TCipher& t) : twin(t), r(t.ChainRegister(), t.ChainRegister() + t.BlockSize()), b(t.BlockSize())
+    {}
 
-    Bytes E(Bytes x) { twin.EncryptBlock(x.data()); return x; }
-    Bytes D(Bytes x) { twin.DecryptBlock(x.data()); return x; }
-    static void Xor(uint8_t* d, const uint8_t* s, size_t n) { for (size_t i = 0; i < n; ++i) d[i] ^= s[i]; }
-    void Shift(uint8_t last) { std::rotate(r.begin(), r.begin() + 1, r.end()); r.back() = last; }
+    Bytes E(Bytes x)
+    {
+        twin.EncryptBlock(x.data());
+        return x;
+    }
+    Bytes D(Bytes x)
+    {
+        twin.DecryptBlock(x.data());
+        return x;
+    }
+    static void Xor(uint8_t* d, const uint8_t* s, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i)
+            d[i] ^= s[i];
+    }
+    void Shift(uint8_t last)
+    {
+        std::rotate(r.begin(), r.begin() + 1, r.end());
+        r.back() = last;
+    }
 
     void Tail(Bytes& data, size_t at, bool moveRegister)
     {

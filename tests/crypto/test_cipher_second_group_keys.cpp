@@ -140,8 +140,7 @@ TEST(SecondGroupKeyRules, Cast128RoundsFollowTheKeyLengthGiven)
 TEST(SecondGroupKeyRules, FixedBufferCiphersZeroPad)
 {
     for (TCryptClass cls : {TCipher_NewDES::StaticClass(), TCipher_Q128::StaticClass(), TCipher_Shark::StaticClass(),
-                            TCipher_Skipjack::StaticClass(), TCipher_TEA::StaticClass(),
-                            TCipher_TEAN::StaticClass()}) {
+                            TCipher_Skipjack::StaticClass(), TCipher_TEA::StaticClass(), TCipher_TEAN::StaticClass()}) {
         SCOPED_TRACE(cls->Name);
         const size_t max = QuerySizes(cls).KeySize;
         for (size_t length : {size_t{0}, size_t{3}, max - 1}) {

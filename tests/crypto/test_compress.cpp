@@ -102,10 +102,10 @@ TEST(Compress, DataWithoutTheHeadPassThrough)
     const std::string cases[] = {
         "plain text that is not compressed",
         "Z",
-        "ZL\x05",                                       // head cut short
-        Head(-5) + "whatever follows",                  // negative length
-        Head(0) + "not a zlib stream",                  // zero length, no empty stream behind it
-        Head(0) + Deflated("") + "trailing",            // zero length, more than the empty stream
+        "ZL\x05",                                      // head cut short
+        Head(-5) + "whatever follows",                 // negative length
+        Head(0) + "not a zlib stream",                 // zero length, no empty stream behind it
+        Head(0) + Deflated("") + "trailing",           // zero length, more than the empty stream
         "zl" + std::string(4, '\x01') + Deflated("x"), // the head is case-sensitive
     };
     for (const std::string& bytes : cases)

@@ -41,11 +41,8 @@ TEST(CoreBits, ReverseBitsAndHighestBit)
         uint32_t expected;
     };
     const Case cases[] = {
-        {1, 8, 0x80},             // bit 0 becomes bit 7
-        {0x80, 8, 1},
-        {0x0F, 4, 0x0F},
-        {0x1, 32, 0x80000000u},
-        {0x1FF, 8, 0xFF},         // bits above Bits are dropped
+        {1, 8, 0x80},                                                              // bit 0 becomes bit 7
+        {0x80, 8, 1},   {0x0F, 4, 0x0F}, {0x1, 32, 0x80000000u}, {0x1FF, 8, 0xFF}, // bits above Bits are dropped
         {0xABCD, 0, 0},
     };
     for (const Case& c : cases)
@@ -114,7 +111,7 @@ TEST(CoreBits, XorAndCompare)
     const uint8_t x[3] = {1, 5, 9};
     const uint8_t y[3] = {1, 2, 200};
     EXPECT_EQ(CompareBytes(x, x, 3), 0);
-    EXPECT_EQ(CompareBytes(x, y, 3), 3);   // first difference: 5 - 2
+    EXPECT_EQ(CompareBytes(x, y, 3), 3); // first difference: 5 - 2
     EXPECT_EQ(CompareBytes(y, x, 3), -3);
     EXPECT_EQ(CompareBytes(x, y, 1), 0);
 }

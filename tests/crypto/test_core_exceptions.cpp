@@ -23,8 +23,11 @@ TEST(CoreExceptions, CodesAndMessages)
     const MessageCase cases[] = {
         {"circular chain", [] { throw EProtection(1); }, 0x10001, "EProtection",
          "Circular Protection detected, Protection Object is invalid."},
-        {"identity collision names both classes", [] { throw EProtection(2, {"TNew_X", "TOld_X"}); }, 0x10002,
-         "EProtection",
+        {"identity collision names both classes",
+         [] {
+             throw EProtection(2, {"TNew_X", "TOld_X"});
+         },
+         0x10002, "EProtection",
          "Protection Registration Error.\nProtectionclass TNew_X can't be registered,\nTOld_X have the same "
          "Identity. Please rename the Class TNew_X."},
         {"last protection code", [] { throw EProtection(11, {"Protection Chain"}); }, 0x1000B, "EProtection",
@@ -47,8 +50,11 @@ TEST(CoreExceptions, CodesAndMessages)
          "Generic Error in Crypt. ErrorCode: 00020005. ErrorClass: EStringFormat"},
         {"cipher not initialised", [] { throw ECipher(3, {"Blowfish"}); }, 0x30003, "ECipher",
          "Blowfish is not initialized call Init() or InitKey() before."},
-        {"cipher key size", [] { throw ECipher(2, {"Blowfish", 1, 56}); }, 0x30002, "ECipher",
-         "Length from Encryptionkey is invalid.\nKeysize for Blowfish must be 1-56 bytes"},
+        {"cipher key size",
+         [] {
+             throw ECipher(2, {"Blowfish", 1, 56});
+         },
+         0x30002, "ECipher", "Length from Encryptionkey is invalid.\nKeysize for Blowfish must be 1-56 bytes"},
         {"cipher mode", [] { throw ECipher(5); }, 0x30005, "ECipher", "Invalid Ciphermode selected."},
         {"random data", [] { throw ERandom(1); }, 0x50001, "ERandom", "Invalid Random Data detected."},
         {"random range", [] { throw ERandom(5); }, 0x50005, "ERandom", "BBS Error: Index out of Range."},
@@ -97,10 +103,10 @@ TEST(CoreExceptions, FormatText)
         {"%0.8x", {0x1000C}, "0001000C"},
         {"%x", {255}, "FF"},
         {"%.3d", {7}, "007"},
-        {"%s", {}, ""},                         // missing argument
-        {"%d items", {"many"}, "many items"},   // a text where a number was asked
+        {"%s", {}, ""},                       // missing argument
+        {"%d items", {"many"}, "many items"}, // a text where a number was asked
         {"trailing %", {}, "trailing "},
-        {"%q", {}, "%q"},                       // unknown type is kept
+        {"%q", {}, "%q"}, // unknown type is kept
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatText(c.format, c.args), c.expected) << c.format;

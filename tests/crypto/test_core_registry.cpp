@@ -161,7 +161,7 @@ TEST_F(CoreRegistry, ShortClassName)
     };
     const Case cases[] = {
         {"TCipher_Blowfish", "Blowfish"},
-        {"TStringFormat", "StringFormat"},         // no '_': the leading T goes
+        {"TStringFormat", "StringFormat"},          // no '_': the leading T goes
         {"TChecksum_CRC16_ZModem", "CRC16_ZModem"}, // only up to the first '_'
         {"Unprefixed", "Unprefixed"},
         {"T", ""},

@@ -67,8 +67,7 @@ TEST(CoreStream, FileStream)
         TFileStream f(dir / "none", TFileMode::OpenReadWrite);
         ADD_FAILURE() << "opened a missing file";
     } catch (const EFileOpenError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Cannot open file \"" + (dir / "none") + "\". No such file or directory");
+        EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + (dir / "none") + "\". No such file or directory");
     }
     try {
         TFileStream f(dir.Path().string(), TFileMode::OpenRead);

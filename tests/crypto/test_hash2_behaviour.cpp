@@ -45,8 +45,8 @@ std::vector<TCryptClass> AllClasses()
 TEST(Hash2Split, PiecesOfAnySizeGiveTheSameDigest)
 {
     // Cuts on and around Snefru's 24/32 and HAVAL's 118/128-byte boundaries.
-    const std::vector<std::vector<size_t>> cutPatterns = {
-        {1}, {7}, {24}, {31}, {32}, {33}, {117, 1, 10}, {118}, {127}, {128}, {129}, {5, 128, 3, 256}};
+    const std::vector<std::vector<size_t>> cutPatterns = {{1},          {7},   {24},  {31},  {32},  {33},
+                                                          {117, 1, 10}, {118}, {127}, {128}, {129}, {5, 128, 3, 256}};
     const std::vector<size_t> sizes = {0,   1,   23,  24,  25,  31,  32,  33,  56,  63,  64,
                                        117, 118, 119, 127, 128, 129, 246, 255, 256, 257, 1000};
     ExpectCutsDoNotMatter(CutFreeClasses(), cutPatterns, sizes);
@@ -101,8 +101,7 @@ TEST(Hash2Square, TheCutDecidesWhatTheDirectBlocksMix)
 
     // Byte by byte: every block is compressed from the buffer, mixing its own
     // first bytes.
-    const uint8_t second[4] = {uint8_t(message[16]), uint8_t(message[17]), uint8_t(message[18]),
-                               uint8_t(message[19])};
+    const uint8_t second[4] = {uint8_t(message[16]), uint8_t(message[17]), uint8_t(message[18]), uint8_t(message[19])};
     EXPECT_EQ(DigestInPieces(square, message, {1}), SquareModel(message, head, second));
 }
 
@@ -111,8 +110,10 @@ TEST(Hash2Haval, PassCountFollowsTheDigestSize)
     const struct {
         TCryptClass Class;
         int32_t Passes;
-    } cases[] = {{THash_Haval128::StaticClass(), 3}, {THash_Haval160::StaticClass(), 3},
-                 {THash_Haval192::StaticClass(), 4}, {THash_Haval224::StaticClass(), 4},
+    } cases[] = {{THash_Haval128::StaticClass(), 3},
+                 {THash_Haval160::StaticClass(), 3},
+                 {THash_Haval192::StaticClass(), 4},
+                 {THash_Haval224::StaticClass(), 4},
                  {THash_Haval256::StaticClass(), 5}};
     for (const auto& c : cases) {
         TRef<THash> hash = NewHash(c.Class);
@@ -150,10 +151,10 @@ TEST(Hash2Haval, OwnFoldsDifferFromThePublishedOnlyInTheWordTheyChange)
 TEST(Hash2Sapphire, EachSizeGivesAnUnrelatedDigest)
 {
     std::vector<std::string> heads;
-    for (TCryptClass cls : {THash_Sapphire128::StaticClass(), THash_Sapphire160::StaticClass(),
-                            THash_Sapphire192::StaticClass(), THash_Sapphire224::StaticClass(),
-                            THash_Sapphire256::StaticClass(), THash_Sapphire288::StaticClass(),
-                            THash_Sapphire320::StaticClass()}) {
+    for (TCryptClass cls :
+         {THash_Sapphire128::StaticClass(), THash_Sapphire160::StaticClass(), THash_Sapphire192::StaticClass(),
+          THash_Sapphire224::StaticClass(), THash_Sapphire256::StaticClass(), THash_Sapphire288::StaticClass(),
+          THash_Sapphire320::StaticClass()}) {
         const SecureBuffer digest = HashDigest(cls, "abc");
         ASSERT_EQ(static_cast<int32_t>(digest.size()), DigestSizeOf(cls));
         const std::string head = Hex(digest.data(), 16);
@@ -228,11 +229,22 @@ TEST(Hash2Registry, RowsStandBetweenRipeMD320AndTigerInTableOrder)
     std::vector<std::string> names;
     for (const auto& line : listing)
         names.push_back(line.Text);
-    const std::vector<std::string> expected = {
-        "Ripe Message Digest 320", "Haval-128",       "Haval-160",       "Haval-192",       "Haval-224",
-        "Haval-256",               "Sapphire II-128", "Sapphire II-160", "Sapphire II-192", "Sapphire II-224",
-        "Sapphire II-256",         "Sapphire II-288", "Sapphire II-320", "Snefru-256",      "Square",
-        "Tiger"};
+    const std::vector<std::string> expected = {"Ripe Message Digest 320",
+                                               "Haval-128",
+                                               "Haval-160",
+                                               "Haval-192",
+                                               "Haval-224",
+                                               "Haval-256",
+                                               "Sapphire II-128",
+                                               "Sapphire II-160",
+                                               "Sapphire II-192",
+                                               "Sapphire II-224",
+                                               "Sapphire II-256",
+                                               "Sapphire II-288",
+                                               "Sapphire II-320",
+                                               "Snefru-256",
+                                               "Square",
+                                               "Tiger"};
     const auto start = std::find(names.begin(), names.end(), expected.front());
     ASSERT_NE(start, names.end());
     ASSERT_GE(names.end() - start, static_cast<std::ptrdiff_t>(expected.size()));

@@ -163,8 +163,10 @@ TEST(HashCoding, MacWithoutPasswordLeavesTheDigestUnkeyed)
 
 TEST(HashCoding, MacKeysTheStartingStateWithThePasswordDigest)
 {
-    const std::string keyed1 = Hex(HashDigest(THash_MD5::StaticClass(), "data", NewProtection<TMAC>("one").get()).data(), 16);
-    const std::string keyed2 = Hex(HashDigest(THash_MD5::StaticClass(), "data", NewProtection<TMAC>("two").get()).data(), 16);
+    const std::string keyed1 =
+        Hex(HashDigest(THash_MD5::StaticClass(), "data", NewProtection<TMAC>("one").get()).data(), 16);
+    const std::string keyed2 =
+        Hex(HashDigest(THash_MD5::StaticClass(), "data", NewProtection<TMAC>("two").get()).data(), 16);
     EXPECT_NE(keyed1, Md5Hex("data"));
     EXPECT_NE(keyed2, Md5Hex("data"));
     EXPECT_NE(keyed1, keyed2);

@@ -176,14 +176,26 @@ TEST(HashMd4Family, HashesAreListedInRegistrationOrder)
     std::vector<std::string> names;
     for (const auto& entry : ListRegisteredClasses(THash::StaticClass(), nullptr, lmDisplayName))
         names.push_back(entry.Text);
-    const std::vector<std::string> expected = {
-        "Message Digest 4",        "Message Digest 5",        "Secure Hash Algorithm",
-        "Secure Hash Algorithm 1", "Ripe Message Digest 128", "Ripe Message Digest 160",
-        "Ripe Message Digest 256", "Ripe Message Digest 320", "Tiger",
-        "XOR-16",                  "XOR-32",                  "CRC-10",
-        "CRC-12",                  "CRC-16 ZModem",           "CRC-32 ZModem",
-        "CRC-16 CCITT",            "CRC-16",                  "CRC-24",
-        "CRC-32",                  "CRC-32 CCITT"};
+    const std::vector<std::string> expected = {"Message Digest 4",
+                                               "Message Digest 5",
+                                               "Secure Hash Algorithm",
+                                               "Secure Hash Algorithm 1",
+                                               "Ripe Message Digest 128",
+                                               "Ripe Message Digest 160",
+                                               "Ripe Message Digest 256",
+                                               "Ripe Message Digest 320",
+                                               "Tiger",
+                                               "XOR-16",
+                                               "XOR-32",
+                                               "CRC-10",
+                                               "CRC-12",
+                                               "CRC-16 ZModem",
+                                               "CRC-32 ZModem",
+                                               "CRC-16 CCITT",
+                                               "CRC-16",
+                                               "CRC-24",
+                                               "CRC-32",
+                                               "CRC-32 CCITT"};
     // Other hashes may stand between these; the relative order is fixed.
     size_t next = 0;
     for (const std::string& name : names)

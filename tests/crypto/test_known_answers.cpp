@@ -186,10 +186,18 @@ std::string Unescaped(const std::string& s)
             continue;
         }
         switch (s[++i]) {
-        case 'r': out.push_back('\r'); break;
-        case 'n': out.push_back('\n'); break;
-        case 't': out.push_back('\t'); break;
-        default: out.push_back(s[i]); break;
+        case 'r':
+            out.push_back('\r');
+            break;
+        case 'n':
+            out.push_back('\n');
+            break;
+        case 't':
+            out.push_back('\t');
+            break;
+        default:
+            out.push_back(s[i]);
+            break;
         }
     }
     return out;

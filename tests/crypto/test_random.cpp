@@ -57,7 +57,7 @@ TEST(Random, LfsrSizes)
         int32_t Taken;
     };
     const Case cases[] = {
-        {100, 96}, {5000, 2032}, {0, 128}, {-7, 128}, {1, 128}, {31, 128}, {32, 32},
+        {100, 96}, {5000, 2032}, {0, 128},   {-7, 128},    {1, 128},     {31, 128},         {32, 32},
         {33, 32},  {128, 128},   {129, 128}, {2031, 1232}, {2032, 2032}, {INT32_MAX, 2032},
     };
     for (const Case& c : cases) {
@@ -159,14 +159,16 @@ TEST(Random, RandomIntStaysInItsRange)
         int32_t Expected;
     };
     const Case cases[] = {
-        {123, 0, 123},                          // range 0: the raw value
-        {0, 5, 0},                              // raw 0 stays 0
-        {7, 5, 1},   {uint32_t(-7), 5, 1},      // positive range: |r| mod (range + 1)
-        {uint32_t(-7), -5, -1}, {7, -5, 1},     // negative range: the sign of r
-        {0x80000000u, 10, 2},                   // |INT32_MIN| = 2^31 does not overflow
-        {0x80000000u, INT32_MAX, 0},            // range + 1 = 2^31 does not overflow
+        {123, 0, 123}, // range 0: the raw value
+        {0, 5, 0},     // raw 0 stays 0
+        {7, 5, 1},
+        {uint32_t(-7), 5, 1}, // positive range: |r| mod (range + 1)
+        {uint32_t(-7), -5, -1},
+        {7, -5, 1},                  // negative range: the sign of r
+        {0x80000000u, 10, 2},        // |INT32_MIN| = 2^31 does not overflow
+        {0x80000000u, INT32_MAX, 0}, // range + 1 = 2^31 does not overflow
         {0x7FFFFFFFu, INT32_MAX, INT32_MAX},
-        {0x80000000u, INT32_MIN, INT32_MIN},    // -INT32_MIN does not overflow
+        {0x80000000u, INT32_MIN, INT32_MIN}, // -INT32_MIN does not overflow
         {0x7FFFFFFFu, INT32_MIN, INT32_MAX},
         {uint32_t(-1), INT32_MAX, 1},
     };
@@ -346,10 +348,12 @@ TEST_F(RandomStateText, BadStateStreams)
         Lfsr(128)->LoadStateFromStream(stream);
     };
     const std::string cases[] = {
-        std::string("\x01\x00", 2),               // length cut short
-        std::string("\xFF\xFF\xFF\xFF", 4),       // negative length
-        std::string("\x00\x00\x00\x7F", 4),       // longer than the stream
-        std::string("\x05\x00\x00\x00" "abc", 7), // shorter than its length
+        std::string("\x01\x00", 2),         // length cut short
+        std::string("\xFF\xFF\xFF\xFF", 4), // negative length
+        std::string("\x00\x00\x00\x7F", 4), // longer than the stream
+        std::string("\x05\x00\x00\x00"
+                    "abc",
+                    7), // shorter than its length
     };
     for (const std::string& bytes : cases) {
         try {

@@ -97,7 +97,7 @@ TEST(ReplacingFile, TheStandInPatternIsNarrow)
     };
     for (const Case& c : std::vector<Case>{{".a.txt.0123abcd.morvel-part", true},
                                            {"/x/.a.0123ABCD.morvel-part", true},
-                                           {"a.txt.0123abcd.morvel-part", false}, // not hidden
+                                           {"a.txt.0123abcd.morvel-part", false},  // not hidden
                                            {".a.txt.0123abcg.morvel-part", false}, // not hex
                                            {".a.txt.0123abc.morvel-part", false},  // short tag
                                            {".a.txt.0123abcd.morvel-parts", false},

@@ -40,8 +40,14 @@ TEST(StringFormatList, RegistryBeginsWithTheFormats)
 {
     const auto lines = ListRegisteredClasses(nullptr, nullptr, lmEntry);
     const std::vector<std::string> expected = {
-        "StringFormat=copy Input to Output", "HEX=Hexadecimal", "HEXL=Hexadecimal lowercase",
-        "MIME64=MIME Base 64", "PGP=MIME Base 64 PGP Armor", "UU=UU Coding", "XX=XX Coding", "RFC1760=RFC1760",
+        "StringFormat=copy Input to Output",
+        "HEX=Hexadecimal",
+        "HEXL=Hexadecimal lowercase",
+        "MIME64=MIME Base 64",
+        "PGP=MIME Base 64 PGP Armor",
+        "UU=UU Coding",
+        "XX=XX Coding",
+        "RFC1760=RFC1760",
     };
     ASSERT_GE(lines.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)

@@ -69,7 +69,11 @@ TEST(RFC1760Dictionary, DamagedResourcesAreRejected)
         {"shorter than its header", [](std::vector<uint8_t>& b) { b.resize(11); }},
         {"more words than it holds", [](std::vector<uint8_t>& b) { b[5] = 0x09; }},
         {"huge word count", [](std::vector<uint8_t>& b) { b[7] = 0xFF; }},
-        {"one word carries no bits", [](std::vector<uint8_t>& b) { b[4] = 1; b[5] = 0; }},
+        {"one word carries no bits",
+         [](std::vector<uint8_t>& b) {
+             b[4] = 1;
+             b[5] = 0;
+         }},
         {"no bytes per word", [](std::vector<uint8_t>& b) { b[8] = 0; }},
     };
     for (const auto& c : cases) {

@@ -24,8 +24,7 @@ TAttributeList MakeAttributes(std::initializer_list<std::pair<TAttrSymbol, std::
         int number = 0;
         try {
             number = std::stoi(text);
-        } catch (...) {
-        }
+        } catch (...) {}
         list.Add(std::make_unique<TAttribute>(TAttribute{symbol, number, text}));
     }
     return list;

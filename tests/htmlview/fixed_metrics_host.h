@@ -47,7 +47,7 @@ public:
         return int(text.size()) * CharWidth(font.Size);
     }
     void DrawText(TCanvas&, const TFontSpec& font, TColor color, int x, int baseline, std::string_view text,
-        bool opaque, TColor) override
+                  bool opaque, TColor) override
     {
         Drawn.push_back({std::string(text), x, baseline, font.Size, color, opaque});
     }

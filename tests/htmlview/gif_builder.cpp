@@ -79,7 +79,7 @@ GifBuilder& GifBuilder::GraphicControl(int disposal, int delay, int transparentI
 }
 
 GifBuilder& GifBuilder::Application(const std::string& identifier, const std::string& code,
-    const std::vector<std::string>& blocks)
+                                    const std::vector<std::string>& blocks)
 {
     Raw({0x21, 0xFF, 11});
     bytes_.insert(bytes_.end(), identifier.begin(), identifier.end());
@@ -124,8 +124,8 @@ GifBuilder& GifBuilder::Frame(const FrameSpec& frame)
     if (!frame.LocalTable.empty())
         Table(frame.LocalTable);
     bytes_.push_back(uint8_t(frame.MinCodeSize));
-    const std::vector<LzwCode> codes
-        = frame.Codes.empty() ? EncodeRootCodes(frame.Pixels, frame.MinCodeSize) : frame.Codes;
+    const std::vector<LzwCode> codes =
+        frame.Codes.empty() ? EncodeRootCodes(frame.Pixels, frame.MinCodeSize) : frame.Codes;
     std::vector<uint8_t> data;
     uint32_t accumulator = 0;
     int count = 0;

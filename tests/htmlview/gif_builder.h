@@ -25,8 +25,8 @@ struct FrameSpec {
     bool Interlaced = false;
     std::vector<QRgb> LocalTable; // empty: use the global table
     int MinCodeSize = 2;
-    std::vector<uint8_t> Pixels;  // in the order they appear in the data
-    std::vector<LzwCode> Codes;   // used instead of Pixels when not empty
+    std::vector<uint8_t> Pixels; // in the order they appear in the data
+    std::vector<LzwCode> Codes;  // used instead of Pixels when not empty
 };
 
 class GifBuilder {
@@ -35,7 +35,7 @@ public:
 
     GifBuilder& GraphicControl(int disposal, int delay, int transparentIndex = -1);
     GifBuilder& Application(const std::string& identifier, const std::string& code,
-        const std::vector<std::string>& blocks);
+                            const std::vector<std::string>& blocks);
     GifBuilder& Netscape(int loops);
     GifBuilder& Comment(const std::string& text);
     GifBuilder& Raw(const std::vector<uint8_t>& bytes);

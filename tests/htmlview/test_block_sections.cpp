@@ -67,7 +67,7 @@ TEST(HorizontalRule, ReadsItsAttributes)
 {
     TTestDocument test;
     const THorzLine rule(&test.Document,
-        MakeAttributes({{AlignSy, "Left"}, {WidthSy, "150%"}, {NoShadeSy, ""}, {ColorSy, "red"}}));
+                         MakeAttributes({{AlignSy, "Left"}, {WidthSy, "150%"}, {NoShadeSy, ""}, {ColorSy, "red"}}));
     EXPECT_EQ(rule.HAlign, 1);
     EXPECT_EQ(rule.HWidth, -1) << "a percentage above 100 gives no width";
     EXPECT_TRUE(rule.HPercent);

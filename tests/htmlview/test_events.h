@@ -31,15 +31,24 @@ public:
     bool Handles(TViewerEvent event) const override
     {
         switch (event) {
-        case veImageRequest: return bool(ImageRequest);
-        case veFormSubmit: return bool(FormSubmit);
-        case veScript: return bool(Script);
-        case veInclude: return bool(Include);
-        case veSoundRequest: return bool(SoundRequest);
-        case veMetaRefresh: return bool(MetaRefresh);
-        case veDragOver: return bool(DragOver);
-        case veDragDrop: return bool(DragDrop);
-        default: return false;
+        case veImageRequest:
+            return bool(ImageRequest);
+        case veFormSubmit:
+            return bool(FormSubmit);
+        case veScript:
+            return bool(Script);
+        case veInclude:
+            return bool(Include);
+        case veSoundRequest:
+            return bool(SoundRequest);
+        case veMetaRefresh:
+            return bool(MetaRefresh);
+        case veDragOver:
+            return bool(DragOver);
+        case veDragDrop:
+            return bool(DragDrop);
+        default:
+            return false;
         }
     }
     TImageAnswer OnImageRequest(const std::string& src) override

@@ -40,8 +40,8 @@ struct TFormPage {
     }
     TTextAreaFormControlObj* TextArea(const TAttributeList& attributes, std::initializer_list<std::string> lines = {})
     {
-        auto* control = dynamic_cast<TTextAreaFormControlObj*>(
-            CreateFormControl(&Document, Form, feTextArea, attributes));
+        auto* control =
+            dynamic_cast<TTextAreaFormControlObj*>(CreateFormControl(&Document, Form, feTextArea, attributes));
         for (const std::string& line : lines)
             control->AddStr(line);
         return control;
@@ -106,8 +106,8 @@ TEST(HtmlForm, SelectAndTextAreaKinds)
 TEST(HtmlForm, FormAttributes)
 {
     TFormPage page;
-    ThtmlForm* form = ThtmlForm::Create(&page.Document,
-        Attrs({{MethodSy, "posting"}, {ActionSy, "a.htm"}, {TargetSy, "t"}, {EncTypeSy, "e"}}));
+    ThtmlForm* form = ThtmlForm::Create(
+        &page.Document, Attrs({{MethodSy, "posting"}, {ActionSy, "a.htm"}, {TargetSy, "t"}, {EncTypeSy, "e"}}));
     EXPECT_EQ(form->FormMethod, "post");
     EXPECT_EQ(form->FormAction, "a.htm");
     EXPECT_EQ(form->FormTarget, "t");
@@ -177,11 +177,11 @@ TEST(HtmlForm, RadioNamesDifferingInCaseExcludeEachOther)
     TFormPage page;
     auto* a = As<TRadioButtonFormControlObj>(page.Input(Attrs({{TypeSy, "radio"}, {NameSy, "a"}, {CheckedSy, ""}})));
     auto* upper = As<TRadioButtonFormControlObj>(page.Input(Attrs({{TypeSy, "radio"}, {NameSy, "A"}})));
-    auto* other = As<TRadioButtonFormControlObj>(
-        page.Input(Attrs({{TypeSy, "radio"}, {NameSy, "b"}, {CheckedSy, ""}})));
+    auto* other =
+        As<TRadioButtonFormControlObj>(page.Input(Attrs({{TypeSy, "radio"}, {NameSy, "b"}, {CheckedSy, ""}})));
     ThtmlForm* second = nullptr;
-    auto* elsewhere = As<TRadioButtonFormControlObj>(CreateFormControl(
-        &page.Document, second, feInput, Attrs({{TypeSy, "radio"}, {NameSy, "a"}, {CheckedSy, ""}})));
+    auto* elsewhere = As<TRadioButtonFormControlObj>(
+        CreateFormControl(&page.Document, second, feInput, Attrs({{TypeSy, "radio"}, {NameSy, "a"}, {CheckedSy, ""}})));
     EXPECT_TRUE(a->Checked());
     upper->SetChecked(true); // what the click did to the button itself
     upper->RadioClick();
@@ -240,7 +240,7 @@ TEST(HtmlForm, SelectSubmissions)
 {
     TFormPage page;
     page.Select(Attrs({{NameSy, "multi"}, {MultipleSy, ""}}),
-        {{"one", "1", true}, {"two", "", false}, {"three", "", true}});
+                {{"one", "1", true}, {"two", "", false}, {"three", "", true}});
     page.Select(Attrs({{NameSy, "single"}, {SizeSy, "3"}}), {{"first", "", false}, {"second", "", false}});
     page.Select(Attrs({{NameSy, "drop"}}), {{"x", "", true}, {"y", "why", true}, {"z", "", false}});
     page.Select(Attrs({{NameSy, "empty"}}));
@@ -434,7 +434,8 @@ TEST(HtmlForm, RadioWidgetsFollowTheGroup)
     page.Host.Panel = &panel;
     auto* first = As<TRadioButtonFormControlObj>(
         page.Input(Attrs({{TypeSy, "radio"}, {NameSy, "g"}, {CheckedSy, ""}, {ValueSy, "1"}})));
-    auto* second = As<TRadioButtonFormControlObj>(page.Input(Attrs({{TypeSy, "radio"}, {NameSy, "G"}, {ValueSy, "2"}})));
+    auto* second =
+        As<TRadioButtonFormControlObj>(page.Input(Attrs({{TypeSy, "radio"}, {NameSy, "G"}, {ValueSy, "2"}})));
     first->SizeControl();
     second->SizeControl();
     first->ShowAt(0, 0);

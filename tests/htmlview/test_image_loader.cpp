@@ -75,7 +75,7 @@ TEST(ImageFormat, Sniffing)
     };
     for (const Case& c : cases)
         EXPECT_EQ(SniffImageFormat(reinterpret_cast<const uint8_t*>(c.Bytes.constData()), size_t(c.Bytes.size())),
-            c.Format)
+                  c.Format)
             << c.Bytes.toHex().toStdString();
 }
 
@@ -163,7 +163,7 @@ TEST(ImageLoader, FilesByContent)
     const Case cases[] = {
         {"a.bmp", Encode(TwoColourPicture(), "BMP"), QSize(4, 3)},
         {"a.jpg", Encode(TwoColourPicture(), "JPEG"), QSize(4, 3)},
-        {"a.png", Encode(TwoColourPicture(), "PNG"), QSize()}, // recognised, never decoded
+        {"a.png", Encode(TwoColourPicture(), "PNG"), QSize()},                 // recognised, never decoded
         {"anim.dat", ReadShared("gif/sample_2_animation.gif"), QSize(11, 29)}, // the first frame
         {"a.txt", "hello world, this is text", QSize()},
     };

@@ -42,9 +42,14 @@ TEST(ImageMap, RectangleIncludesItsRightAndBottomCoordinates)
     TMapItem map;
     map.AddArea(Area({{ShapeSy, "RECT"}, {CoordsSy, "10,20,30,40"}, {HrefSy, "r.htm"}, {TargetSy, "main"}}));
     ExpectHits(map, {
-        {10, 20, true, "r.htm"}, {30, 40, true, "r.htm"}, {30, 20, true, "r.htm"},
-        {9, 20, false, ""}, {31, 40, false, ""}, {30, 41, false, ""}, {10, 19, false, ""},
-    });
+                        {10, 20, true, "r.htm"},
+                        {30, 40, true, "r.htm"},
+                        {30, 20, true, "r.htm"},
+                        {9, 20, false, ""},
+                        {31, 40, false, ""},
+                        {30, 41, false, ""},
+                        {10, 19, false, ""},
+                    });
     TUrlTarget target;
     ASSERT_TRUE(map.MapHit(15, 25, target));
     EXPECT_EQ(target.LinkTarget(), "main");
@@ -55,12 +60,20 @@ TEST(ImageMap, CircleOfRadiusFiveCoversFiveToFifteen)
     TMapItem map;
     map.AddArea(Area({{ShapeSy, "circle"}, {CoordsSy, "10, 10, 5"}, {HrefSy, "c.htm"}}));
     ExpectHits(map, {
-        {10, 10, true, "c.htm"},
-        {5, 10, true, "c.htm"}, {15, 10, true, "c.htm"}, {10, 5, true, "c.htm"}, {10, 15, true, "c.htm"},
-        {4, 10, false, ""}, {16, 10, false, ""}, {10, 4, false, ""}, {10, 16, false, ""},
-        {5, 5, false, ""}, {15, 15, false, ""},  // corners of the box lie outside
-        {13, 13, true, "c.htm"}, {14, 14, false, ""},
-    });
+                        {10, 10, true, "c.htm"},
+                        {5, 10, true, "c.htm"},
+                        {15, 10, true, "c.htm"},
+                        {10, 5, true, "c.htm"},
+                        {10, 15, true, "c.htm"},
+                        {4, 10, false, ""},
+                        {16, 10, false, ""},
+                        {10, 4, false, ""},
+                        {10, 16, false, ""},
+                        {5, 5, false, ""},
+                        {15, 15, false, ""}, // corners of the box lie outside
+                        {13, 13, true, "c.htm"},
+                        {14, 14, false, ""},
+                    });
 }
 
 TEST(ImageMap, PolygonFillsByWinding)
@@ -70,10 +83,11 @@ TEST(ImageMap, PolygonFillsByWinding)
     TMapItem map;
     map.AddArea(Area({{ShapeSy, "polygon"}, {CoordsSy, "50 0 79 90 2 35 97 35 21 90"}, {HrefSy, "star.htm"}}));
     ExpectHits(map, {
-        {50, 45, true, "star.htm"},  // the centre
-        {50, 10, true, "star.htm"},  // the top point
-        {5, 5, false, ""}, {50, 95, false, ""},
-    });
+                        {50, 45, true, "star.htm"}, // the centre
+                        {50, 10, true, "star.htm"}, // the top point
+                        {5, 5, false, ""},
+                        {50, 95, false, ""},
+                    });
 }
 
 TEST(ImageMap, AreasWithTooFewValuesAreDropped)
@@ -114,13 +128,10 @@ TEST(ImageMap, CoordinateLists)
         std::vector<int> Values;
     };
     const Case cases[] = {
-        {"1,2,3,4", {1, 2, 3, 4}},
-        {" 1, 2 ,3  4 ", {1, 2, 3, 4}},
-        {"1,x,3", {1, 0, 3}},    // not an integer: 0
-        {"1,,3", {1, 0, 3}},
-        {"+5,-6", {5, -6}},
-        {"7px,8", {0, 8}},
-        {"", {}},
+        {"1,2,3,4", {1, 2, 3, 4}}, {" 1, 2 ,3  4 ", {1, 2, 3, 4}},
+        {"1,x,3", {1, 0, 3}}, // not an integer: 0
+        {"1,,3", {1, 0, 3}},       {"+5,-6", {5, -6}},
+        {"7px,8", {0, 8}},         {"", {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseMapCoords(c.Text), c.Values) << c.Text;

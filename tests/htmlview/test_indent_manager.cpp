@@ -77,7 +77,7 @@ TEST(IndentManager, LevelBottomReachesBelowFloatsBeyondTheLevel)
     IndentManagerBasic im;
     im.ResetEdges(0, 600);
     EXPECT_EQ(im.LevelBottom(), 0);
-    im.SetLevel(0, 1);                                     // indent 35
+    im.SetLevel(0, 1);                                      // indent 35
     im.AddFloat(10, 100, IndentManagerBasic::LeftSide, 50); // indent 135 to 60
     EXPECT_EQ(im.LevelBottom(), 61);
     im.ResetEdges(0, 600);

@@ -73,8 +73,8 @@ TEST(FormControls, SitOnTheBaselineOrTheLineBottom)
     };
     // Line height 15, descent 3.
     const TCase cases[] = {
-        {fcCheckBox, 13, 13, 1, 0},  // bottom on the baseline (13 + 3 - 15)
-        {fcEdit, 120, 20, 5, 0},     // bottom on the line's bottom (20 - 15)
+        {fcCheckBox, 13, 13, 1, 0}, // bottom on the baseline (13 + 3 - 15)
+        {fcEdit, 120, 20, 5, 0},    // bottom on the line's bottom (20 - 15)
         {fcButton, 50, 10, 0, 5},
     };
     for (const TCase& c : cases) {

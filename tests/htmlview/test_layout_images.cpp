@@ -28,7 +28,7 @@ protected:
     }
     // A section holding an image, then the text.
     TImageObj* AddParagraph(std::initializer_list<std::pair<TAttrSymbol, std::string>> attributes,
-        const std::string& text = "", int clear = clNone)
+                            const std::string& text = "", int clear = clNone)
     {
         auto section = Test.Section();
         TImageObj* image = section->AddImage(MakeAttributes(attributes), false, 0);
@@ -109,8 +109,14 @@ TEST_F(ImageLayout, SpacingIsClamped)
 TEST_F(ImageLayout, AttributesAreRead)
 {
     const TImageObj image(&Test.Document, 3,
-        MakeAttributes({{UseMapSy, " #map "}, {BorderSy, "0"}, {TranspSy, ""}, {IsMapSy, ""}, {ActiveSy, ""},
-            {HeightSy, "-5"}, {WidthSy, "150%"}, {AltSy, "Alt"}}));
+                          MakeAttributes({{UseMapSy, " #map "},
+                                          {BorderSy, "0"},
+                                          {TranspSy, ""},
+                                          {IsMapSy, ""},
+                                          {ActiveSy, ""},
+                                          {HeightSy, "-5"},
+                                          {WidthSy, "150%"},
+                                          {AltSy, "Alt"}}));
     EXPECT_TRUE(image.UseMap);
     EXPECT_EQ(image.UseMapName, "MAP");
     EXPECT_TRUE(image.NoBorder);
@@ -137,8 +143,8 @@ TEST_F(ImageLayout, BrokenImageMakesRoomForTheAltText)
 
 TEST_F(ImageLayout, PlaceholderWithBothSizesKeepsThem)
 {
-    TImageObj* image = AddParagraph({{SrcSy, "missing.bmp"}, {AltSy, "A long alternative"}, {WidthSy, "10"},
-        {HeightSy, "12"}});
+    TImageObj* image =
+        AddParagraph({{SrcSy, "missing.bmp"}, {AltSy, "A long alternative"}, {WidthSy, "10"}, {HeightSy, "12"}});
     Test.LayOut(600);
     EXPECT_EQ(image->ObjWidth, 10);
     EXPECT_EQ(image->ObjHeight, 12);

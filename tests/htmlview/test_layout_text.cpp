@@ -79,13 +79,12 @@ TEST_P(LineBreaking, MakesTheLines)
     EXPECT_EQ(text->SectionHeight, height);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LineBreaking, ::testing::ValuesIn(LineCases),
-    [](const auto& info) {
-        std::string name;
-        for (const char c : std::string(info.param.Name))
-            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Table, LineBreaking, ::testing::ValuesIn(LineCases), [](const auto& info) {
+    std::string name;
+    for (const char c : std::string(info.param.Name))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
 
 struct TRunCase {
     const char* Name;
@@ -158,7 +157,8 @@ TEST(AppendingRuns, AnA0ByteIsANoBreakBlankOutsideUtf8)
     auto section = test.Section();
     section->AppendRun(MakeToken("\xC3\xA0"), false);
     section->AppendRun(MakeToken("\5b"), true);
-    EXPECT_EQ(section->Buff, "\xC3\xA0" "b");
+    EXPECT_EQ(section->Buff, "\xC3\xA0"
+                             "b");
 }
 
 TEST(AppendingRuns, RemovedCharactersTakeTheirSourcePositions)

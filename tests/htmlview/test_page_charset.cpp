@@ -59,7 +59,10 @@ TEST(Utf8Text, SequenceLengths)
         {"U+10FFFF", "\xF4\x8F\xBF\xBF", 4},
         {"no lead byte F5 and up", "\xF5\x80\x80\x80", 0},
         {"cut off", "\xE2\x82", 0},
-        {"a second byte that is no continuation", "\xC3" "a", 0},
+        {"a second byte that is no continuation",
+         "\xC3"
+         "a",
+         0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Utf8SequenceLength(c.text, 0), c.length) << c.why;
@@ -68,7 +71,8 @@ TEST(Utf8Text, SequenceLengths)
 TEST(Utf8Text, BoundariesFollowTheDecoding)
 {
     // a, ä (2), a stray continuation byte, € (3), a cut-off lead, b
-    const std::string text = "a\xC3\xA4\xA0\xE2\x82\xAC\xE2" "b";
+    const std::string text = "a\xC3\xA4\xA0\xE2\x82\xAC\xE2"
+                             "b";
     const bool boundary[] = {true, true, false, true, true, false, false, true, true, true};
     for (size_t pos = 0; pos <= text.size(); ++pos)
         EXPECT_EQ(IsUtf8Boundary(text, pos), boundary[pos]) << pos;
@@ -90,12 +94,18 @@ TEST(PageCharset, TheQtHostMeasuresUtf8AsTheSameCharactersInWindows1252)
     TQtTextHost host;
     const TFontSpec ansi{"DejaVu Serif", 12, 0, DEFAULT_CHARSET};
     const TFontSpec utf8{"DejaVu Serif", 12, 0, UTF8_CHARSET};
-    EXPECT_EQ(host.TextWidth(utf8, "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"), host.TextWidth(ansi, "Gr\xFC\xDF" "e \x80"));
+    EXPECT_EQ(host.TextWidth(utf8, "Gr\xC3\xBC\xC3\x9F"
+                                   "e \xE2\x82\xAC"),
+              host.TextWidth(ansi, "Gr\xFC\xDF"
+                                   "e \x80"));
     EXPECT_GT(host.TextWidth(utf8, "\xE3\x81\x82"), 0) << "a character past the code page";
     EXPECT_EQ(host.TextWidth(utf8, "a\xC3\xA4\xE2\x82\xAC"),
-        host.TextWidth(utf8, "a\xC3\xA4") + host.TextWidth(utf8, "\xE2\x82\xAC"));
+              host.TextWidth(utf8, "a\xC3\xA4") + host.TextWidth(utf8, "\xE2\x82\xAC"));
     EXPECT_EQ(host.TextWidth(utf8, "\x05"), 0) << "marker bytes have no width";
-    EXPECT_EQ(DecodeCharset("Gr\xC3\xBC\xC3\x9F" "e \xE9", UTF8_CHARSET), QString::fromUtf8("Grüße é"));
+    EXPECT_EQ(DecodeCharset("Gr\xC3\xBC\xC3\x9F"
+                            "e \xE9",
+                            UTF8_CHARSET),
+              QString::fromUtf8("Grüße é"));
 }
 
 TEST(PageCharset, WhichPagesAreUtf8)
@@ -105,7 +115,8 @@ TEST(PageCharset, WhichPagesAreUtf8)
         std::string page;
         bool utf8;
     };
-    const std::string umlauts = "Gr\xC3\xBC\xC3\x9F" "e";
+    const std::string umlauts = "Gr\xC3\xBC\xC3\x9F"
+                                "e";
     const Case cases[] = {
         {"META charset", "<meta charset=\"utf-8\"><p>x", true},
         {"META charset without quotes, upper case", "<META CHARSET=UTF-8><p>x", true},
@@ -115,7 +126,10 @@ TEST(PageCharset, WhichPagesAreUtf8)
         {"a byte-order mark", "\xEF\xBB\xBF<p>plain", true},
         {"a byte-order mark wins over a declaration", "\xEF\xBB\xBF<meta charset=iso-8859-1>", true},
         {"undeclared valid UTF-8 with non-ASCII bytes", "<p>" + umlauts, true},
-        {"undeclared Windows-1252", "<p>Gr\xFC\xDF" "e", false},
+        {"undeclared Windows-1252",
+         "<p>Gr\xFC\xDF"
+         "e",
+         false},
         {"undeclared, one invalid byte among UTF-8", "<p>" + umlauts + " caf\xE9", false},
         {"pure ASCII", "<p>Gr&uuml;&szlig;e", false},
         {"declared Windows-1252 though valid UTF-8", "<meta charset=windows-1252><p>" + umlauts, false},
@@ -139,7 +153,9 @@ TEST(PageCharset, EntitiesOfAUtf8PageAreUtf8)
         std::string text;
     };
     const Case cases[] = {
-        {"named Latin-1 entities", "Gr&uuml;&szlig;e", "Gr\xC3\xBC\xC3\x9F" "e"},
+        {"named Latin-1 entities", "Gr&uuml;&szlig;e",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e"},
         {"literal and entity alike", "\xC3\xBC=&uuml;", "\xC3\xBC=\xC3\xBC"},
         {"trade is U+2122", "&trade;", "\xE2\x84\xA2"},
         {"a numeric entity past 255 is its own character", "&#8364;&#12354;", "\xE2\x82\xAC\xE3\x81\x82"},
@@ -156,14 +172,18 @@ TEST(PageCharset, EntitiesOfAUtf8PageAreUtf8)
     }
     TParsedPage ansi;
     const std::string dump = ansi.Parse("Gr&uuml;&szlig;e");
-    EXPECT_NE(dump.find("Text \"Gr\\xFC\\xDF" "e\""), std::string::npos) << "an 8-bit page keeps its bytes\n" << dump;
+    EXPECT_NE(dump.find("Text \"Gr\\xFC\\xDF"
+                        "e\""),
+              std::string::npos)
+        << "an 8-bit page keeps its bytes\n"
+        << dump;
 }
 
 TEST(PageCharset, AByteOrderMarkIsNoTextAndAUtf8PageKeepsItsCharset)
 {
     TParsedPage page;
-    const std::string dump = page.Parse(
-        "\xEF\xBB\xBF<meta http-equiv=content-type content=\"text/html; charset=windows-1251\">\xC3\xA4");
+    const std::string dump =
+        page.Parse("\xEF\xBB\xBF<meta http-equiv=content-type content=\"text/html; charset=windows-1251\">\xC3\xA4");
     EXPECT_EQ(dump.find("\\xEF\\xBB\\xBF"), std::string::npos) << dump;
     EXPECT_EQ(dump.find("charset=204"), std::string::npos) << "a META does not make a UTF-8 page 8-bit\n" << dump;
     EXPECT_NE(dump.find("Text \"\\xC3\\xA4\""), std::string::npos) << dump;
@@ -195,9 +215,12 @@ std::string FirstDifference(const QImage& a, const QImage& b)
 TEST(PageCharset, EntityAndUtf8PagesDrawTheSamePixels)
 {
     const std::string words = " Gr&uuml;&szlig;e caf&eacute; &#8364;5 na&iuml;ve &Aring;ngstr&ouml;m";
-    const std::string utf8Words = " Gr\xC3\xBC\xC3\x9F" "e caf\xC3\xA9 \xE2\x82\xAC" "5 na\xC3\xAFve \xC3\x85ngstr\xC3\xB6m";
+    const std::string utf8Words = " Gr\xC3\xBC\xC3\x9F"
+                                  "e caf\xC3\xA9 \xE2\x82\xAC"
+                                  "5 na\xC3\xAFve \xC3\x85ngstr\xC3\xB6m";
     std::string entities = "<h2>Gr&uuml;&szlig;e</h2><p>";
-    std::string literal = "<h2>Gr\xC3\xBC\xC3\x9F" "e</h2><p>";
+    std::string literal = "<h2>Gr\xC3\xBC\xC3\x9F"
+                          "e</h2><p>";
     for (int i = 0; i < 12; ++i) {
         entities += words;
         literal += utf8Words;

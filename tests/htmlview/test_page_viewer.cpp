@@ -360,9 +360,7 @@ TEST(PageViewer, FormSubmissionReachesTheHostAfterTheClick)
 {
     TViewerFixture f;
     std::vector<TFormSubmission> submissions;
-    f.Events.FormSubmit = [&submissions](const TFormSubmission& submission) {
-        submissions.push_back(submission);
-    };
+    f.Events.FormSubmit = [&submissions](const TFormSubmission& submission) { submissions.push_back(submission); };
     f.Viewer->OpenHtmlFile(
         f.Write("a.htm", "<form action=go.htm method=post target=t><input name=q value=v><input type=submit></form>"));
     ASSERT_EQ(f.Viewer->Document().FormControlList.size(), 2u);

@@ -46,8 +46,8 @@ protected:
     }
     void RecordDrags(bool accept)
     {
-        F.Events.DragOver = [this, accept](TPageViewer* sender, const QMimeData* source, int x, int y,
-                                TDragState state, bool& accepted) {
+        F.Events.DragOver = [this, accept](TPageViewer* sender, const QMimeData* source, int x, int y, TDragState state,
+                                           bool& accepted) {
             EXPECT_TRUE(accepted) << "accept starts true";
             Over.push_back({sender, source ? source->text().toStdString() : std::string(), x, y, state});
             accepted = accept;

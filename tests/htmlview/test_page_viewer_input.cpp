@@ -24,7 +24,7 @@ void Wheel(QWidget* widget, int delta)
 {
     const QPointF at(10, 10);
     QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-        Qt::NoScrollPhase, false);
+                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &event);
 }
 
@@ -174,7 +174,7 @@ TEST(PageViewerInput, MiddleClickPansAndAKeyEndsIt)
     // Moving more than 20 pixels down starts 8-pixel steps, the first at once.
     QTest::mouseMove(panel, QPoint(50, 130));
     QMouseEvent move(QEvent::MouseMove, QPointF(50, 130), panel->mapToGlobal(QPointF(50, 130)), Qt::NoButton,
-        Qt::NoButton, Qt::NoModifier);
+                     Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(panel, &move);
     EXPECT_EQ(v.Position(), 8);
     QTest::keyClick(&v, Qt::Key_Down);
@@ -191,7 +191,7 @@ TEST(PageViewerInput, DraggingAboveThePanelScrollsUpEightSmallChanges)
     QWidget* panel = v.PaintPanel();
     QTest::mousePress(panel, Qt::LeftButton, Qt::NoModifier, QPoint(30, 50));
     QMouseEvent move(QEvent::MouseMove, QPointF(30, -20), panel->mapToGlobal(QPointF(30, -20)), Qt::NoButton,
-        Qt::LeftButton, Qt::NoModifier);
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(panel, &move);
     EXPECT_EQ(v.Position(), 1000 - 8 * 16);
     QTest::mouseRelease(panel, Qt::LeftButton, Qt::NoModifier, QPoint(30, -20));

@@ -153,7 +153,8 @@ TEST(Parser, MetaCharsetAppliesOnlyForTheViewer)
     for (const bool viewer : {true, false}) {
         TParsedPage page;
         page.Events.Viewer = viewer;
-        const std::string dump = page.Parse("<meta http-equiv=Content-Type content='text/html; charset=windows-1251'>x");
+        const std::string dump =
+            page.Parse("<meta http-equiv=Content-Type content='text/html; charset=windows-1251'>x");
         EXPECT_EQ(dump.find("charset=204") != std::string::npos, viewer) << dump;
     }
 }
@@ -183,9 +184,13 @@ TEST(Parser, BaseFontAfterContentChangesOnlyLaterRelativeSizes)
     TParsedPage page;
     const std::string dump = page.Parse("<p>x<basefont size=5>y<font size=+1>z</font>");
     std::string missing;
-    EXPECT_TRUE(HasLinesInOrder(dump, {"  ParagraphSpace", "    Font @0 \"Serif\" 12 #000000", "    Font @2 \"Serif\" 24 #000000",
-                                          "    Font @3 \"Serif\" 12 #000000", "    Text \"xyz\""}, missing))
-        << missing << "\n" << dump;
+    EXPECT_TRUE(
+        HasLinesInOrder(dump,
+                        {"  ParagraphSpace", "    Font @0 \"Serif\" 12 #000000", "    Font @2 \"Serif\" 24 #000000",
+                         "    Font @3 \"Serif\" 12 #000000", "    Text \"xyz\""},
+                        missing))
+        << missing << "\n"
+        << dump;
 }
 
 TEST(Parser, BaseFontOnAnEmptyDocumentChangesTheFont)
@@ -265,10 +270,12 @@ TEST(Parser, FontStackNeverPopsBelowTheBaseFontNorGrowsPast25)
     TParsedPage page;
     const std::string dump = page.Parse(html);
     std::string missing;
-    EXPECT_TRUE(HasLinesInOrder(dump, {"    Font @0 \"Serif\" 12 #000000", "    Font @1 \"Serif\" 36 #000000",
-                                          "    Font @2 \"Serif\" 12 #000000", "    Text \"abc\""},
-        missing))
-        << missing << "\n" << dump;
+    EXPECT_TRUE(HasLinesInOrder(dump,
+                                {"    Font @0 \"Serif\" 12 #000000", "    Font @1 \"Serif\" 36 #000000",
+                                 "    Font @2 \"Serif\" 12 #000000", "    Text \"abc\""},
+                                missing))
+        << missing << "\n"
+        << dump;
 }
 
 TEST(Parser, PlainTextMakesOneSectionPerLine)
@@ -277,10 +284,12 @@ TEST(Parser, PlainTextMakesOneSectionPerLine)
     const std::string dump = page.ParsePlain("<b>a</b> &amp;\r\n\r\nx\x04y");
     std::string missing;
     EXPECT_TRUE(HasLinesInOrder(dump,
-        {"  PreFormated justify=1 level=0", "    Font @0 \"Mono\" 10 #000000 pre", "    Text \"<b>a</b> &amp;\"",
-         "  PreFormated justify=1 level=0", "  PreFormated justify=1 level=0", "    Text \"xy\""},
-        missing))
-        << missing << "\n" << dump;
+                                {"  PreFormated justify=1 level=0", "    Font @0 \"Mono\" 10 #000000 pre",
+                                 "    Text \"<b>a</b> &amp;\"", "  PreFormated justify=1 level=0",
+                                 "  PreFormated justify=1 level=0", "    Text \"xy\""},
+                                missing))
+        << missing << "\n"
+        << dump;
 }
 
 TEST(Parser, ParserIsReusedForTheNextPage)
@@ -303,17 +312,19 @@ namespace {
 TEST(ParserForms, ControlsJoinTheirFormAndSection)
 {
     TParsedPage page;
-    const std::string dump = page.Parse(
-        "<form action=go method=post><input name=x value=v><input type=hidden name=h value=1>"
-        "<select name=s><option selected value=1> One <option>Two</option><option></select>"
-        "<textarea name=t>l1\nl&amp;2\n</TEXTAREA>after</form><input type=checkbox name=c>");
+    const std::string dump =
+        page.Parse("<form action=go method=post><input name=x value=v><input type=hidden name=h value=1>"
+                   "<select name=s><option selected value=1> One <option>Two</option><option></select>"
+                   "<textarea name=t>l1\nl&amp;2\n</TEXTAREA>after</form><input type=checkbox name=c>");
     std::string missing;
-    EXPECT_TRUE(HasLinesInOrder(dump,
-        {"    Text \"\\x02\\x02\\x02after\\x02\"", "    Control @0 edit name=\"x\" value=\"v\"",
-         "    Control @1 combo name=\"s\" value=\"\"", "    Control @2 textarea name=\"t\" value=\"\"",
-         "    Control @8 checkbox name=\"c\" value=\"on\""},
-        missing))
-        << missing << "\n" << dump;
+    EXPECT_TRUE(
+        HasLinesInOrder(dump,
+                        {"    Text \"\\x02\\x02\\x02after\\x02\"", "    Control @0 edit name=\"x\" value=\"v\"",
+                         "    Control @1 combo name=\"s\" value=\"\"", "    Control @2 textarea name=\"t\" value=\"\"",
+                         "    Control @8 checkbox name=\"c\" value=\"on\""},
+                        missing))
+        << missing << "\n"
+        << dump;
     TSectionList& doc = page.Doc.Document;
     ASSERT_EQ(doc.HtmlFormList.size(), 2u);
     EXPECT_EQ(doc.HtmlFormList[0]->FormAction, "go");

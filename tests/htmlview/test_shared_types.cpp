@@ -146,4 +146,3 @@ TEST(ViewerColor, OneConversionToQtDropsThePaletteBit)
     EXPECT_TRUE(window.isValid());
     EXPECT_EQ(ColorToRGB(clBtnFace) & 0xFF000000, 0u);
 }
-

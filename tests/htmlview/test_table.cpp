@@ -20,11 +20,9 @@ namespace {
 class TTableBuilder {
 public:
     TTableBuilder(TSectionList& document, const TAttributeList& attributes, TCell* master = nullptr)
-        : document_(document)
-        , master_(master != nullptr ? master : &document)
-        , table_(std::make_unique<ThtmlTable>(&document, 0, master_, 1, attributes))
-    {
-    }
+        : document_(document), master_(master != nullptr ? master : &document),
+          table_(std::make_unique<ThtmlTable>(&document, 0, master_, 1, attributes))
+    {}
 
     TTableBuilder& Row(const TAttributeList& attributes = TAttributeList())
     {
@@ -34,7 +32,7 @@ public:
     }
     // A cell holding one section per line of text.
     TCellObj* Cell(std::initializer_list<std::string> lines, const TAttributeList& attributes = TAttributeList(),
-        int vAlign = vaTop)
+                   int vAlign = vaTop)
     {
         if (!row_)
             Row();
@@ -130,7 +128,8 @@ TEST(Table, CellAttributes)
 {
     TFixedHost host;
     TSectionList document(host);
-    const TCellObj cell(&document,
+    const TCellObj cell(
+        &document,
         Attrs({{ColSpanSy, "3"}, {RowSpanSy, "0"}, {WidthSy, "30%"}, {HeightSy, "40"}, {BGColorSy, "#102030"}}),
         vaMiddle);
     EXPECT_EQ(cell.ColSpan, 3);

@@ -33,7 +33,7 @@ TEST(TableColumns, PixelVariantSharesTheRangeInProportion)
     EXPECT_EQ(DistributeWidths(m, 180), (Widths{73, 107}));
     EXPECT_EQ(DistributeWidths(m, 300), (Widths{100, 200})); // the maxima
     EXPECT_EQ(DistributeWidths(m, 500), (Widths{100, 200}));
-    EXPECT_EQ(DistributeWidths(m, 80), (Widths{50, 30}));  // the minima
+    EXPECT_EQ(DistributeWidths(m, 80), (Widths{50, 30})); // the minima
     EXPECT_EQ(DistributeWidths(m, 20), (Widths{50, 30}));
     EXPECT_EQ(DistributeWidths(TColumnMeasures(0), 100), Widths{});
     EXPECT_EQ(DistributeWidths(Columns({{0, 0, 0}, {0, 0, 0}}), 100), (Widths{0, 0})); // no zero division
@@ -116,8 +116,8 @@ TEST(TableColumns, SpannedCellsSpreadTheirShortfall)
     EXPECT_EQ(m.Max, (Widths{50, 50}));
 
     // Columns that all have percentages are scaled up to the cell's.
-    m = MeasureColumnsPercent(2,
-        {{0, 1, 10, 10, 0, 200, true}, {1, 1, 10, 10, 0, 200, true}, {0, 2, 20, 20, 0, 600, true}}, 0);
+    m = MeasureColumnsPercent(
+        2, {{0, 1, 10, 10, 0, 200, true}, {1, 1, 10, 10, 0, 200, true}, {0, 2, 20, 20, 0, 600, true}}, 0);
     EXPECT_EQ(m.Percent, (Widths{300, 300}));
 
     // A column without one gets what the cell's percentage leaves.

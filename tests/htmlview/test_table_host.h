@@ -45,7 +45,7 @@ public:
         return CharWidth * int(text.size());
     }
     void DrawText(TCanvas& canvas, const TFontSpec& font, TColor color, int x, int baseline, std::string_view text,
-        bool opaque, TColor background) override
+                  bool opaque, TColor background) override
     {
         (void)canvas, (void)font, (void)color, (void)x, (void)baseline, (void)text, (void)opaque, (void)background;
     }

@@ -298,7 +298,9 @@ TEST(ViewerGif, WithoutLoopingBlockAnimatesForEver)
         {"no application block", [](GifBuilder&) {}},
         {"looping block with count 0", [](GifBuilder& b) { b.Netscape(0); }},
         {"ANIMEXTS1.0 is not a looping block",
-            [](GifBuilder& b) { b.Application("ANIMEXTS", "1.0", {std::string{char(1), char(3), char(0)}}); }},
+         [](GifBuilder& b) {
+             b.Application("ANIMEXTS", "1.0", {std::string{char(1), char(3), char(0)}});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Reason);
@@ -436,26 +438,26 @@ TEST(ViewerGif, BlockErrors)
     };
     const Case cases[] = {
         {"signature", GifBuilder(1, 1, Colors4, "GIF90a").Frame(Frame(0, 0, 1, 1, {0})).Finish(),
-            TGifError::InvalidSignature},
+         TGifError::InvalidSignature},
         {"lower-case signature is accepted", GifBuilder(1, 1, Colors4, "gif89a").Frame(Frame(0, 0, 1, 1, {0})).Finish(),
-            TGifError::None},
+         TGifError::None},
         {"no colour table", GifBuilder(1, 1, {}).Frame(Frame(0, 0, 1, 1, {0})).Finish(), TGifError::NoColorTable},
         {"unknown block", withFrame(GifBuilder(1, 1, Colors4).Raw({'x'})), TGifError::UnknownOperationCode},
         {"graphic control size", withFrame(GifBuilder(1, 1, Colors4).Raw({0x21, 0xF9, 5, 0, 0, 0, 0, 0, 0})),
-            TGifError::InvalidExtensionBlockSize},
+         TGifError::InvalidExtensionBlockSize},
         {"graphic control terminator", withFrame(GifBuilder(1, 1, Colors4).Raw({0x21, 0xF9, 4, 0, 0, 0, 0, 7})),
-            TGifError::InvalidExtensionTerminator},
+         TGifError::InvalidExtensionTerminator},
         {"application size", withFrame(GifBuilder(1, 1, Colors4).Raw({0x21, 0xFF, 10})),
-            TGifError::InvalidExtensionBlockSize},
+         TGifError::InvalidExtensionBlockSize},
         {"plain text size", withFrame(GifBuilder(1, 1, Colors4).Raw({0x21, 0x01, 11})),
-            TGifError::InvalidExtensionBlockSize},
+         TGifError::InvalidExtensionBlockSize},
         {"no terminator", GifBuilder(1, 1, Colors4).Frame(Frame(0, 0, 1, 1, {0})).Finish(false),
-            TGifError::NoTerminator},
+         TGifError::NoTerminator},
         {"no image", GifBuilder(1, 1, Colors4).Finish(), TGifError::NoImageDescription},
         {"zero byte ends the file", GifBuilder(1, 1, Colors4).Frame(Frame(0, 0, 1, 1, {0})).Raw({0, 'x'}).Finish(false),
-            TGifError::None},
+         TGifError::None},
         {"screen too large", GifBuilder(65535, 65535, Colors4).Frame(Frame(0, 0, 1, 1, {0})).Finish(),
-            TGifError::ValueOutOfRange},
+         TGifError::ValueOutOfRange},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseError(c.File), c.Error) << c.Reason;
@@ -487,7 +489,7 @@ TEST(ViewerGif, ScreenAndFramesShareThePictureLimit)
     const int width = int(morvel::MaxPicturePixels / height);
     EXPECT_EQ(ParseError(GifBuilder(width, height, Colors4).Frame(Frame(0, 0, 1, 1, {0})).Finish()), TGifError::None);
     EXPECT_EQ(ParseError(GifBuilder(width + 1, height, Colors4).Frame(Frame(0, 0, 1, 1, {0})).Finish()),
-        TGifError::ValueOutOfRange);
+              TGifError::ValueOutOfRange);
     GifBuilder twoFrames(width, height, Colors4);
     twoFrames.Frame(Frame(0, 0, 1, 1, {0})).Frame(Frame(0, 0, 1, 1, {0}));
     EXPECT_EQ(ParseError(twoFrames.Finish()), TGifError::ValueOutOfRange);
@@ -516,8 +518,11 @@ TEST(ViewerGif, LzwCodeStreams)
         {"data runs short: zeros", 2, {{4, 3}, {2, 3}}, TGifError::None, {2, 0, 0}},
         {"minimum code size 1", 1, {{2, 2}, {1, 2}, {3, 2}}, TGifError::InvalidLzwCodeSize, {}},
         {"minimum code size 12", 12, {{4096, 13}, {4097, 13}}, TGifError::InvalidLzwCodeSize, {}},
-        {"more pixels than the frame: dropped", 2, {{4, 3}, {1, 3}, {1, 3}, {1, 3}, {2, 3}, {2, 3}, {5, 3}},
-            TGifError::None, {1, 1, 1}},
+        {"more pixels than the frame: dropped",
+         2,
+         {{4, 3}, {1, 3}, {1, 3}, {1, 3}, {2, 3}, {2, 3}, {5, 3}},
+         TGifError::None,
+         {1, 1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Reason);

@@ -4,8 +4,7 @@
 
 namespace morvel::htmlview::testing {
 
-TViewerFixture::TViewerFixture(int width, int height)
-    : Viewer(std::make_unique<TPageViewer>())
+TViewerFixture::TViewerFixture(int width, int height) : Viewer(std::make_unique<TPageViewer>())
 {
     Viewer->SetEvents(&Events);
     Viewer->resize(width, height);

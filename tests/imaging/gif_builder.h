@@ -64,4 +64,4 @@ inline QByteArray Looping(const char* identifier, int loops)
     return Application(identifier, Bytes({3, 1}) + Word(loops) + Bytes({0}));
 }
 
-}  // namespace morvel::gifcodec::test
+} // namespace morvel::gifcodec::test

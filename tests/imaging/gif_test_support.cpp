@@ -115,4 +115,4 @@ QString SharedGif(const char* name)
     return QStringLiteral(MORVEL_SHARED_TESTDATA "/gif/") + QString::fromLatin1(name);
 }
 
-}  // namespace morvel::gifcodec::test
+} // namespace morvel::gifcodec::test

@@ -66,11 +66,11 @@ QByteArray Encode(const std::vector<uint8_t>& pixels, int width, int height, int
 struct Loaded {
     std::unique_ptr<TGIFPicture> picture;
     QStringList warnings;
-    std::string error;  // empty when loading succeeded
+    std::string error; // empty when loading succeeded
 };
 Loaded LoadBytes(const QByteArray& bytes);
 QByteArray SaveBytes(TGIFPicture& picture);
 QByteArray ReadFileBytes(const QString& fileName);
 QString SharedGif(const char* name);
 
-}  // namespace morvel::gifcodec::test
+} // namespace morvel::gifcodec::test

@@ -13,10 +13,9 @@ namespace {
 using test::FilledPicture;
 using test::NoisePicture;
 
-constexpr DitherMethod kDitherMethods[] = {DitherMethod::Nearest,    DitherMethod::FloydSteinberg,
-                                           DitherMethod::Stucki,     DitherMethod::Sierra,
-                                           DitherMethod::JaJuNi,     DitherMethod::SteveArche,
-                                           DitherMethod::Burkes};
+constexpr DitherMethod kDitherMethods[] = {
+    DitherMethod::Nearest, DitherMethod::FloydSteinberg, DitherMethod::Stucki, DitherMethod::Sierra,
+    DitherMethod::JaJuNi,  DitherMethod::SteveArche,     DitherMethod::Burkes};
 
 struct MethodCase {
     ReductionMethod method;
@@ -114,8 +113,7 @@ TEST(ConvertToPaletteBitmap, OctreeKeepsPicturesWithFewColours)
             QImage source = PictureOf(colors, 13, 12);
             const QImage expected = source;
             const QImage result = ConvertToPaletteBitmap(source, method, dither, {}, 4);
-            EXPECT_EQ(expected, result.convertToFormat(QImage::Format_BGR888))
-                << int(method) << " " << int(dither);
+            EXPECT_EQ(expected, result.convertToFormat(QImage::Format_BGR888)) << int(method) << " " << int(dither);
         }
 }
 
@@ -141,7 +139,8 @@ TEST(ConvertToPaletteBitmap, PaletteBitsAreClamped)
     };
     for (Case c : {Case{0, 2}, Case{-5, 2}, Case{1, 2}, Case{2, 4}, Case{20, 256}}) {
         QImage source = NoisePicture(64, 64, 4);
-        const QImage result = ConvertToPaletteBitmap(source, ReductionMethod::Octree, DitherMethod::Nearest, {}, c.bits);
+        const QImage result =
+            ConvertToPaletteBitmap(source, ReductionMethod::Octree, DitherMethod::Nearest, {}, c.bits);
         ASSERT_FALSE(result.isNull()) << c.bits;
         EXPECT_LT(MaxIndex(result), c.colors) << c.bits;
     }

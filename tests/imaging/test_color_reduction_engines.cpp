@@ -170,7 +170,9 @@ TEST(DIBWriter, StoresOnDestruction)
     EXPECT_EQ(qRgb(0, 0, 0), bitmap.color(2));
 
     QImage unused = test::FilledPicture(2, 2, qRgb(7, 7, 7));
-    { TDIBWriter writer(unused, {}, 3, 3, TPixelFormat::Bit24); }
+    {
+        TDIBWriter writer(unused, {}, 3, 3, TPixelFormat::Bit24);
+    }
     EXPECT_EQ(QSize(2, 2), unused.size()) << "no rows asked for, nothing stored";
 }
 
@@ -225,9 +227,22 @@ TEST(GifStreamHelpers, SubBlocksAtTheEdges)
         QList<QByteArray> expected;
     };
     const Case cases[] = {
-        {"NUL ends a block's string", QByteArray("\x04" "ab\0c" "\x00", 6), {"ab"}},
-        {"end of stream ends the list", QByteArray("\x02" "hi", 3), {"hi"}},
-        {"block cut short by the end", QByteArray("\x09" "abc", 4), {"abc"}},
+        {"NUL ends a block's string",
+         QByteArray("\x04"
+                    "ab\0c"
+                    "\x00",
+                    6),
+         {"ab"}},
+        {"end of stream ends the list",
+         QByteArray("\x02"
+                    "hi",
+                    3),
+         {"hi"}},
+        {"block cut short by the end",
+         QByteArray("\x09"
+                    "abc",
+                    4),
+         {"abc"}},
         {"nothing at all", QByteArray(), {}},
     };
     for (const Case& c : cases) {

@@ -98,11 +98,20 @@ TEST(Palettes, FixedTables)
     };
     const Case cases[] = {
         {"stock", StockPalette(), 20, {{0, qRgb(0, 0, 0)}, {7, qRgb(192, 192, 192)}, {19, qRgb(255, 255, 255)}}},
-        {"cube", MakeCubePalette(), 216, {{0, qRgb(0, 0, 0)}, {43, qRgb(51, 51, 51)}, {36 * 2 + 6 * 3 + 4, qRgb(102, 153, 204)}}},
+        {"cube",
+         MakeCubePalette(),
+         216,
+         {{0, qRgb(0, 0, 0)}, {43, qRgb(51, 51, 51)}, {36 * 2 + 6 * 3 + 4, qRgb(102, 153, 204)}}},
         {"greys", MakeGrayPalette(), 256, {{0, qRgb(0, 0, 0)}, {77, qRgb(77, 77, 77)}, {255, qRgb(255, 255, 255)}}},
         {"black and white", MakeBlackWhitePalette(), 2, {{0, qRgb(0, 0, 0)}, {1, qRgb(255, 255, 255)}}},
-        {"four greys", MakeFourGrayPalette(), 4, {{0, qRgb(0, 0, 0)}, {1, qRgb(128, 128, 128)}, {2, qRgb(192, 192, 192)}, {3, qRgb(255, 255, 255)}}},
-        {"halftone", MakeHalftonePalette(), 256, {{0, qRgb(0, 0, 0)}, {10, qRgb(0, 0, 0)}, {225, qRgb(255, 255, 255)}, {255, qRgb(255, 255, 255)}}},
+        {"four greys",
+         MakeFourGrayPalette(),
+         4,
+         {{0, qRgb(0, 0, 0)}, {1, qRgb(128, 128, 128)}, {2, qRgb(192, 192, 192)}, {3, qRgb(255, 255, 255)}}},
+        {"halftone",
+         MakeHalftonePalette(),
+         256,
+         {{0, qRgb(0, 0, 0)}, {10, qRgb(0, 0, 0)}, {225, qRgb(255, 255, 255)}, {255, qRgb(255, 255, 255)}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

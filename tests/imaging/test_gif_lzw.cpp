@@ -43,7 +43,7 @@ struct RoundTripCase {
     int width;
     int height;
     int bits;
-    int pattern;  // 0 random, 1 runs, 2 one colour
+    int pattern; // 0 random, 1 runs, 2 one colour
 };
 
 // clang-format off
@@ -99,7 +99,7 @@ TEST(GifLzw, TwoInterlacedRowsAreBothEncoded)
     const std::vector<uint8_t> pixels = {1, 2, 3, 4, 5, 6};
     const QByteArray data = Encode(pixels, 3, 2, 3, 0, true);
     EXPECT_EQ(Decode(data, 3, 2, true), pixels);
-    EXPECT_EQ(Decode(data, 3, 2, false), pixels);  // pass order equals row order for two rows
+    EXPECT_EQ(Decode(data, 3, 2, false), pixels); // pass order equals row order for two rows
 }
 
 TEST(GifLzw, CodesNeverExceedTwelveBitsAndTheTableClearsAfter4094)
@@ -211,9 +211,9 @@ TEST(GifLzw, RunLengthOutputUsesOnlyCodesTheDecoderKnows)
 TEST(GifLzwDecoder, StreamWithoutLeadingClearCode)
 {
     CodePacker packer;
-    packer.Put(1, 3);  // no clear: the first code is taken as after a clear
+    packer.Put(1, 3); // no clear: the first code is taken as after a clear
     packer.Put(2, 3);
-    packer.Put(6, 3);  // "1 2" made by the previous code
+    packer.Put(6, 3); // "1 2" made by the previous code
     packer.Put(5, 3);
     EXPECT_EQ(Decode(packer.ImageData(2), 4, 1), (std::vector<uint8_t>{1, 2, 1, 2}));
 }
@@ -280,7 +280,7 @@ TEST(GifLzwDecoder, DataThatStopsEarlyKeepsTheFill)
 {
     const std::vector<uint8_t> pixels = RandomPixels(400, 4, 5);
     QByteArray data = Encode(pixels, 20, 20, 2);
-    data.truncate(data.size() / 2);  // the stream ends inside a sub-block
+    data.truncate(data.size() / 2); // the stream ends inside a sub-block
     QStringList warnings;
     const std::vector<uint8_t> decoded = Decode(data, 20, 20, false, &warnings, 3);
     EXPECT_TRUE(warnings.contains("Premature end of data"));
@@ -297,7 +297,7 @@ TEST(GifLzwDecoder, DataWithoutEndCodeEndingOnAByteWarnsOfUnderrun)
     packer.Put(3, 3);
     packer.Put(0, 4);
     packer.Put(1, 4);
-    packer.Put(2, 4);  // 24 bits, no end code
+    packer.Put(2, 4); // 24 bits, no end code
     QStringList warnings;
     EXPECT_EQ(Decode(packer.ImageData(2), 6, 1, false, &warnings), (std::vector<uint8_t>{1, 2, 3, 0, 1, 2}));
     EXPECT_EQ(warnings, QStringList{"Decoder bit buffer under-run"});
@@ -309,7 +309,7 @@ TEST(GifLzwDecoder, StreamIsLeftAfterTheTerminatorEvenWithExtraCodes)
     packer.Put(4, 3);
     packer.Put(1, 3);
     for (int i = 0; i < 200; ++i)
-        packer.Put(0, 3);  // far more data than the one pixel needs
+        packer.Put(0, 3); // far more data than the one pixel needs
     QByteArray data = packer.ImageData(2, 10) + "!;";
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
@@ -342,10 +342,9 @@ TEST(GifLzwDecoder, RandomDataNeverCrashesOrHangs)
         }
         try {
             Decode(data, 1 + random() % 64, 1 + random() % 64, random() % 2);
-        } catch (const GIFException&) {
-        }
+        } catch (const GIFException&) {}
     }
 }
 
-}  // namespace
-}  // namespace morvel::gifcodec::test
+} // namespace
+} // namespace morvel::gifcodec::test

@@ -66,10 +66,10 @@ std::unique_ptr<TGIFPicture> Animation(const std::vector<FrameShape>& frames, in
 }
 
 struct PlayRecord {
-    std::vector<int> shown;  // frame index per OnPaintFrame
+    std::vector<int> shown; // frame index per OnPaintFrame
     int loops = 0;
     std::vector<int> waits;
-    std::vector<QImage> targets;  // the target after each frame
+    std::vector<QImage> targets; // the target after each frame
 };
 
 // Plays the picture on a 4 x 1 target; stops after maxFrames frames.
@@ -133,7 +133,7 @@ TEST(GifPainter, SynchronousPainterSleepsInSteps)
 
 struct LoopCase {
     const char* why;
-    int loops;  // -1: no looping block
+    int loops; // -1: no looping block
     int loopFrame;
     uint16_t options;
     std::vector<int> shown;
@@ -235,7 +235,7 @@ TEST(GifPainter, StoppingAnEndlessPainterEndsIt)
 {
     auto picture = Animation({{0, 4, 1, 5, 1}, {0, 4, 2, 5, 1}}, 0);
     QImage target(4, 1, QImage::Format_ARGB32_Premultiplied);
-    picture->Settings().PlaybackSpeed = 0;  // waits without time-out until stopped
+    picture->Settings().PlaybackSpeed = 0; // waits without time-out until stopped
     TGIFPainter* slot = nullptr;
     TGIFPainter* painter = picture->StartPainter(&target, target.rect(), kAsyncLoop, &slot);
     ASSERT_NE(painter, nullptr);
@@ -247,5 +247,5 @@ TEST(GifPainter, StoppingAnEndlessPainterEndsIt)
     EXPECT_EQ(slot, nullptr);
 }
 
-}  // namespace
-}  // namespace morvel::gifcodec::test
+} // namespace
+} // namespace morvel::gifcodec::test

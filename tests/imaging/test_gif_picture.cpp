@@ -87,9 +87,9 @@ TEST(GifPicture, TransparentBitmapOfExactly256ColoursGetsNoTransparency)
     for (int i = 0; i < 16 * 16; ++i)
         image.setPixel(i % 16, i / 16, qRgb(i, 255 - i, i / 2));
     for (int x = 0; x < 16; ++x)
-        image.setPixel(x, 16, qRgba(0, 255, 0, 0));  // colour 0, masked
+        image.setPixel(x, 16, qRgba(0, 255, 0, 0)); // colour 0, masked
     TGIFPicture picture;
-    picture.Settings().ReductionMethod = 0;  // keep the true colours
+    picture.Settings().ReductionMethod = 0; // keep the true colours
     picture.AssignImage(image);
     TGIFSubImage* frame = picture.Images()[0];
     EXPECT_EQ(frame->ColorMap().Count(), 256);
@@ -143,9 +143,9 @@ TEST(GifPicture, FrameOutsideTheScreenWidensItWithWarnings)
     EXPECT_TRUE(warnings.isEmpty());
     auto frame = std::make_unique<TGIFSubImage>(&picture);
     frame->SetBoundsRect(QRect(2, 0, 4, 5));
-    EXPECT_EQ(warnings, (QStringList{"Image width too small for contained frames",
-                                     "Image height too small for contained frames",
-                                     "Image exceeds Logical Screen size"}));
+    EXPECT_EQ(warnings,
+              (QStringList{"Image width too small for contained frames", "Image height too small for contained frames",
+                           "Image exceeds Logical Screen size"}));
     EXPECT_EQ(picture.Width(), 6);
     EXPECT_EQ(picture.Height(), 5);
 }
@@ -170,7 +170,7 @@ TEST(GifPicture, AnimatedDrawStartsOnePainterAndShowsTheFirstFrame)
     TGIFPicture& picture = *loaded.picture;
     int changes = 0;
     picture.OnChange = [&changes] { ++changes; };
-    picture.Settings().PlaybackSpeed = 0;  // hold the first frame
+    picture.Settings().PlaybackSpeed = 0; // hold the first frame
     QImage canvas(11, 29, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     for (int i = 0; i < 3; ++i) {
@@ -287,8 +287,8 @@ TEST(GifDriver, EncodesAndDescribes)
     EXPECT_EQ(frame.readAll(), QByteArray("P6\n2 1\n255\n\xff\x00\x00\x00\x00\xff", 17));
 }
 
-}  // namespace
-}  // namespace morvel::gifcodec::test
+} // namespace
+} // namespace morvel::gifcodec::test
 
 namespace morvel::gifcodec::test {
 namespace {
@@ -297,7 +297,7 @@ TEST(GifPicture, DitheredFramesUseTheColourCube)
 {
     Loaded loaded = LoadBytes(ReadFileBytes(SharedGif("sample_1_trans.gif")));
     TGIFPicture& picture = *loaded.picture;
-    picture.SetPaintOptions(kPaintDither);  // dither on every screen
+    picture.SetPaintOptions(kPaintDither); // dither on every screen
     ASSERT_TRUE(picture.IsDithering());
     TGIFSubImage* frame = picture.Images()[0];
     const QImage bitmap = frame->Bitmap();
@@ -312,5 +312,5 @@ TEST(GifPicture, DitheredFramesUseTheColourCube)
             EXPECT_EQ(mask.pixelIndex(x, y) == 1, frame->Pixel(x, y) == transparent) << x << "," << y;
 }
 
-}  // namespace
-}  // namespace morvel::gifcodec::test
+} // namespace
+} // namespace morvel::gifcodec::test

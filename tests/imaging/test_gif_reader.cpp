@@ -190,8 +190,7 @@ TEST(GifReader, ApplicationBlocks)
     }
     {
         SCOPED_TRACE("an unknown application keeps its sub-blocks");
-        const QByteArray file =
-            Header(2, 2, 4) + Application("XYZWVUTSRQP", Bytes({3, 1, 2, 3, 2, 9, 9, 0})) + frame;
+        const QByteArray file = Header(2, 2, 4) + Application("XYZWVUTSRQP", Bytes({3, 1, 2, 3, 2, 9, 9, 0})) + frame;
         Loaded loaded = LoadBytes(file);
         ASSERT_EQ(loaded.error, "");
         auto* unknown = dynamic_cast<TGIFUnknownAppExtension*>(loaded.picture->Images()[0]->Extensions()[0]);
@@ -201,8 +200,7 @@ TEST(GifReader, ApplicationBlocks)
     }
     {
         SCOPED_TRACE("a block larger than 11 is consumed whole");
-        const QByteArray file =
-            Header(2, 2, 4) + Application("NETSCAPE2.0+X", Bytes({3, 1, 4, 0, 0})) + frame;
+        const QByteArray file = Header(2, 2, 4) + Application("NETSCAPE2.0+X", Bytes({3, 1, 4, 0, 0})) + frame;
         Loaded loaded = LoadBytes(file);
         ASSERT_EQ(loaded.error, "");
         ASSERT_EQ(loaded.picture->Images().Count(), 1);
@@ -361,5 +359,5 @@ TEST(GifReader, RandomDamageIsHandled)
     }
 }
 
-}  // namespace
-}  // namespace morvel::gifcodec::test
+} // namespace
+} // namespace morvel::gifcodec::test

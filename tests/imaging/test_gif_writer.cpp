@@ -167,15 +167,18 @@ TEST(GifWriter, LongCommentIsCutIntoSubBlocks)
     frame->Extensions().Add(std::move(comment));
     const QByteArray bytes = SaveBytes(*picture);
     const QByteArray expected = QByteArray("!\xfe\xff", 3) + QByteArray(255, 'x') + QByteArray("\x2d", 1) +
-                                QByteArray(45, 'x') + QByteArray("\x03" "end\x00", 5);
+                                QByteArray(45, 'x') +
+                                QByteArray("\x03"
+                                           "end\x00",
+                                           5);
     EXPECT_EQ(bytes.mid(19, expected.size()), expected);
 }
 
 TEST(GifWriter, SharedFilesRoundTripPixelExact)
 {
-    for (const char* name : {"fire.gif", "gifgrid.gif", "porsche.gif", "sample_1.gif", "sample_1_trans.gif",
-                             "sample_2_animation.gif", "solid2.gif", "treescap-interlaced.gif", "treescap.gif",
-                             "wedge.gif", "welcome2.gif", "x-trans.gif"}) {
+    for (const char* name :
+         {"fire.gif", "gifgrid.gif", "porsche.gif", "sample_1.gif", "sample_1_trans.gif", "sample_2_animation.gif",
+          "solid2.gif", "treescap-interlaced.gif", "treescap.gif", "wedge.gif", "welcome2.gif", "x-trans.gif"}) {
         for (int kind : {0, 1}) {
             SCOPED_TRACE(std::string(name) + (kind ? " rle" : " lzw"));
             Loaded original = LoadBytes(ReadFileBytes(SharedGif(name)));
@@ -199,5 +202,5 @@ TEST(GifWriter, SharedFilesRoundTripPixelExact)
     }
 }
 
-}  // namespace
-}  // namespace morvel::gifcodec::test
+} // namespace
+} // namespace morvel::gifcodec::test

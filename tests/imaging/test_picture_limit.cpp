@@ -48,8 +48,8 @@ TEST(PictureLimit, CheckNamesTheSizeAndTheLimit)
         CheckPictureSize(65536, 65536);
         ADD_FAILURE() << "no error";
     } catch (const EGraphicError& error) {
-        EXPECT_EQ(std::string(error.what()), "Picture of 65536 x 65536 pixels is larger than the limit of "
-                                                 + std::to_string(MaxPicturePixels) + " pixels");
+        EXPECT_EQ(std::string(error.what()), "Picture of 65536 x 65536 pixels is larger than the limit of " +
+                                                 std::to_string(MaxPicturePixels) + " pixels");
     }
 }
 
@@ -110,8 +110,8 @@ TEST(PictureLimit, GifReaderStartsFromTheSharedLimit)
     using gifcodec::test::Word;
     // One frame claiming just past the limit: refused before its pixels are
     // allocated (the data that follows is never read).
-    const QByteArray file = gifcodec::test::Header(1, 1, 4) + Bytes({','}) + Word(0) + Word(0) + Word(kPastWidth)
-        + Word(kPastHeight) + Bytes({0, 2, 0, ';'});
+    const QByteArray file = gifcodec::test::Header(1, 1, 4) + Bytes({','}) + Word(0) + Word(0) + Word(kPastWidth) +
+                            Word(kPastHeight) + Bytes({0, 2, 0, ';'});
     EXPECT_EQ(LoadError(file), "Invalid image dimensions");
 }
 

@@ -17,8 +17,8 @@ const QString kDriver = QStringLiteral(MORVEL_BIN_DIR "/morvel-resample");
 QByteArray Ppm(const QImage& image)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    QByteArray bytes = "P6\n# made by a test\n" + QByteArray::number(rgb.width()) + " " +
-                       QByteArray::number(rgb.height()) + "\n255\n";
+    QByteArray bytes =
+        "P6\n# made by a test\n" + QByteArray::number(rgb.width()) + " " + QByteArray::number(rgb.height()) + "\n255\n";
     for (int y = 0; y < rgb.height(); ++y)
         bytes.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), rgb.width() * 3);
     return bytes;

@@ -35,9 +35,8 @@ QImage ReferenceInterpolate(const QImage& src, int width, int height)
             const int64_t br = fy * fx >> 16, bl = fy - br;
             for (int c = 0; c < 3; ++c) {
                 const auto at = [&](int px, int py) { return int64_t(src.constScanLine(py)[3 * px + c]); };
-                dst.scanLine(y)[3 * x + c] =
-                    uchar((tl * at(left, top) + tr * at(right, top) + bl * at(left, bottom) + br * at(right, bottom)) >>
-                          16);
+                dst.scanLine(y)[3 * x + c] = uchar(
+                    (tl * at(left, top) + tr * at(right, top) + bl * at(left, bottom) + br * at(right, bottom)) >> 16);
             }
         }
     return dst;

@@ -65,7 +65,8 @@ TEST(ResampleRows, FilterColumnRowMatchesPlain)
     uint32_t state = 3;
     for (int bytes : {1, 31, 32, 33, 100, 3000}) {
         for (int count : {1, 2, 7}) {
-            std::vector<std::vector<uchar>> data(static_cast<size_t>(count), std::vector<uchar>(static_cast<size_t>(bytes)));
+            std::vector<std::vector<uchar>> data(static_cast<size_t>(count),
+                                                 std::vector<uchar>(static_cast<size_t>(bytes)));
             std::vector<const uchar*> rows;
             std::vector<int32_t> weights;
             for (auto& row : data) {

@@ -157,9 +157,8 @@ TEST(ResampleTwoPass, UniformGreyAtMostOneLevelDarkerPerPass)
             for (int y = 0; y < got.height(); ++y)
                 for (int x = 0; x < got.width(); ++x) {
                     const int value = qGreen(got.pixel(x, y));
-                    EXPECT_TRUE(value >= 126 && value <= 128)
-                        << ResamplingFilterTable[row].name << " " << size.width() << " at " << x << "," << y << ": "
-                        << value;
+                    EXPECT_TRUE(value >= 126 && value <= 128) << ResamplingFilterTable[row].name << " " << size.width()
+                                                              << " at " << x << "," << y << ": " << value;
                 }
         }
 }

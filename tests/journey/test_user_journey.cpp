@@ -175,8 +175,7 @@ protected:
 
     // The encrypt dialog as the user fills it: the folder chosen in the
     // explorer, the output folder, the password, Enter.
-    void fillCodingDialog(TEncryptDialog& dialog, const std::string& parent, const std::string& outDir,
-                          bool retype)
+    void fillCodingDialog(TEncryptDialog& dialog, const std::string& parent, const std::string& outDir, bool retype)
     {
         TMFileExplorer& explorer = *dialog.MFileExplorer1;
         explorer.SetDirectory(parent);
@@ -232,7 +231,8 @@ TEST_F(UserJourney, EveryEncryptedFileComesBackAndShows)
     // View each encrypted file.
     form->ViewFile(out("README_mv"));
     EXPECT_EQ(form->ShownPane(), TForm1::TPane::Text);
-    EXPECT_TRUE(form->Memo1()->toPlainText().startsWith("Read me first.")) << form->Memo1()->toPlainText().toStdString();
+    EXPECT_TRUE(form->Memo1()->toPlainText().startsWith("Read me first."))
+        << form->Memo1()->toPlainText().toStdString();
 
     form->ViewFile(out("notes.cxt"));
     EXPECT_EQ(form->ShownPane(), TForm1::TPane::Text);
