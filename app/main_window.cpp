@@ -310,7 +310,7 @@ void TForm1::FormCreate(const QStringList& arguments)
         return;
 
     setWindowTitle(QString::fromLatin1(kVersionCaption));
-    fileList_.clear();
+    navigator_.Clear();
 
     settings_ = std::make_unique<TSettings>(ProgramFolder());
     HashManager1().SetAlgorithm("Ripe Message Digest 320");

@@ -4,6 +4,7 @@
 // decrypt files, and the five-panel status bar.
 
 #include "app/endecode_job.h"
+#include "app/file_navigator.h"
 #include "app/image_zoom.h"
 #include "app/options_dialog.h"
 #include "app/text_pane.h"
@@ -100,8 +101,8 @@ public:
     // Adds CurrentFile to list N (1 to 9) once.
     void AddToList(int n);
     // List N (1 to 9); null until something was added to it.
-    const std::vector<std::string>* SessionList(int n) const;
-    std::vector<std::string>* SessionList(int n);
+    const std::vector<std::string>* SessionList(int n) const { return navigator_.SessionList(n); }
+    std::vector<std::string>* SessionList(int n) { return navigator_.SessionList(n); }
     void FormKeyUp(int key, Qt::KeyboardModifiers modifiers = {});
     void FormMouseWheelDown();
     void FormMouseWheelUp();
@@ -157,7 +158,7 @@ public:
     // page shown (for an encrypted page the encrypted file it stands for),
     // else CurrentFile. Delete, Copy, Move and the lists act on it.
     std::string ShownFile() const;
-    const std::vector<std::string>& FileList() const { return fileList_; }
+    const std::vector<std::string>& FileList() const { return navigator_.Files(); }
     // The private subfolder of the configured folder (PrepareWorkFolder),
     // with a trailing '/'.
     const std::string& WorkDir() const { return viewing_.WorkDir(); }
@@ -295,9 +296,6 @@ private:
     void runJobs(bool encrypt);
     void createNavigation();
     void copyOrMoveCurrent(bool move);
-    // Shows the file at Index; when it was missing (and dropped from the
-    // list) the one that now stands there. Returns the index shown.
-    int viewStep(int index);
     // Where CurrentFile stands in the file list (main_window_position.cpp):
     // the position panel and the name labels.
     QString listPositionText() const;
@@ -314,6 +312,7 @@ private:
     std::string askDdePassword(bool encrypt);
 
     TViewingSession viewing_;
+    TFileNavigator navigator_;
     std::unique_ptr<TSettings> settings_;
     TShareMap* shareMap1_ = nullptr;
     TDdeServer* system_ = nullptr; // the DDE topic "System"
@@ -376,8 +375,6 @@ private:
     std::string sharedCipherName_;
     std::string configuredWorkDir_; // as the settings name it
     std::string currentFile_;
-    std::vector<std::string> fileList_;
-    std::array<std::optional<std::vector<std::string>>, 9> sessionLists_;
     bool handedOver_ = false;
     bool ddeMode_ = false;
     bool busy_ = false;

@@ -7,7 +7,6 @@
 #include "app/file_transfer.h"
 #include "app/lists_dialog.h"
 #include "app/main_window.h"
-#include "components/widgets/qt_file_names.h"
 #include "app/ui_hooks.h"
 #include "components/base/file_utils.h"
 #include "components/base/file_wipe.h"
@@ -22,21 +21,13 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include <algorithm>
 #include <cerrno>
-#include <filesystem>
 
 namespace morvel {
 
 namespace {
 
 constexpr int kWheelNotch = 120;
-
-int indexIn(const std::vector<std::string>& list, const std::string& name)
-{
-    const auto it = std::find(list.begin(), list.end(), name);
-    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
-}
 
 bool isFormKey(int key, Qt::KeyboardModifiers modifiers)
 {
@@ -141,57 +132,18 @@ void TForm1::createNavigation()
 
 void TForm1::FillFileList()
 {
-    namespace fs = std::filesystem;
-    fileList_.clear();
-    const std::string folder = ExtractFilePath(currentFile_);
-    const bool picturesOnly = IsImageName(currentFile_);
-    std::error_code ec;
-    for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code statError;
-        if (it->is_directory(statError))
-            continue;
-        const std::string name = it->path().filename().string();
-        if (!picturesOnly || IsImageName(name))
-            fileList_.push_back(folder + name);
-    }
-    // Names that differ only in case are both kept, in byte order.
-    std::sort(fileList_.begin(), fileList_.end(), [](const std::string& a, const std::string& b) {
-        const int order = ToQtFileName(a).compare(ToQtFileName(b), Qt::CaseInsensitive);
-        return order != 0 ? order < 0 : a < b;
-    });
+    navigator_.Fill(currentFile_);
     showListPosition();
-}
-
-int TForm1::viewStep(int index)
-{
-    while (!fileList_.empty()) {
-        if (index < 0 || index >= static_cast<int>(fileList_.size()))
-            index = 0;
-        const std::size_t before = fileList_.size();
-        ViewFile(fileList_[static_cast<std::size_t>(index)]);
-        if (fileList_.size() >= before)
-            break;
-    }
-    return index;
 }
 
 void TForm1::ViewNext()
 {
-    if (fileList_.empty())
-        return;
-    int i = indexIn(fileList_, currentFile_);
-    i = i < 0 || i == static_cast<int>(fileList_.size()) - 1 ? 0 : i + 1;
-    viewStep(i);
+    navigator_.ShowAt(navigator_.NextIndex(currentFile_), [this](const std::string& name) { ViewFile(name); });
 }
 
 void TForm1::ViewPrevious()
 {
-    if (fileList_.empty())
-        return;
-    int i = indexIn(fileList_, currentFile_);
-    if (i <= 0)
-        i = static_cast<int>(fileList_.size());
-    viewStep(i - 1);
+    navigator_.ShowAt(navigator_.PreviousIndex(currentFile_), [this](const std::string& name) { ViewFile(name); });
 }
 
 void TForm1::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
@@ -230,14 +182,20 @@ void TForm1::Slideshow1Click()
     timer1_.stop();
     timerAutoScroll_.stop();
     const bool on = slideshow1_->isChecked();
-    // A timer of interval 0 is switched off.
-    if (IsImageName(currentFile_)) {
-        if (on && timer1_.interval() > 0)
-            timer1_.start();
-    } else if (!IsHtmlName(currentFile_)) {
-        if (on && timerAutoScroll_.interval() > 0)
-            timerAutoScroll_.start();
+    QTimer* timer = nullptr;
+    switch (TFileNavigator::AutoStepFor(currentFile_)) {
+    case TAutoStep::Slideshow:
+        timer = &timer1_;
+        break;
+    case TAutoStep::AutoScroll:
+        timer = &timerAutoScroll_;
+        break;
+    case TAutoStep::None:
+        break;
     }
+    // A timer of interval 0 is switched off.
+    if (on && timer && timer->interval() > 0)
+        timer->start();
     SetStatus(std::nullopt, std::nullopt, std::nullopt, on ? QStringLiteral("*") : QStringLiteral(" "));
 }
 
@@ -246,7 +204,8 @@ void TForm1::Timer1Timer()
     // A step may ask for the password: no second step starts meanwhile.
     timer1_.stop();
     const TScopeExit restart([this] {
-        if (slideshow1_->isChecked() && IsImageName(currentFile_) && timer1_.interval() > 0)
+        if (slideshow1_->isChecked() && TFileNavigator::AutoStepFor(currentFile_) == TAutoStep::Slideshow &&
+            timer1_.interval() > 0)
             timer1_.start();
     });
     ViewNext();
@@ -258,35 +217,11 @@ void TForm1::Timer_AutoScrollTimer()
         memo1_->ScrollLineDown();
 }
 
-const std::vector<std::string>* TForm1::SessionList(int n) const
-{
-    if (n < 1 || n > static_cast<int>(sessionLists_.size()))
-        return nullptr;
-    const auto& list = sessionLists_[static_cast<std::size_t>(n - 1)];
-    return list ? &*list : nullptr;
-}
-
-std::vector<std::string>* TForm1::SessionList(int n)
-{
-    if (n < 1 || n > static_cast<int>(sessionLists_.size()))
-        return nullptr;
-    auto& list = sessionLists_[static_cast<std::size_t>(n - 1)];
-    return list ? &*list : nullptr;
-}
-
 void TForm1::AddToList(int n)
 {
-    const std::string shown = ShownFile();
-    if (n < 1 || n > static_cast<int>(sessionLists_.size()) || shown.empty())
-        return;
-    auto& list = sessionLists_[static_cast<std::size_t>(n - 1)];
-    if (!list)
-        list.emplace();
-    if (std::find(list->begin(), list->end(), shown) != list->end())
-        return;
-    list->push_back(shown);
-    SetStatus(std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-              QStringLiteral("added to filelist ") + QString::number(n));
+    if (navigator_.AddToList(n, ShownFile()))
+        SetStatus(std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                  QStringLiteral("added to filelist ") + QString::number(n));
 }
 
 void TForm1::copyOrMoveCurrent(bool move)
@@ -314,11 +249,8 @@ void TForm1::copyOrMoveCurrent(bool move)
     }
     SetStatus(std::nullopt, std::nullopt, std::nullopt, std::nullopt,
               move ? QStringLiteral("move file - done!") : QStringLiteral("copy file - done!"));
-    if (move) {
-        const int at = indexIn(fileList_, source);
-        if (at >= 0)
-            fileList_.erase(fileList_.begin() + at);
-    }
+    if (move)
+        navigator_.Forget(source);
 }
 
 void TForm1::Copy1Click()
@@ -350,11 +282,8 @@ void TForm1::Delete1Click()
         }
     }
     // A failed pass deletes the file all the same: it leaves the list then.
-    if (!PathExists(name)) {
-        const int at = indexIn(fileList_, name);
-        if (at >= 0)
-            fileList_.erase(fileList_.begin() + at);
-    }
+    if (!PathExists(name))
+        navigator_.Forget(name);
     if (code != 0) {
         ShowMessage(this, QStringLiteral("Error: ") + QString::fromLocal8Bit(SystemErrorText(code)));
         return;

@@ -2,7 +2,6 @@
 // file shown.
 
 #include "app/encrypted_names.h"
-#include "app/file_list_position.h"
 #include "htmlview/widget/page_viewer.h"
 #include "app/main_window.h"
 #include "components/widgets/qt_file_names.h"
@@ -14,12 +13,12 @@ namespace morvel {
 
 QString TForm1::listPositionText() const
 {
-    return QString::fromStdString(ListPosition(fileList_, currentFile_).text);
+    return QString::fromStdString(navigator_.Position(currentFile_).text);
 }
 
 void TForm1::showListPosition()
 {
-    const TListPosition position = ListPosition(fileList_, currentFile_);
+    const TListPosition position = navigator_.Position(currentFile_);
     SetStatus(std::nullopt, std::nullopt, std::nullopt, std::nullopt, QString::fromStdString(position.text));
     UpdateNameLabels(position.previous, currentFile_, position.next);
 }
@@ -41,7 +40,7 @@ void TForm1::describeShownPage()
     const std::string shown = ShownFile();
     const bool encrypted = shown != page;
     SetStatus(ToQtFileName(shown), QString(), encrypted ? QStringLiteral("crypted") : QStringLiteral("not crypted"),
-              std::nullopt, QString::fromStdString(ListPosition(fileList_, shown).text));
+              std::nullopt, QString::fromStdString(navigator_.Position(shown).text));
     setWindowTitle(QString::fromLatin1(kVersionCaption) + QStringLiteral(" - ") + ToQtFileName(ExtractFileName(shown)));
     info1_->setText(ToQtFileName(ExtractFileName(shown)));
 }

@@ -21,18 +21,11 @@
 #include <QTextCursor>
 #include <QToolTip>
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace morvel {
 
 namespace {
-
-int indexOf(const std::vector<std::string>& list, const std::string& name)
-{
-    const auto it = std::find(list.begin(), list.end(), name);
-    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
-}
 
 // Bytes the reader takes without a copy of its own; they stay the buffer's.
 QByteArray rawBytes(const SecureBuffer& bytes)
@@ -47,10 +40,8 @@ void TForm1::ViewFile(const std::string& name)
     // A running job owns the cipher: a view now would re-key it mid-file.
     if (busy_)
         return;
-    const int pos = indexOf(fileList_, name);
     if (!PathExists(name)) {
-        if (pos >= 0)
-            fileList_.erase(fileList_.begin() + pos);
+        navigator_.Forget(name);
         return;
     }
 
