@@ -374,7 +374,7 @@ void TForm1::startFromSharedMap(const QStringList& arguments, bool& stop)
     }
     if (!shareMap1_->MapExisted())
         return;
-    if (shareMap1_->GetMapValue("EXITING") == "TRUE" && handOverToLingering(arguments)) {
+    if (handOverToLingering(arguments)) {
         handedOver_ = true;
         stop = true;
         return;

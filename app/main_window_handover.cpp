@@ -2,13 +2,9 @@
 // lingers hidden after its window was closed, so that the next start (say,
 // from the shell with a file) hands its argument over instead of asking for
 // the password again.
-//
-// Map values beyond the password and algorithm names: EXITING ("TRUE" while
-// the last instance lingers), Param1 (the argument handed over), HandOver
-// (the process id of the instance handing over) and Taken (that id again,
-// written by the lingering instance once it has taken the argument).
 
 #include "app/dde_server.h"
+#include "app/instance_handover.h"
 #include "app/main_window.h"
 #include "components/widgets/qt_file_names.h"
 #include "app/settings.h"
@@ -23,38 +19,27 @@
 
 #include <unistd.h>
 
-#include <filesystem>
-
 namespace morvel {
 
 namespace {
 
-constexpr const char* kExiting = "EXITING";
-constexpr const char* kParam1 = "Param1";
-constexpr const char* kHandOver = "HandOver";
-constexpr const char* kTaken = "Taken";
 // A lingering instance only waits: it answers at once unless it is gone.
 constexpr int kHandOverWaitMs = 5000;
 constexpr int kHandOverPollMs = 50;
 
-bool isDdeArgument(const std::string& argument)
-{
-    return argument.starts_with("-DDE");
-}
+// The shared map as the hand-over sees it.
+class TShareMapValues : public THandOverValues {
+public:
+    explicit TShareMapValues(TShareMap& map) : map_(map) {}
+    bool IsOpen() const override { return map_.IsOpen(); }
+    int InstanceCount() override { return map_.InstanceCount(); }
+    std::string Get(std::string_view name) const override { return map_.GetMapValue(name); }
+    void Set(std::string_view name, std::string_view value) override { map_.SetMapValue(name, value); }
+    void Publish() override { map_.PublishStrings(); }
 
-// The lingering instance runs in another folder: a relative name would be
-// looked up there.
-std::string handedArgument(const QStringList& arguments)
-{
-    if (arguments.isEmpty())
-        return {};
-    const std::string argument = FromQtFileName(arguments.front());
-    if (argument.empty() || argument.front() == '-' || argument.front() == '/')
-        return argument;
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(argument, error);
-    return error ? argument : absolute.string();
-}
+private:
+    TShareMap& map_;
+};
 
 } // namespace
 
@@ -64,17 +49,19 @@ void TForm1::connectInstanceEvents()
     connect(&timer2_, &QTimer::timeout, this, [this] { Guarded(this, [this] { Timer2Timer(true); }); });
 }
 
-// True when the lingering instance took the argument. Without its answer
+// True when an instance lingered and took the argument. Without its answer
 // (it ended meanwhile, or another start got there first) this instance
 // starts on its own.
 bool TForm1::handOverToLingering(const QStringList& arguments)
 {
     const std::string ownId = std::to_string(::getpid());
-    shareMap1_->SetMapValue(kExiting, "");
-    shareMap1_->SetMapValue(kParam1, handedArgument(arguments));
-    shareMap1_->SetMapValue(kTaken, "");
-    shareMap1_->SetMapValue(kHandOver, ownId);
-    shareMap1_->PublishStrings();
+    TShareMapValues values(*shareMap1_);
+    TInstanceHandOver handOver(values);
+    if (!handOver.Lingering())
+        return false;
+    handOver.Offer(
+        TInstanceHandOver::HandedArgument(arguments.isEmpty() ? std::string() : FromQtFileName(arguments.front())),
+        ownId);
 
     QEventLoop loop;
     QTimer poll;
@@ -84,9 +71,10 @@ bool TForm1::handOverToLingering(const QStringList& arguments)
     const auto check = [&] {
         if (done)
             return;
-        if (shareMap1_->GetMapValue(kTaken) == ownId)
+        const TOfferState state = handOver.Answer(ownId);
+        if (state == TOfferState::Taken)
             taken = done = true;
-        else if (shareMap1_->InstanceCount() <= 1 || clock.hasExpired(kHandOverWaitMs))
+        else if (state == TOfferState::Unanswered || clock.hasExpired(kHandOverWaitMs))
             done = true;
         if (done)
             loop.quit();
@@ -101,9 +89,7 @@ bool TForm1::handOverToLingering(const QStringList& arguments)
     if (taken)
         return true;
 
-    shareMap1_->SetMapValue(kHandOver, "");
-    shareMap1_->SetMapValue(kParam1, "");
-    shareMap1_->PublishStrings();
+    handOver.Withdraw();
     return false;
 }
 
@@ -113,8 +99,9 @@ void TForm1::FormCloseQuery(bool& canClose)
     // It never read the settings: nothing to keep and nothing to save.
     if (handedOver_)
         return;
-    const bool last = !shareMap1_->IsOpen() || shareMap1_->InstanceCount() <= 1;
-    if (!last)
+    TShareMapValues values(*shareMap1_);
+    TInstanceHandOver handOver(values);
+    if (!handOver.LastInstance())
         return;
     // The interval is RetainPW as read at start.
     if (timer2_.interval() <= 0) {
@@ -132,10 +119,7 @@ void TForm1::FormCloseQuery(bool& canClose)
     }
     setWindowState(windowState() | Qt::WindowMinimized);
     hide();
-    if (shareMap1_->IsOpen()) {
-        shareMap1_->SetMapValue(kExiting, "TRUE");
-        shareMap1_->PublishStrings();
-    }
+    handOver.Linger();
     timer2_.start();
     canClose = false;
 }
@@ -144,8 +128,8 @@ void TForm1::Timer2Timer(bool fired)
 {
     // Only the instance that really ends last writes the settings; a copy
     // that never read them has none to write.
-    const bool last = !shareMap1_->IsOpen() || shareMap1_->InstanceCount() <= 1;
-    if (settings_ && !handedOver_ && last) {
+    TShareMapValues values(*shareMap1_);
+    if (settings_ && !handedOver_ && TInstanceHandOver(values).LastInstance()) {
         try {
             settings_->SaveAlgorithms(HashManager1(), CipherManager1(), ResampleFilterIndex);
         } catch (const std::exception& e) {
@@ -163,27 +147,22 @@ void TForm1::ShareMap1Update()
     ddeTimer_.stop();
     timer2_.stop();
 
-    const std::string param = shareMap1_->GetMapValue(kParam1);
-    const std::string handOverId = shareMap1_->GetMapValue(kHandOver);
+    TShareMapValues values(*shareMap1_);
+    TInstanceHandOver handOver(values);
+    const THandedOver offer = handOver.Offered();
     // Woken by anything but "-DDE" the window comes back: a hidden instance
     // holding the password with nothing left to end it would stay for good.
-    ddeMode_ = isDdeArgument(param);
+    ddeMode_ = offer.Dde;
     if (ddeMode_)
         startDdeServer(); // before the answer: the new start may send its macro next
-
-    shareMap1_->SetMapValue(kExiting, "");
-    shareMap1_->SetMapValue(kParam1, "");
-    shareMap1_->SetMapValue(kHandOver, "");
-    if (!handOverId.empty())
-        shareMap1_->SetMapValue(kTaken, handOverId);
-    shareMap1_->PublishStrings();
+    handOver.Accept(offer);
 
     if (ddeMode_)
         ddeTimer_.start();
     else
         bringBack();
-    if (!param.empty() && param.front() != '-') {
-        ViewFile(param);
+    if (offer.View) {
+        ViewFile(offer.Argument);
         FillFileList();
     }
     emit Woken();
@@ -202,10 +181,8 @@ void TForm1::wakeForDde()
 {
     timer2_.stop();
     ddeMode_ = true;
-    if (shareMap1_->IsOpen()) {
-        shareMap1_->SetMapValue(kExiting, "");
-        shareMap1_->PublishStrings();
-    }
+    TShareMapValues values(*shareMap1_);
+    TInstanceHandOver(values).StopLingering();
 }
 
 } // namespace morvel
