@@ -309,7 +309,6 @@ private:
     void bringBack();
     void startDdeServer();
     void wakeForDde();
-    std::string askDdePassword(bool encrypt);
 
     TViewingSession viewing_;
     TFileNavigator navigator_;

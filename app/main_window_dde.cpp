@@ -1,9 +1,8 @@
 // The DDE commands: "encrypt" or "decrypt" a file or folder named by a macro,
 // into the folder that holds it, with the password in use or one asked for.
 
-#include "app/dde_macro.h"
+#include "app/dde_command_runner.h"
 #include "app/dde_server.h"
-#include "app/encrypted_names.h"
 #include "app/main_window.h"
 #include "components/widgets/qt_file_names.h"
 #include "app/ui_hooks.h"
@@ -12,14 +11,6 @@
 #include <QApplication>
 
 namespace morvel {
-
-namespace {
-
-constexpr const char* kWrongMessage = "Wrong DDE message! ";
-constexpr const char* kCancelled = "Cancelled.";
-constexpr const char* kRetype = "Retype Password!";
-
-} // namespace
 
 void TForm1::startDdeServer()
 {
@@ -65,49 +56,19 @@ std::optional<std::string> TForm1::SystemExecuteMacro(const std::vector<std::str
 
 std::string TForm1::RunDdeCommand(const std::vector<std::string>& msg)
 {
-    const std::string text = JoinDdeMacroLines(msg);
-    const TDdeCommand command = ParseDdeMacro(text);
-    if (command.Verb == TDdeVerb::None) {
-        const std::string message = kWrongMessage + text;
-        ShowMessage(this, ToQtFileName(message));
-        return "ERR " + message;
-    }
-    const bool encrypt = command.Verb == TDdeVerb::Encrypt;
-    if (!viewing_.HasPassword() || HashManager1().Algorithm().empty() || CipherManager1().Algorithm().empty()) {
-        const std::string refused = askDdePassword(encrypt);
-        if (!refused.empty())
-            return "ERR " + refused;
-    }
-    if (!DoEnDecode(command.Path, ExtractFilePath(command.Path), encrypt))
-        return std::string("ERR ") + kCancelled;
-    return "OK";
-}
-
-// Empty when a password was entered (twice alike for encryption), else why
-// not. A failed retype leaves the password, the algorithms and the values
-// published to other instances as they were before the first prompt.
-std::string TForm1::askDdePassword(bool encrypt)
-{
-    if (!encrypt)
-        return AskForPW() ? std::string() : kCancelled;
-
-    const TSessionKeys previous = viewing_.Keys();
-    const bool mapOpen = shareMap1_->IsOpen();
-    const TSessionKeys previousShared =
-        mapOpen ? TSessionKeys{shareMap1_->GetMapValue("mHA"), shareMap1_->GetMapValue("mCA"),
-                               SecureBuffer(shareMap1_->GetMapValue("PW"))}
-                : TSessionKeys{};
-
-    if (!AskForPW())
-        return kCancelled;
-    const SecureBuffer first = viewing_.Password();
-    const bool retyped = AskForPW(QStringLiteral("Retype Password"));
-    if (retyped && viewing_.Password() == first)
-        return {};
-
-    viewing_.SetKeys(previous);
-    publishKeys(previousShared);
-    return retyped ? kRetype : kCancelled;
+    TDdeCommandRunner::THooks hooks;
+    hooks.Warn = [this](const std::string& message) { ShowMessage(this, ToQtFileName(message)); };
+    hooks.AskPassword = [this](const std::string& caption) { return AskForPW(QString::fromStdString(caption)); };
+    hooks.SharedKeys = [this] {
+        return shareMap1_->IsOpen() ? TSessionKeys{shareMap1_->GetMapValue("mHA"), shareMap1_->GetMapValue("mCA"),
+                                                   SecureBuffer(shareMap1_->GetMapValue("PW"))}
+                                    : TSessionKeys{};
+    };
+    hooks.PublishKeys = [this](const TSessionKeys& keys) { publishKeys(keys); };
+    hooks.Code = [this](const std::string& path, const std::string& outDir, bool encrypt) {
+        return DoEnDecode(path, outDir, encrypt);
+    };
+    return TDdeCommandRunner(viewing_, std::move(hooks)).Run(msg);
 }
 
 } // namespace morvel
