@@ -296,7 +296,7 @@ private:
     void runJobs(bool encrypt);
     void createNavigation();
     void copyOrMoveCurrent(bool move);
-    // Where CurrentFile stands in the file list (main_window_position.cpp):
+    // Where CurrentFile stands in the file list (main_window_status.cpp):
     // the position panel and the name labels.
     QString listPositionText() const;
     void showListPosition();
