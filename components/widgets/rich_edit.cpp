@@ -1,4 +1,5 @@
 #include "components/widgets/rich_edit.h"
+#include "components/widgets/qt_file_names.h"
 
 #include "components/widgets/plain_text_load.h"
 #include "components/widgets/rtf_reader.h"
@@ -171,7 +172,7 @@ void TMvRichEditStrings::SaveToFile(const std::string& fileName) const
     const std::string extension = lowerExtension(fileName);
     const std::string bytes = extension == "txt" ? save(false) : extension == "rtf" ? save(true) : SaveToStream();
     // A failed save leaves the old file as it was.
-    QSaveFile file(QString::fromStdString(fileName));
+    QSaveFile file(ToQtFileName(fileName)); // names are bytes
     if (!file.open(QIODevice::WriteOnly))
         throw EFOpenError(0, "Cannot create file \"" + fileName + "\". " + file.errorString().toStdString());
     if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||

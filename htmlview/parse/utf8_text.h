@@ -5,15 +5,13 @@
 // whole text does.
 #pragma once
 
+#include "components/base/utf8.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace morvel::htmlview {
-
-// Length (1 to 4) of the valid sequence that starts at pos; 0 when none does
-// (overlong forms, surrogates, codes past U+10FFFF, cut-off sequences).
-int Utf8SequenceLength(std::string_view text, size_t pos);
 
 // Whether a character starts at pos (the end of the text counts): false only
 // inside a valid sequence that started before.
@@ -26,9 +24,5 @@ size_t Utf8BoundaryAtOrBefore(std::string_view text, size_t pos);
 
 // The character at pos; pos moves past it.
 char32_t DecodeUtf8Char(std::string_view text, size_t& pos);
-
-void AppendUtf8(std::string& text, char32_t code);
-
-bool IsValidUtf8(std::string_view text);
 
 } // namespace morvel::htmlview

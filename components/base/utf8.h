@@ -1,0 +1,23 @@
+// UTF-8 sequences in byte strings: one definition of what a valid sequence
+// is, shared by the file-name conversion and the HTML engine.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace morvel {
+
+// Length (1 to 4) of the valid sequence that starts at pos; 0 when none does
+// (overlong forms, surrogates, codes past U+10FFFF, cut-off sequences).
+int Utf8SequenceLength(std::string_view text, std::size_t pos);
+
+// The code point of the valid sequence of Length bytes at pos.
+char32_t Utf8CodeAt(std::string_view text, std::size_t pos, int length);
+
+// Surrogates and codes past U+10FFFF are no character and append U+FFFD.
+void AppendUtf8(std::string& text, char32_t code);
+
+bool IsValidUtf8(std::string_view text);
+
+} // namespace morvel
