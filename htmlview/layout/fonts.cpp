@@ -114,7 +114,10 @@ TFontObj* TFontList::GetFontObjAt(int pos, int len, int& count) const
 void ApplyDocumentFont(TMyFont& font, const TSectionList& document, bool isLink)
 {
     font.Name = font.Pre ? document.PreFontName : document.FontName;
-    font.Charset = document.Charset;
+    // A run of UTF-8 text in an 8-bit page (a character its code page
+    // lacks) stays UTF-8: that is what its bytes are.
+    if (font.Charset != UTF8_CHARSET)
+        font.Charset = document.Charset;
     font.Size = MulDiv(document.FontSize, font.SizeStep(), 12);
     font.Color = (isLink ? document.HotSpotColor : document.FontColor) | PaletteRelative;
 }

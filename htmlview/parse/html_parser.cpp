@@ -3,6 +3,7 @@
 #include "htmlview/layout/block_sections.h"
 #include "htmlview/layout/document.h"
 #include "htmlview/parse/html_color.h"
+#include "htmlview/parse/html_entities.h"
 #include "htmlview/parse/html_font_rules.h"
 #include "htmlview/parse/page_charset.h"
 #include "htmlview/layout/section.h"
@@ -16,6 +17,8 @@ namespace {
 // clang-format off
 const TSymSet ListEnds{Sy::OLEnd, Sy::ULEnd, Sy::DirEnd, Sy::MenuEnd, Sy::DLEnd, Sy::BlockQuoteEnd};
 const TSymSet ListStarts{Sy::OL, Sy::UL, Sy::Dir, Sy::Menu, Sy::DL, Sy::BlockQuote};
+// A block inside a list item ends where the next item starts.
+const TSymSet ItemStarts{Sy::LI, Sy::DD, Sy::DT};
 
 // The tokens that follow a list item made outside any list into the item.
 const TSymSet LooseItemTokens{
@@ -54,6 +57,12 @@ int StyleBitOf(Sy s)
     default:
         return 0;
     }
+}
+
+// The start tag of an end tag of the first 49 tags.
+Sy StartOf(Sy end)
+{
+    return Sy(uint8_t(end) - 1);
 }
 
 bool IsStyleEnd(Sy s)
@@ -122,6 +131,11 @@ void TPageParser::StartParse(TSectionList& document, TAnchorList& anchors, TPars
     base.Charset = document.Charset;
     base.SetSizeStep(12, document.FontSize);
     fontStack_.assign(1, base);
+    fontOwners_.assign(1, Sy::Body);
+    fontFloor_ = 1;
+    openStyles_.clear();
+    styleBase_ = 0;
+    styleFloor_ = 0;
     link_.Clear();
     inLink_ = false;
     baseSize_ = DefaultSizeIndex;
@@ -165,6 +179,8 @@ void TPageParser::EndParse()
         cell_->AddSection(std::move(section_));
     section_.reset();
     fontStack_.clear();
+    fontOwners_.clear();
+    openStyles_.clear();
     StopReading();
     form_ = nullptr;
     cell_ = nullptr;
@@ -192,7 +208,7 @@ void TPageParser::ParsePlainText(TSectionList& document, TAnchorList& anchors, T
     constexpr int FlushLength = 200;
     StartParse(document, anchors, source, nullptr);
     try {
-        PushFont(MonospaceFont());
+        PushFont(MonospaceFont(), Sy::Pre);
         const auto openLine = [this] {
             section_ = std::make_unique<TPreFormated>(doc_, TUrlTarget(), TopFont(), 0, 0);
         };
@@ -228,25 +244,31 @@ void TPageParser::ParsePlainText(TSectionList& document, TAnchorList& anchors, T
 
 // Fonts.
 
-bool TPageParser::PushFont(const TMyFont& font)
+bool TPageParser::PushFont(const TMyFont& font, Sy owner)
 {
     if (int(fontStack_.size()) >= MaxFontStack)
         return false;
     fontStack_.push_back(font);
+    fontOwners_.push_back(owner);
     return true;
 }
 
-void TPageParser::PopFont()
+bool TPageParser::PopFontOf(Sy owner)
 {
     // The base font stays, whatever end tags a page holds.
-    if (fontStack_.size() > 1)
-        fontStack_.pop_back();
+    for (size_t level = fontStack_.size(); level-- > std::max<size_t>(fontFloor_, 1);)
+        if (fontOwners_[level] == owner) {
+            PopFontsTo(level);
+            return true;
+        }
+    return false;
 }
 
 void TPageParser::PopFontsTo(size_t depth)
 {
-    while (fontStack_.size() > std::max<size_t>(depth, 1))
-        fontStack_.pop_back();
+    const size_t keep = std::min(fontStack_.size(), std::max<size_t>(depth, 1));
+    fontStack_.resize(keep);
+    fontOwners_.resize(keep);
 }
 
 TMyFont TPageParser::MonospaceFont() const
@@ -255,6 +277,14 @@ TMyFont TPageParser::MonospaceFont() const
     font.Name = doc_->PreFontName;
     font.Pre = true;
     font.SetSizeStep(MonospacePoints, doc_->FontSize);
+    return font;
+}
+
+TMyFont TPageParser::MonospaceFace() const
+{
+    TMyFont font = fontStack_.back();
+    font.Name = doc_->PreFontName;
+    font.Pre = true;
     return font;
 }
 
@@ -267,6 +297,38 @@ void TPageParser::ChangeFont()
 {
     if (section_)
         section_->ChangeFont(TopFont(), style_, script_);
+}
+
+bool TPageParser::EntityNeedsUtf8() const
+{
+    if (Utf8Text)
+        return false;
+    const int charset = fontStack_.back().Charset;
+    return std::any_of(EntityChars.begin(), EntityChars.end(),
+                       [charset](char32_t code) { return !CharsetHolds(charset, code); });
+}
+
+void TPageParser::AppendText(const TokenObj& token)
+{
+    if (EntityToken && EntityNeedsUtf8())
+        AppendUtf8Entity(token);
+    else
+        section_->AppendRun(token, noBreak_);
+}
+
+void TPageParser::AppendUtf8Entity(const TokenObj& token)
+{
+    // The 8-bit page keeps its bytes; the one character its code page lacks
+    // is UTF-8 in a run of its own, so that it shows as itself.
+    TokenObj text;
+    const int pos = token.I().empty() ? TokenPos : token.I().front();
+    for (const char byte : EntityUtf8(EntityChars))
+        text.AddChar(byte, pos);
+    TMyFont font = TopFont();
+    font.Charset = UTF8_CHARSET;
+    section_->ChangeFont(font, style_, script_);
+    section_->AppendRun(text, noBreak_);
+    ChangeFont();
 }
 
 void TPageParser::SetNoBreak(bool noBreak)
@@ -303,9 +365,11 @@ TUrlTarget TPageParser::CurrentLinkTarget() const
 
 void TPageParser::EndLink()
 {
+    if (!inLink_)
+        return;
     link_.Clear();
     inLink_ = false;
-    PopFont();
+    PopFontOf(Sy::A);
     if (section_)
         section_->HRef(false, TopFont(), link_, style_, script_);
 }
@@ -513,7 +577,7 @@ void TPageParser::DoFont(bool baseFont)
     } else if (!documentEmpty) {
         return;
     }
-    PushFont(font);
+    PushFont(font, Sym);
     if (found)
         ChangeFont();
 }
@@ -526,7 +590,7 @@ void TPageParser::DoBigSmall(bool big)
         index = big ? std::min(7, index + 1) : std::max(1, index - 1);
         SetFontSize(font, index);
     }
-    PushFont(font);
+    PushFont(font, Sym);
     ChangeFont();
 }
 
@@ -540,7 +604,7 @@ void TPageParser::DoAnchor(int level)
         TMyFont font = TopFont();
         font.Style |= doc_->LinkStyle;
         font.Color = doc_->HotSpotColor;
-        PushFont(font);
+        PushFont(font, Sy::A);
         if (section_)
             section_->HRef(true, TopFont(), link_, style_, script_);
     }
@@ -563,11 +627,34 @@ void TPageParser::AddImage(int level)
 
 void TPageParser::ApplyStyle(Sy s)
 {
-    if (IsStyleEnd(s))
-        style_ &= ~StyleBitOf(s);
-    else
-        style_ |= StyleBitOf(s);
+    if (IsStyleEnd(s)) {
+        // An end tag closes its own start tag, whatever nests inside, and
+        // the style in force before it comes back.
+        const Sy start = StartOf(s);
+        for (size_t i = openStyles_.size(); i-- > styleFloor_;)
+            if (openStyles_[i].Start == start) {
+                openStyles_.erase(openStyles_.begin() + std::ptrdiff_t(i));
+                break;
+            }
+    } else if (int(openStyles_.size()) < MaxStyleStack) {
+        openStyles_.push_back({s, StyleBitOf(s)});
+    }
+    RecomputeStyle();
     ChangeFont();
+}
+
+void TPageParser::RecomputeStyle()
+{
+    style_ = styleBase_;
+    for (const TOpenStyle& open : openStyles_)
+        style_ |= open.Bit;
+}
+
+void TPageParser::RestoreStyle(int base, size_t openStyles)
+{
+    styleBase_ = base;
+    openStyles_.resize(std::min(openStyles_.size(), openStyles));
+    RecomputeStyle();
 }
 
 bool TPageParser::DoInline(int level, const TSymSet& stops)
@@ -615,24 +702,23 @@ bool TPageParser::DoInline(int level, const TSymSet& stops)
             font.SetSizeStep(HeadingPoints(HeadingLevel), doc_->FontSize);
             if (HeadingLevel > 0)
                 font.Style |= fsBold;
-            PushFont(font);
+            PushFont(font, Sy::Heading);
             cell_->AddSection(std::make_unique<THeadingSpace>(doc_, HeadingLevel));
             OpenSection(AlignOf(Attributes, justify_), level);
         }
         blockJustOpened_ = false;
         break;
     case Sy::HeadingEnd:
-        if (fontStack_.size() > 1) {
+        if (PopFontOf(Sy::Heading)) {
             CloseSection();
             cell_->AddSection(std::make_unique<THeadingSpace>(doc_, HeadingLevel));
-            PopFont();
         }
         break;
     case Sy::TT:
     case Sy::Code:
     case Sy::Kbd:
     case Sy::Samp:
-        PushFont(MonospaceFont());
+        PushFont(MonospaceFace(), Sym);
         ChangeFont();
         break;
     case Sy::TTEnd:
@@ -642,20 +728,20 @@ bool TPageParser::DoInline(int level, const TSymSet& stops)
     case Sy::FontEnd:
     case Sy::BigEnd:
     case Sy::SmallEnd:
-        PopFont();
-        ChangeFont();
+        if (PopFontOf(StartOf(Sym)))
+            ChangeFont();
         break;
     case Sy::Address: {
         CloseSection();
         TMyFont font = TopFont();
         font.Style |= fsItalic;
-        PushFont(font);
+        PushFont(font, Sy::Address);
         OpenSection(justify_, level);
         break;
     }
     case Sy::AddressEnd:
         CloseSection();
-        PopFont();
+        PopFontOf(Sy::Address);
         break;
     case Sy::Pre:
         ParsePre(level);
@@ -671,7 +757,7 @@ bool TPageParser::DoInline(int level, const TSymSet& stops)
         break;
     case Sy::Text:
         EnsureSection(level);
-        section_->AppendRun(Token, noBreak_);
+        AppendText(Token);
         blockJustOpened_ = false;
         break;
     case Sy::Table:
@@ -716,6 +802,9 @@ bool TPageParser::DoInline(int level, const TSymSet& stops)
     case Sy::Script:
         ParseScript();
         break;
+    case Sy::Style:
+        SkipStyleSheet();
+        break;
     case Sy::NoBr:
     case Sy::NoBrEnd:
         SetNoBreak(Sym == Sy::NoBr);
@@ -755,7 +844,8 @@ void TPageParser::ParseList(int level, Sy listSym, const TSymSet& stops)
         return;
     }
     while (Sym != Sy::Eof && !ListEnds.Has(Sym)) {
-        if (stops.Has(Sym))
+        // An item of this list starts here, whatever block it ends.
+        if (stops.Has(Sym) && !ItemStarts.Has(Sym))
             break;
         switch (Sym) {
         case Sy::LI:
@@ -802,7 +892,7 @@ void TPageParser::ParseList(int level, Sy listSym, const TSymSet& stops)
             break;
         case Sy::Center:
         case Sy::Div:
-            ParseBlock(level, stops + ListEnds);
+            DoDivision(level, stops + ListEnds + ItemStarts);
             break;
         case Sy::Table:
             if (section_)

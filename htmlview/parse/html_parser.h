@@ -8,6 +8,7 @@
 #include "htmlview/layout/url_target.h"
 
 #include <bitset>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -58,6 +59,9 @@ public:
     // Blocks, lists and tables nest no deeper; a deeper opening tag is
     // skipped, so hostile nesting cannot exhaust the stack.
     static constexpr int MaxNesting = 100;
+    // Open B, I, EM and the like that an end tag can find; past this many,
+    // further ones are not kept (their bits are set already or soon lost).
+    static constexpr int MaxStyleStack = 100;
 
     TPageParser();
     ~TPageParser() override;
@@ -94,12 +98,17 @@ private:
     // UTF-8 page makes the document UTF-8 and its byte-order mark is passed.
     void TakePageCharset(bool html);
 
-    // Fonts.
+    // Fonts. Each level remembers the start tag that pushed it, so that an
+    // end tag pops only what its own start tag pushed.
     TMyFont& TopFont() { return fontStack_.back(); }
-    bool PushFont(const TMyFont& font);
-    void PopFont();
+    bool PushFont(const TMyFont& font, Sy owner);
+    // Pops the nearest level pushed by owner, with every level above it;
+    // false (nothing popped) when owner pushed none above the floor.
+    bool PopFontOf(Sy owner);
     void PopFontsTo(size_t depth);
     TMyFont MonospaceFont() const;
+    // The pre-formatted face at the size in force.
+    TMyFont MonospaceFace() const;
     void SetFontSize(TMyFont& font, int sizeIndex) const;
     void ChangeFont();
 
@@ -124,15 +133,29 @@ private:
     void DoAnchor(int level);
     void AddImage(int level);
     void ApplyStyle(Sy s);
+    // style_ from the context's bits and the open style tags.
+    void RecomputeStyle();
+    // Back to the style context saved at a table (cells start from it).
+    void RestoreStyle(int base, size_t openStyles);
+    // Text; an entity that the 8-bit font cannot hold goes in a UTF-8 run.
+    void AppendText(const TokenObj& token);
+    // Whether the entity just read has a character the font cannot hold.
+    bool EntityNeedsUtf8() const;
+    void AppendUtf8Entity(const TokenObj& token);
+    // Everything up to the end tag named (lower case, with "</") and its
+    // ">", or the end of the text; to is given each piece of the text
+    // before it, line ends as CR LF.
+    void ReadRawUpTo(std::string_view endTag, const std::function<void(std::string_view)>& to);
     void SetNoBreak(bool noBreak);
     void ParseList(int level, Sy listSym, const TSymSet& stops);
     void ParseTable(int level);
     void ParsePre(int level);
     void OpenPreLine(int level);
-    void PreTag(int level, size_t preDepth, bool& done);
+    void PreTag(int level, bool& done);
     // False when the map ended at a token it did not consume.
     bool ParseMap();
     void ParseScript();
+    void SkipStyleSheet();
 
     // Forms.
     void DoFormControl(int level);
@@ -146,10 +169,22 @@ private:
     TParserEvents* events_ = nullptr;
     std::unique_ptr<TSection> section_;
     std::vector<TMyFont> fontStack_;
+    std::vector<Sy> fontOwners_; // the start tag of each font level
+    // End tags pop no font below this depth: the fonts of a table's
+    // surroundings, or the PRE font inside PRE.
+    size_t fontFloor_ = 1;
+    struct TOpenStyle {
+        Sy Start;
+        int Bit;
+    };
+    std::vector<TOpenStyle> openStyles_;
+    int styleBase_ = 0;     // bits the context sets (a header cell's bold)
+    size_t styleFloor_ = 0; // end tags find no open style below this
     int justify_ = 1;
     int style_ = 0;
     bool noBreak_ = false;
     bool inPre_ = false;
+    int preColumn_ = 0; // characters on the pre-formatted line so far
     int script_ = 0;
     bool inLink_ = false;
     TUrlTarget link_;

@@ -11,6 +11,7 @@ namespace morvel::htmlview {
 namespace {
 
 constexpr int PreFlushLength = 200;
+constexpr int TabColumns = 8;
 constexpr size_t ScriptInitialSize = 32500;
 constexpr size_t ScriptGrowth = 10000;
 
@@ -25,13 +26,17 @@ void TPageParser::OpenPreLine(int level)
 {
     CloseSection();
     section_ = std::make_unique<TPreFormated>(doc_, CurrentLinkTarget(), TopFont(), level, style_);
+    preColumn_ = 0;
 }
 
 void TPageParser::ParsePre(int level)
 {
     CloseSection();
     const size_t preDepth = fontStack_.size();
-    PushFont(MonospaceFont());
+    PushFont(MonospaceFont(), Sy::Pre);
+    // End tags inside pop nothing below the PRE font.
+    const size_t savedFloor = fontFloor_;
+    fontFloor_ = fontStack_.size();
     inPre_ = true;
     OpenPreLine(level);
     TokenObj pending;
@@ -41,25 +46,47 @@ void TPageParser::ParsePre(int level)
         pending.Clear();
     };
     bool done = false;
+    TokenObj entity;
     while (!done && Ch != EofChar) {
         if (Ch == CrChar) {
             flush();
             OpenPreLine(level);
             GetChSkip();
+        } else if (Ch == ' ' && ChWasTab) {
+            // A TAB moves on to the next multiple of eight columns.
+            const int pos = SourcePos;
+            do
+                pending.AddChar(' ', pos);
+            while (++preColumn_ % TabColumns != 0);
+            GetChSkip();
         } else if (Ch == '&') {
-            ReadEntity(pending, true);
+            entity.Clear();
+            ReadEntity(entity, true);
+            if (EntityNeedsUtf8()) {
+                flush();
+                AppendUtf8Entity(entity);
+            } else {
+                pending.AddString(entity);
+            }
+            preColumn_ += EntityChars.empty() ? entity.Leng() : int(EntityChars.size());
         } else if (Ch == '<') {
             const int pos = SourcePos;
             if (ReadTag()) {
                 flush();
-                PreTag(level, preDepth, done);
+                PreTag(level, done);
             } else {
                 pending.AddChar('<', pos);
+                ++preColumn_;
             }
         } else {
             // Control bytes would read as object markers in a section.
-            if (!IsControlByte(Ch))
+            if (!IsControlByte(Ch)) {
                 pending.AddChar(Ch, SourcePos);
+                // The bytes after the first of a UTF-8 character take no
+                // column of their own.
+                if (!Utf8Text || (static_cast<unsigned char>(Ch) & 0xC0) != 0x80)
+                    ++preColumn_;
+            }
             GetChSkip();
         }
         if (pending.Leng() > PreFlushLength)
@@ -68,13 +95,14 @@ void TPageParser::ParsePre(int level)
     flush();
     CloseSection();
     inPre_ = false;
+    fontFloor_ = savedFloor;
     PopFontsTo(preDepth);
     // Ended by /TD or /TH: the table reads that end tag as its own.
     if (Sym != Sy::TDEnd && Sym != Sy::THEnd)
         Next();
 }
 
-void TPageParser::PreTag(int level, size_t preDepth, bool& done)
+void TPageParser::PreTag(int level, bool& done)
 {
     switch (Sym) {
     case Sy::P:
@@ -126,16 +154,17 @@ void TPageParser::PreTag(int level, size_t preDepth, bool& done)
         DoFont(Sym == Sy::BaseFont);
         break;
     case Sy::FontEnd:
-        if (fontStack_.size() > preDepth + 1) {
-            PopFont();
+        if (PopFontOf(Sy::Font))
             ChangeFont();
-        }
         break;
     case Sy::Map:
         ParseMap();
         break;
     case Sy::Script:
         ParseScript();
+        break;
+    case Sy::Style:
+        SkipStyleSheet();
         break;
     case Sy::PreEnd:
     case Sy::TDEnd:
@@ -170,6 +199,35 @@ bool TPageParser::ParseMap()
     return true;
 }
 
+void TPageParser::ReadRawUpTo(std::string_view endTag, const std::function<void(std::string_view)>& to)
+{
+    // "<!" starts no comment here: the text is read as it stands.
+    ScriptFlag = true;
+    while (Ch != EofChar) {
+        if (Ch == CrChar) {
+            to("\r\n");
+            GetCh();
+        } else if (Ch == '<') {
+            std::string tag = "<";
+            GetCh();
+            while (tag.size() < endTag.size() && (Ch == '/' || IsAsciiLetter(Ch))) {
+                tag += Ch;
+                GetCh();
+            }
+            if (Ch == '>' && AsciiLower(tag) == endTag) {
+                GetCh();
+                break;
+            }
+            to(tag);
+        } else {
+            to(std::string_view(&Ch, 1));
+            GetCh();
+        }
+    }
+    ScriptFlag = false;
+    CheckComment();
+}
+
 void TPageParser::ParseScript()
 {
     const bool keep = events_ != nullptr && events_->HasScript();
@@ -182,39 +240,20 @@ void TPageParser::ParseScript()
     std::string script;
     if (keep)
         script.reserve(ScriptInitialSize);
-    const auto append = [&script, keep](std::string_view text) {
+    ReadRawUpTo("</script", [&script, keep](std::string_view text) {
         if (!keep)
             return;
         if (script.size() + text.size() > script.capacity())
             script.reserve(script.capacity() + std::max(ScriptGrowth, text.size()));
         script += text;
-    };
-    ScriptFlag = true;
-    while (Ch != EofChar) {
-        if (Ch == CrChar) {
-            append("\r\n");
-            GetCh();
-        } else if (Ch == '<') {
-            std::string tag = "<";
-            GetCh();
-            while (tag.size() < 8 && (Ch == '/' || IsAsciiLetter(Ch))) {
-                tag += Ch;
-                GetCh();
-            }
-            if (Ch == '>' && AsciiLower(tag) == "</script") {
-                GetCh();
-                break;
-            }
-            append(tag);
-        } else {
-            append(std::string_view(&Ch, 1));
-            GetCh();
-        }
-    }
-    ScriptFlag = false;
-    CheckComment();
+    });
     if (keep)
         events_->Script(name, language, std::move(script));
+}
+
+void TPageParser::SkipStyleSheet()
+{
+    ReadRawUpTo("</style", [](std::string_view) {});
 }
 
 } // namespace morvel::htmlview

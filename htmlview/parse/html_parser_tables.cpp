@@ -35,14 +35,27 @@ void TPageParser::ParseTable(int level)
     const size_t fontDepth = fontStack_.size();
     TCell* const enclosing = cell_;
     const int savedJustify = justify_;
-    const int savedStyle = style_;
+    const int savedStyleBase = styleBase_;
+    const size_t savedOpenStyles = openStyles_.size();
+    const size_t savedStyleFloor = styleFloor_;
+    const size_t savedFontFloor = fontFloor_;
     const bool savedNoBreak = noBreak_;
-    // However the parse leaves, the current cell is one that lives on.
+    // However the parse leaves, the current cell is one that lives on, and
+    // end tags inside the table close nothing that was open around it.
     struct TRestoreCell {
         TPageParser& Parser;
         TCell* Cell;
-        ~TRestoreCell() { Parser.cell_ = Cell; }
-    } restoreCell{*this, enclosing};
+        size_t FontFloor;
+        size_t StyleFloor;
+        ~TRestoreCell()
+        {
+            Parser.cell_ = Cell;
+            Parser.fontFloor_ = FontFloor;
+            Parser.styleFloor_ = StyleFloor;
+        }
+    } restoreCell{*this, enclosing, savedFontFloor, savedStyleFloor};
+    fontFloor_ = fontDepth;
+    styleFloor_ = savedOpenStyles;
 
     auto table = std::make_unique<ThtmlTable>(doc_, level, enclosing, justify_, Attributes);
     std::unique_ptr<TCellList> row;
@@ -82,7 +95,7 @@ void TPageParser::ParseTable(int level)
         case Sy::TH: {
             const bool header = Sym == Sy::TH;
             PopFontsTo(fontDepth);
-            style_ = savedStyle;
+            RestoreStyle(header ? savedStyleBase | fsBold : savedStyleBase & ~fsBold, savedOpenStyles);
             SetNoBreak(Attributes.FindAttribute(NoWrapSy) != nullptr && Attributes.FindAttribute(WidthSy) == nullptr);
             finishCell();
             if (!row)
@@ -90,10 +103,6 @@ void TPageParser::ParseTable(int level)
             int justify = AlignOf(Attributes, rowJustify);
             if (justify == 0)
                 justify = header ? 2 : 1;
-            if (header)
-                style_ |= fsBold;
-            else
-                style_ &= ~fsBold;
             cell = std::make_unique<TCellObj>(doc_, Attributes, VAlignOf(Attributes, rowVAlign));
             cell_ = cell->Cell();
             justify_ = justify;
@@ -117,7 +126,7 @@ void TPageParser::ParseTable(int level)
             break;
         case Sy::Caption: {
             PopFontsTo(fontDepth);
-            style_ = savedStyle;
+            RestoreStyle(savedStyleBase, savedOpenStyles);
             SetNoBreak(false);
             finishCell();
             if (const TAttribute* align = Attributes.FindAttribute(AlignSy);
@@ -147,7 +156,7 @@ void TPageParser::ParseTable(int level)
     finishCell();
     table->AddRow(std::move(row));
     justify_ = savedJustify;
-    style_ = savedStyle;
+    RestoreStyle(savedStyleBase, savedOpenStyles);
     SetNoBreak(savedNoBreak);
     cell_ = enclosing;
     cell_->AddSection(std::move(table));

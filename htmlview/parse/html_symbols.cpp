@@ -29,7 +29,7 @@ constexpr std::array<TTagEntry, TagCount> TagTable{{
     {"IMG", Sy::Image}, {"BASE", Sy::Base}, {"BUTTON", Sy::Button}, {"INPUT", Sy::Input},
     {"SELECTED", Sy::Selected}, {"BASEFONT", Sy::BaseFont}, {"AREA", Sy::Area},
     {"FRAME", Sy::Frame}, {"BGSOUND", Sy::BgSound}, {"WRAP", Sy::Wrap}, {"META", Sy::Meta},
-    {"WBR", Sy::Wbr},
+    {"WBR", Sy::Wbr}, {"STYLE", Sy::Style},
 }};
 
 constexpr std::array<Sy, 31> AttributeKeepers{

@@ -1,5 +1,6 @@
 // The parser's symbols: one per tag start, one per end tag of the first 49
-// tags, and the kinds of token that are no tag.
+// tags, and the kinds of token that are no tag. STYLE comes last: its
+// contents are read up to "</style>" by the parser itself.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +26,12 @@ enum class Sy : uint8_t {
     // Tags without an end symbol.
     LI, BR, HR, DD, DT, Image, Base, Button, Input, Selected, BaseFont, Area,
     Frame, BgSound, Wrap, Meta, Wbr,
+    // A style sheet, read up to its end tag and never shown.
+    Style,
 };
 // clang-format on
 
-constexpr int TagCount = 66;
+constexpr int TagCount = 67;
 constexpr int TagsWithEnd = 49;
 
 // The symbol of an upper-cased tag name; an end tag is looked up among the

@@ -14,7 +14,14 @@ constexpr char TabChar = 9;
 constexpr int MaxTagName = 255;
 constexpr int MaxAttributeName = 255;
 constexpr int MaxTextRun = 100;
-constexpr int MaxNumericDigits = 5;
+constexpr size_t MaxNumericDigits = 5;
+// Six hexadecimal digits reach every character.
+constexpr size_t MaxHexDigits = 6;
+
+bool IsHexLetter(char c)
+{
+    return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 bool IsControl(char c)
 {
@@ -119,8 +126,9 @@ void THtmlTokenizer::StopReading()
 
 void THtmlTokenizer::SetCh(char c)
 {
-    Ch = c;
-    LCh = AsciiUpper(c);
+    ChWasTab = c == TabChar;
+    Ch = ChWasTab ? ' ' : c;
+    LCh = AsciiUpper(Ch);
 }
 
 void THtmlTokenizer::ReadRaw(char& c, bool& fromMain)
@@ -190,7 +198,7 @@ void THtmlTokenizer::GetCh()
             return;
         }
         lineEnd_ = 0;
-        SetCh(c == TabChar ? ' ' : c);
+        SetCh(c);
         return;
     }
 }
@@ -207,7 +215,7 @@ void THtmlTokenizer::CheckComment()
         const int ltPos = SourcePos;
         GetCh();
         if (Ch != '!') {
-            pending_.push_back({Ch, SourcePos});
+            pending_.push_back({ChWasTab ? TabChar : Ch, SourcePos});
             SourcePos = ltPos;
             SetCh('<');
             return;
@@ -427,73 +435,76 @@ void THtmlTokenizer::ReadEntity(TokenObj& token, bool skipComments)
     };
     const int pos = SourcePos;
     std::string raw = "&";
-    const auto keepAsTyped = [&token, &raw, pos] {
+    EntityChars.clear();
+    // What was read stays as typed, with the ";" when one follows.
+    const auto keepAsTyped = [&] {
+        const bool semicolon = Ch == ';';
+        if (semicolon)
+            raw += ';';
         for (char c : raw)
             token.AddChar(c, pos);
+        if (semicolon)
+            advance();
+        else
+            CheckCommentIf(skipComments);
     };
     GetCh();
     if (Ch == '#') {
         raw += '#';
         GetCh();
+        const bool hex = Ch == 'x' || Ch == 'X';
+        if (hex) {
+            raw += Ch;
+            GetCh();
+        }
+        const size_t maxDigits = hex ? MaxHexDigits : MaxNumericDigits;
+        const auto isDigit = [hex](char c) { return IsAsciiDigit(c) || (hex && IsHexLetter(c)); };
         std::string digits;
-        while (IsAsciiDigit(Ch) && digits.size() <= MaxNumericDigits) {
+        while (isDigit(Ch) && digits.size() <= maxDigits) {
             digits += Ch;
             raw += Ch;
             GetCh();
         }
-        if (digits.size() > MaxNumericDigits || digits.empty()) {
-            keepAsTyped();
+        // Too many digits make the whole entity text, whatever follows.
+        if (digits.size() > maxDigits || digits.empty()) {
+            for (char c : raw)
+                token.AddChar(c, pos);
             CheckCommentIf(skipComments);
             return;
         }
-        const bool semicolon = Ch == ';';
-        const int value = std::stoi(digits);
-        std::string text;
-        char c = 0;
-        if (Utf8Text ? NumericEntityUtf8(value, text) : NumericEntityChar(value, c)) {
-            if (!Utf8Text)
-                text.assign(1, c);
-            for (const char byte : text)
-                token.AddChar(byte, pos);
-        } else {
-            if (semicolon)
-                raw += ';';
-            keepAsTyped();
-        }
-        if (semicolon)
-            advance();
-        else
-            CheckCommentIf(skipComments);
-        return;
-    }
-    std::string name;
-    while ((IsAsciiLetter(Ch) || IsAsciiDigit(Ch)) && name.size() <= MaxEntityNameLength) {
-        name += Ch;
-        raw += Ch;
-        GetCh();
-    }
-    if (name.size() > MaxEntityNameLength || name.empty()) {
-        keepAsTyped();
-        CheckCommentIf(skipComments);
-        return;
-    }
-    const bool semicolon = Ch == ';';
-    std::string text;
-    if (Utf8Text ? LookupNamedEntityUtf8(name, text) : LookupNamedEntity(name, text)) {
-        // Several characters (hellip) count their positions up; the bytes
-        // of one UTF-8 character share its position.
-        int index = 0;
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (i > 0 && IsUtf8Boundary(text, i))
-                ++index;
-            token.AddChar(text[i], pos + index);
-        }
+        long value = 0;
+        std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
+        if (const char32_t code = NumericEntityChar(value); code != 0)
+            EntityChars.assign(1, code);
     } else {
-        if (semicolon)
-            raw += ';';
-        keepAsTyped();
+        std::string name;
+        while ((IsAsciiLetter(Ch) || IsAsciiDigit(Ch)) && name.size() <= MaxEntityNameLength) {
+            name += Ch;
+            raw += Ch;
+            GetCh();
+        }
+        if (name.size() > MaxEntityNameLength || name.empty()) {
+            for (char c : raw)
+                token.AddChar(c, pos);
+            CheckCommentIf(skipComments);
+            return;
+        }
+        EntityChars = NamedEntityChars(name);
     }
-    if (semicolon)
+    if (EntityChars.empty()) {
+        keepAsTyped();
+        return;
+    }
+    // Several characters (the ellipsis's dots) count their positions up;
+    // the bytes of one UTF-8 character share its position.
+    const std::string text = Utf8Text ? EntityUtf8(EntityChars) : EntityAnsi(EntityChars);
+    int index = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i > 0 && (!Utf8Text || IsUtf8Boundary(text, i)))
+            ++index;
+        token.AddChar(text[i], pos + index);
+    }
+    if (Ch == ';')
         advance();
     else
         CheckCommentIf(skipComments);
@@ -519,6 +530,7 @@ void THtmlTokenizer::ReadText()
 void THtmlTokenizer::Next()
 {
     Token.Clear();
+    EntityToken = false;
     if (Ch == EofChar) {
         Sym = Sy::Eof;
         TokenPos = SourcePos;
@@ -537,6 +549,7 @@ void THtmlTokenizer::Next()
         Sym = Sy::Text;
         TokenPos = SourcePos;
         ReadEntity(Token, true);
+        EntityToken = !EntityChars.empty();
         return;
     }
     if (IsControl(Ch) && Ch != CrChar) {

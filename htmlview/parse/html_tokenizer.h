@@ -35,10 +35,16 @@ public:
     TAttributeList Attributes;
     int HeadingLevel = 0; // the digit after H or /H; 0 when none
     int TokenPos = -1;    // source position where the token began
+    // The token is one entity, whose characters are EntityChars.
+    bool EntityToken = false;
+    // The characters of the last entity read; empty when it stayed as typed.
+    std::u32string EntityChars;
 
     // Current character (the one after the token) and its upper-case copy.
     char Ch = EofChar;
     char LCh = EofChar;
+    // Ch is the blank that a TAB reads as (pre-formatted text lines it up).
+    bool ChWasTab = false;
     // Index of Ch in the main text; -1 before the first. Included text
     // does not advance it.
     int SourcePos = -1;
@@ -59,8 +65,9 @@ protected:
     // At "<": reads a tag into Sym and Attributes and returns true, or
     // returns false when "<" starts none (Ch is then the character after it).
     bool ReadTag();
-    // At "&": appends the entity's characters (or the characters read, when
-    // it is none) to token, each at the position of the "&".
+    // At "&": appends the entity's characters (UTF-8 in UTF-8 text, else
+    // Windows-1252 bytes with '?' for what it cannot hold; the characters
+    // read when it is none) to token, each at the position of the "&".
     void ReadEntity(TokenObj& token, bool skipComments);
     // At "<": skips the comments and declarations that start here.
     void CheckComment();
