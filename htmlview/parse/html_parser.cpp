@@ -755,11 +755,16 @@ bool TPageParser::DoInline(int level, const TSymSet& stops)
     case Sy::AEnd:
         EndLink();
         break;
-    case Sy::Text:
+    case Sy::Text: {
         EnsureSection(level);
+        const int length = section_->Len();
         AppendText(Token);
-        blockJustOpened_ = false;
+        // A blank that a new block drops (between an unknown tag and the
+        // next paragraph) is no content: it must not double the space.
+        if (section_->Len() != length)
+            blockJustOpened_ = false;
         break;
+    }
     case Sy::Table:
         if (depth_ >= MaxNesting)
             break;

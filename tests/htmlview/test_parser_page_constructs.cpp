@@ -134,5 +134,14 @@ TEST_P(ParserConstruct, ShowsAsABrowserWould)
 
 INSTANTIATE_TEST_SUITE_P(Pages, ParserConstruct, ::testing::ValuesIn(ConstructCases));
 
+TEST(ParserConstructs, ABlankBetweenParagraphsIsNoContent)
+{
+    // Texinfo puts an index anchor between paragraphs; the blank after it
+    // must not count as text of a paragraph, which would double the space.
+    TParsedPage page;
+    const std::vector<std::string> lines = DumpLines(page.Parse("<p>a</p>\n<span id=x></span>\n<p>b"));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "  ParagraphSpace"), 2);
+}
+
 } // namespace
 } // namespace morvel::htmlview::testing
