@@ -101,7 +101,7 @@ bool IsWesternCharset(int charset)
 
 std::u32string NamedEntityChars(std::string_view name)
 {
-    // The ellipsis is three full stops, as the design shows it.
+    // The ellipsis is written as three full stops.
     if (name == "hellip")
         return U"...";
     for (size_t i = 0; i < Latin1Entities.size(); ++i)
