@@ -22,6 +22,7 @@
 #include <QTextDocumentFragment>
 
 #include <algorithm>
+#include <memory>
 
 namespace morvel {
 
@@ -32,6 +33,9 @@ QString withCrLf(QString text)
     text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
     return text;
 }
+
+// The clipboard's name for rich text among the desktop's programs.
+const QString kRtfMimeType = QStringLiteral("text/rtf");
 
 bool richStream(const TMvxRichEdit& edit)
 {
@@ -362,11 +366,17 @@ void TMvxRichEdit::inputMethodEvent(QInputMethodEvent* event)
 
 void TMvxRichEdit::insertFromMimeData(const QMimeData* source)
 {
-    const QTextCursor cursor = textCursor();
+    QTextCursor cursor = textCursor();
     if (!mayChange(TProtectMessage::pmPaste, cursor.selectionStart(), cursor.selectionEnd()))
         return;
     if (plainText_) {
         insertPlainText(source->text());
+        return;
+    }
+    QTextDocument piece;
+    if (source->hasFormat(kRtfMimeType) && ReadRtf(source->data(kRtfMimeType).toStdString(), piece)) {
+        cursor.insertFragment(QTextDocumentFragment(&piece));
+        setTextCursor(cursor);
         return;
     }
     QTextEdit::insertFromMimeData(source);
@@ -374,7 +384,16 @@ void TMvxRichEdit::insertFromMimeData(const QMimeData* source)
 
 QMimeData* TMvxRichEdit::createMimeDataFromSelection() const
 {
-    QMimeData* data = QTextEdit::createMimeDataFromSelection();
+    // Qt's own data lists only the formats it makes itself.
+    const std::unique_ptr<QMimeData> made(QTextEdit::createMimeDataFromSelection());
+    auto* data = new QMimeData;
+    for (const QString& format : made->formats())
+        data->setData(format, made->data(format));
+    const QTextCursor selection = textCursor();
+    if (!plainText_ && selection.hasSelection()) {
+        const std::string rtf = WriteRtf(*document(), selection.selectionStart(), selection.selectionEnd(), {});
+        data->setData(kRtfMimeType, QByteArray(rtf.data(), static_cast<qsizetype>(rtf.size())));
+    }
     const_cast<TMvxRichEdit*>(this)->copied_ = data;
     return data;
 }

@@ -3,6 +3,9 @@
 #include "components/widgets/rich_edit.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTextCursor>
 #include <QImage>
 #include <QPalette>
 #include <gtest/gtest.h>
@@ -101,6 +104,43 @@ TEST(RichEditSelection, GetSelTextBufCutsAndCounts)
     char untouched = '#';
     EXPECT_EQ(edit.GetSelTextBuf(&untouched, 0), 0);
     EXPECT_EQ(untouched, '#') << "a size of 0 writes nothing";
+}
+
+} // namespace
+} // namespace morvel
+
+namespace morvel {
+namespace {
+
+TEST(RichEditSelection, RichTextGoesThroughTheClipboardAsRtf)
+{
+    TMvxRichEdit source;
+    source.Lines().LoadFromStream("{\\rtf1\\ansi {\\b Bold} plain}", true);
+    source.selectAll();
+    source.copy();
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    ASSERT_TRUE(copied->hasFormat("text/rtf")) << copied->formats().join(",").toStdString();
+
+    // Only the RTF, as another program may offer it.
+    auto* rtfOnly = new QMimeData;
+    rtfOnly->setData("text/rtf", copied->data("text/rtf"));
+    QApplication::clipboard()->setMimeData(rtfOnly);
+    TMvxRichEdit target;
+    target.setReadOnly(false);
+    target.paste();
+    EXPECT_EQ(target.toPlainText(), "Bold plain");
+    QTextCursor cursor(target.document());
+    cursor.setPosition(1);
+    EXPECT_GE(cursor.charFormat().fontWeight(), QFont::Bold);
+    cursor.setPosition(7);
+    EXPECT_LT(cursor.charFormat().fontWeight(), QFont::Bold);
+
+    TMvxRichEdit plain;
+    plain.SetPlainText(true);
+    plain.setReadOnly(false);
+    plain.paste();
+    EXPECT_EQ(plain.toPlainText(), "") << "plain text takes no RTF";
 }
 
 } // namespace
