@@ -183,6 +183,7 @@ void TForm1::createPanes()
 
 void TForm1::createMenus()
 {
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     open1_ = addItem(file, QStringLiteral("&Open"));
     encrypt1_ = addItem(file, QStringLiteral("&Encrypt"));
@@ -257,10 +258,10 @@ void TForm1::createMenus()
     bind(setPassword2_, &TForm1::SetPassword1Click);
     bind(exit1, &TForm1::Exit1Click);
     bind(exit2, &TForm1::Exit1Click);
-    bind(next1_, &TForm1::ViewNext);
-    bind(previous1_, &TForm1::ViewPrevious);
-    bind(viewNextImage1_, &TForm1::ViewNext);
-    bind(viewPreviousImage1_, &TForm1::ViewPrevious);
+    bind(next1_, &TForm1::ViewNextImage1Click);
+    bind(previous1_, &TForm1::ViewPreviousImage1Click);
+    bind(viewNextImage1_, &TForm1::ViewNextImage1Click);
+    bind(viewPreviousImage1_, &TForm1::ViewPreviousImage1Click);
     bind(about1, &TForm1::About1Click);
     bind(whatsnew1, &TForm1::Whatsnew1Click);
     bind(autoSize1_, &TForm1::AutoSize1Click);

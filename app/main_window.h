@@ -93,8 +93,8 @@ public:
     std::string UrlToLocalPath(const std::string& src) const;
     void ClearDoubleSpacing();
     void FillFileList();
-    void ViewNext();
-    void ViewPrevious();
+    void ViewNextImage1Click();
+    void ViewPreviousImage1Click();
 
     // Navigation, slideshow, autoscroll and the file lists
     // (main_window_navigation.cpp).

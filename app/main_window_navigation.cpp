@@ -136,12 +136,12 @@ void TForm1::FillFileList()
     showListPosition();
 }
 
-void TForm1::ViewNext()
+void TForm1::ViewNextImage1Click()
 {
     navigator_.ShowAt(navigator_.NextIndex(currentFile_), [this](const std::string& name) { ViewFile(name); });
 }
 
-void TForm1::ViewPrevious()
+void TForm1::ViewPreviousImage1Click()
 {
     navigator_.ShowAt(navigator_.PreviousIndex(currentFile_), [this](const std::string& name) { ViewFile(name); });
 }
@@ -150,13 +150,13 @@ void TForm1::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
 {
     switch (key) {
     case Qt::Key_Backspace:
-        ViewPrevious();
+        ViewPreviousImage1Click();
         break;
     case Qt::Key_Escape:
         close();
         break;
     case Qt::Key_Space:
-        ViewNext();
+        ViewNextImage1Click();
         break;
     default:
         if (key >= Qt::Key_1 && key <= Qt::Key_9 && !(modifiers & Qt::KeypadModifier))
@@ -168,13 +168,13 @@ void TForm1::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
 void TForm1::FormMouseWheelDown()
 {
     if (IsImageName(currentFile_))
-        ViewNext();
+        ViewNextImage1Click();
 }
 
 void TForm1::FormMouseWheelUp()
 {
     if (IsImageName(currentFile_))
-        ViewPrevious();
+        ViewPreviousImage1Click();
 }
 
 void TForm1::Slideshow1Click()
@@ -208,7 +208,7 @@ void TForm1::Timer1Timer()
             timer1_.interval() > 0)
             timer1_.start();
     });
-    ViewNext();
+    ViewNextImage1Click();
 }
 
 void TForm1::Timer_AutoScrollTimer()

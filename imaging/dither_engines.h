@@ -94,17 +94,23 @@ extern const ErrorDiffusionKernel kJaJuNiKernel;
 extern const ErrorDiffusionKernel kSteveArcheKernel;
 extern const ErrorDiffusionKernel kBurkesKernel;
 
-class TStuckiDitherer : public TErrorDiffusionDitherer {
+// The kernels three rows deep and five columns wide.
+class T5by3Ditherer : public TErrorDiffusionDitherer {
 public:
-    TStuckiDitherer(int width, TColorLookup& lookup) : TErrorDiffusionDitherer(width, lookup, kStuckiKernel) {}
+    using TErrorDiffusionDitherer::TErrorDiffusionDitherer;
 };
-class TSierraDitherer : public TErrorDiffusionDitherer {
+
+class TStuckiDitherer : public T5by3Ditherer {
 public:
-    TSierraDitherer(int width, TColorLookup& lookup) : TErrorDiffusionDitherer(width, lookup, kSierraKernel) {}
+    TStuckiDitherer(int width, TColorLookup& lookup) : T5by3Ditherer(width, lookup, kStuckiKernel) {}
 };
-class TJaJuNiDitherer : public TErrorDiffusionDitherer {
+class TSierraDitherer : public T5by3Ditherer {
 public:
-    TJaJuNiDitherer(int width, TColorLookup& lookup) : TErrorDiffusionDitherer(width, lookup, kJaJuNiKernel) {}
+    TSierraDitherer(int width, TColorLookup& lookup) : T5by3Ditherer(width, lookup, kSierraKernel) {}
+};
+class TJaJuNiDitherer : public T5by3Ditherer {
+public:
+    TJaJuNiDitherer(int width, TColorLookup& lookup) : T5by3Ditherer(width, lookup, kJaJuNiKernel) {}
 };
 class TSteveArcheDitherer : public TErrorDiffusionDitherer {
 public:

@@ -52,8 +52,8 @@ bool ApplyAspectRatio(TEdgeRect& rect, int edge, double ratio)
     }
 }
 
-void SnapToScreenEdges(TEdgeRect& r, int formWidth, int formHeight, int screenWidth, int screenHeight,
-                       const TSnapMargin& m, bool alwaysOnScreen)
+void SnapToScreenEdges(TEdgeRect& r, int formWidth, int formHeight, int screenWidth, int screenHeight, const TMargin& m,
+                       bool alwaysOnScreen)
 {
     if ((m.Enabled && m.LeftMin < r.left && r.left < m.LeftMax) || (alwaysOnScreen && r.left < 0)) {
         r.left = 0;

@@ -51,7 +51,7 @@ private:
 // Ratio. False (nothing changed) for a ratio of 0 or an unknown edge.
 bool ApplyAspectRatio(TEdgeRect& rect, int edge, double ratio);
 
-struct TSnapMargin {
+struct TMargin {
     bool Enabled = false;
     int LeftMin = -5, RightMin = -5, TopMin = -5, BottomMin = -5;
     int LeftMax = 10, RightMax = 10, TopMax = 10, BottomMax = 10;
@@ -62,6 +62,6 @@ struct TSnapMargin {
 // between Min outside and Max inside snaps (with the margin enabled), and
 // with AlwaysOnScreen an edge outside the screen comes back.
 void SnapToScreenEdges(TEdgeRect& rect, int formWidth, int formHeight, int screenWidth, int screenHeight,
-                       const TSnapMargin& margin, bool alwaysOnScreen);
+                       const TMargin& margin, bool alwaysOnScreen);
 
 } // namespace morvel

@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
@@ -117,6 +118,7 @@ TMvCustomComboEdit::TMvCustomComboEdit(QWidget* parent) : QLineEdit(parent)
     button_->SetMargin(-1);
     button_->SetSpacing(-1);
     connect(button_, &QAbstractButton::clicked, this, &TMvCustomComboEdit::DoClick);
+    connect(this, &QLineEdit::textChanged, this, &TMvCustomComboEdit::convertCase);
     placeButton();
 }
 
@@ -269,7 +271,62 @@ void TMvCustomComboEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    const QString typed = inCase(event->text());
+    if (typed != event->text()) {
+        QKeyEvent converted(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                            event->nativeVirtualKey(), event->nativeModifiers(), typed, event->isAutoRepeat(),
+                            static_cast<quint16>(event->count()));
+        QLineEdit::keyPressEvent(&converted);
+        event->setAccepted(converted.isAccepted());
+        return;
+    }
     QLineEdit::keyPressEvent(event);
+}
+
+void TMvCustomComboEdit::focusInEvent(QFocusEvent* event)
+{
+    const Qt::FocusReason reason = event->reason();
+    // Qt selects on its own on Tab, whatever AutoSelect and DirectInput say.
+    const bool qtSelects =
+        reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    QFocusEvent entered(event->type(), qtSelects ? Qt::OtherFocusReason : reason);
+    QLineEdit::focusInEvent(&entered);
+    // Coming back to the window, or from a closed menu, is no entering.
+    const bool byMouseOrReturn =
+        reason == Qt::MouseFocusReason || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+    if (AutoSelect && directInput_ && !byMouseOrReturn)
+        selectAll();
+}
+
+void TMvCustomComboEdit::SetCharCase(TEditCharCase charCase)
+{
+    charCase_ = charCase;
+    convertCase();
+}
+
+QString TMvCustomComboEdit::inCase(const QString& text) const
+{
+    switch (charCase_) {
+    case TEditCharCase::ecUpperCase:
+        return text.toUpper();
+    case TEditCharCase::ecLowerCase:
+        return text.toLower();
+    case TEditCharCase::ecNormal:
+        break;
+    }
+    return text;
+}
+
+// Text typed is converted as it comes in (keeping the undo steps); this
+// catches what is pasted or set.
+void TMvCustomComboEdit::convertCase()
+{
+    const QString converted = inCase(text());
+    if (converted == text())
+        return;
+    const int position = cursorPosition();
+    setText(converted);
+    setCursorPosition(std::min(position, static_cast<int>(converted.size())));
 }
 
 void TMvCustomComboEdit::resizeEvent(QResizeEvent* event)

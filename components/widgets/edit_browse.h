@@ -45,6 +45,8 @@ struct TEllipsisDots {
 TEllipsisDots EllipsisDots(int buttonWidth);
 QImage EllipsisGlyph(int buttonWidth);
 
+enum class TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+
 class TMvCustomComboEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -57,6 +59,12 @@ public:
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool readOnly);
     bool AlwaysEnableButton = false;
+    // Entering the edit selects its text when DirectInput, unless a mouse
+    // press brought the focus.
+    bool AutoSelect = true;
+    // Typed, pasted and set text is converted; switching converts the text there is.
+    TEditCharCase CharCase() const { return charCase_; }
+    void SetCharCase(TEditCharCase charCase);
 
     TGlyphKind GlyphKind() const { return glyphKind_; }
     void SetGlyphKind(TGlyphKind kind);
@@ -85,6 +93,7 @@ protected:
     virtual QImage DefaultGlyph() const;
     virtual void ButtonAction() {}
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -92,6 +101,8 @@ private:
     void placeButton();
     void rebuildGlyph();
     void applyReadOnly();
+    QString inCase(const QString& text) const;
+    void convertCase();
 
     QWidget* container_;
     TMvEditButton* button_;
@@ -100,6 +111,7 @@ private:
     TGlyphKind glyphKind_ = TGlyphKind::gkCustom;
     int buttonWidth_ = 21;
     bool fixedWidth_ = false;
+    TEditCharCase charCase_ = TEditCharCase::ecNormal;
 };
 
 // The name and whether to go on, before and after the dialog.

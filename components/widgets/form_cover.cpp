@@ -15,14 +15,14 @@ QImage gradient(const TCover& cover, QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
-    int red = cover.Source.red();
-    int green = cover.Source.green();
-    int blue = cover.Source.blue();
+    int red = cover.Gradient.Source.red();
+    int green = cover.Gradient.Source.green();
+    int blue = cover.Gradient.Source.blue();
     constexpr int kBands = 256;
     for (int band = 0; band < kBands; ++band) {
-        red = stepToward(red, cover.Destination.red());
-        green = stepToward(green, cover.Destination.green());
-        blue = stepToward(blue, cover.Destination.blue());
+        red = stepToward(red, cover.Gradient.Destination.red());
+        green = stepToward(green, cover.Gradient.Destination.green());
+        blue = stepToward(blue, cover.Gradient.Destination.blue());
         const int top = band * size.height() / kBands;
         const int bottom = (band + 1) * size.height() / kBands;
         if (bottom > top)
@@ -36,8 +36,8 @@ QImage picture(const TCover& cover, QSize size)
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::black); // a fresh bitmap
     QPainter painter(&image);
-    const QImage& source = cover.Image;
-    switch (cover.DrawMethod) {
+    const QImage& source = cover.Image.Image;
+    switch (cover.Image.DrawMethod) {
     case TDrawMethod::dmNormal:
         painter.drawImage(1, 1, source);
         break;
@@ -66,7 +66,7 @@ QImage BuildCover(const TCover& cover, QSize size)
     case TFormCoverStyle::fcsGradient:
         return gradient(cover, size);
     case TFormCoverStyle::fcsImage:
-        return cover.Image.isNull() ? QImage() : picture(cover, size);
+        return cover.Image.Image.isNull() ? QImage() : picture(cover, size);
     case TFormCoverStyle::fcsNone:
         break;
     }

@@ -11,12 +11,20 @@ namespace morvel {
 enum class TFormCoverStyle { fcsNone, fcsImage, fcsGradient };
 enum class TDrawMethod { dmNormal, dmCenter, dmTile, dmStretch };
 
-struct TCover {
-    TFormCoverStyle Style = TFormCoverStyle::fcsNone;
+struct TCoverImage {
     QImage Image;
     TDrawMethod DrawMethod = TDrawMethod::dmTile;
+};
+
+struct TCoverGradient {
     QColor Source = QColor(0, 0, 255);      // blue
     QColor Destination = QColor(0, 0, 128); // navy
+};
+
+struct TCover {
+    TFormCoverStyle Style = TFormCoverStyle::fcsNone;
+    TCoverImage Image;
+    TCoverGradient Gradient;
 };
 
 // The cover of a client area of Size; null for fcsNone and for an image

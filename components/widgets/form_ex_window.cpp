@@ -1,7 +1,6 @@
-// The form extension's window behaviour beyond full screen and the basics:
-// the hit test with moving and resizing by the mouse, the cover, the
-// animated icon, the cursor, staying minimized or in place, and the tray
-// icon's mouse messages.
+// The form extension's window behaviour beyond the basics: the hit test
+// with moving and resizing by the mouse, the cover's painting, staying
+// minimized or in place.
 //
 // On Linux the window manager runs moves and resizes that Qt hands to it
 // (startSystemMove/startSystemResize); where the platform cannot, the form
@@ -9,10 +8,7 @@
 
 #include "components/widgets/form_ex.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QLayout>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
@@ -69,12 +65,6 @@ bool placedByHand(const QWidget* child)
 
 // ---- hit test, moving and resizing
 
-void TFormEx::SetMoveable(TFormMoveableStyle moveable)
-{
-    moveable_ = moveable;
-    fixedPosition_ = form_->pos();
-}
-
 int TFormEx::HitTest(const QPoint& screenPosition)
 {
     emit OnNonClientClick(screenPosition);
@@ -95,10 +85,10 @@ int TFormEx::HitTest(const QPoint& screenPosition)
         else if (bottom)
             code = htBottom;
     }
-    if (code == htClient && moveable_ == TFormMoveableStyle::fmsAlways) {
+    if (code == htClient && placement_.Moveable() == TFormMoveableStyle::fmsAlways) {
         const QWidget* child = form_->childAt(client);
         code = child && placedByHand(child) ? htClient : htCaption;
-    } else if (code == htCaption && moveable_ == TFormMoveableStyle::fmsNever) {
+    } else if (code == htCaption && placement_.Moveable() == TFormMoveableStyle::fmsNever) {
         code = htClient;
     }
     return code;
@@ -158,7 +148,7 @@ bool TFormEx::windowEvent(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::Paint:
-        if (cover_.Style != TFormCoverStyle::fcsNone)
+        if (appearance_.Cover().Style != TFormCoverStyle::fcsNone)
             paintCover();
         return false;
     case QEvent::WindowStateChange: {
@@ -166,7 +156,7 @@ bool TFormEx::windowEvent(QEvent* event)
             return true;
         const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
         const Qt::WindowStates now = form_->windowState();
-        if (AlwaysMinimize && (old & Qt::WindowMinimized) && !(now & Qt::WindowMinimized)) {
+        if (appearance_.AlwaysMinimize && (old & Qt::WindowMinimized) && !(now & Qt::WindowMinimized)) {
             correcting_ = true;
             form_->setWindowState(now | Qt::WindowMinimized);
             correcting_ = false;
@@ -175,10 +165,10 @@ bool TFormEx::windowEvent(QEvent* event)
         return false;
     }
     case QEvent::Move:
-        if (moveable_ == TFormMoveableStyle::fmsNever && !correcting_ && !fullScreen_ &&
-            form_->pos() != fixedPosition_) {
+        if (placement_.Moveable() == TFormMoveableStyle::fmsNever && !correcting_ && !appearance_.FullScreen() &&
+            form_->pos() != placement_.fixedPosition_) {
             correcting_ = true;
-            form_->move(fixedPosition_);
+            form_->move(placement_.fixedPosition_);
             correcting_ = false;
             return true;
         }
@@ -186,7 +176,7 @@ bool TFormEx::windowEvent(QEvent* event)
     case QEvent::MouseButtonPress: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const int code = HitTest(mouse->globalPosition().toPoint());
-        return mouse->button() == Qt::LeftButton && !fullScreen_ && startSizeMove(code, *mouse);
+        return mouse->button() == Qt::LeftButton && !appearance_.FullScreen() && startSizeMove(code, *mouse);
     }
     case QEvent::MouseMove: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -215,99 +205,15 @@ bool TFormEx::windowEvent(QEvent* event)
 
 // ---- cover
 
-void TFormEx::SetCover(const TCover& cover)
-{
-    cover_ = cover;
-    coverBitmap_ = BuildCover(cover_, form_->size());
-    form_->update();
-}
-
 void TFormEx::paintCover()
 {
-    if (coverBitmap_.size() != form_->size())
-        coverBitmap_ = BuildCover(cover_, form_->size());
-    if (coverBitmap_.isNull())
+    QImage& bitmap = appearance_.coverBitmap_;
+    if (bitmap.size() != form_->size())
+        bitmap = BuildCover(appearance_.Cover(), form_->size());
+    if (bitmap.isNull())
         return;
     QPainter painter(form_);
-    painter.drawImage(0, 0, coverBitmap_);
-}
-
-// ---- animated icon and cursor
-
-void TFormEx::SetAnimatedIcon(bool enabled, const std::vector<QIcon>& icons, int delayMs)
-{
-    animatedIcons_ = icons;
-    animatedIconIndex_ = 0;
-    animatedIconTimer_.setInterval(delayMs);
-    if (enabled)
-        animatedIconTimer_.start();
-    else
-        animatedIconTimer_.stop();
-}
-
-void TFormEx::StepAnimatedIcon()
-{
-    if (animatedIcons_.empty())
-        return;
-    if (animatedIconIndex_ >= static_cast<int>(animatedIcons_.size()))
-        animatedIconIndex_ = 0;
-    form_->setWindowIcon(animatedIcons_[static_cast<std::size_t>(animatedIconIndex_)]);
-    animatedIconIndex_ = (animatedIconIndex_ + 1) % static_cast<int>(animatedIcons_.size());
-}
-
-void TFormEx::SetCursor(const QString& fileName)
-{
-    cursorFile_ = fileName;
-    const QPixmap picture = fileName.isEmpty() ? QPixmap() : QPixmap(fileName);
-    if (picture.isNull())
-        form_->unsetCursor();
-    else
-        form_->setCursor(QCursor(picture));
-}
-
-// ---- tray icon
-
-void TFormEx::TrayIconMessage(TTrayMouseMessage message)
-{
-    if (!TrayEnabled)
-        return;
-    const Qt::KeyboardModifiers shift =
-        QGuiApplication::queryKeyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    const QPoint position = QCursor::pos();
-    const auto popup = [](QMenu* menu) {
-        if (menu)
-            menu->popup(QCursor::pos());
-    };
-    switch (message) {
-    case TTrayMouseMessage::Move:
-        emit OnTrayIconMouseMove(shift, position);
-        break;
-    case TTrayMouseMessage::LeftDown:
-        emit OnTrayIconMouseDown(Qt::LeftButton);
-        popup(LeftPopupMenu);
-        break;
-    case TTrayMouseMessage::LeftUp:
-        emit OnTrayIconMouseUp(Qt::LeftButton, shift, position);
-        break;
-    case TTrayMouseMessage::LeftDblClick:
-        emit OnTrayIconDblClick();
-        if (!LeftPopupMenu && RightPopupMenu && RightPopupMenu->defaultAction())
-            RightPopupMenu->defaultAction()->trigger();
-        break;
-    case TTrayMouseMessage::RightDown:
-        emit OnTrayIconMouseDown(Qt::RightButton);
-        popup(RightPopupMenu);
-        break;
-    case TTrayMouseMessage::RightUp:
-        emit OnTrayIconMouseUp(Qt::RightButton, shift, position);
-        break;
-    case TTrayMouseMessage::MiddleDown:
-        emit OnTrayIconMouseDown(Qt::MiddleButton);
-        break;
-    case TTrayMouseMessage::MiddleUp:
-        emit OnTrayIconMouseUp(Qt::MiddleButton, shift, position);
-        break;
-    }
+    painter.drawImage(0, 0, bitmap);
 }
 
 } // namespace morvel

@@ -2,6 +2,7 @@
 #include "components/widgets/qt_file_names.h"
 
 #include "components/widgets/plain_text_load.h"
+#include "components/widgets/rich_conversion.h"
 #include "components/widgets/rtf_reader.h"
 #include "components/base/system_utils.h"
 #include "components/base/util_errors.h"
@@ -21,6 +22,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 namespace morvel {
 
@@ -65,17 +68,35 @@ std::string readWholeFile(const std::string& fileName)
     }
 }
 
-// The extension of the name's last part, lower case, without its dot.
-std::string lowerExtension(const std::string& fileName)
+// The stream format a conversion format asks for, for one load or save;
+// the control's own comes back also when that fails.
+class StreamFormatFor {
+public:
+    StreamFormatFor(TMvxRichEdit& edit, const TRichConversionFormat* format) : edit_(edit), saved_(edit.StreamFormat())
+    {
+        if (format)
+            edit.SetStreamFormat(format->PlainText ? TRichStreamFormat::sfPlainText : TRichStreamFormat::sfRichText);
+    }
+    StreamFormatFor(const StreamFormatFor&) = delete;
+    StreamFormatFor& operator=(const StreamFormatFor&) = delete;
+    ~StreamFormatFor() { edit_.SetStreamFormat(saved_); }
+
+private:
+    TMvxRichEdit& edit_;
+    TRichStreamFormat saved_;
+};
+
+// A copy: a registration made meanwhile must not pull the entry away.
+std::optional<TRichConversionFormat> conversionFor(const std::string& fileName)
 {
-    const std::size_t slash = fileName.rfind('/');
-    const std::size_t dot = fileName.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    std::string extension = fileName.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return extension;
+    const TRichConversionFormat* format = FindConversionFormat(fileName);
+    return format ? std::optional<TRichConversionFormat>(*format) : std::nullopt;
+}
+
+std::unique_ptr<TConversion> converterOf(const std::optional<TRichConversionFormat>& format)
+{
+    std::unique_ptr<TConversion> converter = format && format->ConversionClass ? format->ConversionClass() : nullptr;
+    return converter ? std::move(converter) : std::make_unique<TConversion>();
 }
 
 QString withParagraphBreaks(QString s)
@@ -164,13 +185,20 @@ void TMvRichEditStrings::LoadFromFile(const std::string& fileName)
 
 void TMvRichEditStrings::LoadFromBytes(std::string_view bytes, const std::string& fileName)
 {
-    LoadFromStream(bytes, lowerExtension(fileName) != "txt");
+    const std::optional<TRichConversionFormat> format = conversionFor(fileName);
+    const std::string converted = converterOf(format)->ConvertReadStream(bytes);
+    const StreamFormatFor streamFormat(edit_, format ? &*format : nullptr);
+    LoadFromStream(converted);
 }
 
 void TMvRichEditStrings::SaveToFile(const std::string& fileName) const
 {
-    const std::string extension = lowerExtension(fileName);
-    const std::string bytes = extension == "txt" ? save(false) : extension == "rtf" ? save(true) : SaveToStream();
+    const std::optional<TRichConversionFormat> format = conversionFor(fileName);
+    std::string bytes;
+    {
+        const StreamFormatFor streamFormat(edit_, format ? &*format : nullptr);
+        bytes = converterOf(format)->ConvertWriteStream(SaveToStream());
+    }
     // A failed save leaves the old file as it was.
     QSaveFile file(ToQtFileName(fileName)); // names are bytes
     if (!file.open(QIODevice::WriteOnly))

@@ -25,6 +25,15 @@ class TMvxRichEdit;
 enum class TRichStreamFormat { sfDefault, sfRichText, sfPlainText };
 enum TRichStreamMode : unsigned { smSelection = 1, smPlainRtf = 2, smNoObjects = 4, smUnicode = 8 };
 
+// What would change protected text.
+enum class TProtectMessage {
+    pmChar,    // a typed character, line break or tab
+    pmKeyDown, // Delete or Backspace
+    pmCut,
+    pmPaste, // a paste or a drop
+    pmIme,   // text an input method commits
+};
+
 inline constexpr const char* kSaveStreamFailedText = "Failed to Save Stream";
 
 // The pane's text as a list of lines. A line is a paragraph of the text (a
@@ -54,10 +63,12 @@ public:
     // Every counted line followed by CR LF.
     QString Text() const;
 
-    // ".txt" (in any case) loads as plain text, ".rtf" as rich text, any
-    // other name as rich text when it is RTF; text that is not RTF always
-    // loads as plain text, its bytes taken as Windows-1252. Raises
-    // EFOpenError when the file cannot be read; the pane then keeps its text.
+    // The file's extension picks its entry of ConverterList: the entry's
+    // converter reads the bytes, which load as plain text or as rich text as
+    // the entry says (".txt" plain, ".rtf" rich, in any case). A name no
+    // entry names loads by StreamFormat and StreamMode, as LoadFromStream
+    // does. Raises EFOpenError when the file cannot be read; the pane then
+    // keeps its text.
     void LoadFromFile(const std::string& fileName);
     // The bytes of a file named FileName, read as LoadFromFile reads it.
     void LoadFromBytes(std::string_view bytes, const std::string& fileName);
@@ -76,8 +87,9 @@ public:
     // The same bytes into the stream; raises EOutOfResources "Failed to
     // Save Stream" when the stream does not take them all.
     void SaveToStream(QIODevice& stream) const;
-    // ".txt" (in any case) saves as plain text, ".rtf" as rich text, any
-    // other name as SaveToStream does. An existing file is replaced only
+    // The entry of ConverterList for the extension picks plain or rich text
+    // and converts the bytes; any other name saves as SaveToStream does.
+    // An existing file is replaced only
     // once the new one is complete: EFOpenError when it cannot be made,
     // EOutOfResources "Failed to Save Stream" when it cannot be written.
     void SaveToFile(const std::string& fileName) const;
@@ -113,6 +125,14 @@ public:
     int SelLength() const;
     void SetSelLength(int length);
     QString SelText() const;
+    // At most size - 1 characters of the selection, as Windows-1252 bytes,
+    // and a terminating NUL; returns the characters copied.
+    int GetSelTextBuf(char* buffer, int size) const;
+
+    // True: the selection shows only while the control has the focus.
+    // False: it stays, in the palette's inactive highlight colours.
+    bool HideSelection() const { return hideSelection_; }
+    void SetHideSelection(bool hide);
 
     // The end of the selection: x the column, y the line, both from 0.
     QPoint CaretPos() const;
@@ -180,6 +200,10 @@ public:
     // A user edit would change protected text between start and end;
     // allowChange starts false. Without a handler protected text stays.
     std::function<void(TMvxRichEdit* sender, int start, int end, bool& allowChange)> OnProtectChange;
+    // The same with what would make the change; when set, OnProtectChange is not called.
+    using TRichEditProtectChangeEx =
+        std::function<void(TMvxRichEdit* sender, TProtectMessage message, int start, int end, bool& allowChange)>;
+    TRichEditProtectChangeEx OnProtectChangeEx;
     // The text needs this rectangle (the control's, with the text's height).
     std::function<void(TMvxRichEdit* sender, const QRect& rect)> OnResizeRequest;
     // The control goes while the clipboard holds what it copied; false
@@ -203,14 +227,15 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     friend class TMvRichEditStrings;
     void Loaded();
     void contentsChanged(int position, int removed, int added);
     // The range a key or an insertion would change; false for none.
-    bool editRange(const QKeyEvent* key, int& start, int& end) const;
-    bool mayChange(int start, int end);
+    bool editRange(const QKeyEvent* key, TProtectMessage& message, int& start, int& end) const;
+    bool mayChange(TProtectMessage message, int start, int end);
     void selectLineAt(int y);
     void applyScrollBars();
     void detectUrls(int from, int to);
@@ -231,6 +256,7 @@ private:
     int maxLength_ = 0;
     bool hideScrollBars_ = true;
     bool selectionBar_ = true;
+    bool hideSelection_ = true;
     bool cutting_ = false;
     int updateDepth_ = 0;
     bool selectionSilent_ = false;

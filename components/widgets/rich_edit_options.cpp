@@ -22,6 +22,7 @@
 #include <QTextDocumentFragment>
 
 #include <algorithm>
+#include <memory>
 
 namespace morvel {
 
@@ -32,6 +33,9 @@ QString withCrLf(QString text)
     text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
     return text;
 }
+
+// The clipboard's name for rich text among the desktop's programs.
+const QString kRtfMimeType = QStringLiteral("text/rtf");
 
 bool richStream(const TMvxRichEdit& edit)
 {
@@ -288,7 +292,7 @@ void TMvxRichEdit::CloseFindDialog(QDialog* dialog)
 
 // ---- protection
 
-bool TMvxRichEdit::mayChange(int start, int end)
+bool TMvxRichEdit::mayChange(TProtectMessage message, int start, int end)
 {
     const auto isProtected = [this](int index) {
         if (index < 0 || index >= document()->characterCount() - 1)
@@ -305,22 +309,29 @@ bool TMvxRichEdit::mayChange(int start, int end)
     if (!touched)
         return true;
     bool allowChange = false;
-    if (OnProtectChange)
+    if (OnProtectChangeEx)
+        OnProtectChangeEx(this, message, start, end, allowChange);
+    else if (OnProtectChange)
         OnProtectChange(this, start, end, allowChange);
     return allowChange;
 }
 
-bool TMvxRichEdit::editRange(const QKeyEvent* key, int& start, int& end) const
+bool TMvxRichEdit::editRange(const QKeyEvent* key, TProtectMessage& message, int& start, int& end) const
 {
     if (isReadOnly())
         return false;
     const QTextCursor cursor = textCursor();
     const bool erases = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
-    const bool pastes = key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut);
+    const bool cuts = key->matches(QKeySequence::Cut);
+    const bool pastes = key->matches(QKeySequence::Paste) || cuts;
     const bool types = !key->text().isEmpty() && (key->text().front().isPrint() || key->key() == Qt::Key_Return ||
                                                   key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab);
     if (!erases && !pastes && !types)
         return false;
+    message = erases   ? TProtectMessage::pmKeyDown
+              : cuts   ? TProtectMessage::pmCut
+              : pastes ? TProtectMessage::pmPaste
+                       : TProtectMessage::pmChar;
     start = cursor.selectionStart();
     end = cursor.selectionEnd();
     if (start == end && key->key() == Qt::Key_Backspace)
@@ -332,9 +343,10 @@ bool TMvxRichEdit::editRange(const QKeyEvent* key, int& start, int& end) const
 
 void TMvxRichEdit::keyPressEvent(QKeyEvent* event)
 {
+    TProtectMessage message = TProtectMessage::pmChar;
     int start = 0;
     int end = 0;
-    if (editRange(event, start, end) && !mayChange(start, end)) {
+    if (editRange(event, message, start, end) && !mayChange(message, start, end)) {
         event->accept();
         return;
     }
@@ -345,7 +357,7 @@ void TMvxRichEdit::inputMethodEvent(QInputMethodEvent* event)
 {
     const QTextCursor cursor = textCursor();
     if (!isReadOnly() && !event->commitString().isEmpty() &&
-        !mayChange(cursor.selectionStart(), cursor.selectionEnd())) {
+        !mayChange(TProtectMessage::pmIme, cursor.selectionStart(), cursor.selectionEnd())) {
         event->accept();
         return;
     }
@@ -354,11 +366,17 @@ void TMvxRichEdit::inputMethodEvent(QInputMethodEvent* event)
 
 void TMvxRichEdit::insertFromMimeData(const QMimeData* source)
 {
-    const QTextCursor cursor = textCursor();
-    if (!mayChange(cursor.selectionStart(), cursor.selectionEnd()))
+    QTextCursor cursor = textCursor();
+    if (!mayChange(TProtectMessage::pmPaste, cursor.selectionStart(), cursor.selectionEnd()))
         return;
     if (plainText_) {
         insertPlainText(source->text());
+        return;
+    }
+    QTextDocument piece;
+    if (source->hasFormat(kRtfMimeType) && ReadRtf(source->data(kRtfMimeType).toStdString(), piece)) {
+        cursor.insertFragment(QTextDocumentFragment(&piece));
+        setTextCursor(cursor);
         return;
     }
     QTextEdit::insertFromMimeData(source);
@@ -366,7 +384,16 @@ void TMvxRichEdit::insertFromMimeData(const QMimeData* source)
 
 QMimeData* TMvxRichEdit::createMimeDataFromSelection() const
 {
-    QMimeData* data = QTextEdit::createMimeDataFromSelection();
+    // Qt's own data lists only the formats it makes itself.
+    const std::unique_ptr<QMimeData> made(QTextEdit::createMimeDataFromSelection());
+    auto* data = new QMimeData;
+    for (const QString& format : made->formats())
+        data->setData(format, made->data(format));
+    const QTextCursor selection = textCursor();
+    if (!plainText_ && selection.hasSelection()) {
+        const std::string rtf = WriteRtf(*document(), selection.selectionStart(), selection.selectionEnd(), {});
+        data->setData(kRtfMimeType, QByteArray(rtf.data(), static_cast<qsizetype>(rtf.size())));
+    }
     const_cast<TMvxRichEdit*>(this)->copied_ = data;
     return data;
 }

@@ -21,6 +21,7 @@ struct TgfFrame {
     int Left = 0, Top = 0, Width = 0, Height = 0;
     int Delay = 0; // milliseconds
 };
+using TgfFrameList = std::vector<TgfFrame>;
 
 class TViewerGif {
 public:
@@ -42,7 +43,7 @@ public:
     bool IsTransparent() const { return transparent_; }
     bool IsCopy() const { return isCopy_; }
     const ThtBitmap& Strip() const { return *strip_; }
-    const std::vector<TgfFrame>& Frames() const { return frames_; }
+    const TgfFrameList& Frames() const { return frames_; }
     QRect LastDrawnRect() const { return lastRect_; }
     int CurrentDelay() const { return currentDelay_; }
 
@@ -66,7 +67,7 @@ public:
 
 private:
     std::shared_ptr<const ThtBitmap> strip_;
-    std::vector<TgfFrame> frames_;
+    TgfFrameList frames_;
     bool animated_ = false;
     int currentFrame_ = 1;
     int width_ = 0;

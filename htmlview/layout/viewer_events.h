@@ -8,6 +8,7 @@
 
 #include <Qt>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class QMimeData;
@@ -67,6 +68,24 @@ enum TViewerEvent : int {
 
 // Where a drag over the viewer is.
 enum TDragState : int { dsDragEnter, dsDragLeave, dsDragMove };
+
+// The signatures of the events below, by the names the viewer's design
+// gives them.
+using THotSpotEvent = void(const std::string& src);
+using THotSpotClickEvent = void(const std::string& src, bool& handled);
+using TGetImageEvent = TImageAnswer(const std::string& src);
+using TScriptEvent = void(const std::string& name, const std::string& language, std::string script);
+using TFormSubmitEvent = void(const TFormSubmission& submission);
+using TProcessingEvent = void(bool processingOn);
+using TIncludeType = void(const std::string& command, std::vector<std::string> params, std::string& text);
+using TSoundType = void(const std::string& src, int loop, bool terminate);
+using TMetaType = void(const std::string& httpEq, const std::string& name, const std::string& content);
+using TMetaRefreshType = void(int delay, const std::string& url);
+using TImageClickEvent = void(TImageObj* image, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+using TImageOverEvent = void(TImageObj* image, Qt::KeyboardModifiers shift, int x, int y);
+using TObjectClickEvent = void(TFormControlObj* control, const std::string& onClick);
+using TRightClickEvent = void(const TRightClickParameters& parameters);
+using TMouseEvent = void(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 
 class TViewerEvents {
 public:
@@ -147,6 +166,24 @@ public:
         (void)sender, (void)source, (void)x, (void)y;
     }
 };
+
+template <typename Event, typename Member>
+inline constexpr bool kEventIs = std::is_same_v<Member, Event TViewerEvents::*>;
+static_assert(kEventIs<THotSpotEvent, decltype(&TViewerEvents::OnHotSpotCovered)>);
+static_assert(kEventIs<THotSpotClickEvent, decltype(&TViewerEvents::OnHotSpotClick)>);
+static_assert(kEventIs<TGetImageEvent, decltype(&TViewerEvents::OnImageRequest)>);
+static_assert(kEventIs<TScriptEvent, decltype(&TViewerEvents::OnScript)>);
+static_assert(kEventIs<TFormSubmitEvent, decltype(&TViewerEvents::OnFormSubmit)>);
+static_assert(kEventIs<TProcessingEvent, decltype(&TViewerEvents::OnProcessing)>);
+static_assert(kEventIs<TIncludeType, decltype(&TViewerEvents::OnInclude)>);
+static_assert(kEventIs<TSoundType, decltype(&TViewerEvents::OnSoundRequest)>);
+static_assert(kEventIs<TMetaType, decltype(&TViewerEvents::OnMeta)>);
+static_assert(kEventIs<TMetaRefreshType, decltype(&TViewerEvents::OnMetaRefresh)>);
+static_assert(kEventIs<TImageClickEvent, decltype(&TViewerEvents::OnImageClick)>);
+static_assert(kEventIs<TImageOverEvent, decltype(&TViewerEvents::OnImageOver)>);
+static_assert(kEventIs<TObjectClickEvent, decltype(&TViewerEvents::OnObjectClick)>);
+static_assert(kEventIs<TRightClickEvent, decltype(&TViewerEvents::OnRightClick)>);
+static_assert(kEventIs<TMouseEvent, decltype(&TViewerEvents::OnMouseDouble)>);
 
 // The events of a viewer that has none: nothing handled.
 TViewerEvents& NoViewerEvents();

@@ -94,19 +94,19 @@ TEST_F(Navigation, StepsInOrderAndWrapsAround)
     EXPECT_EQ(form->NameLabel(0)->text(), "p3.cpg");
     EXPECT_EQ(form->NameLabel(2)->text(), "p2.jpg");
     EXPECT_EQ(form->StatusText(4), "1/3");
-    form->ViewNext();
+    form->ViewNextImage1Click();
     EXPECT_EQ(form->CurrentFile(), step("p2.jpg"));
     EXPECT_EQ(form->NameLabel(0)->text(), "P1.bmp");
     EXPECT_EQ(form->NameLabel(2)->text(), "p3.cpg");
-    form->ViewNext();
+    form->ViewNextImage1Click();
     EXPECT_EQ(form->CurrentFile(), step("p3.cpg"));
     EXPECT_EQ(form->StatusText(2), "crypted");
     EXPECT_EQ(form->StatusText(4), "3/3");
     EXPECT_EQ(form->NameLabel(0)->text(), "p2.jpg");
     EXPECT_EQ(form->NameLabel(2)->text(), "P1.bmp"); // after the last comes the first
-    form->ViewNext();
+    form->ViewNextImage1Click();
     EXPECT_EQ(form->CurrentFile(), step("P1.bmp")); // the last wraps to the first
-    form->ViewPrevious();
+    form->ViewPreviousImage1Click();
     EXPECT_EQ(form->CurrentFile(), step("p3.cpg")); // the first wraps to the last
     EXPECT_EQ(form->NameLabel(0)->text(), "p2.jpg");
     EXPECT_EQ(form->NameLabel(2)->text(), "P1.bmp");
@@ -117,20 +117,20 @@ TEST_F(Navigation, AFileGoneFromDiskIsDroppedAndTheNextOneShown)
 {
     open(step("A.txt"));
     fs::remove(step("b.txt"));
-    form->ViewNext();
+    form->ViewNextImage1Click();
     EXPECT_EQ(form->CurrentFile(), step("c.TXT"));
     EXPECT_EQ(std::count(form->FileList().begin(), form->FileList().end(), step("b.txt")), 0);
     // The last entry gone: the step goes round to the first.
     open(step("p2.jpg"));
     fs::remove(step("p3.cpg"));
-    form->ViewNext();
+    form->ViewNextImage1Click();
     EXPECT_EQ(form->CurrentFile(), step("P1.bmp"));
 }
 
 TEST_F(Navigation, AnEmptyListStepsNowhere)
 {
-    form->ViewNext();
-    form->ViewPrevious();
+    form->ViewNextImage1Click();
+    form->ViewPreviousImage1Click();
     EXPECT_EQ(form->CurrentFile(), "");
 }
 
@@ -284,7 +284,7 @@ TEST_F(Navigation, DigitsAddTheFileToTheirListOnce)
     EXPECT_EQ(form->SessionList(3)->size(), 1u);
     EXPECT_EQ(form->StatusText(4), "other"); // reported only the first time
 
-    form->ViewNext();
+    form->ViewNextImage1Click();
     type(Qt::Key_3);
     type(Qt::Key_9);
     EXPECT_EQ(*form->SessionList(3), (std::vector<std::string>{step("A.txt"), step("b.txt")}));

@@ -194,13 +194,13 @@ TEST_F(ViewFile, TheStatusCountsThePlaceInTheList)
     EXPECT_EQ(form->NameLabel(2)->text(), "pic.bmp");
     form->ViewFile(plain("pic.jpg"));
     EXPECT_EQ(form->StatusText(4), "2/2");
-    form->ViewNext();
+    form->ViewNextImage1Click();
     EXPECT_EQ(form->CurrentFile(), plain("pic.bmp"));
     EXPECT_EQ(form->StatusText(4), "1/2");
     EXPECT_EQ(form->NameLabel(0)->text(), "pic.jpg");
     EXPECT_EQ(form->NameLabel(1)->text(), "pic.bmp");
     EXPECT_EQ(form->NameLabel(2)->text(), "pic.jpg");
-    form->ViewPrevious(); // the first wraps to the last
+    form->ViewPreviousImage1Click(); // the first wraps to the last
     EXPECT_EQ(form->CurrentFile(), plain("pic.jpg"));
 }
 

@@ -182,3 +182,77 @@ TEST(FileDirEdit, ADroppedFileGivesItsFolder)
 
 } // namespace
 } // namespace morvel
+
+namespace morvel {
+namespace {
+
+TEST(ComboEdit, AutoSelectOnEnteringByKeyboardNotByMouse)
+{
+    struct Case {
+        const char* why;
+        Qt::FocusReason reason;
+        bool autoSelect;
+        bool directInput;
+        bool selected;
+    };
+    const Case cases[] = {
+        {"Tab selects", Qt::TabFocusReason, true, true, true},
+        {"Shift+Tab selects", Qt::BacktabFocusReason, true, true, true},
+        {"the program's focus selects", Qt::OtherFocusReason, true, true, true},
+        {"a mouse press does not", Qt::MouseFocusReason, true, true, false},
+        {"without AutoSelect nothing is selected", Qt::TabFocusReason, false, true, false},
+        {"without direct input nothing is selected", Qt::TabFocusReason, true, false, false},
+    };
+    QWidget window;
+    auto* other = new QLineEdit(&window);
+    auto* edit = new TMvDirectoryEdit(&window);
+    edit->move(0, 40);
+    edit->setText(QStringLiteral("/some/folder"));
+    window.show();
+    window.activateWindow();
+    other->setFocus();
+    QApplication::processEvents();
+    if (!other->hasFocus())
+        GTEST_SKIP() << "the platform gives no focus";
+    for (const Case& c : cases) {
+        edit->AutoSelect = c.autoSelect;
+        edit->SetDirectInput(c.directInput);
+        other->setFocus();
+        edit->deselect();
+        edit->setFocus(c.reason);
+        ASSERT_TRUE(edit->hasFocus()) << c.why;
+        EXPECT_EQ(edit->selectedText(), c.selected ? edit->text() : QString()) << c.why;
+    }
+}
+
+TEST(ComboEdit, CharCaseConvertsTypedPastedAndSetText)
+{
+    struct Case {
+        const char* why;
+        TEditCharCase charCase;
+        QString typed; // then "Ü/x" pasted at the end
+        QString expected;
+    };
+    const Case cases[] = {
+        {"upper case", TEditCharCase::ecUpperCase, "aB/c", QString::fromUtf8("AB/CÜ/X")},
+        {"lower case", TEditCharCase::ecLowerCase, "aB/c", QString::fromUtf8("ab/cü/x")},
+        {"normal keeps it", TEditCharCase::ecNormal, "aB/c", QString::fromUtf8("aB/cÜ/x")},
+    };
+    for (const Case& c : cases) {
+        TMvDirectoryEdit edit;
+        edit.SetCharCase(c.charCase);
+        for (const QChar ch : c.typed)
+            sendKey(edit, ch.toUpper().unicode(), ch.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(ch));
+        edit.insert(QString::fromUtf8("Ü/x"));
+        EXPECT_EQ(edit.text(), c.expected) << c.why;
+    }
+    TMvDirectoryEdit edit;
+    edit.setText(QStringLiteral("/Mixed/Case"));
+    edit.SetCharCase(TEditCharCase::ecLowerCase);
+    EXPECT_EQ(edit.text(), "/mixed/case") << "switching converts the text there is";
+    edit.setText(QStringLiteral("/Set/By/Program"));
+    EXPECT_EQ(edit.text(), "/set/by/program") << "set text is converted";
+}
+
+} // namespace
+} // namespace morvel

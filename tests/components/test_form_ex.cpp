@@ -1,5 +1,8 @@
 #include "components/widgets/form_ex.h"
 #include "components/base/form_geometry.h"
+#include "components/base/ini_file.h"
+
+#include "scratch_folder.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -8,6 +11,12 @@
 #include <QUrl>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
 
 using namespace morvel;
 
@@ -44,7 +53,7 @@ TEST(FormGeometry, SnapsToTheScreenEdges)
     for (const SnapCase& c : kSnaps) {
         SCOPED_TRACE(c.why);
         TEdgeRect rect{c.left, c.top, c.left + 200, c.top + 100};
-        TSnapMargin margin;
+        TMargin margin;
         margin.Enabled = c.marginEnabled;
         SnapToScreenEdges(rect, 200, 100, 1024, 768, margin, c.alwaysOnScreen);
         EXPECT_EQ(rect.left, c.snappedLeft);
@@ -107,10 +116,10 @@ TEST(FormEx, StaysOnTopWhenAsked)
     QWidget form;
     form.show();
     TFormEx formEx(&form);
-    formEx.SetTopMost(TFormTopMostStyle::ftmsAlways);
+    formEx.Placement().SetTopMost(TFormTopMostStyle::ftmsAlways);
     EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(form.isVisible());
-    formEx.SetTopMost(TFormTopMostStyle::ftmsDefault);
+    formEx.Placement().SetTopMost(TFormTopMostStyle::ftmsDefault);
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
@@ -119,7 +128,7 @@ TEST(FormEx, ReportsDroppedFiles)
     QWidget form;
     form.show();
     TFormEx formEx(&form);
-    formEx.SetAcceptFiles(true);
+    formEx.Appearance().SetAcceptFiles(true);
     QStringList got;
     QObject::connect(&formEx, &TFormEx::OnDropFiles, [&](const QStringList& files, const QPoint&) { got = files; });
 
@@ -133,7 +142,7 @@ TEST(FormEx, ReportsDroppedFiles)
     QCoreApplication::sendEvent(&form, &drop);
     EXPECT_EQ(got, (QStringList{"/tmp/a b.jpg", "/tmp/c"}));
 
-    formEx.SetAcceptFiles(false);
+    formEx.Appearance().SetAcceptFiles(false);
     QMimeData web;
     web.setUrls({QUrl("https://example.invalid/x")});
     QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
@@ -147,11 +156,10 @@ TEST(FormEx, KeepsTheRatioAfterAResize)
     form.resize(400, 200);
     form.show();
     TFormEx formEx(&form);
-    TResize resize;
-    resize.Ratio.Enabled = true;
-    resize.Ratio.SetWidth(2);
-    resize.Ratio.SetHeight(1);
-    formEx.SetResize(resize);
+    TRatio& ratio = formEx.Resize().Ratio;
+    ratio.Enabled = true;
+    ratio.SetWidth(2);
+    ratio.SetHeight(1);
     form.resize(600, 200); // the width changed: the height follows
     EXPECT_EQ(form.size(), QSize(600, 300));
 }
@@ -160,13 +168,114 @@ TEST(FormEx, TheTrayTipIsCutTo63Characters)
 {
     QWidget form;
     TFormEx formEx(&form);
-    formEx.SetTrayHint(QString(100, QLatin1Char('h')), true);
-    formEx.SetTrayIconVisible(true); // no tray on the test screen: nothing fails
+    TTrayIcon& trayIcon = formEx.TrayIcon();
+    trayIcon.SetHint(QString(100, QLatin1Char('h')));
+    trayIcon.SetShowHint(true);
+    trayIcon.SetIconVisible(true); // no tray on the test screen: nothing fails
     const QSystemTrayIcon* tray = formEx.findChild<QSystemTrayIcon*>();
     ASSERT_NE(tray, nullptr);
     EXPECT_EQ(tray->toolTip(), QString(63, QLatin1Char('h'))) << "a hint set before the icon reaches it";
-    formEx.SetTrayHint(QString(40, QLatin1Char('k')), true);
+    trayIcon.SetHint(QString(40, QLatin1Char('k')));
     EXPECT_EQ(tray->toolTip(), QString(40, QLatin1Char('k')));
-    formEx.SetTrayHint(QStringLiteral("hint"), false);
+    trayIcon.SetShowHint(false);
     EXPECT_EQ(tray->toolTip(), QString()) << "a hint switched off is no tip";
+}
+
+TEST(FormEx, TheFormSaverKeepsSizeAndPlaceInTheIniFile)
+{
+    test::ScratchFolder folder;
+    const std::string iniFile = folder / "Morvel.ini";
+    const auto saver = [&](TFormEx& formEx, bool global) -> TFormSaver& {
+        TFormSaver& saver = formEx.FormSaver();
+        saver.Enabled = true;
+        saver.Global = global;
+        saver.KeyName = QStringLiteral("Software\\Morvel\\Form1");
+        saver.IniFileName = iniFile;
+        return saver;
+    };
+    QRect saved; // the frame's place, the client's size
+    {
+        QWidget form;
+        TFormEx formEx(&form);
+        saver(formEx, false);
+        form.setGeometry(130, 140, 310, 220);
+        form.show();
+        saved = QRect(form.pos(), form.size());
+        form.close(); // saved on closing
+    }
+    const TIniFile ini(iniFile);
+    const std::string userSection = "Software\\Morvel\\Form1 (" + std::string(getpwuid(geteuid())->pw_name) + ")";
+    ASSERT_TRUE(ini.SectionExists(userSection));
+    EXPECT_EQ(ini.ReadSection(userSection), (std::vector<std::string>{"Width", "Height", "X", "Y"}));
+    EXPECT_EQ(ini.ReadInteger(userSection, "Width", 0), 310);
+    EXPECT_EQ(ini.ReadInteger(userSection, "Y", 0), saved.top());
+    EXPECT_FALSE(ini.SectionExists("Software\\Morvel\\Form1")) << "not global: the user's own section";
+
+    QWidget form;
+    form.setGeometry(10, 20, 100, 90);
+    TFormEx formEx(&form);
+    saver(formEx, false);
+    form.show(); // restored when shown
+    EXPECT_EQ(QRect(form.pos(), form.size()), saved);
+
+    QWidget global;
+    global.setGeometry(10, 20, 100, 90);
+    TFormEx globalEx(&global);
+    saver(globalEx, true);
+    global.show();
+    EXPECT_EQ(global.size(), QSize(100, 90)) << "the section of every user holds nothing yet";
+}
+
+TEST(FormEx, TheFormSaverSkipsWhatItIsNotAskedFor)
+{
+    test::ScratchFolder folder;
+    const std::string iniFile = folder / "Morvel.ini";
+    TIniFile(iniFile).WriteString("Form", "Width", "not a number");
+    TIniFile(iniFile).WriteInteger("Form", "Height", 77);
+    TIniFile(iniFile).WriteInteger("Form", "X", 55);
+    struct Case {
+        const char* why;
+        bool enabled, size, position;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"disabled: nothing", false, true, true, {10, 20, 100, 90}},
+        {"size only; a value that is no number is skipped", true, true, false, {10, 20, 100, 77}},
+        {"position only; a missing Y is skipped", true, false, true, {55, 20, 100, 90}},
+    };
+    for (const Case& c : cases) {
+        QWidget form;
+        form.setGeometry(10, 20, 100, 90);
+        TFormEx formEx(&form);
+        TFormSaver& saver = formEx.FormSaver();
+        saver.Enabled = c.enabled;
+        saver.Size = c.size;
+        saver.Position = c.position;
+        saver.Global = true;
+        saver.KeyName = QStringLiteral("Form");
+        saver.IniFileName = iniFile;
+        saver.LoadFormSize();
+        EXPECT_EQ(QRect(form.pos(), form.size()), c.expected) << c.why;
+    }
+}
+
+TEST(FormEx, ATrayClickRaisesDownUpAndClick)
+{
+    QWidget form;
+    TFormEx formEx(&form);
+    TTrayIcon& trayIcon = formEx.TrayIcon();
+    trayIcon.SetIconVisible(true);
+    auto* tray = formEx.findChild<QSystemTrayIcon*>();
+    ASSERT_NE(tray, nullptr);
+    std::vector<std::string> events;
+    QObject::connect(&formEx, &TFormEx::OnTrayIconMouseDown, [&](Qt::MouseButton) { events.push_back("down"); });
+    QObject::connect(&formEx, &TFormEx::OnTrayIconMouseUp,
+                     [&](Qt::MouseButton, Qt::KeyboardModifiers, QPoint) { events.push_back("up"); });
+    QObject::connect(&formEx, &TFormEx::OnTrayIconClick, [&] { events.push_back("click"); });
+    emit tray->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(events.empty()) << "reported only while enabled";
+    trayIcon.Enabled = true;
+    emit tray->activated(QSystemTrayIcon::Trigger);
+    emit tray->activated(QSystemTrayIcon::Context);
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "up", "click", "down", "up"})) << "a right click is no click";
 }

@@ -52,10 +52,8 @@ TEST(FormExWindow, TheHitTestAnswersBordersAndTheMoveableClientArea)
         auto* label = new QLabel(QStringLiteral("label"), &form);
         label->setGeometry(10, 10, 40, 20);
         TFormEx formEx(&form);
-        TResize resize;
-        resize.Enabled = c.resize;
-        formEx.SetResize(resize);
-        formEx.SetMoveable(c.moveable);
+        formEx.Resize().Enabled = c.resize;
+        formEx.Placement().SetMoveable(c.moveable);
         std::vector<QPoint> clicks;
         QObject::connect(&formEx, &TFormEx::OnNonClientClick, [&](const QPoint& p) { clicks.push_back(p); });
         const QPoint screen = form.mapToGlobal(QPoint(c.x, c.y));
@@ -72,7 +70,7 @@ TEST(FormExWindow, ALabelInALayoutDragsLikeTheClientArea)
     auto* label = new QLabel(QStringLiteral("aligned"));
     layout->addWidget(label);
     TFormEx formEx(&form);
-    formEx.SetMoveable(TFormMoveableStyle::fmsAlways);
+    formEx.Placement().SetMoveable(TFormMoveableStyle::fmsAlways);
     form.show();
     const QPoint centre = label->mapTo(&form, label->rect().center());
     EXPECT_EQ(formEx.HitTest(form.mapToGlobal(centre)), htCaption);
@@ -105,10 +103,8 @@ TEST(FormExWindow, DraggingMovesOrResizesBetweenBeginAndEnd)
         form.setGeometry(300, 300, 200, 100);
         form.show();
         TFormEx formEx(&form);
-        TResize resize;
-        resize.Enabled = c.resize;
-        formEx.SetResize(resize);
-        formEx.SetMoveable(TFormMoveableStyle::fmsAlways);
+        formEx.Resize().Enabled = c.resize;
+        formEx.Placement().SetMoveable(TFormMoveableStyle::fmsAlways);
         int begins = 0;
         int ends = 0;
         QObject::connect(&formEx, &TFormEx::OnBeginSizeMove, [&] { ++begins; });
@@ -131,11 +127,11 @@ TEST(FormExWindow, ANeverMoveableFormKeepsItsPlace)
     form.setGeometry(300, 300, 200, 100);
     form.show();
     TFormEx formEx(&form);
-    formEx.SetMoveable(TFormMoveableStyle::fmsNever);
+    formEx.Placement().SetMoveable(TFormMoveableStyle::fmsNever);
     const QPoint place = form.pos();
     form.move(500, 500);
     EXPECT_EQ(form.pos(), place);
-    formEx.SetMoveable(TFormMoveableStyle::fmsDefault);
+    formEx.Placement().SetMoveable(TFormMoveableStyle::fmsDefault);
     form.move(500, 500);
     EXPECT_EQ(form.pos(), QPoint(500, 500));
 }
@@ -146,7 +142,7 @@ TEST(FormExWindow, AnAlwaysMinimizedFormStaysMinimized)
         QWidget form;
         form.show();
         TFormEx formEx(&form);
-        formEx.AlwaysMinimize = always;
+        formEx.Appearance().AlwaysMinimize = always;
         int restores = 0;
         QObject::connect(&formEx, &TFormEx::OnRestore, [&] { ++restores; });
         form.setWindowState(Qt::WindowMinimized);
@@ -211,17 +207,17 @@ TEST(FormCover, PicturesArePlacedByTheirDrawMethod)
     };
     TCover cover;
     cover.Style = TFormCoverStyle::fcsImage;
-    cover.Image = picture;
+    cover.Image.Image = picture;
     for (const PlaceCase& c : cases) {
-        cover.DrawMethod = c.method;
+        cover.Image.DrawMethod = c.method;
         const QImage image = BuildCover(cover, QSize(20, 19));
         EXPECT_EQ(image.pixel(c.white), qRgb(255, 255, 255)) << int(c.method) << " " << c.white.x();
         EXPECT_EQ(image.pixel(c.black), qRgb(0, 0, 0)) << int(c.method) << " " << c.black.x();
     }
-    cover.Image = QImage();
+    cover.Image.Image = QImage();
     EXPECT_TRUE(BuildCover(cover, QSize(20, 19)).isNull());
     cover.Style = TFormCoverStyle::fcsNone;
-    cover.Image = picture;
+    cover.Image.Image = picture;
     EXPECT_TRUE(BuildCover(cover, QSize(20, 19)).isNull());
 }
 
@@ -232,7 +228,7 @@ TEST(FormExWindow, TheCoverIsPaintedUnderTheForm)
     TFormEx formEx(&form);
     TCover cover;
     cover.Style = TFormCoverStyle::fcsGradient;
-    formEx.SetCover(cover);
+    formEx.Appearance().SetCover(cover);
     const QImage shot = form.grab().toImage();
     EXPECT_EQ(qBlue(shot.pixel(10, 0)), 254);
     EXPECT_EQ(qBlue(shot.pixel(10, 500)), 128);
@@ -253,17 +249,20 @@ TEST(FormExWindow, TheAnimatedIconStepsThroughItsIcons)
 {
     QWidget form;
     TFormEx formEx(&form);
-    formEx.SetAnimatedIcon(true, {solidIcon(Qt::red), solidIcon(Qt::green)}, 50);
-    EXPECT_TRUE(formEx.AnimatedIconEnabled());
+    TAnimatedIcon& animated = formEx.Appearance().AnimatedIcon();
+    animated.SetIcons({solidIcon(Qt::red), solidIcon(Qt::green)});
+    animated.SetDelay(50);
+    animated.SetEnabled(true);
+    EXPECT_TRUE(animated.Enabled());
     const auto iconColor = [&] { return form.windowIcon().pixmap(16, 16).toImage().pixel(8, 8); };
-    formEx.StepAnimatedIcon();
+    animated.Step();
     EXPECT_EQ(iconColor(), qRgb(255, 0, 0));
-    formEx.StepAnimatedIcon();
+    animated.Step();
     EXPECT_EQ(iconColor(), qRgb(0, 255, 0));
-    formEx.StepAnimatedIcon(); // wraps
+    animated.Step(); // wraps
     EXPECT_EQ(iconColor(), qRgb(255, 0, 0));
-    formEx.SetAnimatedIcon(false, {});
-    EXPECT_FALSE(formEx.AnimatedIconEnabled());
+    animated.SetEnabled(false);
+    EXPECT_FALSE(animated.Enabled());
 }
 
 TEST(FormExWindow, TheCursorComesFromAnImageFile)
@@ -275,10 +274,10 @@ TEST(FormExWindow, TheCursorComesFromAnImageFile)
     ASSERT_TRUE(pixmap.save(file));
     QWidget form;
     TFormEx formEx(&form);
-    formEx.SetCursor(file);
+    formEx.Appearance().SetCursor(file);
     EXPECT_EQ(form.cursor().shape(), Qt::BitmapCursor);
     EXPECT_EQ(form.cursor().pixmap().toImage().pixel(4, 4), qRgb(0, 0, 255));
-    formEx.SetCursor(QString::fromStdString(dir / "missing.png"));
+    formEx.Appearance().SetCursor(QString::fromStdString(dir / "missing.png"));
     EXPECT_EQ(form.cursor().shape(), Qt::ArrowCursor);
 }
 
@@ -298,13 +297,13 @@ TEST(FormExWindow, TrayMessagesRaiseTheirEvents)
         movedAt = p;
     });
     QObject::connect(&formEx, &TFormEx::OnTrayIconDblClick, [&] { events.push_back("double"); });
-    formEx.TrayIconMessage(TTrayMouseMessage::LeftUp);
+    formEx.TrayIcon().Message(TTrayMouseMessage::LeftUp);
     EXPECT_TRUE(events.empty()); // reported only while enabled
-    formEx.TrayEnabled = true;
+    formEx.TrayIcon().Enabled = true;
     for (const TTrayMouseMessage message :
          {TTrayMouseMessage::LeftUp, TTrayMouseMessage::RightUp, TTrayMouseMessage::MiddleUp,
           TTrayMouseMessage::MiddleDown, TTrayMouseMessage::Move, TTrayMouseMessage::LeftDblClick})
-        formEx.TrayIconMessage(message);
+        formEx.TrayIcon().Message(message);
     EXPECT_EQ(events, (std::vector<std::string>{"up 1", "up 2", "up 4", "down 4", "move", "double"}));
     EXPECT_EQ(movedAt, QCursor::pos());
 }
@@ -319,28 +318,29 @@ TEST(FormExAppearance, TheCaptionRunsRoundAndComesBack)
     QWidget form;
     form.setWindowTitle(QStringLiteral("before"));
     TFormEx formEx(&form);
-    TCaptionScroll scroll;
-    scroll.Caption = QStringLiteral("abc");
+    TCaptionScroll& scroll = formEx.Appearance().CaptionScroll();
+    EXPECT_EQ(scroll.Caption(), "before") << "the title when the extension was made";
+    scroll.SetCaption(QStringLiteral("abc"));
     scroll.Space = QStringLiteral("-");
     scroll.IsMainWindow = true;
-    formEx.SetCaptionScroll(true, scroll);
+    scroll.SetEnabled(true);
     EXPECT_EQ(form.windowTitle(), "abc");
     QStringList shown;
     for (int i = 0; i < 5; ++i) {
-        formEx.StepCaptionScroll();
+        scroll.Step();
         shown << form.windowTitle();
     }
     EXPECT_EQ(shown, (QStringList{"abc-", "bc-a", "c-ab", "-abc", "abc-"}));
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), "abc-");
     scroll.Direction = TScrollDirection::dRight;
-    formEx.SetCaptionScroll(true, scroll);
+    scroll.SetCaption(QStringLiteral("abc")); // starts the run again
     shown.clear();
     for (int i = 0; i < 3; ++i) {
-        formEx.StepCaptionScroll();
+        scroll.Step();
         shown << form.windowTitle();
     }
     EXPECT_EQ(shown, (QStringList{"abc-", "-abc", "c-ab"}));
-    formEx.SetCaptionScroll(false, scroll);
+    scroll.SetEnabled(false);
     EXPECT_EQ(form.windowTitle(), "before");
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), appName);
 }
@@ -351,12 +351,13 @@ TEST(FormExAppearance, TheShapeOutlinesTheWindow)
     form.resize(100, 100);
     TFormEx formEx(&form);
     // A triangle; "x" is no point and is skipped.
-    formEx.SetShape({QStringLiteral("0,0"), QStringLiteral("x"), QStringLiteral("79,0"), QStringLiteral("0,79")});
+    formEx.Appearance().SetShape(
+        {QStringLiteral("0,0"), QStringLiteral("x"), QStringLiteral("79,0"), QStringLiteral("0,79")});
     const QRegion mask = form.mask();
     EXPECT_TRUE(mask.contains(QPoint(5, 5)));
     EXPECT_FALSE(mask.contains(QPoint(0, 0))); // the points are moved by (1, 1)
     EXPECT_FALSE(mask.contains(QPoint(70, 70)));
-    formEx.SetShape({});
+    formEx.Appearance().SetShape({});
     EXPECT_TRUE(form.mask().isEmpty());
 }
 
@@ -365,10 +366,10 @@ TEST(FormExAppearance, TheTitleBarGoesAndComesBack)
     QWidget form;
     form.show();
     TFormEx formEx(&form);
-    formEx.SetShowTitleBar(false);
+    formEx.Appearance().SetShowTitleBar(false);
     EXPECT_TRUE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(form.isVisible());
-    formEx.SetShowTitleBar(true);
+    formEx.Appearance().SetShowTitleBar(true);
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
 }
 

@@ -23,6 +23,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace morvel {
 namespace {
@@ -179,6 +180,44 @@ TEST(RichEditProtection, ProtectedTextChangesOnlyWhenTheHandlerAllows)
         press(edit, c.key, QString::fromLatin1(c.typed));
         EXPECT_EQ(edit.toPlainText(), QString::fromLatin1(c.expected)) << c.why;
         EXPECT_EQ(asked, c.handler ? 1 : 0) << c.why;
+    }
+}
+
+TEST(RichEditProtection, TheExtendedHandlerTellsWhatWouldChangeAndComesFirst)
+{
+    struct Case {
+        const char* why;
+        int caret;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* typed;
+        TProtectMessage message;
+    };
+    // "abcdef" with "cd" protected.
+    const Case cases[] = {
+        {"a typed character", 3, Qt::Key_X, Qt::NoModifier, "x", TProtectMessage::pmChar},
+        {"Delete", 2, Qt::Key_Delete, Qt::NoModifier, "", TProtectMessage::pmKeyDown},
+        {"Backspace", 4, Qt::Key_Backspace, Qt::NoModifier, "", TProtectMessage::pmKeyDown},
+    };
+    for (const Case& c : cases) {
+        TMvxRichEdit edit;
+        edit.Lines().LoadFromStream("abcdef", false);
+        edit.setReadOnly(false);
+        select(edit, 2, 2);
+        edit.SelAttributes().SetProtected(true);
+        int plainAsked = 0;
+        std::vector<TProtectMessage> messages;
+        edit.OnProtectChange = [&](TMvxRichEdit*, int, int, bool&) { ++plainAsked; };
+        edit.OnProtectChangeEx = [&](TMvxRichEdit*, TProtectMessage message, int, int, bool& allow) {
+            messages.push_back(message);
+            allow = true;
+        };
+        select(edit, c.caret, 0);
+        QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, QString::fromLatin1(c.typed));
+        QApplication::sendEvent(&edit, &event);
+        EXPECT_EQ(messages, std::vector<TProtectMessage>{c.message}) << c.why;
+        EXPECT_EQ(plainAsked, 0) << c.why;
+        EXPECT_NE(edit.toPlainText(), QStringLiteral("abcdef")) << "allowed: " << c.why;
     }
 }
 
