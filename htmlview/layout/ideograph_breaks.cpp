@@ -5,6 +5,9 @@
 #include <QString>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace morvel::htmlview {
 
 namespace {
@@ -25,6 +28,11 @@ std::vector<int> IdeographBreaks(std::string_view text, int first, int end)
 {
     std::vector<int> breaks;
     if (first < 0 || end > int(text.size()) || end - first < 2)
+        return breaks;
+    // Every such character is encoded from a lead byte E2 up: text without
+    // one (most of any Latin page) needs no finder.
+    const auto piece = text.substr(size_t(first), size_t(end - first));
+    if (std::none_of(piece.begin(), piece.end(), [](char c) { return uint8_t(c) >= 0xE2; }))
         return breaks;
     // The characters with the byte offset of each UTF-16 unit, so that a
     // place the finder names maps back to the byte it stands for.
