@@ -380,8 +380,12 @@ void ThtmlTable::MeasureMinMax(int& minWidth, int& maxWidth)
     if (!Prepare())
         return;
     const TColumnMeasures columns = MeasureColumns(PercentWidth ? 0 : SpecWidth);
-    long long min = columns.SumMin() + CellSpacing;
-    long long max = columns.SumMax() + CellSpacing;
+    // Columns past what the page holds go into bands below: the table
+    // never needs more than a band, or its widest column.
+    const int widestColumn = columns.Count() > 0 ? *std::max_element(columns.Min.begin(), columns.Min.end()) : 0;
+    const long long band = std::max<long long>(MaxTableBandWidth, widestColumn + CellSpacing);
+    long long min = std::min(columns.SumMin() + CellSpacing, band);
+    long long max = std::max(min, std::min(columns.SumMax() + CellSpacing, band));
     if (SpecWidth > 0 && !PercentWidth) {
         min = std::max<long long>(min, SpecWidth);
         max = std::max<long long>(max, SpecWidth);

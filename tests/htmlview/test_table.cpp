@@ -289,6 +289,36 @@ TEST(Table, WideTablesShowEveryCellInBandsThePageHolds)
     }
 }
 
+TEST(Table, AWideTableInACellLeavesItsNeighboursOnThePage)
+{
+    TFixedHost host;
+    TSectionList document(host);
+    TTableBuilder outer(document, Attrs({}));
+    TCellObj* holder = outer.Row().Cell({});
+    TTableBuilder inner(document, Attrs({}), holder->Cell());
+    inner.Row();
+    for (int i = 0; i < 500; ++i)
+        inner.Cell({std::to_string(100 + i % 900)});
+    ThtmlTable* nested = inner.Finish();
+    outer.Cell({"zzz"});
+    ThtmlTable* table = outer.Finish();
+    LayOut(document, 600);
+    // The nested table asks for a band, not for its 500 columns side by side.
+    int minWidth = 0, maxWidth = 0;
+    nested->MeasureMinMax(minWidth, maxWidth);
+    EXPECT_EQ(minWidth, MaxTableBandWidth);
+    EXPECT_EQ(maxWidth, MaxTableBandWidth);
+    // The holding cell adds only its padding and spacing.
+    EXPECT_LE(table->TableWidth, MaxTableBandWidth + 10);
+    QImage image(8, 8, QImage::Format_RGB32);
+    QPainter painter(&image);
+    TQtCanvas canvas(painter);
+    document.Draw(canvas, QRect(0, 0, 2 * MaxTableBandWidth, 1 << 20), 2 * MaxTableBandWidth, 0);
+    int x = 0, y = 0;
+    ASSERT_TRUE(table->CharPosToPoint(500 * 3, x, y)); // "zzz", after every word of the nested table
+    EXPECT_LT(x + 3 * CharWidth, MaxTableBandWidth);
+}
+
 TEST(Table, PercentWidthOfTheColumn)
 {
     TFixedHost host;
