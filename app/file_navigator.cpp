@@ -19,19 +19,20 @@ int indexIn(const std::vector<std::string>& list, const std::string& name)
 
 } // namespace
 
-void TFileNavigator::Fill(const std::string& current)
+void TFileNavigator::Fill(const std::string& current, const std::function<bool(const std::string&)>& isPicture)
 {
     namespace fs = std::filesystem;
     files_.clear();
     const std::string folder = ExtractFilePath(current);
-    const bool picturesOnly = IsImageName(current);
+    const auto picture = [&](const std::string& name) { return isPicture ? isPicture(name) : IsImageName(name); };
+    const bool picturesOnly = picture(current);
     std::error_code ec;
     for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code statError;
         if (it->is_directory(statError))
             continue;
         const std::string name = it->path().filename().string();
-        if (!picturesOnly || IsImageName(name))
+        if (!picturesOnly || picture(folder + name))
             files_.push_back(folder + name);
     }
     std::sort(files_.begin(), files_.end(), [](const std::string& a, const std::string& b) {
@@ -104,11 +105,11 @@ bool TFileNavigator::AddToList(int n, const std::string& name)
     return true;
 }
 
-TAutoStep TFileNavigator::AutoStepFor(const std::string& shown)
+TAutoStep TFileNavigator::AutoStepFor(TPaneKind shown)
 {
-    if (IsImageName(shown))
+    if (shown == TPaneKind::Picture)
         return TAutoStep::Slideshow;
-    return IsHtmlName(shown) ? TAutoStep::None : TAutoStep::AutoScroll;
+    return shown == TPaneKind::Html ? TAutoStep::None : TAutoStep::AutoScroll;
 }
 
 } // namespace morvel

@@ -4,6 +4,7 @@
 // user fills, and which timer steps the kind of file shown.
 
 #include "app/file_list_position.h"
+#include "app/pane_choice.h"
 
 #include <array>
 #include <functional>
@@ -22,8 +23,9 @@ public:
 
     // The files of Current's folder, no folders, sorted by name without case
     // (names that differ only in case in byte order); only pictures when
-    // Current is one.
-    void Fill(const std::string& current);
+    // Current is one. IsPicture tells a picture (a file whose name has no
+    // kind by its bytes); without it a picture is known by its name alone.
+    void Fill(const std::string& current, const std::function<bool(const std::string&)>& isPicture = {});
     void Clear() { files_.clear(); }
     const std::vector<std::string>& Files() const { return files_; }
     // Drops Name from the list, as when it was moved, deleted or found missing.
@@ -46,7 +48,7 @@ public:
     // Adds Name to list N once; true when it was added.
     bool AddToList(int n, const std::string& name);
 
-    static TAutoStep AutoStepFor(const std::string& shown);
+    static TAutoStep AutoStepFor(TPaneKind shown);
 
 private:
     std::vector<std::string> files_;

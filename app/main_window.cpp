@@ -454,7 +454,7 @@ void TForm1::SetStatus(std::optional<QString> p0, std::optional<QString> p1, std
 
 TForm1::TPane TForm1::ShownPane() const
 {
-    if (image1_->isVisibleTo(canvas_) && pictureArea_->isVisibleTo(client_) && IsImageName(currentFile_))
+    if (image1_->isVisibleTo(canvas_) && pictureArea_->isVisibleTo(client_) && ShowsPicture())
         return TPane::Picture;
     if (pageViewer1_->isVisibleTo(client_))
         return TPane::Html;

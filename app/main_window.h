@@ -154,6 +154,8 @@ public:
     // State, for the other parts of the program and for tests.
     // The file ViewFile opened last; its kind sets the pane's behaviour.
     const std::string& CurrentFile() const { return currentFile_; }
+    // Whether CurrentFile went to the picture pane (by its name or its bytes).
+    bool ShowsPicture() const { return currentKind_ == TPaneKind::Picture; }
     // The file the user sees: after a link, Back or Forward in a page the
     // page shown (for an encrypted page the encrypted file it stands for),
     // else CurrentFile. Delete, Copy, Move and the lists act on it.
@@ -265,7 +267,8 @@ private:
     // Takes the options in use, shows them in the menus and saves them.
     void applyViewOptions(const TViewOptions& options);
 
-    void showPicture(const SecureBuffer& bytes, const std::string& plainName);
+    // Extension: the one the picture registry reads the bytes by.
+    void showPicture(const SecureBuffer& bytes, const std::string& plainName, const std::string& extension);
     void showHtml(const std::string& name, bool encrypted);
     void stepHistory(int step);
     void showPdf(SecureBuffer bytes);
@@ -287,6 +290,8 @@ private:
     // A file the viewer asks for: decrypted when an encrypted file stands
     // for it, else read as it is.
     SecureBuffer viewBytes(const std::string& name);
+    // Whether Name shows in the picture pane, by its name or else its bytes.
+    bool isPictureFile(const std::string& name);
     void setBusy(bool busy);
     void createJobRunner();
     // The replace question of a running job, asked on this thread.
@@ -374,6 +379,8 @@ private:
     std::string sharedCipherName_;
     std::string configuredWorkDir_; // as the settings name it
     std::string currentFile_;
+    // The kind of pane chosen for CurrentFile.
+    TPaneKind currentKind_ = TPaneKind::None;
     bool handedOver_ = false;
     bool ddeMode_ = false;
     bool busy_ = false;

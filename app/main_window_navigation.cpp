@@ -79,7 +79,7 @@ protected:
 private:
     bool wheel(QWheelEvent* event)
     {
-        if (!IsImageName(form_->CurrentFile()))
+        if (!form_->ShowsPicture())
             return false;
         // Fine-grained wheels send parts of a notch; a step needs a whole one.
         delta_ += event->angleDelta().y();
@@ -132,7 +132,7 @@ void TForm1::createNavigation()
 
 void TForm1::FillFileList()
 {
-    navigator_.Fill(currentFile_);
+    navigator_.Fill(currentFile_, [this](const std::string& name) { return isPictureFile(name); });
     showListPosition();
 }
 
@@ -167,13 +167,13 @@ void TForm1::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
 
 void TForm1::FormMouseWheelDown()
 {
-    if (IsImageName(currentFile_))
+    if (ShowsPicture())
         ViewNextImage1Click();
 }
 
 void TForm1::FormMouseWheelUp()
 {
-    if (IsImageName(currentFile_))
+    if (ShowsPicture())
         ViewPreviousImage1Click();
 }
 
@@ -183,7 +183,7 @@ void TForm1::Slideshow1Click()
     timerAutoScroll_.stop();
     const bool on = slideshow1_->isChecked();
     QTimer* timer = nullptr;
-    switch (TFileNavigator::AutoStepFor(currentFile_)) {
+    switch (TFileNavigator::AutoStepFor(currentKind_)) {
     case TAutoStep::Slideshow:
         timer = &timer1_;
         break;
@@ -204,7 +204,7 @@ void TForm1::Timer1Timer()
     // A step may ask for the password: no second step starts meanwhile.
     timer1_.stop();
     const TScopeExit restart([this] {
-        if (slideshow1_->isChecked() && TFileNavigator::AutoStepFor(currentFile_) == TAutoStep::Slideshow &&
+        if (slideshow1_->isChecked() && TFileNavigator::AutoStepFor(currentKind_) == TAutoStep::Slideshow &&
             timer1_.interval() > 0)
             timer1_.start();
     });

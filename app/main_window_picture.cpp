@@ -69,7 +69,7 @@ void TForm1::placePicture(int left, int top)
 
 void TForm1::FormResize()
 {
-    if (inFormResize_ || !IsImageName(currentFile_))
+    if (inFormResize_ || !ShowsPicture())
         return;
     inFormResize_ = true;
     try {
@@ -125,7 +125,7 @@ void TForm1::FormResize()
 
 void TForm1::UpdateNameLabels(const std::string& previous, const std::string& current, const std::string& next)
 {
-    if (!IsImageName(currentFile_)) {
+    if (!ShowsPicture()) {
         for (QLabel* label : nameLabels_) {
             label->hide();
             label->clear();
@@ -183,7 +183,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && watched == pictureArea_) {
         FormResize();
-        if (!IsImageName(currentFile_))
+        if (!ShowsPicture())
             canvas_->resize(pictureArea_->size());
     } else if (event->type() == QEvent::MouseMove &&
                (watched == client_ || watched == canvas_ || watched == image1_ || watched == pageViewer1_)) {

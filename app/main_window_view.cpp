@@ -3,6 +3,7 @@
 // byte of it is written to disk.
 
 #include "app/encrypted_names.h"
+#include "app/pane_choice.h"
 #include "htmlview/widget/page_viewer.h"
 #include "app/main_window.h"
 #include "components/widgets/qt_file_names.h"
@@ -55,28 +56,31 @@ void TForm1::ViewFile(const std::string& name)
     SetStatus(ToQtFileName(currentFile_), QString(),
               encrypted ? QStringLiteral("crypted") : QStringLiteral("not crypted"), std::nullopt, listPositionText());
 
-    // The plain name tells the pane which reader takes the bytes.
+    // The plain name tells the pane which reader takes the bytes; a name
+    // without a kind of its own is shown as its plain bytes say.
     const std::string plainName = encrypted ? ExtractFileName(MapOutputName(name, "", false)) : ExtractFileName(name);
+    const std::optional<TPaneKind> kindByName = PaneKindByName(plainName);
     SecureBuffer bytes;
-    if (!IsHtmlName(plainName))
+    if (kindByName != TPaneKind::Html)
         bytes = encrypted ? viewing_.Decrypt(name, viewing_.Password().view()) : TViewingSession::ReadPlain(name);
+    currentKind_ = kindByName.value_or(PaneKindByBytes(bytes.view()));
 
     setWindowTitle(QString::fromLatin1(kVersionCaption) + QStringLiteral(" - ") +
                    ToQtFileName(ExtractFileName(currentFile_)));
 
-    if (!IsPdfName(plainName)) {
+    if (currentKind_ != TPaneKind::Pdf) {
         pdf1_->hide();
         dropPdf();
     }
 
-    if (IsImageName(plainName)) {
-        showPicture(bytes, plainName);
+    if (currentKind_ == TPaneKind::Picture) {
+        showPicture(bytes, plainName, PictureReaderExtension(plainName, bytes.view()));
     } else {
         hideImage();
         info1_->setText(ToQtFileName(ExtractFileName(currentFile_)));
-        if (IsHtmlName(plainName))
+        if (currentKind_ == TPaneKind::Html)
             showHtml(name, encrypted);
-        else if (IsPdfName(plainName))
+        else if (currentKind_ == TPaneKind::Pdf)
             showPdf(std::move(bytes));
         else
             showText(bytes, plainName);
@@ -85,7 +89,7 @@ void TForm1::ViewFile(const std::string& name)
     showListPosition();
 }
 
-void TForm1::showPicture(const SecureBuffer& bytes, const std::string& plainName)
+void TForm1::showPicture(const SecureBuffer& bytes, const std::string& plainName, const std::string& extension)
 {
     slideshow1_->setText(QStringLiteral("&Slideshow"));
     memo1_->hide();
@@ -97,7 +101,7 @@ void TForm1::showPicture(const SecureBuffer& bytes, const std::string& plainName
         QByteArray raw = rawBytes(bytes);
         QBuffer stream(&raw);
         stream.open(QIODevice::ReadOnly);
-        picture = startAnimation(LoadPictureFromStream(stream, ToQtFileName(ExtractFileExt(plainName))));
+        picture = startAnimation(LoadPictureFromStream(stream, ToQtFileName(extension)));
     } catch (...) {
         picture = QImage();
     }
@@ -203,6 +207,12 @@ SecureBuffer TForm1::viewBytes(const std::string& name)
     return viewing_.ViewBytes(name, [this] { AskForPW(); });
 }
 
+bool TForm1::isPictureFile(const std::string& name)
+{
+    return ShowsAsPicture(
+        name, [this](const std::string& file) { return PaneKindByBytes(viewing_.Head(file, kPaneSniffBytes).view()); });
+}
+
 bool TForm1::PageViewer1FileRequest(const std::string& fileName, std::string* text)
 {
     const std::string source = viewing_.EncryptedSource(fileName);
@@ -235,11 +245,25 @@ htmlview::TImageAnswer TForm1::PageViewer1ImageRequest(const std::string& src)
 
 void TForm1::PageViewer1HotSpotClick(const std::string& link, bool& handled)
 {
-    (void)handled; // the viewer goes on and opens the page, from memory when encrypted
     // The anchor names a place in the page, not part of its file name.
     if (link.starts_with('#'))
         return;
     const std::string target = pageViewer1_->ExpandLinkFileName(link.substr(0, link.find('#')));
+    const std::string source = viewing_.EncryptedSource(target);
+    if (source.empty() && !PathExists(target)) {
+        // Said where the user looks, instead of a click that does nothing.
+        handled = true;
+        SetStatus(std::nullopt, ToQtFileName("Can't locate file: " + target));
+        return;
+    }
+    if (ExtractFileExt(target).empty() && !IsDirectory(target)) {
+        // A name without a dot (README, stored encrypted as README_mv) is
+        // no page: it is shown as opening it directly shows it.
+        handled = true;
+        ViewFile(source.empty() ? target : source);
+        return;
+    }
+    // The viewer goes on and opens the page, from memory when encrypted.
     pageViewer1_->SetServerRoot(RemovePathSeparator(ExtractFilePath(target)));
 }
 

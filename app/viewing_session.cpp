@@ -5,6 +5,8 @@
 #include "components/base/file_utils.h"
 #include "crypto/stream.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 namespace morvel {
@@ -60,6 +62,37 @@ SecureBuffer TViewingSession::ReadPlain(const std::string& fileName)
     input.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     input.Close();
     return bytes;
+}
+
+SecureBuffer TViewingSession::Head(const std::string& name, std::size_t count)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(name, error))
+        return {};
+    const bool encrypted = IsEncryptedName(name);
+    if (encrypted && password_.empty())
+        return {};
+    try {
+        TFileStream input(name, TFileMode::OpenRead);
+        const int64_t size = std::min<int64_t>(input.Size(), static_cast<int64_t>(count));
+        if (!encrypted) {
+            SecureBuffer bytes(static_cast<std::size_t>(size));
+            input.ReadBuffer(bytes.data(), size);
+            return bytes;
+        }
+        cipherManager_.InitKey(password_.view());
+        // Whole blocks decode alone; only a file's last part is coded
+        // differently, and it is read only when the file ends there.
+        const int64_t block = std::max<int64_t>(1, cipherManager_.CipherInstance().BlockSize());
+        const int64_t whole = (static_cast<int64_t>(count) + block - 1) / block * block;
+        TMemoryStream output;
+        cipherManager_.CipherInstance().ProcessStream(&input, &output, actDecode, std::min(input.Size(), whole));
+        SecureBuffer bytes = output.Release();
+        bytes.resize(std::min(bytes.size(), count));
+        return bytes;
+    } catch (...) {
+        return {};
+    }
 }
 
 SecureBuffer TViewingSession::ViewBytes(const std::string& name, const std::function<void()>& askPassword)

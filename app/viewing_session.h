@@ -49,6 +49,12 @@ public:
     SecureBuffer Decrypt(const std::string& encrypted, std::string_view password);
     // A plain file's bytes. Raises EFileOpenError when it cannot be read.
     static SecureBuffer ReadPlain(const std::string& fileName);
+    // At most the first Count plain bytes of Name, for telling its kind:
+    // decrypted with the password in use when Name is an encrypted name,
+    // else read as they are. Empty without a password, for a file that is
+    // not a regular one (a pipe would block) and when it cannot be read. Only
+    // the whole blocks that hold them are decrypted, not the file.
+    SecureBuffer Head(const std::string& name, std::size_t count);
     // A file the viewer asks for: decrypted with the password in use when an
     // encrypted file stands for it (see ReadyToDecrypt), else read as it is.
     SecureBuffer ViewBytes(const std::string& name, const std::function<void()>& askPassword);

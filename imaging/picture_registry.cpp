@@ -2,10 +2,10 @@
 
 #include "imaging/graphic_errors.h"
 #include "imaging/gif/gif_picture.h"
+#include "imaging/limited_image_reader.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QMimeData>
 #include <QPainter>
@@ -29,12 +29,18 @@ std::unique_ptr<TGraphic> CreateBMP()
     return std::make_unique<TBitmapGraphic>("bmp");
 }
 
+std::unique_ptr<TGraphic> CreatePNG()
+{
+    return std::make_unique<TBitmapGraphic>("png");
+}
+
 // clang-format off
 constexpr TPictureFormat kFormats[] = {
     {"GIF",  "GIF Image",       CreateGIF},
     {"JPG",  "JPEG Image File", CreateJPEG},
     {"JPEG", "JPEG Image File", CreateJPEG},
     {"BMP",  "Bitmaps",         CreateBMP},
+    {"PNG",  "PNG Image",       CreatePNG},
 };
 // clang-format on
 
@@ -96,12 +102,10 @@ std::unique_ptr<TGraphic> LoadPictureFromClipboard(const QMimeData& data)
 
 void TBitmapGraphic::LoadFromStream(QIODevice& stream)
 {
-    QImageReader reader(&stream, format_);
-    reader.setAutoDetectImageFormat(false);
-    reader.setDecideFormatFromContent(false);
-    QImage image = reader.read();
+    QString error;
+    QImage image = ReadLimitedImage(stream, format_, &error);
     if (image.isNull())
-        throw EInvalidGraphic("Bitmap image is not valid: " + reader.errorString().toStdString());
+        throw EInvalidGraphic("Bitmap image is not valid: " + error.toStdString());
     image_ = image;
     Changed();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The picture container's registry of picture classes by file extension:
-// GIF through our own codec, JPEG and BMP through Qt's image reader.
+// GIF through our own codec, JPEG, BMP and PNG through Qt's image reader.
 
 #include "imaging/graphic.h"
 
@@ -33,7 +33,8 @@ std::unique_ptr<TGraphic> LoadPictureFromStream(QIODevice& stream, const QString
 std::unique_ptr<TGraphic> LoadPictureFromClipboard(const QMimeData& data);
 
 // A bitmap picture read and written by Qt's image reader in one fixed
-// format, never by guessing from the content.
+// format, never by guessing from the content, turned upright as its
+// orientation tag says and within the shared pixel limit.
 class TBitmapGraphic : public TGraphic {
 public:
     explicit TBitmapGraphic(const char* format) : format_(format) {}

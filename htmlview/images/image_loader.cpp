@@ -6,11 +6,11 @@
 #include "htmlview/images/viewer_color_reduction.h"
 #include "htmlview/images/viewer_errors.h"
 #include "htmlview/images/viewer_gif.h"
+#include "imaging/limited_image_reader.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -22,26 +22,29 @@ namespace {
 // Streams this short cannot hold a picture.
 constexpr int64_t MinimumStreamSize = 20;
 
-QImage Decode(const QByteArray& bytes, const char* format)
+// BMP, JPEG or PNG as Qt's reader decodes them (a photo turned upright as
+// its orientation tag says), within the shared pixel limit. JPEG is widened
+// to 32 bits (grey ones stay 8-bit grey); PNG keeps its alpha channel, so
+// that a transparent PNG shows the page behind it.
+QImage DecodeBitmap(const QByteArray& bytes, TImageFormat format)
 {
+    const char* name = format == ifBmp ? "bmp" : format == ifPng ? "png" : "jpeg";
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    reader.setAutoTransform(false);
-    return reader.read();
+    QImage image = ReadLimitedImage(buffer, name);
+    if (image.isNull() || format == ifBmp)
+        return image;
+    if (image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.format() != QImage::Format_Grayscale8)
+        return image.convertToFormat(QImage::Format_RGB32);
+    return image;
 }
 
-// BMP or JPEG as Qt decodes them, JPEG widened to 32 bits (grey ones stay
-// 8-bit grey).
-QImage DecodeBmpOrJpeg(const QByteArray& bytes, TImageFormat format)
+bool IsBitmapFormat(TImageFormat format)
 {
-    if (format == ifBmp)
-        return Decode(bytes, "bmp");
-    QImage image = Decode(bytes, "jpeg");
-    if (!image.isNull() && image.format() != QImage::Format_Grayscale8)
-        image = image.convertToFormat(QImage::Format_RGB32);
-    return image;
+    return format == ifBmp || format == ifJpeg || format == ifPng;
 }
 
 QByteArray ReadFile(const QString& fileName)
@@ -141,11 +144,11 @@ QImage LoadImageFromStream(const TMemoryStream* stream, int& transparent, QImage
         return {};
     try {
         const TImageFormat format = SniffBytes(stream->Data());
-        if (format != ifBmp && format != ifJpeg)
+        if (!IsBitmapFormat(format))
             return {};
-        if (format == ifJpeg)
-            transparent = trNone;
-        const QImage image = DecodeBmpOrJpeg(stream->Data(), format);
+        if (format != ifBmp)
+            transparent = trNone; // a PNG carries its own alpha channel
+        const QImage image = DecodeBitmap(stream->Data(), format);
         if (image.isNull())
             return {};
         if (transparent == trLLCorner)
@@ -171,7 +174,8 @@ QImage LoadImageFromBytes(const QByteArray& bytes, bool convert, const TScreenIn
         switch (SniffBytes(bytes)) {
         case ifBmp:
         case ifJpeg:
-            image = DecodeBmpOrJpeg(bytes, SniffBytes(bytes));
+        case ifPng:
+            image = DecodeBitmap(bytes, SniffBytes(bytes));
             break;
         case ifGif87:
         case ifGif89: {

@@ -1,4 +1,4 @@
-// Loading of BMP, JPEG and GIF pictures for the viewer, with transparency
+// Loading of BMP, JPEG, PNG and GIF pictures for the viewer, with transparency
 // masks and the conversion for the screen. Loaders never throw: every
 // failure is a null picture.
 #pragma once
@@ -26,14 +26,16 @@ QImage MakeMask(const QImage& bitmap, bool useGivenColor, TColor color);
 // raised.
 QImage ConvertForScreen(const QImage& bitmap, const TScreenInfo& screen);
 
-// A BMP or JPEG (FF D8 FF) file in memory; null for no stream, no memory,
-// 19 bytes or fewer, or another format. A JPEG sets transparent to none;
-// with trLLCorner the mask comes from the bottom-left pixel.
+// A BMP, JPEG (FF D8 FF) or PNG file in memory; null for no stream, no
+// memory, 19 bytes or fewer, or another format. A JPEG or PNG sets
+// transparent to none (a PNG's own alpha channel shows through); with
+// trLLCorner the mask comes from the bottom-left pixel. Photos stand as
+// their orientation tag says; pictures past the shared pixel limit are null.
 QImage LoadImageFromStream(const TMemoryStream* stream, int& transparent, QImage& mask, const TScreenInfo& screen);
 QImage LoadImageFromStream(const TMemoryStream* stream, int& transparent, QImage& mask);
 
-// A BMP, GIF (its first frame; a single-frame GIF is not converted) or JPEG
-// file; null for other formats (PNG is recognised, never decoded).
+// A BMP, GIF (its first frame; a single-frame GIF is not converted), JPEG or
+// PNG file; null for other formats.
 QImage LoadImageFromFile(const QString& fileName, bool convert, const TScreenInfo& screen);
 QImage LoadImageFromFile(const QString& fileName, bool convert);
 

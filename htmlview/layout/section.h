@@ -131,6 +131,9 @@ protected:
     int PieceWidth(const TFontObj& font, int pos, int n);
     // The most characters of the piece [pos, pos + n) that fit width.
     int PieceFit(const TFontObj& font, int pos, int n, int width);
+    // Places in (first, end] where a line may end between two ideographs:
+    // only in a UTF-8 page, else none.
+    std::vector<int> IdeographBreaksIn(int first, int end) const;
     // Distance down from y to below the floats CLEAR asks to clear.
     int ClearHeight(int y, const IndentManager& imgr) const;
     // The line holding document Y y; -1 when none. lineTop is its top.

@@ -2,6 +2,7 @@
 #include "htmlview/layout/section.h"
 
 #include "htmlview/layout/document.h"
+#include "htmlview/layout/ideograph_breaks.h"
 #include "htmlview/parse/utf8_text.h"
 
 #include <algorithm>
@@ -43,6 +44,17 @@ int TSection::PieceEnd(int pos, int limit) const
     const auto first = Buff.begin() + pos;
     const auto object = std::find_if(first, Buff.begin() + std::max(end, pos), IsObjectChar);
     return pos + int(object - first);
+}
+
+std::vector<int> TSection::IdeographBreaksIn(int first, int end) const
+{
+    if (Document == nullptr || Document->Charset != UTF8_CHARSET || first >= Len())
+        return {};
+    // The character after End decides whether a line may end there.
+    const int lookAhead = int(NextUtf8Boundary(Buff, size_t(std::min(end, Len() - 1) + 1)));
+    std::vector<int> breaks = IdeographBreaks(Buff, first, std::min(lookAhead, Len()));
+    std::erase_if(breaks, [end](int at) { return at > end; });
+    return breaks;
 }
 
 int TSection::PieceWidth(const TFontObj& font, int pos, int n)
@@ -270,13 +282,21 @@ int TSection::LayOut(int y, int& curs, int& maxWidth, IndentManager& imgr)
                 int breakAt = last;
                 while (breakAt >= start && !IsBreakChar(Buff[size_t(breakAt)]))
                     --breakAt;
-                if (breakAt > start) {
+                // Ideographs need no blank: the latest place between two
+                // that lies after the blank ends the line.
+                const int fitted = int(Utf8BoundaryAtOrBefore(Buff, size_t(last) + 1));
+                const std::vector<int> ideographBreaks = IdeographBreaksIn(std::max(breakAt + 1, start), fitted);
+                if (!ideographBreaks.empty())
+                    breakAt = std::max(breakAt, ideographBreaks.back() - 1);
+                if (breakAt > start || !ideographBreaks.empty()) {
                     length = breakAt - start + 1;
                 } else {
                     // A word longer than the line stays whole and widens the cell.
                     int end = last + 1;
                     while (end < Len() && !IsBreakChar(Buff[size_t(end)]))
                         ++end;
+                    if (const std::vector<int> later = IdeographBreaksIn(last + 1, end); !later.empty())
+                        end = later.front();
                     while (end < Len() && Buff[size_t(end)] == ' ')
                         ++end;
                     length = end - start;

@@ -281,8 +281,15 @@ void TSection::MeasureMinMax(int& minWidth, int& maxWidth)
     int total = 0;
     int wordStart = 0;
     const auto endWord = [&](int end) {
-        if (end > wordStart)
-            widest = std::max(widest, AdvanceWidth(wordStart, end - wordStart));
+        if (end <= wordStart)
+            return;
+        // Ideographs are words of their own where a line may end between them.
+        int pieceStart = wordStart;
+        for (const int at : IdeographBreaksIn(wordStart, end)) {
+            widest = std::max(widest, AdvanceWidth(pieceStart, at - pieceStart));
+            pieceStart = at;
+        }
+        widest = std::max(widest, AdvanceWidth(pieceStart, end - pieceStart));
     };
     for (int i = 0; i < Len(); ++i) {
         const char c = Buff[size_t(i)];

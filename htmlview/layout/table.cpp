@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
+#include <map>
 
 namespace morvel::htmlview {
 
@@ -23,10 +24,6 @@ constexpr int MaxPercentHeight = 110;
 // Pixel sizes from a page beyond this are taken as this, so that sums over
 // many rows and columns stay far from integer overflow.
 constexpr int MaxPixelSize = 32767;
-// A span is capped before anything is expanded from it: one column more
-// than a table may have still drops the table, as a larger one would.
-constexpr int MaxColSpan = MaxTableColumns + 1;
-constexpr int MaxRowSpan = 65535;
 
 // Tables directly in the page start a measuring pass; nested tables reuse
 // what their cells measured within it.
@@ -232,19 +229,11 @@ void ThtmlTable::Initialize()
             }
         }
 
-    // Every insertion below is checked against the limit first, so a
-    // page cannot make the rows grow far beyond it.
-    const bool tooWide =
-        std::any_of(Rows.begin(), Rows.end(), [](const auto& row) { return row->Count() > MaxTableColumns; });
-    try {
-        if (tooWide)
-            throw EProcessError(TooManyColumnsMessage);
-        ExpandColSpans();
-        ExpandRowSpans();
-    } catch (const EProcessError& error) {
-        error_ = error.what();
-        throw;
-    }
+    long long gridCells = 0;
+    for (const auto& row : Rows)
+        gridCells += row->Count();
+    ExpandColSpans(gridCells);
+    ExpandRowSpans(gridCells);
     NumCols = 0;
     for (const auto& row : Rows)
         NumCols = std::max(NumCols, row->Count());
@@ -256,49 +245,80 @@ void ThtmlTable::Initialize()
                 cells_.push_back({r, c, cell});
 }
 
-void ThtmlTable::ExpandColSpans()
+namespace {
+
+// How many of Wanted more grid places still fit; at least 0.
+long long Room(long long gridCells, long long wanted)
+{
+    return std::clamp(MaxTableGridCells - gridCells, 0LL, wanted);
+}
+
+} // namespace
+
+// Each row is rebuilt in one pass, so that wide rows cost their length,
+// not their length times their spans.
+void ThtmlTable::ExpandColSpans(long long& gridCells)
 {
     for (const auto& row : Rows) {
-        for (int c = 0; c < row->Count(); ++c) {
-            TCellObj* cell = row->Items(c);
+        std::vector<std::unique_ptr<TCellObj>> items = row->TakeItems();
+        std::vector<std::unique_ptr<TCellObj>> expanded;
+        expanded.reserve(items.size());
+        for (auto& item : items) {
+            TCellObj* cell = item.get();
+            expanded.push_back(std::move(item));
             if (cell == nullptr || cell->IsDummy())
                 continue;
             if (cell->SpecWd > 0 && !cell->PercentWd)
                 HasAbsCellWidth = true;
-            const int k = cell->ColSpan;
-            // Checked before inserting, so a huge COLSPAN costs nothing.
-            if (row->Count() + (k - 1) > MaxTableColumns)
-                throw EProcessError(TooManyColumnsMessage);
-            const int rowSpan = cell->RowSpan;
-            for (int i = 1; i < k; ++i)
-                row->Insert(c + i, rowSpan < 2 ? nullptr : std::make_unique<TCellObj>(0, rowSpan));
+            // A span past the grid's bound is cut: the cell still shows.
+            cell->ColSpan = 1 + int(Room(gridCells, cell->ColSpan - 1));
+            gridCells += cell->ColSpan - 1;
+            for (int i = 1; i < cell->ColSpan; ++i)
+                expanded.push_back(cell->RowSpan < 2 ? nullptr : std::make_unique<TCellObj>(0, cell->RowSpan));
         }
+        row->SetItems(std::move(expanded));
     }
 }
 
-void ThtmlTable::ExpandRowSpans()
+// A cell spanning rows puts a dummy into its column of each row below; a
+// row shorter than that column gets the dummy at its end. Rows are rebuilt
+// top to bottom, each in one pass, with the columns the rows above still
+// reach into.
+void ThtmlTable::ExpandRowSpans(long long& gridCells)
 {
     const int rowCount = Rows.Count();
-    for (int c = 0; c < MaxTableColumns; ++c) {
-        bool anyRow = false;
-        for (int r = 0; r < rowCount; ++r) {
-            TCellList& row = *Rows[r];
-            if (c >= row.Count())
-                continue;
-            anyRow = true;
-            TCellObj* cell = row.Items(c);
-            if (cell == nullptr || cell->RowSpan < 2)
-                continue;
-            cell->RowSpan = std::min(cell->RowSpan, rowCount - r);
-            for (int k = 1; k < cell->RowSpan; ++k) {
-                TCellList& below = *Rows[r + k];
-                if (below.Count() + 1 > MaxTableColumns)
-                    throw EProcessError(TooManyColumnsMessage);
-                below.Insert(std::min(c, below.Count()), std::make_unique<TCellObj>(0, 0));
+    std::map<int, int> reaching; // column -> last row a span above covers
+    for (int r = 0; r < rowCount; ++r) {
+        std::vector<std::unique_ptr<TCellObj>> items = Rows[r]->TakeItems();
+        std::vector<std::unique_ptr<TCellObj>> expanded;
+        expanded.reserve(items.size());
+        size_t next = 0;
+        int c = 0;
+        for (;;) {
+            auto reach = reaching.lower_bound(c);
+            while (reach != reaching.end() && reach->second < r)
+                reach = reaching.erase(reach);
+            if (next >= items.size()) {
+                if (reach == reaching.end())
+                    break;
+                c = reach->first; // past the row's own cells only the spans count
             }
+            if (reach != reaching.end() && reach->first == c) {
+                expanded.push_back(std::make_unique<TCellObj>(0, 0));
+            } else {
+                TCellObj* cell = items[next].get();
+                expanded.push_back(std::move(items[next++]));
+                if (cell != nullptr && cell->RowSpan >= 2) {
+                    const int wanted = std::min(cell->RowSpan, rowCount - r) - 1;
+                    cell->RowSpan = 1 + int(Room(gridCells, wanted));
+                    gridCells += cell->RowSpan - 1;
+                    if (cell->RowSpan >= 2)
+                        reaching[c] = r + cell->RowSpan - 1;
+                }
+            }
+            ++c;
         }
-        if (!anyRow)
-            break;
+        Rows[r]->SetItems(std::move(expanded));
     }
 }
 
@@ -360,8 +380,12 @@ void ThtmlTable::MeasureMinMax(int& minWidth, int& maxWidth)
     if (!Prepare())
         return;
     const TColumnMeasures columns = MeasureColumns(PercentWidth ? 0 : SpecWidth);
-    long long min = columns.SumMin() + CellSpacing;
-    long long max = columns.SumMax() + CellSpacing;
+    // Columns past what the page holds go into bands below: the table
+    // never needs more than a band, or its widest column.
+    const int widestColumn = columns.Count() > 0 ? *std::max_element(columns.Min.begin(), columns.Min.end()) : 0;
+    const long long band = std::max<long long>(MaxTableBandWidth, widestColumn + CellSpacing);
+    long long min = std::min(columns.SumMin() + CellSpacing, band);
+    long long max = std::max(min, std::min(columns.SumMax() + CellSpacing, band));
     if (SpecWidth > 0 && !PercentWidth) {
         min = std::max<long long>(min, SpecWidth);
         max = std::max<long long>(max, SpecWidth);

@@ -26,9 +26,17 @@
 
 namespace morvel::htmlview {
 
-// More columns than this (after span expansion) drop the table.
-constexpr int MaxTableColumns = 200;
-constexpr char TooManyColumnsMessage[] = "Table has too many Columns";
+// Places in one table's grid (cells, and the places their spans reach
+// into): a span that would take the grid past this is cut to what fits, so
+// a few bytes of a page cannot claim gigabytes, yet every cell still shows.
+constexpr long long MaxTableGridCells = 1 << 20;
+// The widest COLSPAN and ROWSPAN taken, as browsers take them.
+constexpr int MaxColSpan = 1000;
+constexpr int MaxRowSpan = 65534;
+// The widest page the viewer shows. A table whose columns need more is laid
+// out in bands of as many columns as this holds, one band below the other,
+// so that no column lies beyond the page's right edge.
+constexpr int MaxTableBandWidth = 6000;
 
 enum TVAlign : int { vaTop = 0, vaMiddle = 1, vaBottom = 2 };
 
@@ -93,6 +101,9 @@ public:
     // A null cell adds a placeholder.
     void Add(std::unique_ptr<TCellObj> cell);
     void Insert(int index, std::unique_ptr<TCellObj> cell);
+    // The whole row at once, for rebuilding it in one pass.
+    std::vector<std::unique_ptr<TCellObj>> TakeItems() { return std::move(items_); }
+    void SetItems(std::vector<std::unique_ptr<TCellObj>> items) { items_ = std::move(items); }
 
 private:
     std::vector<std::unique_ptr<TCellObj>> items_;
@@ -167,11 +178,12 @@ private:
         TCellObj* Obj;
     };
 
-    // Colours, span expansion and the column count, once. Raises
-    // EProcessError for more than MaxTableColumns columns.
+    // Colours, span expansion and the column count, once.
     void Initialize();
-    void ExpandColSpans();
-    void ExpandRowSpans();
+    // Each expansion keeps the grid within MaxTableGridCells; gridCells
+    // counts its places.
+    void ExpandColSpans(long long& gridCells);
+    void ExpandRowSpans(long long& gridCells);
     bool IsTopLevel() const;
     // The cells' own minimum and maximum widths (kept for the pass).
     void MeasureCells();
@@ -184,6 +196,15 @@ private:
 
     // Layout steps.
     void ComputeWidths(int w);
+    // The columns in bands no wider than MaxTableBandWidth.
+    void ComputeBands();
+    int BandOf(int col) const { return bandOfColumn_.empty() ? 0 : bandOfColumn_[size_t(col)]; }
+    // Left of a column and top of a row within the grid, its band's place
+    // included.
+    int ColumnX(int col) const;
+    int RowY(int row, int band) const;
+    // Width of a band's columns, without the spacing after the last.
+    int BandWidth(int band) const;
     void LayOutCells(int gridTop, int& curs);
     void ComputeRowHeights();
     void StretchToHeight();
@@ -211,8 +232,11 @@ private:
     // the cell holding this table drops it and no enclosing table does.
     std::string error_;
     std::vector<TPlacedCell> cells_;
-    std::vector<int> columnLefts_; // left of each column relative to the grid
-    std::vector<int> rowTops_;     // top of each row relative to the grid
+    std::vector<int> columnLefts_;  // left of each column relative to the grid
+    std::vector<int> rowTops_;      // top of each row relative to the grid
+    std::vector<int> bandStarts_;   // first column of each band, then NumCols
+    std::vector<int> bandOfColumn_; // the band of each column
+    int bandHeight_ = 0;            // one band: the rows and the spacing below
     int gridHeight_ = 0;
     int drawX_ = 0; // panel X of the holding cell's left at the last draw
 };

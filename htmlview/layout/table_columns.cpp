@@ -108,16 +108,20 @@ void SpreadWithPercent(TColumnMeasures& m, const TColumnCell& cell, int first, i
 // spread in proportion to what the columns already have.
 void SpreadPlain(TColumnMeasures& m, const TColumnCell& cell, int first, int span)
 {
+    // Equal shares of a width over columns that have none: the pixels the
+    // division leaves go one each to the first columns, so that a cell over
+    // many empty columns keeps its whole width.
+    const auto share = [first, span](int width, int c) { return width / span + (c - first < width % span ? 1 : 0); };
     const long long sumMin = Sum(m.Min, first, span);
     if (cell.Min > sumMin) {
         for (int c = first; c < first + span; ++c)
-            m.Min[size_t(c)] = ToInt(sumMin > 0 ? Scale(cell.Min, m.Min[size_t(c)], sumMin) : cell.Min / span);
+            m.Min[size_t(c)] = ToInt(sumMin > 0 ? Scale(cell.Min, m.Min[size_t(c)], sumMin) : share(cell.Min, c));
         KeepMaxAboveMin(m, first, span);
     }
     const long long sumMax = Sum(m.Max, first, span);
     if (cell.Max > sumMax)
         for (int c = first; c < first + span; ++c)
-            m.Max[size_t(c)] = ToInt(sumMax > 0 ? Scale(cell.Max, m.Max[size_t(c)], sumMax) : cell.Max / span);
+            m.Max[size_t(c)] = ToInt(sumMax > 0 ? Scale(cell.Max, m.Max[size_t(c)], sumMax) : share(cell.Max, c));
 }
 
 TColumnMeasures MeasureColumns(int numCols, const std::vector<TColumnCell>& cells, bool percent, int t, int extra)

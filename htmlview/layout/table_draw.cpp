@@ -7,6 +7,7 @@
 
 #include <QRegion>
 #include <algorithm>
+#include <vector>
 
 namespace morvel::htmlview {
 
@@ -20,11 +21,11 @@ constexpr int CanvasBottom = 3000;
 
 QRect ThtmlTable::CellRect(const TPlacedCell& placed) const
 {
-    if (size_t(placed.Row) >= rowTops_.size() || size_t(placed.Col) >= columnLefts_.size())
+    if (size_t(placed.Row) >= rowTops_.size() || size_t(placed.Col) >= bandOfColumn_.size())
         return QRect();
     const TCellObj& cell = *placed.Obj;
-    const int gridLeft = drawX_ + TableX + columnLefts_[size_t(placed.Col)];
-    const int rowTop = GridTop() + rowTops_[size_t(placed.Row)];
+    const int gridLeft = drawX_ + TableX + ColumnX(placed.Col);
+    const int rowTop = GridTop() + RowY(placed.Row, BandOf(placed.Col));
     return QRect(QPoint(gridLeft + CellSpacing, rowTop + CellSpacing),
                  QPoint(gridLeft + cell.Wd - 1, rowTop + cell.Ht - 1));
 }
@@ -46,10 +47,14 @@ int ThtmlTable::Draw(TCanvas& canvas, const QRect& aRect, IndentManager& imgr, i
 
     const int gridX = x + TableX;
     const int gridTop = GridTop();
-    const QRect grid(gridX, gridTop - yOff, TableWidth, gridHeight_);
+    // One grid per band of columns, each below the one before.
+    std::vector<QRect> grids;
+    for (int band = 0; band + 1 < int(bandStarts_.size()); ++band)
+        grids.emplace_back(gridX, gridTop + band * bandHeight_ - yOff, BandWidth(band) + CellSpacing, bandHeight_);
     QRegion borderRegion;
     if (HasBorderColor)
-        borderRegion = QRegion(grid.intersected(aRect));
+        for (const QRect& grid : grids)
+            borderRegion += QRegion(grid.intersected(aRect));
     const TColor background = Document->Background();
 
     for (const TPlacedCell& placed : cells_) {
@@ -81,7 +86,8 @@ int ThtmlTable::Draw(TCanvas& canvas, const QRect& aRect, IndentManager& imgr, i
             canvas.FillRect(part, BorderColor);
     }
     if (Border)
-        Border3D(canvas, grid.left(), grid.top(), grid.right() + 1, grid.bottom() + 1, true, background);
+        for (const QRect& grid : grids)
+            Border3D(canvas, grid.left(), grid.top(), grid.right() + 1, grid.bottom() + 1, true, background);
     if (!CaptionOnTop)
         captionCell_->Cell()->Draw(canvas, aRect, TotalWidth, boxX, gridTop + gridHeight_);
     return y + SectionHeight;

@@ -25,10 +25,41 @@ int ClampHeight(long long value)
 
 } // namespace
 
+// A span ends with its band: the columns after it are in the band below.
 int ThtmlTable::SpannedWidth(const TPlacedCell& cell) const
 {
-    const int last = std::min(cell.Col + std::max(cell.Obj->ColSpan, 1), NumCols);
+    const int bandEnd = bandStarts_.empty() ? NumCols : bandStarts_[size_t(BandOf(cell.Col)) + 1];
+    const int last = std::min(cell.Col + std::max(cell.Obj->ColSpan, 1), bandEnd);
     return columnLefts_[size_t(last)] - columnLefts_[size_t(cell.Col)];
+}
+
+void ThtmlTable::ComputeBands()
+{
+    bandStarts_.assign(1, 0);
+    bandOfColumn_.assign(size_t(NumCols), 0);
+    for (int c = 0; c < NumCols; ++c) {
+        const int start = bandStarts_.back();
+        // Every band holds at least one column, however wide.
+        if (c > start && columnLefts_[size_t(c) + 1] - columnLefts_[size_t(start)] + CellSpacing > MaxTableBandWidth)
+            bandStarts_.push_back(c);
+        bandOfColumn_[size_t(c)] = int(bandStarts_.size()) - 1;
+    }
+    bandStarts_.push_back(NumCols);
+}
+
+int ThtmlTable::BandWidth(int band) const
+{
+    return columnLefts_[size_t(bandStarts_[size_t(band) + 1])] - columnLefts_[size_t(bandStarts_[size_t(band)])];
+}
+
+int ThtmlTable::ColumnX(int col) const
+{
+    return columnLefts_[size_t(col)] - columnLefts_[size_t(bandStarts_[size_t(BandOf(col))])];
+}
+
+int ThtmlTable::RowY(int row, int band) const
+{
+    return ClampHeight(static_cast<long long>(band) * bandHeight_ + rowTops_[size_t(row)]);
 }
 
 int ThtmlTable::SpannedHeight(const TPlacedCell& cell) const
@@ -147,7 +178,8 @@ void ThtmlTable::PlaceCells(int gridTop)
         rowTops_[size_t(r)] = ClampHeight(top);
         top += Rows[r]->RowHeight;
     }
-    gridHeight_ = ClampHeight(top + CellSpacing);
+    bandHeight_ = ClampHeight(top + CellSpacing);
+    gridHeight_ = ClampHeight(static_cast<long long>(bandHeight_) * (int(bandStarts_.size()) - 1));
 
     const int inset = CellSpacing + CellPadding;
     for (const TPlacedCell& placed : cells_) {
@@ -159,7 +191,7 @@ void ThtmlTable::PlaceCells(int gridTop)
                        : cell.VAlign == vaBottom ? std::max(room, 0)
                                                  : 0;
         const int y =
-            ClampHeight(static_cast<long long>(gridTop) + rowTops_[size_t(placed.Row)] + inset + cell.YIndent);
+            ClampHeight(static_cast<long long>(gridTop) + RowY(placed.Row, BandOf(placed.Col)) + inset + cell.YIndent);
         // The content keeps its shape wherever it is; only its place moves.
         ShiftCellY(*cell.Cell(), y - cell.laidOutY_);
         cell.laidOutY_ = y;
@@ -182,7 +214,11 @@ int ThtmlTable::LayOut(int y, int& curs, int& maxWidth, IndentManager& imgr)
     if (!Prepare())
         throw EProcessError(error_);
     ComputeWidths(w);
-    TableWidth = CellSpacing + columnLefts_.back();
+    ComputeBands();
+    int widest = 0;
+    for (int band = 0; band + 1 < int(bandStarts_.size()); ++band)
+        widest = std::max(widest, BandWidth(band));
+    TableWidth = CellSpacing + widest;
     TotalWidth = std::max(TableWidth, CaptionMin());
 
     const int contentTop = ContentTop();

@@ -181,7 +181,7 @@ TEST_F(FileNavigator, ForgetDropsOnlyThatFile)
 }
 
 struct AutoCase {
-    const char* name;
+    TPaneKind shown;
     TAutoStep step;
     const char* why;
 };
@@ -190,18 +190,17 @@ TEST(FileNavigatorAutoStep, TheKindOfFileChoosesTheTimer)
 {
     // clang-format off
     const AutoCase cases[] = {
-        {"a.jpg",  TAutoStep::Slideshow,  "a picture steps to the next"},
-        {"a.CPG",  TAutoStep::Slideshow,  "an encrypted picture too, whatever the case"},
-        {"a.html", TAutoStep::None,       "a page does not move"},
-        {"a.chtm", TAutoStep::None,       "nor an encrypted page"},
-        {"a.txt",  TAutoStep::AutoScroll, "a text scrolls"},
-        {"a.pdf",  TAutoStep::AutoScroll, "any other kind scrolls"},
-        {"",       TAutoStep::AutoScroll, "nothing shown yet"},
+        {TPaneKind::Picture, TAutoStep::Slideshow,  "a picture steps to the next"},
+        {TPaneKind::Html,    TAutoStep::None,       "a page does not move"},
+        {TPaneKind::Text,    TAutoStep::AutoScroll, "a text scrolls"},
+        {TPaneKind::Rtf,     TAutoStep::AutoScroll, "a rich text too"},
+        {TPaneKind::Pdf,     TAutoStep::AutoScroll, "any other kind scrolls"},
+        {TPaneKind::None,    TAutoStep::AutoScroll, "nothing shown yet"},
     };
     // clang-format on
     for (const AutoCase& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(TFileNavigator::AutoStepFor(c.name), c.step);
+        EXPECT_EQ(TFileNavigator::AutoStepFor(c.shown), c.step);
     }
 }
 

@@ -207,5 +207,55 @@ TEST_F(HtmlView, AFollowedLinkWritesNoPlainPage)
     expectNoPlainCopies();
 }
 
+TEST_F(HtmlView, ALinkToAnEncryptedNameWithoutADotOpensItAsOpeningItDirectlyDoes)
+{
+    fs::create_directories(dir / "site/doc");
+    writeFile(site("doc/manual.htm"), "<p><a href=\"../README\">read me</a> <a href=\"../LOGO#top\">logo</a>"
+                                      " <a href=\"gone.htm\">gone page</a> <a href=\"../NOTHING\">nothing</a>");
+    writeFile(site("README"), "Read me first\n");
+    writeFile(site("LOGO"), pictureBytes("PNG", 20, 10));
+    fs::create_directories(dir / "crypt/doc");
+    for (const char* name : {"doc/manual.htm", "README", "LOGO"})
+        encrypt(site(name), crypt(MapOutputName(name, "", true)));
+    const auto before = listFolder(dir / "crypt");
+
+    struct Link {
+        const char* text;
+        std::string opened; // the file ViewFile shows, or empty: the page stays
+        TPane pane;
+        const char* panel1;
+    };
+    const Link links[] = {
+        {"read me", crypt("README_mv"), TPane::Text, nullptr},
+        {"logo", crypt("LOGO_mv"), TPane::Picture, nullptr},
+        {"gone page", "", TPane::Html, "gone.htm"},
+        {"nothing", "", TPane::Html, "NOTHING"},
+    };
+    for (const Link& link : links) {
+        SCOPED_TRACE(link.text);
+        form->ViewFile(crypt("doc/manual.chtm"));
+        messages.clear();
+        clickAt(positionOf(link.text));
+        EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+        EXPECT_EQ(form->ShownPane(), link.pane);
+        if (link.opened.empty()) {
+            EXPECT_EQ(viewer().CurrentFile(), crypt("doc/manual.htm"));
+            EXPECT_TRUE(form->StatusText(1).startsWith("Can't locate file: ")) << form->StatusText(1).toStdString();
+            EXPECT_TRUE(form->StatusText(1).endsWith(link.panel1)) << form->StatusText(1).toStdString();
+            continue;
+        }
+        // As the user opening the encrypted file itself sees it.
+        EXPECT_EQ(form->CurrentFile(), link.opened);
+        EXPECT_EQ(form->StatusText(0), QString::fromStdString(link.opened));
+        EXPECT_EQ(form->StatusText(2), "crypted");
+        if (link.pane == TPane::Text)
+            EXPECT_EQ(form->Memo1()->toPlainText(), "Read me first\n");
+        else
+            EXPECT_EQ(form->OriginalBitmap().size(), QSize(20, 10));
+    }
+    EXPECT_EQ(listFolder(dir / "crypt"), before);
+    EXPECT_TRUE(listFolder(work()).empty());
+}
+
 } // namespace
 } // namespace morvel::test

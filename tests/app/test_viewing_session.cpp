@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <iterator>
 
+#include <sys/stat.h>
+
 namespace morvel::test {
 namespace {
 
@@ -163,6 +165,36 @@ TEST_F(ViewingSession, AnEmptyPasswordIsNoPassword)
     EXPECT_FALSE(session.HasPassword());
     EXPECT_FALSE(session.ReadyToDecrypt({}));
     EXPECT_THROW(session.ViewBytes(dir / "k.txt", {}), EFileOpenError);
+}
+
+TEST_F(ViewingSession, TheHeadIsTheStartOfWhatViewingShows)
+{
+    session.SetPassword(kPassword);
+    const std::string text = "0123456789abcdefghijklmnopqrstuvwxyz";
+    // Around the cipher's blocks: shorter than one, ending in a part block.
+    for (const std::size_t size : {0u, 1u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 36u}) {
+        SCOPED_TRACE(size);
+        const std::string coded = encrypt("head" + std::to_string(size), text.substr(0, size));
+        EXPECT_EQ(session.Head(coded, 5).view(), text.substr(0, std::min<std::size_t>(size, 5)));
+        EXPECT_EQ(session.Head(coded, 5).view(), session.Decrypt(coded, kPassword).view().substr(0, 5));
+        const std::string plain = dir / ("plain" + std::to_string(size));
+        writeFile(plain, text.substr(0, size));
+        EXPECT_EQ(session.Head(plain, 5).view(), text.substr(0, std::min<std::size_t>(size, 5)));
+    }
+}
+
+TEST_F(ViewingSession, NoHeadWithoutAPasswordOrFromWhatIsNoRegularFile)
+{
+    const std::string coded = encrypt("README", "Read me first");
+    EXPECT_TRUE(session.Head(coded, 5).empty());
+    session.SetPassword(kPassword);
+    EXPECT_EQ(session.Head(coded, 5).view(), "Read ");
+    EXPECT_TRUE(session.Head(dir / "missing", 5).empty());
+    EXPECT_TRUE(session.Head(dir.path(), 5).empty());
+    // A pipe nobody writes to would block the reader for good.
+    const std::string pipe = dir / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_TRUE(session.Head(pipe, 5).empty());
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "htmlview/images/image_loader.h"
 #include "htmlview/images/mono_mask.h"
 #include "htmlview/images/viewer_color_reduction.h"
+#include "imaging/picture_limits.h"
+#include "tests/common/test_pictures.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace morvel::htmlview;
+using namespace morvel::testing;
 
 namespace {
 
@@ -118,14 +121,70 @@ TEST(ImageLoader, JpegWithAnyFirstMarkerLoads)
     }
 }
 
-TEST(ImageLoader, StreamAcceptsOnlyBmpAndJpeg)
+TEST(ImageLoader, StreamTakesBmpJpegAndPngNotGif)
 {
     int transparent = trNone;
     QImage mask;
     const TMemoryStream gif(ReadShared("gif/sample_1.gif"));
     EXPECT_TRUE(LoadImageFromStream(&gif, transparent, mask, TrueColour).isNull());
+    transparent = trLLCorner;
     const TMemoryStream png(Encode(TwoColourPicture(), "PNG"));
-    EXPECT_TRUE(LoadImageFromStream(&png, transparent, mask, TrueColour).isNull());
+    const QImage image = LoadImageFromStream(&png, transparent, mask, TrueColour);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(4, 3));
+    EXPECT_EQ(image.pixel(1, 1), qRgb(10, 200, 30));
+    EXPECT_EQ(transparent, trNone); // a PNG's own alpha decides
+    EXPECT_TRUE(mask.isNull());
+}
+
+// Pages show photos upright and PNG pictures whole, on both ways in: the
+// host's bytes and a file read by the document.
+TEST(ImageLoader, PhotosStandAsTheirOrientationTagSays)
+{
+    const QTemporaryDir dir;
+    for (const TOrientationCase& c : kOrientationCases) {
+        const QByteArray jpeg = JpegWithOrientation(QuadrantPicture(), c.Orientation);
+        int transparent = trNone;
+        QImage mask;
+        const TMemoryStream stream(jpeg);
+        const QImage fromStream = LoadImageFromStream(&stream, transparent, mask, TrueColour);
+        const QImage fromFile = LoadImageFile(WriteFile(dir, "photo.jpg", jpeg), transparent, mask, TrueColour);
+        for (const QImage& image : {fromStream, fromFile}) {
+            ASSERT_FALSE(image.isNull());
+            EXPECT_EQ(image.size(), c.Turned ? QSize(32, 64) : QSize(64, 32)) << "orientation " << c.Orientation;
+            const std::array<QRgb, 4> corners = CornerColours(image);
+            for (size_t i = 0; i < 4; ++i)
+                EXPECT_TRUE(NearColour(corners[i], QuadrantColour(c.Corners[i])))
+                    << "orientation " << c.Orientation << " corner " << i;
+        }
+    }
+}
+
+TEST(ImageLoader, PicturesPastThePixelLimitAreNotDecoded)
+{
+    const int width = int(morvel::MaxPicturePixels / 4096) + 1;
+    for (const char* format : {"png", "bmp"}) {
+        int transparent = trNone;
+        QImage mask;
+        const TMemoryStream stream(PictureClaimingSize(format, width, 4096));
+        EXPECT_TRUE(LoadImageFromStream(&stream, transparent, mask, TrueColour).isNull()) << format;
+    }
+}
+
+TEST(ImageLoader, PngAlphaIsKept)
+{
+    QImage picture(4, 3, QImage::Format_ARGB32);
+    picture.fill(qRgba(0, 0, 0, 0));
+    picture.setPixel(1, 1, qRgba(200, 10, 10, 255));
+    const QTemporaryDir dir;
+    int transparent = trNone;
+    QImage mask;
+    const QImage image =
+        LoadImageFile(WriteFile(dir, "alpha.png", Encode(picture, "PNG")), transparent, mask, TrueColour);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(image.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    EXPECT_EQ(image.pixel(1, 1), qRgba(200, 10, 10, 255));
 }
 
 TEST(ImageLoader, BottomLeftPixelGivesTheMask)
@@ -163,7 +222,8 @@ TEST(ImageLoader, FilesByContent)
     const Case cases[] = {
         {"a.bmp", Encode(TwoColourPicture(), "BMP"), QSize(4, 3)},
         {"a.jpg", Encode(TwoColourPicture(), "JPEG"), QSize(4, 3)},
-        {"a.png", Encode(TwoColourPicture(), "PNG"), QSize()},                 // recognised, never decoded
+        {"a.png", Encode(TwoColourPicture(), "PNG"), QSize(4, 3)},
+        {"png.dat", Encode(TwoColourPicture(), "PNG"), QSize(4, 3)},           // by content, whatever the name
         {"anim.dat", ReadShared("gif/sample_2_animation.gif"), QSize(11, 29)}, // the first frame
         {"a.txt", "hello world, this is text", QSize()},
     };
@@ -206,8 +266,10 @@ TEST(ImageLoader, LoadImageFileFindsTransparencyInTheFile)
     transparentPng.fill(0);
     const QString png = WriteFile(dir, "t.png", Encode(transparentPng, "PNG"));
     transparent = trNone;
-    EXPECT_TRUE(LoadImageFile(png, transparent, mask, TrueColour).isNull());
+    const QImage pngImage = LoadImageFile(png, transparent, mask, TrueColour);
+    ASSERT_FALSE(pngImage.isNull());
     EXPECT_EQ(transparent, trPng);
+    EXPECT_EQ(qAlpha(pngImage.pixel(0, 0)), 0); // the transparent entry shows through
 }
 
 TEST(ImageLoader, ConvertForScreen)

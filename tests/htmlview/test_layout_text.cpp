@@ -86,6 +86,58 @@ INSTANTIATE_TEST_SUITE_P(Table, LineBreaking, ::testing::ValuesIn(LineCases), []
     return name;
 });
 
+// In a UTF-8 page a line may also end between two ideographs, where Qt's
+// line-break finder allows it; 3-byte characters are 18 pixels wide here.
+TEST(LineBreaking, Utf8PagesBreakBetweenIdeographs)
+{
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        bool Utf8;
+        int Width;
+        std::vector<TLine> Expected;
+        int MaxWidth;
+        int MinWidth;
+    };
+    // clang-format off
+    const TCase cases[] = {
+        {"between any two ideographs", "\u4E2D\u6587\u5B57\u7B26\u6D4B\u8BD5", true, 40,
+            {{0, 6, 15, 0}, {6, 6, 15, 0}, {12, 6, 15, 0}}, 40, 18},
+        {"never before closing punctuation", "\u4E2D\u6587\u3002\u5B57", true, 40,
+            {{0, 3, 15, 0}, {3, 6, 15, 0}, {9, 3, 15, 0}}, 40, 36},
+        {"between ideographs and Latin letters", "\u6F22\u5B57abc", true, 30,
+            {{0, 3, 15, 0}, {3, 3, 15, 0}, {6, 3, 15, 0}}, 30, 18},
+        {"the latest place after a blank", "ab \u4E2D\u6587\u5B57", true, 40,
+            {{0, 6, 15, 0}, {6, 6, 15, 0}}, 40, 18},
+        {"Latin words still break at blanks only", "abc-def ghi", true, 40,
+            {{0, 8, 15, 0}, {8, 3, 15, 0}}, 48, 42},
+        {"an 8-bit page breaks at blanks only", "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97", false, 40,
+            {{0, 9, 15, 0}}, 54, 54},
+    };
+    // clang-format on
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestDocument test;
+        TMyFont font = test.Font();
+        if (c.Utf8) {
+            // As the parser makes a UTF-8 page: its fonts say so too.
+            test.Document.Charset = UTF8_CHARSET;
+            font.Charset = UTF8_CHARSET;
+        }
+        auto section = std::make_unique<TSection>(&test.Document, jLeft, TUrlTarget(), font, 0);
+        TSection* text = section.get();
+        text->AppendRun(MakeToken(c.Text), false);
+        test.Document.AddSection(std::move(section));
+        int maxWidth = 0;
+        test.Document.LayOut(c.Width, maxWidth);
+        EXPECT_EQ(LinesOf(*text), c.Expected);
+        EXPECT_EQ(maxWidth, c.MaxWidth);
+        int minWidth = 0;
+        text->MeasureMinMax(minWidth, maxWidth);
+        EXPECT_EQ(minWidth, c.MinWidth);
+    }
+}
+
 struct TRunCase {
     const char* Name;
     std::vector<std::pair<std::string, bool>> Runs; // text, no-break

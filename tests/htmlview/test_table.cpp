@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace morvel::htmlview;
 using namespace morvel::htmlview::table_test;
 
@@ -144,7 +146,7 @@ TEST(Table, CellAttributes)
 
     const TCellObj over(&document, Attrs({{WidthSy, "150%"}, {ColSpanSy, "2000000000"}}), vaTop);
     EXPECT_EQ(over.SpecWd, 0);
-    EXPECT_EQ(over.ColSpan, MaxTableColumns + 1); // capped before anything is expanded
+    EXPECT_EQ(over.ColSpan, MaxColSpan); // capped before anything is expanded
 }
 
 TEST(Table, ColSpanMakesTheLongestRowWider)
@@ -203,45 +205,118 @@ TEST(Table, ColSpanAndRowSpanTogetherFillABlock)
     EXPECT_FALSE(table->Rows[1]->Items(2)->IsDummy());
 }
 
-TEST(Table, TooManyColumnsDropsTheTableAndKeepsThePage)
+// Tables of any width show every cell: the columns go in bands of what the
+// page holds, each band below the one before, and spans are cut to keep the
+// grid within its bound instead of dropping the table.
+TEST(Table, WideTablesShowEveryCellInBandsThePageHolds)
 {
     struct Case {
         const char* Why;
-        int Cells;
+        int Rows;
+        int FirstCells; // in the first row
+        int Cells;      // in each other row; every cell holds its own 3-character word
         std::string ColSpan;
+        std::string RowSpan;
+        int Columns; // -1: as the cut spans leave them
+        int Bands;   // at least, in the first row
     };
+    // A column of "nnn" is 3 x 8 + 2 + 2 = 28 wide: 214 fit in 6000 pixels.
     const Case cases[] = {
-        {"201 cells", 201, ""},
-        {"a span far beyond the limit costs nothing", 1, "2000000000"},
-        {"a span that takes the row past the limit", 2, "200"},
+        {"201 cells", 1, 201, 0, "", "", 201, 1},
+        {"a span far beyond what is taken", 1, 1, 0, "2000000000", "", MaxColSpan, 1},
+        {"spans that make the row wider", 1, 2, 0, "200", "", 201, 1},
+        {"more columns than one band holds", 2, 500, 500, "", "", 500, 3},
+        {"spans cut to the grid's bound", 1200, 1, 1, "1000", "", 1000, 1},
+        {"row spans push the rows below to the right", 3, 500, 500, "", "65534", 1000, 3},
+        {"row spans cut to the grid's bound", 1100, 1000, 1, "", "65534", -1, 5},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.Why);
         TFixedHost host;
         TSectionList document(host);
         AddText(document, document, "before");
         TTableBuilder builder(document, Attrs({}));
-        builder.Row();
-        for (int i = 0; i < c.Cells; ++i)
-            builder.Cell({"x"}, c.ColSpan.empty() || i > 0 ? TAttributeList() : Attrs({{ColSpanSy, c.ColSpan}}));
-        builder.Finish();
+        std::vector<std::string> words;
+        const auto cellsIn = [&c](int r) { return r == 0 ? c.FirstCells : c.Cells; };
+        for (int r = 0; r < c.Rows; ++r) {
+            builder.Row();
+            for (int i = 0; i < cellsIn(r); ++i) {
+                words.push_back(std::to_string(100 + words.size() % 900));
+                const bool colSpan = i == 0 && !c.ColSpan.empty();
+                const bool rowSpan = r == 0 && !c.RowSpan.empty();
+                builder.Cell({words.back()}, colSpan   ? Attrs({{ColSpanSy, c.ColSpan}})
+                                             : rowSpan ? Attrs({{RowSpanSy, c.RowSpan}})
+                                                       : TAttributeList());
+            }
+        }
+        ThtmlTable* table = builder.Finish();
         AddText(document, document, "after");
-        const int height = LayOut(document, 600);
-        EXPECT_EQ(host.Errors, std::vector<std::string>{"Table has too many Columns"}) << c.Why;
-        EXPECT_EQ(document.Count(), 2) << c.Why;
-        EXPECT_EQ(height, 2 * FontHeight) << c.Why;
-    }
+        LayOut(document, 600);
+        EXPECT_TRUE(host.Errors.empty());
+        ASSERT_EQ(document.Count(), 3); // nothing dropped
+        if (c.Columns >= 0) {
+            EXPECT_EQ(table->NumCols, c.Columns);
+        }
+        long long places = 0;
+        for (const auto& row : table->Rows)
+            places += row->Count();
+        EXPECT_LE(places, std::max<long long>(MaxTableGridCells, words.size()));
+        EXPECT_LE(table->TableWidth, MaxTableBandWidth);
 
-    // Exactly 200 columns are fine.
+        QImage image(8, 8, QImage::Format_RGB32);
+        QPainter painter(&image);
+        TQtCanvas canvas(painter);
+        document.Draw(canvas, QRect(0, 0, MaxTableBandWidth, 1 << 30), MaxTableBandWidth, 0);
+        // Every cell's word is where the page can show it, and a hit there
+        // finds that cell.
+        std::set<int> bandTops;
+        int pos = 6;
+        for (int r = 0; r < c.Rows; ++r)
+            for (int i = 0; i < cellsIn(r); ++i, pos += 3) {
+                int x = 0, y = 0;
+                ASSERT_TRUE(table->CharPosToPoint(pos, x, y)) << pos;
+                EXPECT_GE(x, 0);
+                EXPECT_LT(x + 3 * CharWidth, MaxTableBandWidth) << pos;
+                bool inText = false;
+                TCell* cell = nullptr;
+                int lineHeight = 0, lineTop = 0, charX = 0;
+                EXPECT_EQ(document.CharPosAtPoint(x + 1, y + 2, inText, cell, lineHeight, lineTop, charX), pos);
+                if (r == 0)
+                    bandTops.insert(y);
+            }
+        EXPECT_GE(int(bandTops.size()), c.Bands);
+        EXPECT_GE(table->SearchText(0, words.back(), true), 0);
+    }
+}
+
+TEST(Table, AWideTableInACellLeavesItsNeighboursOnThePage)
+{
     TFixedHost host;
     TSectionList document(host);
-    TTableBuilder builder(document, Attrs({}));
-    builder.Row();
-    for (int i = 0; i < MaxTableColumns; ++i)
-        builder.Cell({"x"});
-    ThtmlTable* table = builder.Finish();
+    TTableBuilder outer(document, Attrs({}));
+    TCellObj* holder = outer.Row().Cell({});
+    TTableBuilder inner(document, Attrs({}), holder->Cell());
+    inner.Row();
+    for (int i = 0; i < 500; ++i)
+        inner.Cell({std::to_string(100 + i % 900)});
+    ThtmlTable* nested = inner.Finish();
+    outer.Cell({"zzz"});
+    ThtmlTable* table = outer.Finish();
     LayOut(document, 600);
-    EXPECT_TRUE(host.Errors.empty());
-    EXPECT_EQ(table->NumCols, MaxTableColumns);
+    // The nested table asks for a band, not for its 500 columns side by side.
+    int minWidth = 0, maxWidth = 0;
+    nested->MeasureMinMax(minWidth, maxWidth);
+    EXPECT_EQ(minWidth, MaxTableBandWidth);
+    EXPECT_EQ(maxWidth, MaxTableBandWidth);
+    // The holding cell adds only its padding and spacing.
+    EXPECT_LE(table->TableWidth, MaxTableBandWidth + 10);
+    QImage image(8, 8, QImage::Format_RGB32);
+    QPainter painter(&image);
+    TQtCanvas canvas(painter);
+    document.Draw(canvas, QRect(0, 0, 2 * MaxTableBandWidth, 1 << 20), 2 * MaxTableBandWidth, 0);
+    int x = 0, y = 0;
+    ASSERT_TRUE(table->CharPosToPoint(500 * 3, x, y)); // "zzz", after every word of the nested table
+    EXPECT_LT(x + 3 * CharWidth, MaxTableBandWidth);
 }
 
 TEST(Table, PercentWidthOfTheColumn)

@@ -110,10 +110,14 @@ TEST(TableColumns, SpannedCellsSpreadTheirShortfall)
     EXPECT_EQ(m.Min, (Widths{40, 20}));
     EXPECT_EQ(m.Max, (Widths{80, 40}));
 
-    // Columns with nothing yet share equally.
+    // Columns with nothing yet share equally, the pixel the division leaves
+    // to the first: the columns hold the cell's whole width.
     m = MeasureColumnsPercent(2, {{0, 2, 61, 100, 0, 0, false}}, 0);
-    EXPECT_EQ(m.Min, (Widths{30, 30}));
-    EXPECT_EQ(m.Max, (Widths{50, 50}));
+    EXPECT_EQ(m.Min, (Widths{31, 30}));
+    EXPECT_EQ(m.Max, (Widths{51, 49}));
+    m = MeasureColumnsPercent(1000, {{0, 1000, 28, 28, 0, 0, false}}, 0);
+    EXPECT_EQ(m.SumMin(), 28);
+    EXPECT_EQ(m.SumMax(), 28);
 
     // Columns that all have percentages are scaled up to the cell's.
     m = MeasureColumnsPercent(

@@ -240,7 +240,8 @@ TEST(PictureRegistry, FindsClassesByExtension)
     EXPECT_EQ(FindPictureFormat(".Gif"), gif);
     EXPECT_NE(FindPictureFormat("jpg"), nullptr);
     EXPECT_NE(FindPictureFormat("BMP"), nullptr);
-    EXPECT_EQ(FindPictureFormat("png"), nullptr);
+    EXPECT_NE(FindPictureFormat("png"), nullptr);
+    EXPECT_EQ(FindPictureFormat("tif"), nullptr);
     EXPECT_NE(dynamic_cast<TGIFPicture*>(gif->create().get()), nullptr);
 }
 

@@ -1,0 +1,154 @@
+#pragma once
+// Pictures for the readers: photos as cameras write them (a JPEG that Qt
+// encodes, with an Exif block whose orientation tag says how the picture
+// must be turned to stand upright), and small files whose header claims
+// more pixels than the shared limit.
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QImageWriter>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+
+namespace morvel::testing {
+
+// Four quadrants of clearly different colours on 16-pixel blocks, so that
+// each of the eight turns and mirrors puts a different colour in a corner
+// even after JPEG's chroma subsampling.
+inline QImage QuadrantPicture()
+{
+    QImage picture(64, 32, QImage::Format_RGB32);
+    const std::array<QRgb, 4> colours{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)};
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, colours[(y < 16 ? 0 : 2) + (x < 32 ? 0 : 1)]);
+    return picture;
+}
+
+// Picture as a JPEG with an APP1 Exif block (big-endian TIFF, one IFD entry:
+// orientation, a SHORT) right after the start-of-image marker.
+inline QByteArray JpegWithOrientation(const QImage& picture, int orientation)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(100);
+    writer.write(picture);
+    const char tiff[] = {'E',  'x',
+                         'i',  'f',
+                         0,    0, // Exif header
+                         'M',  'M',
+                         0,    42,
+                         0,    0,
+                         0,    8, // TIFF header, IFD at 8
+                         0,    1, // one entry
+                         0x01, 0x12,
+                         0,    3,
+                         0,    0,
+                         0,    1, // orientation, SHORT, 1 value
+                         0,    char(orientation),
+                         0,    0, // the value, padded
+                         0,    0,
+                         0,    0}; // no next IFD
+    QByteArray segment("\xFF\xE1", 2);
+    const int length = int(sizeof tiff) + 2;
+    segment.append(char(length >> 8)).append(char(length & 0xFF)).append(tiff, sizeof tiff);
+    return jpeg.insert(2, segment);
+}
+
+// The corners of a picture after each orientation, as the user must see
+// them: top-left, top-right, bottom-left, bottom-right of QuadrantPicture.
+struct TOrientationCase {
+    int Orientation;
+    bool Turned;                // width and height swap
+    std::array<int, 4> Corners; // indexes into QuadrantPicture's quadrants
+};
+
+inline constexpr std::array<TOrientationCase, 8> kOrientationCases{{
+    {1, false, {0, 1, 2, 3}},
+    {2, false, {1, 0, 3, 2}}, // mirrored left to right
+    {3, false, {3, 2, 1, 0}}, // half a turn
+    {4, false, {2, 3, 0, 1}}, // mirrored top to bottom
+    {5, true, {0, 2, 1, 3}},  // mirrored about the main diagonal
+    {6, true, {2, 0, 3, 1}},  // a quarter turn clockwise
+    {7, true, {3, 1, 2, 0}},  // mirrored about the other diagonal
+    {8, true, {1, 3, 0, 2}},  // a quarter turn counter-clockwise
+}};
+
+inline QRgb QuadrantColour(int quadrant)
+{
+    return QuadrantPicture().pixel(quadrant % 2 == 0 ? 8 : 56, quadrant < 2 ? 8 : 24);
+}
+
+// Whether two colours agree within what JPEG changes.
+inline bool NearColour(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) < 48 && std::abs(qGreen(a) - qGreen(b)) < 48 &&
+           std::abs(qBlue(a) - qBlue(b)) < 48;
+}
+
+// The colour 8 pixels in from each corner of Image (top-left, top-right,
+// bottom-left, bottom-right).
+inline std::array<QRgb, 4> CornerColours(const QImage& image)
+{
+    const int right = image.width() - 9;
+    const int bottom = image.height() - 9;
+    return {image.pixel(8, 8), image.pixel(right, 8), image.pixel(8, bottom), image.pixel(right, bottom)};
+}
+
+namespace detail {
+
+inline QByteArray Encoded(const QImage& picture, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(picture);
+    return bytes;
+}
+
+inline void PutBigEndian(QByteArray& bytes, int at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char(value >> (24 - 8 * i));
+}
+
+inline uint32_t Crc32(const char* data, int size)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (int i = 0; i < size; ++i) {
+        crc ^= uint8_t(data[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+} // namespace detail
+
+// A small one-bit PNG ("png") or BMP ("bmp") whose header claims Width x
+// Height pixels; its pixel data stays that of a 1 x 1 picture.
+inline QByteArray PictureClaimingSize(const char* format, int width, int height)
+{
+    QImage tiny(1, 1, QImage::Format_Mono);
+    tiny.fill(0);
+    QByteArray bytes = detail::Encoded(tiny, format);
+    if (QByteArray(format) == "png") {
+        // IHDR is the first chunk: its data at 16, its CRC (type and data) at 29.
+        detail::PutBigEndian(bytes, 16, uint32_t(width));
+        detail::PutBigEndian(bytes, 20, uint32_t(height));
+        detail::PutBigEndian(bytes, 29, detail::Crc32(bytes.constData() + 12, 17));
+    } else {
+        for (int i = 0; i < 4; ++i) {
+            bytes[18 + i] = char(uint32_t(width) >> (8 * i));
+            bytes[22 + i] = char(uint32_t(height) >> (8 * i));
+        }
+    }
+    return bytes;
+}
+
+} // namespace morvel::testing
