@@ -108,6 +108,13 @@ QImage ConvertToPaletteBitmap(QImage& bitmap, ReductionMethod reductionMethod, D
         for (int y = 0; y < height; ++y) {
             const uint8_t* in = reader.ScanLine(y);
             uint8_t* out = writer.ScanLine(y);
+            if (ditherMethod == DitherMethod::Nearest) {
+                // Nearest colour spreads nothing: the look-up maps the row
+                // in the engine's order by itself.
+                colors.lookup->MapRow(in, out, width, engine->Direction());
+                engine->StartNextRow();
+                continue;
+            }
             for (int n = 0; n < width; ++n) {
                 const int x = engine->Column();
                 const uint8_t* pixel = in + 3 * x;
