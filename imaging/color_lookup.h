@@ -30,6 +30,9 @@ public:
     // MapColor gives it, visited from the left when direction is +1 and from
     // the right when it is -1: the order matters to a look-up that remembers.
     virtual void MapRow(const uint8_t* bgr, uint8_t* indices, int width, int direction) = 0;
+    // Whether answers never depend on earlier calls: then rows may be mapped
+    // in any order and on several threads at once.
+    virtual bool OrderFree() const = 0;
 
 protected:
     int colors_;
@@ -44,6 +47,7 @@ public:
     using TColorLookup::TColorLookup;
 
     uint8_t MapColor(Rgb color, Rgb& chosen) final { return Self().Map(color, chosen); }
+    bool OrderFree() const final { return Derived::kOrderFree; }
     void MapRow(const uint8_t* bgr, uint8_t* indices, int width, int direction) final
     {
         if (Derived::kOrderFree || direction > 0) {

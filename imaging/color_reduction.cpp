@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
+
+#include "imaging/parallel_rows.h"
 
 namespace morvel::gifcodec {
 
@@ -79,6 +83,44 @@ std::unique_ptr<TDitherEngine> MakeDitherEngine(DitherMethod method, int width, 
     return nullptr;
 }
 
+// Nothing is spread and nothing remembered: every row stands alone, so the
+// rows are shared out over the cores.
+void MapRowsApart(const TDIBReader& reader, TDIBWriter& writer, TColorLookup& lookup)
+{
+    const int width = reader.Width();
+    const int height = reader.Height();
+    std::vector<std::pair<const uint8_t*, uint8_t*>> rows(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rows[size_t(y)] = {reader.ScanLine(y), writer.ScanLine(y)};
+    ParallelRows(height, width, [&](int first, int last) {
+        for (int y = first; y < last; ++y)
+            lookup.MapRow(rows[size_t(y)].first, rows[size_t(y)].second, width, 1);
+    });
+}
+
+// Rows top to bottom, each in the engine's order.
+void DitherRows(const TDIBReader& reader, TDIBWriter& writer, TDitherEngine& engine, TColorLookup& lookup, bool nearest)
+{
+    const int width = reader.Width();
+    for (int y = 0; y < reader.Height(); ++y) {
+        const uint8_t* in = reader.ScanLine(y);
+        uint8_t* out = writer.ScanLine(y);
+        if (nearest) {
+            // The look-up remembers what it saw, so it maps the row in the
+            // engine's order; nothing else is left for the engine to do.
+            lookup.MapRow(in, out, width, engine.Direction());
+        } else {
+            for (int n = 0; n < width; ++n) {
+                const int x = engine.Column();
+                const uint8_t* pixel = in + 3 * x;
+                Rgb chosen;
+                out[x] = engine.DitherPixel({pixel[2], pixel[1], pixel[0]}, chosen);
+            }
+        }
+        engine.StartNextRow();
+    }
+}
+
 } // namespace
 
 QImage ConvertToPaletteBitmap(QImage& bitmap, ReductionMethod reductionMethod, DitherMethod ditherMethod,
@@ -102,27 +144,11 @@ QImage ConvertToPaletteBitmap(QImage& bitmap, ReductionMethod reductionMethod, D
         return result;
 
     {
-        const int width = reader.Width();
-        const int height = reader.Height();
-        TDIBWriter writer(result, colors.palette, width, height, TPixelFormat::Bit8);
-        for (int y = 0; y < height; ++y) {
-            const uint8_t* in = reader.ScanLine(y);
-            uint8_t* out = writer.ScanLine(y);
-            if (ditherMethod == DitherMethod::Nearest) {
-                // Nearest colour spreads nothing: the look-up maps the row
-                // in the engine's order by itself.
-                colors.lookup->MapRow(in, out, width, engine->Direction());
-                engine->StartNextRow();
-                continue;
-            }
-            for (int n = 0; n < width; ++n) {
-                const int x = engine->Column();
-                const uint8_t* pixel = in + 3 * x;
-                Rgb chosen;
-                out[x] = engine->DitherPixel({pixel[2], pixel[1], pixel[0]}, chosen);
-            }
-            engine->StartNextRow();
-        }
+        TDIBWriter writer(result, colors.palette, reader.Width(), reader.Height(), TPixelFormat::Bit8);
+        if (ditherMethod == DitherMethod::Nearest && colors.lookup->OrderFree())
+            MapRowsApart(reader, writer, *colors.lookup);
+        else
+            DitherRows(reader, writer, *engine, *colors.lookup, ditherMethod == DitherMethod::Nearest);
     } // the writer stores the pixels into result
     return result;
 }
