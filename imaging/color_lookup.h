@@ -99,12 +99,21 @@ public:
     TNetscapeColorLookup() : TColorLookupOf(216) {}
     uint8_t Map(Rgb color, Rgb& chosen) const
     {
-        const int red = (color.red + 3) / 51;
-        const int green = (color.green + 3) / 51;
-        const int blue = (color.blue + 3) / 51;
+        const int red = kLevel[color.red];
+        const int green = kLevel[color.green];
+        const int blue = kLevel[color.blue];
         chosen = {uint8_t(51 * red), uint8_t(51 * green), uint8_t(51 * blue)};
         return uint8_t(36 * red + 6 * green + blue);
     }
+
+private:
+    // (value + 3) div 51 for every byte: a load instead of a division.
+    static constexpr std::array<uint8_t, 256> kLevel = [] {
+        std::array<uint8_t, 256> level{};
+        for (int v = 0; v < 256; ++v)
+            level[size_t(v)] = uint8_t((v + 3) / 51);
+        return level;
+    }();
 };
 
 // 256 greys: (77 R + 150 G + 29 B) shr 8.
