@@ -16,6 +16,18 @@ struct Rgb {
     friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
+// Where the channels of a true-colour pixel lie: bytes a pixel, then the
+// offsets of red, green and blue within it.
+struct PixelLayout {
+    int bytes;
+    int red;
+    int green;
+    int blue;
+};
+inline constexpr PixelLayout kBgr24Layout{3, 2, 1, 0};
+inline constexpr PixelLayout kRgb24Layout{3, 0, 1, 2};
+inline constexpr PixelLayout kBgrx32Layout{4, 2, 1, 0};
+
 class TColorLookup {
 public:
     explicit TColorLookup(int colors) : colors_(colors) {}
@@ -26,10 +38,10 @@ public:
     int Colors() const { return colors_; }
     // Palette index for the colour; chosen receives the palette's colour.
     virtual uint8_t MapColor(Rgb color, Rgb& chosen) = 0;
-    // Indices for a row of 24-bit pixels (blue, green, red), each as
-    // MapColor gives it, visited from the left when direction is +1 and from
-    // the right when it is -1: the order matters to a look-up that remembers.
-    virtual void MapRow(const uint8_t* bgr, uint8_t* indices, int width, int direction) = 0;
+    // Indices for a row of pixels, each as MapColor gives it, visited from
+    // the left when direction is +1 and from the right when it is -1: the
+    // order matters to a look-up that remembers.
+    virtual void MapRow(const uint8_t* row, PixelLayout layout, uint8_t* indices, int width, int direction) = 0;
     // Whether answers never depend on earlier calls: then rows may be mapped
     // in any order and on several threads at once.
     virtual bool OrderFree() const = 0;
@@ -48,25 +60,24 @@ public:
 
     uint8_t MapColor(Rgb color, Rgb& chosen) final { return Self().Map(color, chosen); }
     bool OrderFree() const final { return Derived::kOrderFree; }
-    void MapRow(const uint8_t* bgr, uint8_t* indices, int width, int direction) final
+    void MapRow(const uint8_t* row, PixelLayout layout, uint8_t* indices, int width, int direction) final
     {
+        auto mapAt = [&](int x) {
+            const uint8_t* pixel = row + layout.bytes * x;
+            Rgb chosen;
+            return Self().Map({pixel[layout.red], pixel[layout.green], pixel[layout.blue]}, chosen);
+        };
         if (Derived::kOrderFree || direction > 0) {
             for (int x = 0; x < width; ++x)
-                indices[x] = MapAt(bgr, x);
+                indices[x] = mapAt(x);
         } else {
             for (int x = width - 1; x >= 0; --x)
-                indices[x] = MapAt(bgr, x);
+                indices[x] = mapAt(x);
         }
     }
 
 private:
     Derived& Self() { return static_cast<Derived&>(*this); }
-    uint8_t MapAt(const uint8_t* bgr, int x)
-    {
-        const uint8_t* pixel = bgr + 3 * x;
-        Rgb chosen;
-        return Self().Map({pixel[2], pixel[1], pixel[0]}, chosen);
-    }
 };
 
 // Nearest entry by |dR| + |dG| + |dB|, the first of equal distances winning,

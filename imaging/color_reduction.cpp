@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "imaging/parallel_rows.h"
@@ -15,6 +14,30 @@ struct PaletteAndLookup {
     Palette palette;
     std::unique_ptr<TColorLookup> lookup;
 };
+
+// The methods with a look-up of their own, which remembers nothing and needs
+// nothing of the picture; an empty result for any other method.
+PaletteAndLookup OwnLookupColors(ReductionMethod method)
+{
+    PaletteAndLookup result;
+    switch (method) {
+    case ReductionMethod::BlackWhite:
+        result.palette = MakeBlackWhitePalette();
+        result.lookup = std::make_unique<TMonochromeLookup>();
+        break;
+    case ReductionMethod::GrayScale:
+        result.palette = MakeGrayPalette();
+        result.lookup = std::make_unique<TGrayScaleLookup>();
+        break;
+    case ReductionMethod::ColorCube:
+        result.palette = MakeCubePalette();
+        result.lookup = std::make_unique<TNetscapeColorLookup>();
+        break;
+    default:
+        break;
+    }
+    return result;
+}
 
 PaletteAndLookup MakePaletteAndLookup(const TDIBReader& reader, ReductionMethod method, const Palette& callerPalette,
                                       int paletteBits)
@@ -31,17 +54,9 @@ PaletteAndLookup MakePaletteAndLookup(const TDIBReader& reader, ReductionMethod 
         result.palette = MakeFourGrayPalette();
         break;
     case ReductionMethod::BlackWhite:
-        result.palette = MakeBlackWhitePalette();
-        result.lookup = std::make_unique<TMonochromeLookup>();
-        return result;
     case ReductionMethod::GrayScale:
-        result.palette = MakeGrayPalette();
-        result.lookup = std::make_unique<TGrayScaleLookup>();
-        return result;
     case ReductionMethod::ColorCube:
-        result.palette = MakeCubePalette();
-        result.lookup = std::make_unique<TNetscapeColorLookup>();
-        return result;
+        return OwnLookupColors(method);
     case ReductionMethod::Octree:
         // Bits outside 1..8 would ask for no colours or for more than a
         // frame can hold.
@@ -85,17 +100,33 @@ std::unique_ptr<TDitherEngine> MakeDitherEngine(DitherMethod method, int width, 
 
 // Nothing is spread and nothing remembered: every row stands alone, so the
 // rows are shared out over the cores.
-void MapRowsApart(const TDIBReader& reader, TDIBWriter& writer, TColorLookup& lookup)
+void MapRowsApart(const QImage& picture, PixelLayout layout, TDIBWriter& writer, TColorLookup& lookup)
 {
-    const int width = reader.Width();
-    const int height = reader.Height();
-    std::vector<std::pair<const uint8_t*, uint8_t*>> rows(static_cast<size_t>(height));
+    const int width = picture.width();
+    const int height = picture.height();
+    std::vector<uint8_t*> out(static_cast<size_t>(height));
     for (int y = 0; y < height; ++y)
-        rows[size_t(y)] = {reader.ScanLine(y), writer.ScanLine(y)};
+        out[size_t(y)] = writer.ScanLine(y);
     ParallelRows(height, width, [&](int first, int last) {
         for (int y = first; y < last; ++y)
-            lookup.MapRow(rows[size_t(y)].first, rows[size_t(y)].second, width, 1);
+            lookup.MapRow(picture.constScanLine(y), layout, out[size_t(y)], width, 1);
     });
+}
+
+// How the look-ups read a picture of the format as it is; nullptr for a
+// format they cannot.
+const PixelLayout* ReadableLayout(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_BGR888:
+        return &kBgr24Layout;
+    case QImage::Format_RGB888:
+        return &kRgb24Layout;
+    case QImage::Format_RGB32:
+        return &kBgrx32Layout;
+    default:
+        return nullptr;
+    }
 }
 
 // Rows top to bottom, each in the engine's order.
@@ -108,7 +139,7 @@ void DitherRows(const TDIBReader& reader, TDIBWriter& writer, TDitherEngine& eng
         if (nearest) {
             // The look-up remembers what it saw, so it maps the row in the
             // engine's order; nothing else is left for the engine to do.
-            lookup.MapRow(in, out, width, engine.Direction());
+            lookup.MapRow(in, kBgr24Layout, out, width, engine.Direction());
         } else {
             for (int n = 0; n < width; ++n) {
                 const int x = engine.Column();
@@ -146,9 +177,29 @@ QImage ConvertToPaletteBitmap(QImage& bitmap, ReductionMethod reductionMethod, D
     {
         TDIBWriter writer(result, colors.palette, reader.Width(), reader.Height(), TPixelFormat::Bit8);
         if (ditherMethod == DitherMethod::Nearest && colors.lookup->OrderFree())
-            MapRowsApart(reader, writer, *colors.lookup);
+            MapRowsApart(reader.Bitmap(), kBgr24Layout, writer, *colors.lookup);
         else
             DitherRows(reader, writer, *engine, *colors.lookup, ditherMethod == DitherMethod::Nearest);
+    } // the writer stores the pixels into result
+    return result;
+}
+
+QImage ConvertToPaletteBitmap(const QImage& bitmap, ReductionMethod reductionMethod, DitherMethod ditherMethod,
+                              const Palette& palette, int paletteBits)
+{
+    const PixelLayout* layout = ReadableLayout(bitmap.format());
+    PaletteAndLookup colors;
+    if (layout && ditherMethod == DitherMethod::Nearest)
+        colors = OwnLookupColors(reductionMethod);
+    if (!colors.lookup) {
+        QImage copy = bitmap;
+        return ConvertToPaletteBitmap(copy, reductionMethod, ditherMethod, palette, paletteBits);
+    }
+    // The very indices of the 24-bit form, read without making it.
+    QImage result;
+    {
+        TDIBWriter writer(result, colors.palette, bitmap.width(), bitmap.height(), TPixelFormat::Bit8);
+        MapRowsApart(bitmap, *layout, writer, *colors.lookup);
     } // the writer stores the pixels into result
     return result;
 }

@@ -127,5 +127,21 @@ TEST(GifWrittenBytes, TrueColourPicturesAreByteExact)
     }
 }
 
+TEST(GifWrittenBytes, EveryTrueColourFormatWritesTheSameFile)
+{
+    const QImage source = TrueColourPicture(613, 411);
+    // Formats that hold the very same colours, the last read through a copy
+    // (a picture with an alpha channel would also get a mask).
+    for (QImage::Format format : {QImage::Format_BGR888, QImage::Format_RGB32, QImage::Format_RGBX8888})
+        for (const FileCase& c : kFiles) {
+            SCOPED_TRACE(testing::Message() << c.why << ", format " << int(format));
+            TGIFPicture picture;
+            picture.Settings().ReductionMethod = c.reductionMethod;
+            picture.Settings().DitherMethod = c.ditherMethod;
+            picture.AssignImage(source.convertToFormat(format));
+            EXPECT_EQ(Sha256(SaveBytes(picture)), c.sha256);
+        }
+}
+
 } // namespace
 } // namespace morvel::gifcodec::test
