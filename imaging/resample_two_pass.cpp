@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "imaging/parallel_rows.h"
@@ -231,12 +232,28 @@ void VerticalPass(const QImage& work, QImage& dest, const Contributors& list)
     });
 }
 
+// Work rows a band keeps at hand: a destination row's source rows lie
+// within a span no longer than this, so in a ring of this many they never
+// share a slot.
+int RingRows(const Contributors& down, int destHeight)
+{
+    int rows = 1;
+    for (int y = 0; y < destHeight; ++y) {
+        const auto first = ListBegin(down, y), last = ListEnd(down, y);
+        if (first != last) {
+            const auto [low, high] = std::minmax_element(first, last);
+            rows = std::max(rows, *high - *low + 1);
+        }
+    }
+    return rows;
+}
+
 // Both passes at once, band by band of destination rows: a band filters the
 // source rows it needs across into a small ring of work rows, so no work
 // bitmap of the full size is written and read back (nor its memory first
 // touched). Each work row is the very sum of the separate passes, so the
 // pixels are the same.
-void FusedPasses(QImage& source, QImage& dest, const Contributors& across, const Contributors& down)
+void FusedPasses(QImage& source, QImage& dest, const Contributors& across, const Contributors& down, int ringRows)
 {
     const bool readsScreenFormat = source.format() == QImage::Format_RGB32;
     if (!readsScreenFormat)
@@ -245,17 +262,6 @@ void FusedPasses(QImage& source, QImage& dest, const Contributors& across, const
     const int sourceHeight = source.height();
     const int destHeight = dest.height();
     const qsizetype workBytes = qsizetype(dest.width()) * 3;
-
-    // A destination row's source rows lie within a span no longer than the
-    // ring, so they never share a slot.
-    int ringRows = 1;
-    for (int y = 0; y < destHeight; ++y) {
-        const auto first = ListBegin(down, y), last = ListEnd(down, y);
-        if (first != last) {
-            const auto [low, high] = std::minmax_element(first, last);
-            ringRows = std::max(ringRows, *high - *low + 1);
-        }
-    }
 
     const resample_rows::HorizontalFilter filter(across.start.data(), dest.width(), across.index.data(),
                                                  across.weight.data());
@@ -355,12 +361,19 @@ void ResampleBitmap(QImage& src, QImage& dst, ResamplingKernel kernel, float sup
     if (dst.bits() == nullptr)
         throw EOutOfMemory("Out of memory");
     if (!NeedsWideSums(across) && !NeedsWideSums(down)) {
-        FusedPasses(src, dst, across, down);
-        return;
+        // The bands hold their rings at once: where that would pass the work
+        // bitmap (a few destination rows from very many), the passes run one
+        // after the other instead.
+        const int ringRows = RingRows(down, destHeight);
+        const int64_t bands = std::min<int64_t>(destHeight, std::max(1u, std::thread::hardware_concurrency()));
+        if (bands * ringRows <= src.height()) {
+            FusedPasses(src, dst, across, down, ringRows);
+            return;
+        }
     }
 
-    // A caller's kernel with weights past 32-bit sums: the passes one after
-    // the other over a work bitmap.
+    // Otherwise, and for a caller's kernel with weights past 32-bit sums, the
+    // passes run one after the other over a work bitmap.
     QImage work(destWidth, src.height(), QImage::Format_BGR888);
     if (work.isNull())
         throw EOutOfMemory("Out of memory");

@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QSaveFile>
 #include <cctype>
-#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>

@@ -122,6 +122,20 @@ TEST(ResampleTwoPass, LargePictureMatchesReference)
     }
 }
 
+TEST(ResampleTwoPass, FewRowsFromVeryManyMatchReference)
+{
+    // Each destination row here reaches over most of the source, so the
+    // rows are not filtered band by band but through a whole work bitmap.
+    const QImage src = NoisePicture(20, 400, 12);
+    for (size_t row : {4u, 9u}) {
+        const ResamplingFilter& filter = ResamplingFilterTable[row];
+        for (QSize size : {QSize(9, 3), QSize(31, 5)})
+            EXPECT_EQ(ReferenceResize(src, size.width(), size.height(), filter.kernel, filter.support),
+                      Resize(src, size.width(), size.height(), filter))
+                << filter.name << " -> " << size.width() << "x" << size.height();
+    }
+}
+
 TEST(ResampleTwoPass, SameSizeIsIdentityForInterpolatingKernels)
 {
     const QImage src = NoisePicture(9, 7, 3);
