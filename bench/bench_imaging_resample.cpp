@@ -1,6 +1,8 @@
 // Resampling speed per filter row (source megapixels per second) for the
 // image pane's typical zooms, and colour reduction of a one-megapixel photo.
-// Run under `taskset -c 0` for the figure of one core.
+// Run under `taskset -c 0` for the figure of one core. Enlarging with
+// "Lanczos3" runs at two sizes, beside libvips' resize with its Lanczos
+// kernel when libvips is at hand.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +11,10 @@
 
 #include "imaging/color_reduction.h"
 #include "imaging/resample.h"
+
+#ifdef MORVEL_BENCH_VIPS
+#include <vips/vips.h>
+#endif
 
 namespace {
 
@@ -53,6 +59,62 @@ void BM_Upscale800x600To1920x1440(benchmark::State& state)
 }
 BENCHMARK(BM_Downscale4000x3000To1000x750)->DenseRange(0, 10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Upscale800x600To1920x1440)->DenseRange(0, 10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A 24-bit photograph enlarged by 7/6 with "Lanczos3", as the resize
+// driver does it.
+void BM_EnlargeLanczos(benchmark::State& state)
+{
+    const int width = int(state.range(0)), height = int(state.range(1));
+    const int toWidth = width * 7 / 6, toHeight = (height * 7 + 5) / 6;
+    const QImage photo = Photo(width, height).convertToFormat(QImage::Format_BGR888);
+    for (auto _ : state) {
+        QImage src = photo;
+        QImage dst(toWidth, toHeight, QImage::Format_BGR888);
+        morvel::ResampleBitmap(src, dst, morvel::Lanczos3Kernel, 3.0f);
+        benchmark::DoNotOptimize(dst.constBits());
+    }
+    state.counters["src_Mpx/s"] =
+        benchmark::Counter(double(width) * height * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EnlargeLanczos)->Args({600, 400})->Args({6000, 4000})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#ifdef MORVEL_BENCH_VIPS
+// The same enlargement by libvips from memory to memory.
+void BM_EnlargeLanczosVips(benchmark::State& state)
+{
+    static const bool started = VIPS_INIT("bench_imaging_resample") == 0;
+    if (!started) {
+        state.SkipWithError("libvips did not start");
+        return;
+    }
+    const int width = int(state.range(0)), height = int(state.range(1));
+    const int toWidth = width * 7 / 6, toHeight = (height * 7 + 5) / 6;
+    const QImage photo = Photo(width, height).convertToFormat(QImage::Format_RGB888);
+    for (auto _ : state) {
+        VipsImage* in = vips_image_new_from_memory(photo.constBits(), size_t(photo.sizeInBytes()), width, height, 3,
+                                                   VIPS_FORMAT_UCHAR);
+        VipsImage* out = nullptr;
+        size_t size = 0;
+        void* pixels = nullptr;
+        if (in && vips_resize(in, &out, double(toWidth) / width, "vscale", double(toHeight) / height, "kernel",
+                              VIPS_KERNEL_LANCZOS3, nullptr) == 0)
+            pixels = vips_image_write_to_memory(out, &size);
+        if (out)
+            g_object_unref(out);
+        if (in)
+            g_object_unref(in);
+        if (!pixels) {
+            state.SkipWithError("libvips failed");
+            return;
+        }
+        benchmark::DoNotOptimize(pixels);
+        g_free(pixels);
+    }
+    state.counters["src_Mpx/s"] =
+        benchmark::Counter(double(width) * height * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EnlargeLanczosVips)->Args({600, 400})->Args({6000, 4000})->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 void BM_ColorReduction1MP(benchmark::State& state)
 {

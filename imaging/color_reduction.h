@@ -52,4 +52,10 @@ enum class DitherMethod : uint8_t {
 QImage ConvertToPaletteBitmap(QImage& bitmap, ReductionMethod reductionMethod, DitherMethod ditherMethod,
                               const Palette& palette = {}, int paletteBits = 8);
 
+// The same result for a caller that keeps its bitmap as it is. A 24- or
+// 32-bit picture reduced to black and white, greys or the cube by nearest
+// colour is read where it lies; anything else goes through a copy.
+QImage ConvertToPaletteBitmap(const QImage& bitmap, ReductionMethod reductionMethod, DitherMethod ditherMethod,
+                              const Palette& palette = {}, int paletteBits = 8);
+
 } // namespace morvel::gifcodec

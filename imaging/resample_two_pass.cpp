@@ -4,10 +4,12 @@
 // contributor.
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "imaging/parallel_rows.h"
@@ -99,6 +101,16 @@ Contributors MakeContributors(int32_t sourceSize, int32_t destSize, ResamplingKe
         list.largestWeightSum = std::max(list.largestWeightSum, weightSum);
     }
     return list;
+}
+
+// Source indices of destination pixel i's contributors.
+std::vector<int32_t>::const_iterator ListBegin(const Contributors& list, int i)
+{
+    return list.index.begin() + list.start[size_t(i)];
+}
+std::vector<int32_t>::const_iterator ListEnd(const Contributors& list, int i)
+{
+    return list.index.begin() + list.start[size_t(i) + 1];
 }
 
 template <class Sum>
@@ -220,6 +232,90 @@ void VerticalPass(const QImage& work, QImage& dest, const Contributors& list)
     });
 }
 
+// Work rows a band keeps at hand: a destination row's source rows lie
+// within a span no longer than this, so in a ring of this many they never
+// share a slot.
+int RingRows(const Contributors& down, int destHeight)
+{
+    int rows = 1;
+    for (int y = 0; y < destHeight; ++y) {
+        const auto first = ListBegin(down, y), last = ListEnd(down, y);
+        if (first != last) {
+            const auto [low, high] = std::minmax_element(first, last);
+            rows = std::max(rows, *high - *low + 1);
+        }
+    }
+    return rows;
+}
+
+// Both passes at once, band by band of destination rows: a band filters the
+// source rows it needs across into a small ring of work rows, so no work
+// bitmap of the full size is written and read back (nor its memory first
+// touched). Each work row is the very sum of the separate passes, so the
+// pixels are the same.
+void FusedPasses(QImage& source, QImage& dest, const Contributors& across, const Contributors& down, int ringRows)
+{
+    const bool readsScreenFormat = source.format() == QImage::Format_RGB32;
+    if (!readsScreenFormat)
+        SetPixelFormat(source, TPixelFormat::Bit24);
+    const int sourceWidth = source.width();
+    const int sourceHeight = source.height();
+    const int destHeight = dest.height();
+    const qsizetype workBytes = qsizetype(dest.width()) * 3;
+
+    const resample_rows::HorizontalFilter filter(across.start.data(), dest.width(), across.index.data(),
+                                                 across.weight.data());
+    const uchar* sourceBits = source.constBits();
+    const qsizetype sourceStride = source.bytesPerLine();
+    uchar* destBits = dest.bits();
+    const qsizetype destStride = dest.bytesPerLine();
+    const int64_t perRow = workBytes * (int64_t(down.index.size()) / std::max(destHeight, 1) + 1) +
+                           int64_t(across.index.size()) * sourceHeight / std::max(destHeight, 1);
+    ParallelRows(destHeight, perRow, [&](int firstRow, int lastRow) {
+        std::vector<uchar> ring(size_t(ringRows) * size_t(workBytes));
+        std::vector<int> ringSource(size_t(ringRows), -1);
+        std::vector<uint32_t> unpacked(readsScreenFormat ? 0 : static_cast<size_t>(sourceWidth));
+        auto workRow = [&](int sourceRow) {
+            const size_t slot = size_t(sourceRow % ringRows);
+            uchar* out = ring.data() + slot * size_t(workBytes);
+            if (ringSource[slot] != sourceRow) {
+                const uchar* in = sourceBits + sourceRow * sourceStride;
+                const uint32_t* row = reinterpret_cast<const uint32_t*>(in);
+                if (!readsScreenFormat) {
+                    resample_rows::UnpackRow(in, sourceWidth, unpacked.data());
+                    row = unpacked.data();
+                }
+                filter.Filter(row, out);
+                ringSource[slot] = sourceRow;
+            }
+            return static_cast<const uchar*>(out);
+        };
+        std::vector<const uchar*> rows;
+        for (int y = firstRow; y < lastRow; ++y) {
+            rows.clear();
+            for (auto k = ListBegin(down, y); k != ListEnd(down, y); ++k)
+                rows.push_back(workRow(*k));
+            resample_rows::FilterColumnRow(rows.data(), down.weight.data() + down.start[size_t(y)], int(rows.size()),
+                                           int(workBytes), destBits + y * destStride);
+        }
+    });
+
+    if (readsScreenFormat) {
+        // The source becomes 24-bit, as the separate passes leave it.
+        QImage converted(source.size(), QImage::Format_BGR888);
+        if (converted.isNull())
+            throw EOutOfMemory("Out of memory");
+        uchar* convertedBits = converted.bits();
+        const qsizetype convertedStride = converted.bytesPerLine();
+        ParallelRows(sourceHeight, sourceWidth, [&](int firstRow, int lastRow) {
+            for (int y = firstRow; y < lastRow; ++y)
+                resample_rows::PackRow(reinterpret_cast<const uint32_t*>(sourceBits + y * sourceStride), sourceWidth,
+                                       convertedBits + y * convertedStride);
+        });
+        source = converted;
+    }
+}
+
 } // namespace
 
 void CheckPictureSize(int64_t width, int64_t height)
@@ -260,20 +356,33 @@ void ResampleBitmap(QImage& src, QImage& dst, ResamplingKernel kernel, float sup
         return;
     }
 
-    QImage work(destWidth, src.height(), QImage::Format_BGR888);
-    if (work.isNull() || dst.bits() == nullptr)
-        throw EOutOfMemory("Out of memory");
-
-    // The source becomes 24-bit within the horizontal pass.
     const Contributors across = MakeContributors(src.width(), destWidth, kernel, support);
+    const Contributors down = MakeContributors(src.height(), destHeight, kernel, support);
+    if (dst.bits() == nullptr)
+        throw EOutOfMemory("Out of memory");
+    if (!NeedsWideSums(across) && !NeedsWideSums(down)) {
+        // The bands hold their rings at once: where that would pass the work
+        // bitmap (a few destination rows from very many), the passes run one
+        // after the other instead.
+        const int ringRows = RingRows(down, destHeight);
+        const int64_t bands = std::min<int64_t>(destHeight, std::max(1u, std::thread::hardware_concurrency()));
+        if (bands * ringRows <= src.height()) {
+            FusedPasses(src, dst, across, down, ringRows);
+            return;
+        }
+    }
+
+    // Otherwise, and for a caller's kernel with weights past 32-bit sums, the
+    // passes run one after the other over a work bitmap.
+    QImage work(destWidth, src.height(), QImage::Format_BGR888);
+    if (work.isNull())
+        throw EOutOfMemory("Out of memory");
     if (NeedsWideSums(across)) {
         SetPixelFormat(src, TPixelFormat::Bit24);
         WideHorizontalPass(src, work, across);
     } else {
-        HorizontalPass(src, work, across);
+        HorizontalPass(src, work, across); // the source becomes 24-bit here
     }
-
-    const Contributors down = MakeContributors(src.height(), destHeight, kernel, support);
     if (NeedsWideSums(down))
         WideVerticalPass(work, dst, down);
     else

@@ -7,8 +7,8 @@
 #include <QImage>
 #include <QSaveFile>
 #include <cctype>
-#include <cstring>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -88,12 +88,35 @@ private:
     qsizetype pos_ = 0;
 };
 
+// Where a read picture's bytes live: the file's mapping, or the bytes read
+// into memory when the file cannot be mapped (a pipe). The picture refers to
+// them without a copy and frees them with itself.
+struct PpmBytes {
+    QFile file;
+    QByteArray read;
+};
+
+void FreePpmBytes(void* bytes)
+{
+    delete static_cast<PpmBytes*>(bytes);
+}
+
+// The resize treats blue, green and red alike, byte for byte, so the file's
+// red, green, blue bytes are resized as they stand under the 24-bit format's
+// name, and the result is written back as it stands: no pass swaps the
+// channels and no copy of the file is made.
 QImage ReadPpm(const QString& name)
 {
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        Fail("cannot open " + name.toStdString() + ": " + file.errorString().toStdString());
-    const QByteArray data = file.readAll();
+    auto bytes = std::make_unique<PpmBytes>();
+    bytes->file.setFileName(name);
+    if (!bytes->file.open(QIODevice::ReadOnly))
+        Fail("cannot open " + name.toStdString() + ": " + bytes->file.errorString().toStdString());
+    const qint64 size = bytes->file.size();
+    const uchar* mapped = size > 0 ? bytes->file.map(0, size) : nullptr;
+    if (!mapped)
+        bytes->read = bytes->file.readAll();
+    const QByteArray data =
+        mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size)) : bytes->read;
     PpmHeader header(data);
     header.Magic();
     const int width = header.Number();
@@ -105,26 +128,30 @@ QImage ReadPpm(const QString& name)
     if (width <= 0 || height <= 0 || (data.size() - start) / 3 / width < height)
         Fail("picture data of " + name.toStdString() + " is incomplete");
     morvel::CheckPictureSize(width, height);
-    QImage image(width, height, QImage::Format_RGB888);
+    const uchar* pixels = reinterpret_cast<const uchar*>(data.constData()) + start;
+    QImage image(pixels, width, height, qsizetype(width) * 3, QImage::Format_BGR888, FreePpmBytes, bytes.get());
     if (image.isNull())
         Fail("picture too large");
-    for (int y = 0; y < height; ++y)
-        std::memcpy(image.scanLine(y), data.constData() + start + qsizetype(y) * width * 3, size_t(width) * 3);
+    bytes.release(); // the picture frees it
     return image;
 }
 
 void WritePpm(const QString& name, const QImage& picture)
 {
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
     QSaveFile file(name); // written under a temporary name, renamed when complete
     if (!file.open(QIODevice::WriteOnly))
         Fail("cannot create " + name.toStdString() + ": " + file.errorString().toStdString());
     const QByteArray header =
-        "P6\n" + QByteArray::number(rgb.width()) + " " + QByteArray::number(rgb.height()) + "\n255\n";
+        "P6\n" + QByteArray::number(picture.width()) + " " + QByteArray::number(picture.height()) + "\n255\n";
     bool ok = file.write(header) == header.size();
-    for (int y = 0; ok && y < rgb.height(); ++y)
-        ok = file.write(reinterpret_cast<const char*>(rgb.constScanLine(y)), qint64(rgb.width()) * 3) ==
-             qint64(rgb.width()) * 3;
+    const qint64 rowBytes = qint64(picture.width()) * 3;
+    if (picture.bytesPerLine() == rowBytes) {
+        ok = ok && file.write(reinterpret_cast<const char*>(picture.constBits()), rowBytes * picture.height()) ==
+                       rowBytes * picture.height();
+    } else {
+        for (int y = 0; ok && y < picture.height(); ++y)
+            ok = file.write(reinterpret_cast<const char*>(picture.constScanLine(y)), rowBytes) == rowBytes;
+    }
     if (!ok || !file.commit())
         Fail("cannot write " + name.toStdString() + ": " + file.errorString().toStdString());
 }
@@ -146,7 +173,7 @@ int main(int argc, char** argv)
         QImage target(width, height, QImage::Format_BGR888);
         if (target.isNull())
             Fail("picture too large");
-        target.fill(Qt::black);
+        // Every row of the table writes every pixel of the target.
         const morvel::ResamplingFilter& filter = morvel::ResamplingFilterTable[size_t(row)];
         morvel::ResampleBitmap(source, target, filter.kernel, filter.support);
         WritePpm(QString::fromLocal8Bit(argv[2]), target);

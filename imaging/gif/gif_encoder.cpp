@@ -5,6 +5,8 @@
 #include "imaging/gif/lzw_encoder.h"
 #include "imaging/gif/rle_encoder.h"
 
+#include <algorithm>
+
 namespace morvel::gifcodec {
 
 namespace {
@@ -52,20 +54,11 @@ void TGIFEncoder::EncodePixels(QIODevice& stream, int bits, int colorCount, cons
     gifio::WriteByte(stream, 0);
 }
 
-void TGIFEncoder::EmitCode(int code)
+void TGIFEncoder::FlushBits()
 {
-    bitBucket_ |= static_cast<uint32_t>(code) << bitCount_;
-    bitCount_ += codeSize_;
-    while (bitCount_ >= 8) {
-        writer_->WriteByte(static_cast<uint8_t>(bitBucket_));
-        bitBucket_ >>= 8;
-        bitCount_ -= 8;
-    }
-    if (code == endCode_ && bitCount_ > 0) {
-        writer_->WriteByte(static_cast<uint8_t>(bitBucket_));
-        bitBucket_ = 0;
-        bitCount_ = 0;
-    }
+    writer_->WriteByte(static_cast<uint8_t>(bitBucket_));
+    bitBucket_ = 0;
+    bitCount_ = 0;
 }
 
 void TGIFEncoder::ClearTable()
@@ -83,6 +76,27 @@ int TGIFEncoder::NextPixel()
     if (pixel >= colorCount_)
         RaiseGIFError(GIFMessage::ColorNotInTable);
     return pixel;
+}
+
+std::span<const uint8_t> TGIFEncoder::NextPixels()
+{
+    if (pixelsLeft_ <= 0)
+        return {};
+    const uint8_t* start = current_;
+    int count = rowLeft_;
+    // Indices are bytes, so a full table needs no check.
+    if (colorCount_ < 256) {
+        const uint8_t* bad = std::find_if(start, start + count, [this](uint8_t pixel) { return pixel >= colorCount_; });
+        if (bad == start)
+            RaiseGIFError(GIFMessage::ColorNotInTable);
+        count = static_cast<int>(bad - start);
+    }
+    pixelsLeft_ -= count;
+    rowLeft_ -= count;
+    current_ += count;
+    if (rowLeft_ == 0)
+        NextRow();
+    return {start, static_cast<size_t>(count)};
 }
 
 void TGIFEncoder::NextRow()

@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace morvel::gifcodec {
 
@@ -19,7 +20,18 @@ public:
                       int width);
 
 protected:
-    virtual void EmitCode(int code);
+    virtual void EmitCode(int code)
+    {
+        bitBucket_ |= static_cast<uint32_t>(code) << bitCount_;
+        bitCount_ += codeSize_;
+        while (bitCount_ >= 8) {
+            writer_->WriteByte(static_cast<uint8_t>(bitBucket_));
+            bitBucket_ >>= 8;
+            bitCount_ -= 8;
+        }
+        if (code == endCode_ && bitCount_ > 0)
+            FlushBits();
+    }
     virtual void ClearTable();
     virtual void ScanPixels() = 0;
 
@@ -27,6 +39,11 @@ protected:
     // The next pixel in file order; "Color not in color table" when it is
     // not below the colour count.
     int NextPixel();
+    // The next pixels in file order, at most the rest of a row: those before
+    // the first pixel that is not below the colour count, which raises
+    // "Color not in color table" when it comes first. Empty when no pixels
+    // are left.
+    std::span<const uint8_t> NextPixels();
 
     int bitsPerPixel_ = 0;
     int initialCodeSize_ = 0;
@@ -39,6 +56,7 @@ protected:
 
 private:
     void NextRow();
+    void FlushBits();
 
     TGIFWriter* writer_ = nullptr;
     uint32_t bitBucket_ = 0;

@@ -269,12 +269,10 @@ void TGIFSubImage::AssignImage(const QImage& source)
     case QImage::Format_MonoLSB:
         bitmap = source.convertToFormat(QImage::Format_Mono);
         break;
-    default: {
-        QImage copy = source;
-        bitmap = ConvertToPaletteBitmap(copy, static_cast<ReductionMethod>(settings.ReductionMethod),
+    default:
+        bitmap = ConvertToPaletteBitmap(source, static_cast<ReductionMethod>(settings.ReductionMethod),
                                         static_cast<DitherMethod>(settings.DitherMethod), {}, settings.PaletteBits);
         break;
-    }
     }
     if (bitmap.isNull() || bitmap.size() != source.size())
         throw EInvalidGraphicOperation(kScanLineRangeText);

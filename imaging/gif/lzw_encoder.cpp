@@ -54,32 +54,50 @@ void TLZWEncoder::ClearTable()
 {
     clearFlag_ = true;
     EmitCode(clearCode_);
-    table_.Clear();
     nextFree_ = baseCode_;
+}
+
+template <class Dictionary>
+void TLZWEncoder::Scan(Dictionary& dictionary)
+{
+    nextFree_ = baseCode_;
+    ClearTable();
+    std::span<const uint8_t> pixels = NextPixels();
+    uint32_t prefix = pixels[0];
+    pixels = pixels.subspan(1);
+    do {
+        for (const uint8_t pixel : pixels) {
+            const uint32_t key = prefix << 8 | pixel;
+            int slot;
+            const int code = dictionary.Lookup(key, &slot);
+            if (code >= 0) {
+                prefix = static_cast<uint32_t>(code);
+                continue;
+            }
+            // Qualified, so that the hot path needs no virtual call.
+            TLZWEncoder::EmitCode(static_cast<int>(prefix));
+            prefix = pixel;
+            if (nextFree_ > kLastCode || slot < 0) {
+                ClearTable();
+                dictionary.Clear();
+            } else {
+                dictionary.Insert(slot, key, nextFree_++);
+            }
+        }
+        pixels = NextPixels();
+    } while (!pixels.empty());
+    EmitCode(static_cast<int>(prefix));
 }
 
 void TLZWEncoder::ScanPixels()
 {
-    nextFree_ = baseCode_;
-    ClearTable();
-    int prefix = NextPixel();
-    while (PixelsLeft()) {
-        const int pixel = NextPixel();
-        const uint32_t key = static_cast<uint32_t>(prefix) << 8 | static_cast<uint32_t>(pixel);
-        int slot;
-        const int code = table_.Lookup(key, &slot);
-        if (code >= 0) {
-            prefix = code;
-            continue;
-        }
-        EmitCode(prefix);
-        prefix = pixel;
-        if (nextFree_ > kLastCode || slot < 0)
-            ClearTable();
-        else
-            table_.Insert(slot, key, nextFree_++);
+    if (bitsPerPixel_ >= 7) {
+        auto dictionary = std::make_unique<TLZWDictionary>();
+        Scan(*dictionary);
+    } else {
+        THashTable dictionary;
+        Scan(dictionary);
     }
-    EmitCode(prefix);
 }
 
 } // namespace morvel::gifcodec

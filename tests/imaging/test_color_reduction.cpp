@@ -101,6 +101,29 @@ TEST(ConvertToPaletteBitmap, ExactColoursKeepTheirColours)
     }
 }
 
+TEST(ConvertToPaletteBitmap, AKeptBitmapGivesTheSameResultAndStaysAsItIs)
+{
+    // 24- and 32-bit pictures reduced by a look-up of their own are read
+    // where they lie; the rest go through a copy. Either way the indices are
+    // those of the converting call, and the caller's picture is untouched.
+    std::vector<MethodCase> methods = FixedPaletteMethods();
+    methods.push_back({ReductionMethod::Octree, 8, {}});
+    for (QImage::Format format :
+         {QImage::Format_BGR888, QImage::Format_RGB888, QImage::Format_RGB32, QImage::Format_ARGB32})
+        for (const MethodCase& m : methods)
+            for (DitherMethod dither : {DitherMethod::Nearest, DitherMethod::FloydSteinberg}) {
+                SCOPED_TRACE(testing::Message()
+                             << "format " << int(format) << " method " << int(m.method) << " dither " << int(dither));
+                const QImage kept = NoisePicture(37, 13, 6, format);
+                const QImage before = kept.copy();
+                QImage converted = kept.copy();
+                const QImage expected = ConvertToPaletteBitmap(converted, m.method, dither, kCallerPalette, 3);
+                EXPECT_EQ(expected, ConvertToPaletteBitmap(kept, m.method, dither, kCallerPalette, 3));
+                EXPECT_EQ(before, kept);
+                EXPECT_EQ(format, kept.format());
+            }
+}
+
 TEST(ConvertToPaletteBitmap, OctreeKeepsPicturesWithFewColours)
 {
     // Ten colours, each in its own 5-5-5 cell and away from the system

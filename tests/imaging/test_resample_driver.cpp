@@ -24,10 +24,14 @@ QByteArray Ppm(const QImage& image)
     return bytes;
 }
 
-int RunDriver(const QStringList& arguments, QByteArray* errors = nullptr)
+int RunDriver(const QStringList& arguments, QByteArray* errors = nullptr, const QByteArray& input = {})
 {
     QProcess process;
     process.start(kDriver, arguments);
+    if (!input.isEmpty()) {
+        process.write(input);
+        process.closeWriteChannel();
+    }
     process.waitForFinished(30000);
     if (errors)
         *errors = process.readAllStandardError();
@@ -56,17 +60,35 @@ TEST_F(ResampleDriver, ResizesLikeTheLibrary)
 {
     const QImage picture = test::NoisePicture(31, 17, 5);
     Write("in.ppm", Ppm(picture));
-    for (int row : {0, 2, 4, 9}) {
-        ASSERT_EQ(0, RunDriver({Path("in.ppm"), Path("out.ppm"), "12", "40", QString::number(row)})) << row;
-        QImage source = picture;
-        QImage expected(12, 40, QImage::Format_BGR888);
-        expected.fill(Qt::black);
-        const ResamplingFilter& filter = ResamplingFilterTable[size_t(row)];
-        ResampleBitmap(source, expected, filter.kernel, filter.support);
-        QFile out(Path("out.ppm"));
-        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
-        EXPECT_EQ(Ppm(expected).mid(Ppm(expected).indexOf("12 40")), out.readAll().mid(3)) << row;
-    }
+    // Enlarging and shrinking; 13 pixels make rows that Qt pads, 12 do not.
+    const QSize sizes[] = {{12, 40}, {13, 9}};
+    for (const QSize size : sizes)
+        for (int row = 0; row < int(ResamplingFilterTable.size()); ++row) {
+            SCOPED_TRACE(std::to_string(size.width()) + " wide, row " + std::to_string(row));
+            const QString w = QString::number(size.width()), h = QString::number(size.height());
+            ASSERT_EQ(0, RunDriver({Path("in.ppm"), Path("out.ppm"), w, h, QString::number(row)}));
+            QImage source = picture;
+            QImage expected(size, QImage::Format_BGR888);
+            expected.fill(Qt::black);
+            const ResamplingFilter& filter = ResamplingFilterTable[size_t(row)];
+            ResampleBitmap(source, expected, filter.kernel, filter.support);
+            const QByteArray pixels = Ppm(expected).mid(Ppm(expected).indexOf(w.toLatin1() + ' ' + h.toLatin1()));
+            QFile out(Path("out.ppm"));
+            ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+            EXPECT_EQ(pixels, out.readAll().mid(3));
+        }
+}
+
+TEST_F(ResampleDriver, ReadsAPipe)
+{
+    const QImage picture = test::NoisePicture(31, 17, 5);
+    ASSERT_EQ(0, RunDriver({"/dev/stdin", Path("out.ppm"), "12", "40", "9"}, nullptr, Ppm(picture)));
+    QImage source = picture;
+    QImage expected(12, 40, QImage::Format_BGR888);
+    ResampleBitmap(source, expected, Lanczos3Kernel, 3.0f);
+    QFile out(Path("out.ppm"));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Ppm(expected).mid(Ppm(expected).indexOf("12 40")), out.readAll().mid(3));
 }
 
 TEST_F(ResampleDriver, RejectsBadInput)

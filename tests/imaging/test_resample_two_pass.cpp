@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -121,6 +122,20 @@ TEST(ResampleTwoPass, LargePictureMatchesReference)
     }
 }
 
+TEST(ResampleTwoPass, FewRowsFromVeryManyMatchReference)
+{
+    // Each destination row here reaches over most of the source, so the
+    // rows are not filtered band by band but through a whole work bitmap.
+    const QImage src = NoisePicture(20, 400, 12);
+    for (size_t row : {4u, 9u}) {
+        const ResamplingFilter& filter = ResamplingFilterTable[row];
+        for (QSize size : {QSize(9, 3), QSize(31, 5)})
+            EXPECT_EQ(ReferenceResize(src, size.width(), size.height(), filter.kernel, filter.support),
+                      Resize(src, size.width(), size.height(), filter))
+                << filter.name << " -> " << size.width() << "x" << size.height();
+    }
+}
+
 TEST(ResampleTwoPass, SameSizeIsIdentityForInterpolatingKernels)
 {
     const QImage src = NoisePicture(9, 7, 3);
@@ -216,6 +231,43 @@ TEST(ResampleTwoPass, WideSourcesAreFine)
         const ResamplingFilter& filter = ResamplingFilterTable[row];
         EXPECT_EQ(ReferenceResize(src, 7, 2, filter.kernel, filter.support), Resize(src, 7, 2, filter)) << filter.name;
     }
+}
+
+TEST(ResampleTwoPass, ScreenFormatSourceGivesTheSamePixels)
+{
+    // A 32-bit source is read as it is and becomes its 24-bit form.
+    const QImage picture = NoisePicture(300, 200, 3);
+    for (QSize size : {QSize(97, 61), QSize(640, 430)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        QImage source = picture.convertToFormat(QImage::Format_RGB32);
+        QImage dst(size, QImage::Format_BGR888);
+        ResampleBitmap(source, dst, Lanczos3Kernel, 3.0f);
+        EXPECT_EQ(ReferenceResize(picture, size.width(), size.height(), Lanczos3Kernel, 3.0f), dst);
+        EXPECT_EQ(picture, source);
+    }
+}
+
+// A caller's box whose weights are far past what 32-bit sums hold.
+float HugeBoxKernel(float x)
+{
+    return (x > -0.5f && x <= 0.5f) ? 1000.0f : 0.0f;
+}
+
+TEST(ResampleTwoPass, WeightsPastThirtyTwoBitSumsSaturate)
+{
+    // Each destination pixel has one contributor, the box's, so every byte
+    // is 255 where that source byte is not 0, and 0 where it is.
+    QImage picture = NoisePicture(40, 30, 8);
+    for (int y = 0; y < picture.height(); y += 3)
+        std::fill_n(picture.scanLine(y), 3 * picture.width(), uchar(0));
+    QImage expected = ReferenceResize(picture, 70, 50, BoxKernel, 0.5f);
+    for (int y = 0; y < expected.height(); ++y)
+        for (int b = 0; b < 3 * expected.width(); ++b)
+            expected.scanLine(y)[b] = expected.scanLine(y)[b] ? 255 : 0;
+    QImage source = picture;
+    QImage dst(70, 50, QImage::Format_BGR888);
+    ResampleBitmap(source, dst, HugeBoxKernel, 0.5f);
+    EXPECT_EQ(expected, dst);
 }
 
 TEST(ResampleTwoPass, EmptySourceRaisesAndChangesNothing)
