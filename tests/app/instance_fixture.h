@@ -111,6 +111,7 @@ private:
 class Instances : public ::testing::Test {
 protected:
     ScratchFolder dir;
+    MemoryRuntimeFolder runtime{dir / "run"};
     std::string program;
     std::optional<std::string> savedRuntime;
 

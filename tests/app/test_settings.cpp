@@ -72,7 +72,8 @@ TEST_F(SettingsTest, MissingFileGivesTheDefaults)
 
 TEST_F(SettingsTest, UnwritableProgramFolderUsesTheUserFolders)
 {
-    ScratchFolder config, runtime;
+    ScratchFolder config;
+    ScratchFolder runtime(test::kMemoryFolder);
     const std::string oldConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
     const std::string oldRuntime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
     setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
