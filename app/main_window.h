@@ -229,8 +229,8 @@ public:
     void FormCloseQuery(bool& canClose);
     // Another instance published: a lingering instance takes its argument.
     void ShareMap1Update();
-    // Saves the settings when this is the last instance; Fired: the linger
-    // is over, so the window closes and the program ends.
+    // Saves the settings when this is the last instance, once per ending;
+    // Fired: the linger is over, so the window closes and the program ends.
     void Timer2Timer(bool fired);
     TShareMap* ShareMap1() const { return shareMap1_; }
 
@@ -376,6 +376,8 @@ private:
     std::string currentFile_;
     bool handedOver_ = false;
     bool ddeMode_ = false;
+    bool settingsSaved_ = false; // by this ending; a woken instance saves again at its next
+
     bool busy_ = false;
 
     QImage originalBitmap_;

@@ -128,8 +128,11 @@ void TForm1::Timer2Timer(bool fired)
 {
     // Only the instance that really ends last writes the settings; a copy
     // that never read them has none to write.
+    // An ending may pass here more than once (a signal, then the close
+    // that Quit makes): the first save is the one.
     TShareMapValues values(*shareMap1_);
-    if (settings_ && !handedOver_ && TInstanceHandOver(values).LastInstance()) {
+    if (settings_ && !handedOver_ && !settingsSaved_ && TInstanceHandOver(values).LastInstance()) {
+        settingsSaved_ = true;
         try {
             settings_->SaveAlgorithms(HashManager1(), CipherManager1(), ResampleFilterIndex);
         } catch (const std::exception& e) {
@@ -146,6 +149,7 @@ void TForm1::ShareMap1Update()
         return;
     ddeTimer_.stop();
     timer2_.stop();
+    settingsSaved_ = false;
 
     TShareMapValues values(*shareMap1_);
     TInstanceHandOver handOver(values);
