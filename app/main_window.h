@@ -272,6 +272,10 @@ private:
     void showText(const SecureBuffer& bytes, const std::string& plainName);
     void dropPdf();
     void hideImage();
+    // The panes other than Shown keep nothing of what they showed: their
+    // content, its undo history and what the engine cached for it go.
+    void clearPanesBut(TPane shown);
+    void dropPicture();
     void layoutClient();
     void placePicture(int left, int top);
     bool resamplePicture(int width, int height, int filterRow, bool enlarging);

@@ -119,6 +119,9 @@ void TForm1::FormCloseQuery(bool& canClose)
     }
     setWindowState(windowState() | Qt::WindowMinimized);
     hide();
+    // A closed window shows nothing: the lingering instance keeps the
+    // password, not the file (a wake without a file shows it again).
+    clearPanesBut(TPane::None);
     handOver.Linger();
     timer2_.start();
     canClose = false;
@@ -168,6 +171,8 @@ void TForm1::ShareMap1Update()
     if (offer.View) {
         ViewFile(offer.Argument);
         FillFileList();
+    } else if (!ddeMode_ && !currentFile_.empty()) {
+        ViewFile(currentFile_);
     }
     emit Woken();
 }

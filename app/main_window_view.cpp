@@ -3,6 +3,7 @@
 // byte of it is written to disk.
 
 #include "app/encrypted_names.h"
+#include "htmlview/images/image_cache.h"
 #include "htmlview/widget/page_viewer.h"
 #include "app/main_window.h"
 #include "components/widgets/qt_file_names.h"
@@ -87,6 +88,7 @@ void TForm1::ViewFile(const std::string& name)
 
 void TForm1::showPicture(const SecureBuffer& bytes, const std::string& plainName)
 {
+    clearPanesBut(TPane::Picture);
     slideshow1_->setText(QStringLiteral("&Slideshow"));
     memo1_->hide();
     pageViewer1_->hide();
@@ -116,6 +118,7 @@ void TForm1::showPicture(const SecureBuffer& bytes, const std::string& plainName
 
 void TForm1::showHtml(const std::string& name, bool encrypted)
 {
+    clearPanesBut(TPane::Html);
     memo1_->hide();
     pageViewer1_->show();
     pageViewer1_->SetServerRoot(RemovePathSeparator(ExtractFilePath(name)));
@@ -134,6 +137,7 @@ void TForm1::showHtml(const std::string& name, bool encrypted)
 
 void TForm1::showPdf(SecureBuffer bytes)
 {
+    clearPanesBut(TPane::Pdf);
     memo1_->hide();
     pageViewer1_->hide();
     dropPdf();
@@ -148,6 +152,7 @@ void TForm1::showPdf(SecureBuffer bytes)
 
 void TForm1::showText(const SecureBuffer& bytes, const std::string& plainName)
 {
+    clearPanesBut(TPane::Text);
     slideshow1_->setText(QStringLiteral("Auto&scroll"));
     pageViewer1_->hide();
     memo1_->show();
@@ -163,6 +168,32 @@ void TForm1::dropPdf()
     pdfBuffer_.setBuffer(nullptr);
     pdfBytes_ = QByteArray();
     pdfPlain_.clear();
+}
+
+void TForm1::clearPanesBut(TPane shown)
+{
+    if (shown != TPane::Text) {
+        memo1_->hide(); // first: a hidden pane's caret is no news for the status bar
+        ClearTextPane(*memo1_);
+    }
+    if (shown != TPane::Html) {
+        pageViewer1_->ClearDocument();
+        htmlview::ImageCache().PurgeUnused(); // the page's pictures
+    }
+    if (shown != TPane::Pdf)
+        dropPdf();
+    if (shown != TPane::Picture)
+        dropPicture();
+}
+
+void TForm1::dropPicture()
+{
+    hideImage();
+    image1_->clear();
+    originalBitmap_ = QImage();
+    zoomedBitmap_ = QImage();
+    shownSize_ = QSize();
+    zoomedFilterRow_ = -1;
 }
 
 void TForm1::hideImage()
