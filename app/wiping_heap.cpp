@@ -8,15 +8,30 @@ extern "C" {
 // The C library's own allocator under the names it exports for this use.
 void* __libc_malloc(std::size_t size);
 void __libc_free(void* block);
+void* __libc_realloc(void* block, std::size_t size);
 }
 
 namespace morvel {
+
+namespace {
+
+// A large block has a mapping of its own (the flag in the size word before
+// it): released, its pages go back to the system, and moved, they are
+// remapped, so nothing of it stays in the process to wipe.
+bool ownMapping(const void* block) noexcept
+{
+    constexpr std::size_t kMappedFlag = 2;
+    return (static_cast<const std::size_t*>(block)[-1] & kMappedFlag) != 0;
+}
+
+} // namespace
 
 void WipingFree(void* block) noexcept
 {
     if (block == nullptr)
         return;
-    ::explicit_bzero(block, ::malloc_usable_size(block));
+    if (!ownMapping(block))
+        ::explicit_bzero(block, ::malloc_usable_size(block));
     __libc_free(block);
 }
 
@@ -30,6 +45,8 @@ void* WipingRealloc(void* block, std::size_t size) noexcept
         WipingFree(block);
         return nullptr;
     }
+    if (ownMapping(block))
+        return __libc_realloc(block, size);
     const std::size_t usable = ::malloc_usable_size(block);
     if (size <= usable)
         return block;
