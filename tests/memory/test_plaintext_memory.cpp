@@ -2,8 +2,9 @@
 // under its own X server, driven by the keys a user presses (the password
 // typed into the prompt, Ctrl+N to the next file), its memory read through
 // /proc/PID/mem after each step. The file shown may be there; no earlier one
-// may; the typed password lies in at most two places (the session's locked
-// buffer and the shared block).
+// may, nor any once the window is closed (the instance lingers with the
+// password); the typed password lies in at most two places (the session's
+// locked buffer and the shared block).
 
 #include "crypto/managers.h"
 #include "tests/components/scratch_folder.h"
@@ -140,26 +141,30 @@ TEST(PlaintextMemory, OnlyTheShownFileAndThePasswordTwice)
         {"an encrypted text", kTextMarker},
         {"then an encrypted page (Ctrl+N)", kPageMarker},
         {"then a plain file (Ctrl+N)", kPlainMarker},
+        {"then the window closed (lingering)", nullptr},
     };
     const char* titles[] = {" - a.cxt", " - b.chtml", " - c.txt"};
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(steps[i].what);
-        ASSERT_TRUE(keys.FocusWindow(morvel.Pid(), titles[i], kWaitMs)) << "the view did not come";
+        if (i < std::size(titles))
+            ASSERT_TRUE(keys.FocusWindow(morvel.Pid(), titles[i], kWaitMs)) << "the view did not come";
+        else
+            ASSERT_TRUE(keys.CloseWindow(morvel.Pid(), titles[i - 1], kWaitMs)) << "the window did not close";
         std::string problem;
         for (const char* marker : {kTextMarker, kPageMarker, kPlainMarker}) {
             const TPlaces places = CountInProcess(morvel.Pid(), marker, &problem);
             ASSERT_GE(places.Bytes, 0) << problem;
-            std::printf("%-34s %-20s 8-bit %5d  UTF-16 %5d\n", steps[i].what, marker, places.Bytes, places.Utf16);
+            std::printf("%-36s %-20s 8-bit %5d  UTF-16 %5d\n", steps[i].what, marker, places.Bytes, places.Utf16);
             if (marker == steps[i].shownMarker)
                 EXPECT_GT(places.Total(), 0) << "the file shown is in memory, or the probe finds nothing";
             else
                 EXPECT_EQ(places.Total(), 0) << marker << " outlived its view";
         }
         const TPlaces password = CountInProcess(morvel.Pid(), kPassword, &problem);
-        std::printf("%-34s %-20s 8-bit %5d  UTF-16 %5d\n", steps[i].what, "password", password.Bytes, password.Utf16);
+        std::printf("%-36s %-20s 8-bit %5d  UTF-16 %5d\n", steps[i].what, "password", password.Bytes, password.Utf16);
         EXPECT_LE(password.Total(), 2) << "the session's buffer and the shared block, no more";
         std::fflush(stdout);
-        if (i + 1 < std::size(steps))
+        if (i + 1 < std::size(titles))
             keys.Press("n", true);
     }
 }

@@ -123,6 +123,27 @@ void TXKeys::Press(const std::string& keyName, bool control)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
+bool TXKeys::CloseWindow(pid_t pid, const std::string& title, int timeoutMs)
+{
+    XClientMessageEvent event{};
+    event.type = ClientMessage;
+    event.display = display_;
+    event.window = window_;
+    event.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.format = 32;
+    event.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.data.l[1] = CurrentTime;
+    XSendEvent(display_, window_, False, NoEventMask, reinterpret_cast<XEvent*>(&event));
+    XSync(display_, False);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < until) {
+        if (findWindow(pid, title) == 0)
+            return true;
+        std::this_thread::sleep_for(kPoll);
+    }
+    return false;
+}
+
 void TXKeys::Type(const std::string& text)
 {
     for (const char c : text)

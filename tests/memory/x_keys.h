@@ -27,6 +27,9 @@ public:
     void Type(const std::string& text);
     // One key by its X name ("Return", "n"), with Ctrl when asked.
     void Press(const std::string& keyName, bool control = false);
+    // The close button of the focused window, as a window manager passes it
+    // on; true once process Pid shows it no more.
+    bool CloseWindow(pid_t pid, const std::string& title, int timeoutMs);
 
 private:
     unsigned long findWindow(pid_t pid, const std::string& title);
