@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -251,6 +252,26 @@ TEST_F(ShareMapTest, RuntimeFolderOnADiskIsNotUsed)
     EXPECT_TRUE(memory.f_type == TMPFS_MAGIC || memory.f_type == RAMFS_MAGIC);
     map->CloseMap();
     EXPECT_FALSE(exists(fallback + "/" + name_));
+}
+
+// While open, the block is the lines' one copy in this process (it may hold
+// a password): what is read comes from it; a closed map keeps the last lines.
+TEST_F(ShareMapTest, LinesAreReadFromTheBlock)
+{
+    QWidget owner;
+    auto map = makeMap(owner);
+    map->SetMapValue("PW", "secret");
+    map->OpenMap();
+    {
+        // Another writer's text, not yet announced.
+        std::fstream block(file(""), std::ios::in | std::ios::out | std::ios::binary);
+        block.write("PW=other\r\n\0", 11);
+    }
+    EXPECT_EQ(map->GetMapValue("PW"), "other");
+    map->SetMapValue("mHA", "Message Digest 4");
+    EXPECT_EQ(map->MapStrings(), (std::vector<std::string>{"PW=other", "mHA=Message Digest 4"}));
+    map->CloseMap();
+    EXPECT_EQ(map->GetMapValue("PW"), "other");
 }
 
 TEST_F(ShareMapTest, OwnerMustBeAWindow)
