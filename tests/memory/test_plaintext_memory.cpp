@@ -153,7 +153,9 @@ TEST(PlaintextMemory, OnlyTheShownFileAndThePasswordTwice)
         std::string problem;
         for (const char* marker : {kTextMarker, kPageMarker, kPlainMarker}) {
             const TPlaces places = CountInProcess(morvel.Pid(), marker, &problem);
-            ASSERT_GE(places.Bytes, 0) << problem;
+            // The program is not dumpable: only a privileged reader sees its memory.
+            if (places.Bytes < 0)
+                GTEST_SKIP() << problem << " (run as root)";
             std::printf("%-36s %-20s 8-bit %5d  UTF-16 %5d\n", steps[i].what, marker, places.Bytes, places.Utf16);
             if (marker == steps[i].shownMarker)
                 EXPECT_GT(places.Total(), 0) << "the file shown is in memory, or the probe finds nothing";
