@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 PACKAGES=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-pdf-dev libjpeg-dev zlib1g-dev
           libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-dejavu-core clang clang-format xvfb
+          fonts-dejavu-core clang clang-format xvfb libx11-dev
           flex-doc w3m) # real manuals and a text browser for the real-page check
 
 install_missing() {

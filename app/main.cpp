@@ -12,13 +12,17 @@
 #include "crypto/registry.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -79,9 +83,25 @@ void report(morvel::TForm1& form)
 // closes by itself).
 // MORVEL_PRINT_MESSAGES: messages go to stdout as "message=TEXT", answered
 // with OK (or Cancel where OK is not offered).
+// MORVEL_END_ON_INPUT: report, then end as the user would when a line comes
+// on stdin: "close" closes the window, "quit" runs File > Exit.
 void installTestHooks(morvel::TForm1& form)
 {
     morvel::TForm1* form1 = &form;
+    if (qEnvironmentVariableIsSet("MORVEL_END_ON_INPUT")) {
+        QTimer::singleShot(0, form1, [form1] { report(*form1); });
+        auto* input = new QSocketNotifier(0, QSocketNotifier::Read, form1);
+        QObject::connect(input, &QSocketNotifier::activated, form1, [form1, input] {
+            char line[16] = {};
+            const ssize_t n = ::read(0, line, sizeof line - 1);
+            if (n <= 0)
+                input->setEnabled(false);
+            else if (std::string_view(line, static_cast<std::size_t>(n)).starts_with("quit"))
+                form1->Exit1Click();
+            else if (std::string_view(line, static_cast<std::size_t>(n)).starts_with("close"))
+                form1->close();
+        });
+    }
     if (qEnvironmentVariableIsSet("MORVEL_PRINT_MESSAGES")) {
         morvel::SetMessageSink([](const QString& text, QMessageBox::StandardButtons buttons) {
             std::printf("message=%s\n", text.toLocal8Bit().constData());

@@ -231,8 +231,8 @@ public:
     void FormCloseQuery(bool& canClose);
     // Another instance published: a lingering instance takes its argument.
     void ShareMap1Update();
-    // Saves the settings when this is the last instance; Fired: the linger
-    // is over, so the window closes and the program ends.
+    // Saves the settings when this is the last instance, once per ending;
+    // Fired: the linger is over, so the window closes and the program ends.
     void Timer2Timer(bool fired);
     TShareMap* ShareMap1() const { return shareMap1_; }
 
@@ -275,6 +275,10 @@ private:
     void showText(const SecureBuffer& bytes, const std::string& plainName);
     void dropPdf();
     void hideImage();
+    // The panes other than Shown keep nothing of what they showed: their
+    // content, its undo history and what the engine cached for it go.
+    void clearPanesBut(TPane shown);
+    void dropPicture();
     void layoutClient();
     void placePicture(int left, int top);
     bool resamplePicture(int width, int height, int filterRow, bool enlarging);
@@ -383,6 +387,8 @@ private:
     TPaneKind currentKind_ = TPaneKind::None;
     bool handedOver_ = false;
     bool ddeMode_ = false;
+    bool settingsSaved_ = false; // by this ending; a woken instance saves again at its next
+
     bool busy_ = false;
 
     QImage originalBitmap_;

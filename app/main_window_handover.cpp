@@ -119,6 +119,9 @@ void TForm1::FormCloseQuery(bool& canClose)
     }
     setWindowState(windowState() | Qt::WindowMinimized);
     hide();
+    // A closed window shows nothing: the lingering instance keeps the
+    // password, not the file (a wake without a file shows it again).
+    clearPanesBut(TPane::None);
     handOver.Linger();
     timer2_.start();
     canClose = false;
@@ -128,8 +131,11 @@ void TForm1::Timer2Timer(bool fired)
 {
     // Only the instance that really ends last writes the settings; a copy
     // that never read them has none to write.
+    // An ending may pass here more than once (a signal, then the close
+    // that Quit makes): the first save is the one.
     TShareMapValues values(*shareMap1_);
-    if (settings_ && !handedOver_ && TInstanceHandOver(values).LastInstance()) {
+    if (settings_ && !handedOver_ && !settingsSaved_ && TInstanceHandOver(values).LastInstance()) {
+        settingsSaved_ = true;
         try {
             settings_->SaveAlgorithms(HashManager1(), CipherManager1(), ResampleFilterIndex);
         } catch (const std::exception& e) {
@@ -146,6 +152,7 @@ void TForm1::ShareMap1Update()
         return;
     ddeTimer_.stop();
     timer2_.stop();
+    settingsSaved_ = false;
 
     TShareMapValues values(*shareMap1_);
     TInstanceHandOver handOver(values);
@@ -164,6 +171,8 @@ void TForm1::ShareMap1Update()
     if (offer.View) {
         ViewFile(offer.Argument);
         FillFileList();
+    } else if (!ddeMode_ && !currentFile_.empty()) {
+        ViewFile(currentFile_);
     }
     emit Woken();
 }

@@ -4,6 +4,7 @@
 
 #include "app/encrypted_names.h"
 #include "app/pane_choice.h"
+#include "htmlview/images/image_cache.h"
 #include "htmlview/widget/page_viewer.h"
 #include "app/main_window.h"
 #include "components/widgets/qt_file_names.h"
@@ -91,6 +92,7 @@ void TForm1::ViewFile(const std::string& name)
 
 void TForm1::showPicture(const SecureBuffer& bytes, const std::string& plainName, const std::string& extension)
 {
+    clearPanesBut(TPane::Picture);
     slideshow1_->setText(QStringLiteral("&Slideshow"));
     memo1_->hide();
     pageViewer1_->hide();
@@ -120,6 +122,7 @@ void TForm1::showPicture(const SecureBuffer& bytes, const std::string& plainName
 
 void TForm1::showHtml(const std::string& name, bool encrypted)
 {
+    clearPanesBut(TPane::Html);
     memo1_->hide();
     pageViewer1_->show();
     pageViewer1_->SetServerRoot(RemovePathSeparator(ExtractFilePath(name)));
@@ -138,6 +141,7 @@ void TForm1::showHtml(const std::string& name, bool encrypted)
 
 void TForm1::showPdf(SecureBuffer bytes)
 {
+    clearPanesBut(TPane::Pdf);
     memo1_->hide();
     pageViewer1_->hide();
     dropPdf();
@@ -152,6 +156,7 @@ void TForm1::showPdf(SecureBuffer bytes)
 
 void TForm1::showText(const SecureBuffer& bytes, const std::string& plainName)
 {
+    clearPanesBut(TPane::Text);
     slideshow1_->setText(QStringLiteral("Auto&scroll"));
     pageViewer1_->hide();
     memo1_->show();
@@ -167,6 +172,32 @@ void TForm1::dropPdf()
     pdfBuffer_.setBuffer(nullptr);
     pdfBytes_ = QByteArray();
     pdfPlain_.clear();
+}
+
+void TForm1::clearPanesBut(TPane shown)
+{
+    if (shown != TPane::Text) {
+        memo1_->hide(); // first: a hidden pane's caret is no news for the status bar
+        ClearTextPane(*memo1_);
+    }
+    if (shown != TPane::Html) {
+        pageViewer1_->ClearDocument();
+        htmlview::ImageCache().PurgeUnused(); // the page's pictures
+    }
+    if (shown != TPane::Pdf)
+        dropPdf();
+    if (shown != TPane::Picture)
+        dropPicture();
+}
+
+void TForm1::dropPicture()
+{
+    hideImage();
+    image1_->clear();
+    originalBitmap_ = QImage();
+    zoomedBitmap_ = QImage();
+    shownSize_ = QSize();
+    zoomedFilterRow_ = -1;
 }
 
 void TForm1::hideImage()

@@ -67,6 +67,22 @@ bool isRegistered(const std::string& name, TCryptClass base)
     return !name.empty() && FindRegisteredClass(name, base) != nullptr;
 }
 
+// The stored names are coded with managers of their own: the session's
+// managers keep the user's algorithms, whatever ends the program and however
+// often the settings are saved on the way.
+struct TScrambler {
+    explicit TScrambler(const std::string& settingsKey)
+    {
+        cipher.SetHashManager(&hash);
+        hash.SetAlgorithm(kScrambleHash);
+        cipher.SetAlgorithm(kScrambleCipher);
+        cipher.InitKey(settingsKey);
+    }
+
+    THashManager hash;
+    TCipherManager cipher;
+};
+
 void makeFolders(const std::string& folder)
 {
     for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
@@ -155,11 +171,9 @@ bool TSettings::ChooseAlgorithms(THashManager& hash, TCipherManager& cipher, con
         return false;
     }
 
-    hash.SetAlgorithm(kScrambleHash);
-    cipher.SetAlgorithm(kScrambleCipher);
-    cipher.InitKey(SettingsKey);
+    TScrambler scrambler(SettingsKey);
     if (HashSetting.empty()) {
-        SettingsKey = cipher.EncodeText(SettingsKey);
+        SettingsKey = scrambler.cipher.EncodeText(SettingsKey);
         hash.SetAlgorithm(kFirstHash);
         cipher.SetAlgorithm(kFirstCipher);
         return false;
@@ -169,16 +183,16 @@ bool TSettings::ChooseAlgorithms(THashManager& hash, TCipherManager& cipher, con
     std::string cipherName;
     bool decoded = true;
     try {
-        hashName = trimmed(cipher.DecodeText(HashSetting));
-        cipherName = trimmed(cipher.DecodeText(CipherSetting));
+        hashName = trimmed(scrambler.cipher.DecodeText(HashSetting));
+        cipherName = trimmed(scrambler.cipher.DecodeText(CipherSetting));
     } catch (const ECryptException&) {
         decoded = false;
     }
     if (!decoded) {
         // The cipher's chain was left part way: key it again for the next key.
-        cipher.InitKey(SettingsKey);
+        scrambler.cipher.InitKey(SettingsKey);
     }
-    SettingsKey = cipher.EncodeText(SettingsKey);
+    SettingsKey = scrambler.cipher.EncodeText(SettingsKey);
     if (SettingsKey.size() > kSettingsKeyLength)
         SettingsKey.resize(kSettingsKeyLength);
 
@@ -211,16 +225,12 @@ void TSettings::SaveAlgorithms(THashManager& hash, TCipherManager& cipher, int f
     TIniFile ini(iniFileName_);
     const std::string hashName = padded(hash.Algorithm());
     const std::string cipherName = padded(cipher.Algorithm());
-
-    cipher.SetHashManager(&hash);
-    hash.SetAlgorithm(kScrambleHash);
-    cipher.SetAlgorithm(kScrambleCipher);
-    cipher.InitKey(SettingsKey);
+    TScrambler scrambler(SettingsKey);
 
     Filter = filterIndex;
     ini.WriteInteger(kSection, "Filter", filterIndex);
-    HashSetting = cipher.EncodeText(hashName);
-    CipherSetting = cipher.EncodeText(cipherName);
+    HashSetting = scrambler.cipher.EncodeText(hashName);
+    CipherSetting = scrambler.cipher.EncodeText(cipherName);
     ini.WriteString(kSection, kSettingsKeyKey, SettingsKey);
     ini.WriteString(kSection, kHashKey, HashSetting);
     ini.WriteString(kSection, kCipherKey, CipherSetting);

@@ -64,13 +64,15 @@ public:
     // stored names (first start): "Message Digest 4" and "Blowfish".
     // Returns True when the names came from the file: the caller then puts
     // the managers' Algorithm() into the shared map as mHA and mCA and
-    // publishes. Links the cipher manager to the hash manager.
+    // publishes. Links the cipher manager to the hash manager; the stored
+    // names are decoded with managers of its own.
     bool ChooseAlgorithms(THashManager& hash, TCipherManager& cipher, const std::string& sharedHashName,
                           const std::string& sharedCipherName);
 
-    // The save at the end: Filter, then the settings key and both names,
-    // padded and encrypted under it. Leaves "Ripe Message Digest 320" and
-    // "RC6" selected. Raises EIniFileException when the file cannot be written.
+    // The save at the end: Filter, then the settings key and both names of
+    // Hash and Cipher, padded and encrypted under it with managers of its
+    // own, so Hash and Cipher keep their algorithms. Raises
+    // EIniFileException when the file cannot be written.
     void SaveAlgorithms(THashManager& hash, TCipherManager& cipher, int filterIndex);
 
     // Timer interval for a number of seconds: 0 (do not start the timer) for

@@ -41,6 +41,12 @@ void LoadTextPane(TTextPane& pane, std::string_view bytes, const std::string& fi
     pane.Lines().LoadFromBytes(bytes, fileName);
 }
 
+void ClearTextPane(TTextPane& pane)
+{
+    pane.clear();
+    pane.document()->clearUndoRedoStacks();
+}
+
 void TextPaneCaret(const TTextPane& pane, int& row, int& column)
 {
     const QPoint caret = pane.CaretPos();

@@ -16,6 +16,8 @@ TTextPane* CreateTextPane(QWidget* parent);
 void LoadTextPane(TTextPane& pane, const std::string& fileName);
 // The bytes of a file named FileName (its extension chooses the reader).
 void LoadTextPane(TTextPane& pane, std::string_view bytes, const std::string& fileName);
+// Empties the pane and its undo history: nothing of the text stays.
+void ClearTextPane(TTextPane& pane);
 // Zero-based.
 void TextPaneCaret(const TTextPane& pane, int& row, int& column);
 

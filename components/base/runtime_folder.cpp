@@ -1,6 +1,8 @@
 #include "components/base/runtime_folder.h"
 
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,13 +36,23 @@ bool isPrivateSessionFolder(const std::string& path)
 
 } // namespace
 
+bool IsMemoryFileSystem(const std::string& path)
+{
+    struct statfs info {};
+    if (statfs(path.c_str(), &info) != 0)
+        return false;
+    return info.f_type == TMPFS_MAGIC || info.f_type == RAMFS_MAGIC;
+}
+
 std::string UserRuntimeFolder()
 {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
         std::string folder(runtime);
         while (folder.size() > 1 && folder.back() == '/')
             folder.pop_back();
-        if (isPrivateSessionFolder(folder))
+        // A session folder set to a disk folder would keep the password block
+        // on disk, and after a kill until the next start.
+        if (isPrivateSessionFolder(folder) && IsMemoryFileSystem(folder))
             return folder;
     }
 

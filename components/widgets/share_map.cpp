@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+#include <string.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -183,7 +185,7 @@ void TShareMap::checkFits(const std::vector<std::string>& lines) const
 
 void TShareMap::SetMapStrings(const std::vector<std::string>& lines)
 {
-    if (joinLines(lines) == joinLines(mapStrings_))
+    if (joinLines(lines) == joinLines(currentLines()))
         return;
     checkFits(lines);
     changeStrings(lines);
@@ -191,10 +193,11 @@ void TShareMap::SetMapStrings(const std::vector<std::string>& lines)
 
 std::string TShareMap::GetMapValue(std::string_view name) const
 {
-    const std::ptrdiff_t index = indexOfName(mapStrings_, name);
+    const std::vector<std::string> lines = currentLines();
+    const std::ptrdiff_t index = indexOfName(lines, name);
     if (index < 0)
         return {};
-    const std::string& line = mapStrings_[static_cast<std::size_t>(index)];
+    const std::string& line = lines[static_cast<std::size_t>(index)];
     return line.substr(line.find('=') + 1);
 }
 
@@ -202,7 +205,7 @@ void TShareMap::SetMapValue(std::string_view name, std::string_view value)
 {
     if (GetMapValue(name) == value)
         return;
-    std::vector<std::string> lines = mapStrings_;
+    std::vector<std::string> lines = currentLines();
     const std::ptrdiff_t index = indexOfName(lines, name);
     if (value.empty()) {
         lines.erase(lines.begin() + index);
@@ -217,9 +220,32 @@ void TShareMap::SetMapValue(std::string_view name, std::string_view value)
     changeStrings(std::move(lines));
 }
 
+std::vector<std::string> TShareMap::currentLines() const
+{
+    if (!linesInBlock_ || !strings_ || !strings_->IsMapped())
+        return mapStrings_;
+    std::string text;
+    {
+        TShareLockGuard guard(*lock_, false);
+        text = strings_->ReadText();
+    }
+    std::vector<std::string> lines = splitLines(text);
+    ::explicit_bzero(text.data(), text.size());
+    return lines;
+}
+
+void TShareMap::keepLinesInBlock()
+{
+    for (std::string& line : mapStrings_)
+        ::explicit_bzero(line.data(), line.size());
+    mapStrings_.clear();
+    linesInBlock_ = true;
+}
+
 void TShareMap::changeStrings(std::vector<std::string> lines)
 {
     mapStrings_ = std::move(lines);
+    linesInBlock_ = false;
     if (open_ && autoSynchronize_ && !destroying_)
         PublishStrings();
 }
@@ -229,6 +255,8 @@ void TShareMap::changeStrings(std::vector<std::string> lines)
 void TShareMap::takeLoadedStrings(std::vector<std::string> lines)
 {
     mapStrings_ = std::move(lines);
+    if (open_ && strings_ && strings_->IsMapped())
+        keepLinesInBlock();
     if (!destroying_)
         emit OnUpdate();
 }
@@ -355,6 +383,9 @@ void TShareMap::OpenMap()
     setInstanceList(withOwn);
     if (mapExisted_)
         takeLoadedStrings(splitLines(stringsText));
+    else
+        keepLinesInBlock();
+    ::explicit_bzero(stringsText.data(), stringsText.size());
     emit OnOpenMap();
 }
 
@@ -364,6 +395,11 @@ void TShareMap::CloseMap()
         return;
     delete notifier_;
     notifier_ = nullptr;
+    // The lines stay readable after the close, as they were before the open.
+    if (linesInBlock_) {
+        mapStrings_ = currentLines();
+        linesInBlock_ = false;
+    }
 
     std::vector<std::string> remaining;
     {
@@ -430,12 +466,15 @@ void TShareMap::PublishStrings()
 {
     if (!open_ || !strings_ || !strings_->IsMapped())
         return;
-    const std::string text = joinLines(mapStrings_);
+    std::string text = joinLines(currentLines());
     TShareLockGuard guard(*lock_, true);
     if (!guard.Locked())
         throw EShareMap(kCannotCreateMutex);
-    if (!strings_->WriteText(text))
+    const bool written = strings_->WriteText(text);
+    ::explicit_bzero(text.data(), text.size());
+    if (!written)
         throw EShareMap(kStringsTooLarge);
+    keepLinesInBlock();
     notifyOthers(kSynchNow);
 }
 

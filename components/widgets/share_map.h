@@ -67,7 +67,10 @@ public:
     // The shared lines. A change that would not fit MaxSize (text and its
     // NUL) raises "Can't write Strings. Strings are too large!" and changes
     // nothing; an equal list does nothing.
-    const std::vector<std::string>& MapStrings() const { return mapStrings_; }
+    // While the map is open and nothing local waits to be published, the
+    // lines are read from the block: the block is their one copy in this
+    // process (it may hold a password).
+    std::vector<std::string> MapStrings() const { return currentLines(); }
     void SetMapStrings(const std::vector<std::string>& lines);
 
     // Value of the first line "Name=..." (name compared ignoring ASCII case),
@@ -126,6 +129,9 @@ private:
     void checkFits(const std::vector<std::string>& lines) const;
     void changeStrings(std::vector<std::string> lines);
     void takeLoadedStrings(std::vector<std::string> lines);
+    std::vector<std::string> currentLines() const;
+    // The block holds the lines now: the local copy is wiped and dropped.
+    void keepLinesInBlock();
     void setInstanceList(std::vector<std::string> list);
     void notifyOthers(const std::string& message) const;
     void loadStrings();
@@ -137,7 +143,8 @@ private:
     QPointer<QWidget> owner_;
     std::string mapName_;
     std::uint32_t maxSize_ = 4096;
-    std::vector<std::string> mapStrings_;
+    std::vector<std::string> mapStrings_; // while closed, or changed and not yet published
+    bool linesInBlock_ = false;
     std::vector<std::string> instanceList_;
     bool autoSynchronize_ = true;
     TOpenMapWhen openMapWhen_ = omOnShow;

@@ -3,7 +3,14 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
+
+#include <string.h>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <system_error>
 
 namespace morvel::htmlview {
 
@@ -16,9 +23,32 @@ TParseThread::TParseThread(TPageParser& parser, TSectionList& document, TAnchorL
         context_->moveToThread(receiver->thread());
 }
 
+namespace {
+
+// The buffer may hold a page decrypted for viewing: no copy of it is left
+// behind, neither when it moves nor when it goes.
+void wipeText(std::string& text)
+{
+    ::explicit_bzero(text.data(), text.capacity());
+}
+
+// The parse runs on a stack of its own, unmapped when the thread is joined:
+// the C library keeps the stack of an ended thread for the next one,
+// contents and all, and the parse leaves page text on it.
+constexpr std::size_t kStackSize = std::size_t(8) << 20;
+constexpr std::size_t kGuardSize = 4096;
+
+} // namespace
+
 TParseThread::~TParseThread()
 {
-    if (!thread_.joinable())
+    finishParse();
+    wipeText(buffer_);
+}
+
+void TParseThread::finishParse()
+{
+    if (!started_)
         return;
     // A parse still running is told that no more text follows and run to
     // its end, answering the host events it may still raise.
@@ -35,12 +65,35 @@ TParseThread::~TParseThread()
             break;
         changed_.wait_for(lock, std::chrono::milliseconds(5));
     }
-    thread_.join();
+    ::pthread_join(thread_, nullptr);
+    started_ = false;
+    ::munmap(stack_, kStackSize);
+    stack_ = nullptr;
 }
 
 void TParseThread::Start()
 {
-    thread_ = std::thread([this] { Execute(); });
+    void* stack = ::mmap(nullptr, kStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED)
+        throw std::system_error(errno, std::generic_category(), "Cannot start the parse thread");
+    ::mprotect(stack, kGuardSize, PROT_NONE); // an overflow faults instead of writing elsewhere
+    pthread_attr_t attributes;
+    ::pthread_attr_init(&attributes);
+    ::pthread_attr_setstack(&attributes, stack, kStackSize);
+    const int failed = ::pthread_create(
+        &thread_, &attributes,
+        [](void* self) -> void* {
+            static_cast<TParseThread*>(self)->Execute();
+            return nullptr;
+        },
+        this);
+    ::pthread_attr_destroy(&attributes);
+    if (failed != 0) {
+        ::munmap(stack, kStackSize);
+        throw std::system_error(failed, std::generic_category(), "Cannot start the parse thread");
+    }
+    stack_ = stack;
+    started_ = true;
 }
 
 void TParseThread::Execute()
@@ -55,6 +108,7 @@ void TParseThread::Execute()
         std::lock_guard lock(mutex_);
         error_ = std::current_exception();
     }
+    parser_.Token.Clear(); // the last text token
     {
         std::lock_guard lock(mutex_);
         finished_ = true;
@@ -138,11 +192,18 @@ bool TParseThread::IsFinished() const
     return finished_;
 }
 
-void TParseThread::AppendText(const std::string& text)
+void TParseThread::AppendText(std::string_view text)
 {
     std::lock_guard lock(mutex_);
-    if (!waiting_ && thread_.joinable() && !finished_)
+    if (!waiting_ && started_ && !finished_)
         return; // the parser reads the buffer now
+    if (buffer_.size() + text.size() > buffer_.capacity()) {
+        std::string grown;
+        grown.reserve(std::max(buffer_.size() + text.size(), 2 * buffer_.capacity()));
+        grown = buffer_;
+        wipeText(buffer_);
+        buffer_.swap(grown);
+    }
     buffer_ += text;
 }
 

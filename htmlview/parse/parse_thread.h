@@ -14,7 +14,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
+#include <string_view>
+
+#include <pthread.h>
 
 class QObject;
 
@@ -43,7 +45,7 @@ public:
     bool IsWaiting() const;
     bool IsFinished() const;
     // Only while the parser waits.
-    void AppendText(const std::string& text);
+    void AppendText(std::string_view text);
     void SetMoreMayFollow(bool more);
     void Resume();
     // Runs a host event the parser waits for; false when none is pending.
@@ -62,6 +64,8 @@ public:
 
 private:
     void Execute();
+    // Runs a parse still going to its end and joins the thread.
+    void finishParse();
     void Post(const std::function<void()>& notice);
 
     TPageParser& parser_;
@@ -83,7 +87,10 @@ private:
     bool callDone_ = false;
     std::exception_ptr callError_;
     std::exception_ptr error_;
-    std::thread thread_;
+    // On a stack of its own (see Start), unmapped when joined.
+    pthread_t thread_{};
+    void* stack_ = nullptr;
+    bool started_ = false;
 };
 
 } // namespace morvel::htmlview

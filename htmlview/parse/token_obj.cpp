@@ -1,5 +1,7 @@
 #include "htmlview/parse/token_obj.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -60,6 +62,8 @@ void TokenObj::Remove(int index)
 
 void TokenObj::Clear()
 {
+    // A token holds page text, which may be a decrypted page's.
+    ::explicit_bzero(s_.data(), s_.size());
     s_.clear();
     i_.clear();
 }

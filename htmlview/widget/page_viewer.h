@@ -25,6 +25,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace morvel::htmlview {
@@ -253,7 +254,7 @@ private:
     void OpenFileOfKind(const std::string& fileName, int kind);
     void LoadDocumentFile(const std::string& fileName, int kind);
     void StartParse(int kind);
-    void FeedParseBatch(const std::string& text, bool last);
+    void FeedParseBatch(std::string_view text, bool last);
     void PumpUntil(const std::function<bool()>& done);
     void HandleBufferEnd();
     void HandleParseTerminate();

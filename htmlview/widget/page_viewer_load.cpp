@@ -164,7 +164,7 @@ void TPageViewer::LoadDocumentFile(const std::string& fileNameIn, int kind)
                 const size_t batch =
                     ParseBatch > 0 ? std::min(size_t(ParseBatch), text.size() - done) : text.size() - done;
                 const bool last = done + batch >= text.size();
-                FeedParseBatch(text.substr(done, batch), last);
+                FeedParseBatch(std::string_view(text).substr(done, batch), last);
                 done += batch;
             } while (done < text.size() && !parseAborted_ && !pendingError_);
         }
@@ -206,7 +206,7 @@ void TPageViewer::StartParse(int kind)
     try {
         if (thread_) {
             parseDone_ = false;
-            FeedParseBatch(std::string(), true);
+            FeedParseBatch({}, true);
             PumpUntil([this] { return parseDone_; });
             thread_.reset();
         }
@@ -242,7 +242,7 @@ void TPageViewer::StartParse(int kind)
     }
 }
 
-void TPageViewer::FeedParseBatch(const std::string& text, bool last)
+void TPageViewer::FeedParseBatch(std::string_view text, bool last)
 {
     if ((text.empty() && !last) || parseDone_ || !thread_)
         return;

@@ -100,6 +100,12 @@ public:
     }
 
     bool Running() const { return process_->state() != QProcess::NotRunning; }
+    // A line for the program's stdin (see MORVEL_END_ON_INPUT).
+    void Write(const std::string& line)
+    {
+        process_->write(line.data(), static_cast<qint64>(line.size()));
+        process_->waitForBytesWritten(kLongWaitMs);
+    }
     // A real signal, as the system or a user's kill sends it.
     void Signal(int signalNumber) const { ::kill(static_cast<pid_t>(process_->processId()), signalNumber); }
 
@@ -111,6 +117,7 @@ private:
 class Instances : public ::testing::Test {
 protected:
     ScratchFolder dir;
+    MemoryRuntimeFolder runtime{dir / "run"};
     std::string program;
     std::optional<std::string> savedRuntime;
 

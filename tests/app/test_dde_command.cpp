@@ -26,6 +26,7 @@ protected:
     std::deque<const char*> entries; // the prompts' answers in turn; nullptr: Cancel
     std::vector<QString> captions;
     std::optional<std::string> savedRuntime;
+    MemoryRuntimeFolder runtime{dir / "run"};
 
     void SetUp() override
     {

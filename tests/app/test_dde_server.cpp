@@ -32,6 +32,7 @@ constexpr const char* kService = "dde-test";
 class DdeTransport : public ::testing::Test {
 protected:
     ScratchFolder dir;
+    MemoryRuntimeFolder runtime{dir / "run"};
     std::optional<std::string> savedRuntime;
 
     void SetUp() override

@@ -28,6 +28,7 @@ struct ProgramRun {
 class MainProgram : public ::testing::Test {
 protected:
     ScratchFolder dir;
+    MemoryRuntimeFolder runtime{dir / "run"};
     std::string stem = "e2e-" + std::to_string(::getpid());
     std::optional<std::string> savedRuntime;
 

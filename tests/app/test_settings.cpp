@@ -72,7 +72,8 @@ TEST_F(SettingsTest, MissingFileGivesTheDefaults)
 
 TEST_F(SettingsTest, UnwritableProgramFolderUsesTheUserFolders)
 {
-    ScratchFolder config, runtime;
+    ScratchFolder config;
+    ScratchFolder runtime(test::kMemoryFolder);
     const std::string oldConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
     const std::string oldRuntime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
     setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
@@ -189,8 +190,34 @@ TEST_F(SettingsTest, StoredNamesDecodeWithTheLibrary)
               "Secure Hash Algorithm 1" + std::string(7, ' '));
     EXPECT_EQ(unscramble(key, file.ReadString("Init", "9GEMXP4ADQMVZ", "")), "Twofish" + std::string(7, ' '));
     EXPECT_EQ(file.ReadString("Init", "Filter", ""), "0");
-    EXPECT_EQ(hash_.Algorithm(), "Ripe Message Digest 320") << "the save leaves the scramble algorithms selected";
-    EXPECT_EQ(cipher_.Algorithm(), "RC6");
+    EXPECT_EQ(hash_.Algorithm(), "Secure Hash Algorithm 1") << "the save scrambles with managers of its own";
+    EXPECT_EQ(cipher_.Algorithm(), "Twofish");
+}
+
+// A signal and the close that follows it may both save: the session's
+// managers keep their algorithms and their key through any number of saves.
+TEST_F(SettingsTest, SavesLeaveTheSessionsManagersAlone)
+{
+    TSettings s = settings();
+    s.Read();
+    s.ChooseAlgorithms(hash_, cipher_, "", "");
+    hash_.SetAlgorithm("Secure Hash Algorithm 1");
+    cipher_.SetAlgorithm("Twofish");
+    cipher_.InitKey("password");
+    const std::string coded = cipher_.EncodeText("plain words");
+    for (int save = 0; save < 2; ++save)
+        s.SaveAlgorithms(hash_, cipher_, 0);
+    EXPECT_EQ(hash_.Algorithm(), "Secure Hash Algorithm 1");
+    EXPECT_EQ(cipher_.Algorithm(), "Twofish");
+    EXPECT_EQ(cipher_.DecodeText(coded), "plain words") << "the session's cipher is still keyed";
+
+    TSettings next = settings();
+    next.Read();
+    THashManager hash;
+    TCipherManager cipher;
+    EXPECT_TRUE(next.ChooseAlgorithms(hash, cipher, "", ""));
+    EXPECT_EQ(hash.Algorithm(), "Secure Hash Algorithm 1");
+    EXPECT_EQ(cipher.Algorithm(), "Twofish");
 }
 
 TEST_F(SettingsTest, PaddingIsOneToSixtyFourSpaces)

@@ -39,3 +39,18 @@ TEST(TextPane, ClearDoubleSpacingKeepsHalfOfEachRun)
         EXPECT_EQ(pane.Lines().Text().toStdString(), c.after);
     }
 }
+
+// A text no longer shown leaves nothing behind: neither in the pane nor in
+// its undo history.
+TEST(TextPane, ClearTextPaneDropsTheTextAndItsUndoHistory)
+{
+    TTextPane pane;
+    LoadTextPane(pane, "secret words\nmore of them\n", "a.txt");
+    pane.setReadOnly(false);
+    pane.textCursor().insertText("typed"); // a step the history would keep
+    ASSERT_TRUE(pane.document()->isUndoAvailable());
+    ClearTextPane(pane);
+    EXPECT_TRUE(pane.toPlainText().isEmpty());
+    EXPECT_FALSE(pane.document()->isUndoAvailable());
+    EXPECT_FALSE(pane.document()->isRedoAvailable());
+}

@@ -446,6 +446,27 @@ TEST_F(ViewFile, ThePanelsDescribeTheKindShownNow)
     EXPECT_EQ(form->StatusText(1), "");
 }
 
+// A pane that no longer shows a file keeps nothing of it.
+TEST_F(ViewFile, PanesNoLongerShownAreEmptied)
+{
+    form->SetCurrentPassword(kPassword);
+    form->ViewFile(enc("a.cxt"));
+    ASSERT_FALSE(form->Memo1()->toPlainText().isEmpty());
+    form->ViewFile(enc("page.chtm"));
+    EXPECT_TRUE(form->Memo1()->toPlainText().isEmpty()) << "the text went with its view";
+    EXPECT_FALSE(form->Memo1()->document()->isUndoAvailable());
+    ASSERT_GT(form->PageViewer1()->Document().Count(), 0);
+    form->ViewFile(enc("pic.cpg"));
+    EXPECT_EQ(form->PageViewer1()->Document().Count(), 0) << "the page went with its view";
+    ASSERT_FALSE(form->OriginalBitmap().isNull());
+    form->ViewFile(enc("doc.cdf"));
+    EXPECT_TRUE(form->OriginalBitmap().isNull()) << "the picture went with its view";
+    EXPECT_TRUE(form->ZoomedBitmap().isNull());
+    ASSERT_EQ(form->PdfDocument()->pageCount(), 1);
+    form->ViewFile(plain("a.txt"));
+    EXPECT_EQ(form->PdfDocument()->pageCount(), 0) << "the document went with its view";
+}
+
 TEST_F(ViewFile, APlainTextDropsTheFormatOfTheRichTextBefore)
 {
     writeFile(plain("big.rtf"), "{\\rtf1\\ansi{\\fonttbl{\\f0\\fmodern Courier;}}\\f0\\fs72\\b\\i\\qc Big\\par}");

@@ -10,13 +10,17 @@
 
 namespace morvel::test {
 
-// A fresh folder under the system's temporary folder, removed with its
-// contents when the test ends. path() has no trailing '/'.
+// A memory file system: the only place the shared block's folder may be.
+inline constexpr const char* kMemoryFolder = "/dev/shm";
+
+// A fresh folder under the system's temporary folder (or under Base),
+// removed with its contents when the test ends. path() has no trailing '/'.
 class ScratchFolder {
 public:
-    ScratchFolder()
+    ScratchFolder() : ScratchFolder(std::filesystem::temp_directory_path().string()) {}
+    explicit ScratchFolder(const std::string& base)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "morvel-components-XXXXXX").string();
+        std::string pattern = base + "/morvel-components-XXXXXX";
         if (!mkdtemp(pattern.data()))
             ADD_FAILURE() << "cannot create a scratch folder";
         path_ = pattern;
@@ -34,6 +38,25 @@ public:
 
 private:
     std::string path_;
+};
+
+// A runtime folder of a test's own on the memory file system, reached
+// through Link (a name in the test's scratch folder), so that the test's
+// shared block and sockets are its own.
+class MemoryRuntimeFolder {
+public:
+    explicit MemoryRuntimeFolder(const std::string& link)
+    {
+        std::error_code error;
+        std::filesystem::create_directory_symlink(folder_.path(), link, error);
+        if (error)
+            ADD_FAILURE() << "cannot link " << link << ": " << error.message();
+    }
+
+    const std::string& path() const { return folder_.path(); }
+
+private:
+    ScratchFolder folder_{kMemoryFolder};
 };
 
 inline void writeFile(const std::string& name, const std::string& content)

@@ -1,3 +1,4 @@
+#include "components/base/runtime_folder.h"
 #include "components/widgets/share_map.h"
 #include "scratch_folder.h"
 
@@ -18,6 +19,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -199,7 +202,7 @@ protected:
 
     std::string file(const std::string& suffix) const { return folder_ / (name_ + suffix); }
 
-    ScratchFolder folder_;
+    ScratchFolder folder_{test::kMemoryFolder};
     std::string oldRuntime_;
     std::string name_;
 };
@@ -219,6 +222,56 @@ TEST_F(ShareMapTest, RuntimeFolderMustBePrivate)
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_EQ(info.st_uid, getuid());
     chmod(folder_.path().c_str(), 0700);
+}
+
+// A session folder on a disk would keep the password on the disk (after a
+// kill until the next start): the block goes to the memory file system.
+TEST_F(ShareMapTest, RuntimeFolderOnADiskIsNotUsed)
+{
+    std::string diskBase;
+    for (const std::string& candidate : {std::filesystem::temp_directory_path().string(),
+                                         std::filesystem::current_path().string(), std::string(MORVEL_BIN_DIR)})
+        if (diskBase.empty() && !IsMemoryFileSystem(candidate) && access(candidate.c_str(), W_OK) == 0)
+            diskBase = candidate;
+    if (diskBase.empty())
+        GTEST_SKIP() << "no writable folder on a disk here";
+    const ScratchFolder disk(diskBase);
+    ASSERT_TRUE(IsPrivateFolder(disk.path()));
+    setenv("XDG_RUNTIME_DIR", disk.path().c_str(), 1);
+
+    const std::string fallback = "/dev/shm/morvel-" + std::to_string(getuid());
+    EXPECT_EQ(TShareMap::MapFolder(), fallback);
+    QWidget owner;
+    auto map = makeMap(owner);
+    map->SetMapValue("PW", "secret");
+    map->OpenMap();
+    EXPECT_TRUE(readFile(fallback + "/" + name_).starts_with("PW=secret\r\n"));
+    EXPECT_TRUE(std::filesystem::is_empty(disk.path())) << "nothing of the block on the disk";
+    struct statfs memory {};
+    ASSERT_EQ(statfs((fallback + "/" + name_).c_str(), &memory), 0);
+    EXPECT_TRUE(memory.f_type == TMPFS_MAGIC || memory.f_type == RAMFS_MAGIC);
+    map->CloseMap();
+    EXPECT_FALSE(exists(fallback + "/" + name_));
+}
+
+// While open, the block is the lines' one copy in this process (it may hold
+// a password): what is read comes from it; a closed map keeps the last lines.
+TEST_F(ShareMapTest, LinesAreReadFromTheBlock)
+{
+    QWidget owner;
+    auto map = makeMap(owner);
+    map->SetMapValue("PW", "secret");
+    map->OpenMap();
+    {
+        // Another writer's text, not yet announced.
+        std::fstream block(file(""), std::ios::in | std::ios::out | std::ios::binary);
+        block.write("PW=other\r\n\0", 11);
+    }
+    EXPECT_EQ(map->GetMapValue("PW"), "other");
+    map->SetMapValue("mHA", "Message Digest 4");
+    EXPECT_EQ(map->MapStrings(), (std::vector<std::string>{"PW=other", "mHA=Message Digest 4"}));
+    map->CloseMap();
+    EXPECT_EQ(map->GetMapValue("PW"), "other");
 }
 
 TEST_F(ShareMapTest, OwnerMustBeAWindow)
