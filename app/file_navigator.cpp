@@ -1,6 +1,7 @@
 #include "app/file_navigator.h"
 
 #include "app/encrypted_names.h"
+#include "components/base/file_utils.h"
 #include "components/widgets/qt_file_names.h"
 
 #include <algorithm>
@@ -27,11 +28,8 @@ void TFileNavigator::Fill(const std::string& current)
     const bool picturesOnly = IsImageName(current);
     std::error_code ec;
     for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code statError;
-        if (it->is_directory(statError))
-            continue;
         const std::string name = it->path().filename().string();
-        if (!picturesOnly || IsImageName(name))
+        if ((!picturesOnly || IsImageName(name)) && NotAFileReason(folder + name).empty())
             files_.push_back(folder + name);
     }
     std::sort(files_.begin(), files_.end(), [](const std::string& a, const std::string& b) {

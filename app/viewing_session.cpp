@@ -45,6 +45,7 @@ bool TViewingSession::ReadyToDecrypt(const std::function<void()>& askPassword)
 
 SecureBuffer TViewingSession::Decrypt(const std::string& encrypted, std::string_view password)
 {
+    CheckRegularFile(encrypted);
     TFileStream input(encrypted, TFileMode::OpenRead);
     TMemoryStream output;
     cipherManager_.InitKey(password);
@@ -55,6 +56,7 @@ SecureBuffer TViewingSession::Decrypt(const std::string& encrypted, std::string_
 
 SecureBuffer TViewingSession::ReadPlain(const std::string& fileName)
 {
+    CheckRegularFile(fileName);
     TFileStream input(fileName, TFileMode::OpenRead);
     SecureBuffer bytes(static_cast<std::size_t>(input.Size()));
     input.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
