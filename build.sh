@@ -60,7 +60,7 @@ test)
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     run_tests build
     configure_and_build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEL_SANITIZE=ON -DMORVEL_BENCH=OFF
-    UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_tests build-asan
     ;;
 *)
     echo "usage: $0 run [FILE] | test" >&2

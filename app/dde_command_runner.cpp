@@ -3,6 +3,7 @@
 #include "app/dde_macro.h"
 #include "app/encrypted_names.h"
 #include "app/viewing_session.h"
+#include "components/base/file_utils.h"
 
 namespace morvel {
 
@@ -24,6 +25,9 @@ std::string TDdeCommandRunner::Run(const std::vector<std::string>& msg)
         return "ERR " + message;
     }
     const bool encrypt = command.Verb == TDdeVerb::Encrypt;
+    // Refused before any prompt: nothing is to be coded.
+    if (!IsDirectory(command.Path))
+        CheckRegularFile(command.Path);
     if (!session_.HasPassword() || session_.HashManager1().Algorithm().empty() ||
         session_.CipherManager1().Algorithm().empty()) {
         const std::string refused = askPassword(encrypt);

@@ -19,6 +19,7 @@ void TEnDecodeJob::Caption(const std::string& text)
 bool TEnDecodeJob::CodeOne(const std::string& source, const std::string& target, const std::string& captionName,
                            bool encrypt)
 {
+    CheckRegularFile(source);
     Caption(captionName);
     // A wrong password would put garbage where the user's file was, so an
     // existing target is replaced only when the user says so.

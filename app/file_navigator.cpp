@@ -1,6 +1,7 @@
 #include "app/file_navigator.h"
 
 #include "app/encrypted_names.h"
+#include "components/base/file_utils.h"
 #include "components/widgets/qt_file_names.h"
 
 #include <algorithm>
@@ -28,11 +29,8 @@ void TFileNavigator::Fill(const std::string& current, const std::function<bool(c
     const bool picturesOnly = picture(current);
     std::error_code ec;
     for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code statError;
-        if (it->is_directory(statError))
-            continue;
         const std::string name = it->path().filename().string();
-        if (!picturesOnly || picture(folder + name))
+        if (NotAFileReason(folder + name).empty() && (!picturesOnly || picture(folder + name)))
             files_.push_back(folder + name);
     }
     std::sort(files_.begin(), files_.end(), [](const std::string& a, const std::string& b) {

@@ -165,6 +165,8 @@ TTransferResult TransferFile(const std::string& source, const std::string& targe
     // would delete it.
     if (SameFile(source, target))
         return {false, 0, "Source and target are the same file."};
+    if (std::string reason = NotAFileReason(source); !reason.empty())
+        return {false, EINVAL, std::move(reason)};
     if (mode == TTransferMode::Copy)
         return copyFile(source, target, replace);
 

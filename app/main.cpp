@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,31 @@ const char* paneName(morvel::TForm1::TPane pane)
     return "none";
 }
 
+// A start-up message or prompt runs an event loop of its own before the main
+// one: an end asked for there must end those loops and keep the main one
+// from starting (it would wait for an end that was already asked for).
+bool g_mainLoopRunning = false;
+bool g_endRequested = false;
+
+void endProgram()
+{
+    g_endRequested = true;
+    QCoreApplication::exit(0);
+}
+
+// Runs Action once the main loop runs, or with InStartMessages already in a
+// start-up message or prompt; never in the hand-over's own wait, which must
+// see its answer.
+void onceRunning(QObject* context, bool inStartMessages, const std::function<void()>& action, int delayMs = 0)
+{
+    QTimer::singleShot(delayMs, context, [context, inStartMessages, action] {
+        if (g_mainLoopRunning || (inStartMessages && QApplication::activeModalWidget() != nullptr))
+            action();
+        else
+            onceRunning(context, inStartMessages, action, 10);
+    });
+}
+
 // What the window shows, for the tests' start variables below.
 void report(morvel::TForm1& form)
 {
@@ -77,7 +103,8 @@ void report(morvel::TForm1& form)
 }
 
 // Variables set by the tests only:
-// MORVEL_EXIT_AFTER_START: report what the start showed and end.
+// MORVEL_EXIT_AFTER_START: report what the start showed and end (also from
+// a start-up message or prompt that is open).
 // MORVEL_CLOSE_AFTER_START: report, then close the window as its user would;
 // again each time another start wakes the lingering instance (a DDE instance
 // closes by itself).
@@ -110,12 +137,12 @@ void installTestHooks(morvel::TForm1& form)
         });
     }
     if (qEnvironmentVariableIsSet("MORVEL_EXIT_AFTER_START")) {
-        QTimer::singleShot(0, form1, [form1] {
+        onceRunning(form1, true, [form1] {
             report(*form1);
-            QCoreApplication::quit();
+            endProgram();
         });
     } else if (qEnvironmentVariableIsSet("MORVEL_CLOSE_AFTER_START")) {
-        QTimer::singleShot(0, form1, [form1] {
+        onceRunning(form1, false, [form1] {
             report(*form1);
             form1->close();
         });
@@ -171,20 +198,25 @@ int main(int argc, char** argv)
     }
 
     morvel::TForm1* form1 = morvel::CreateApplicationForms();
+    // As Quit, without the linger: the settings are saved by the last
+    // instance and the password block goes with it when the window is gone.
+    // Connected before the start, whose messages and prompts run event loops.
+    QObject::connect(&endSignals, &morvel::TTerminationSignals::Received, form1, [form1] {
+        form1->Timer2Timer(false);
+        endProgram();
+    });
+    installTestHooks(*form1);
     morvel::Guarded(form1, [form1, &arguments] { form1->FormCreate(arguments); });
     if (form1->HandedOver()) {
         delete form1;
         return ownMacro ? sendAfterHandOver(*ownMacro) : 0;
     }
+    if (g_endRequested) {
+        delete form1;
+        return 0;
+    }
     if (!form1->DdeMode())
         form1->show();
-    installTestHooks(*form1);
-    // As Quit, without the linger: the settings are saved by the last
-    // instance and the password block goes with it when the window is gone.
-    QObject::connect(&endSignals, &morvel::TTerminationSignals::Received, form1, [form1] {
-        form1->Timer2Timer(false);
-        QCoreApplication::quit();
-    });
 
     int ownMacroResult = 0;
     if (ownMacro) {
@@ -192,6 +224,7 @@ int main(int argc, char** argv)
             *ownMacro, [&ownMacroResult](const std::string& reply) { ownMacroResult = morvel::PrintDdeReply(reply); });
     }
 
+    g_mainLoopRunning = true;
     const int result = app.exec();
     delete form1;
     return result != 0 ? result : ownMacroResult;

@@ -46,6 +46,7 @@ void TForm1::ViewFile(const std::string& name)
         navigator_.Forget(name);
         return;
     }
+    CheckRegularFile(name);
 
     const bool encrypted = IsEncryptedName(name);
     // Without a password there is nothing to show: Cancel views nothing.

@@ -47,6 +47,7 @@ bool TViewingSession::ReadyToDecrypt(const std::function<void()>& askPassword)
 
 SecureBuffer TViewingSession::Decrypt(const std::string& encrypted, std::string_view password)
 {
+    CheckRegularFile(encrypted);
     TFileStream input(encrypted, TFileMode::OpenRead);
     TMemoryStream output;
     cipherManager_.InitKey(password);
@@ -57,6 +58,7 @@ SecureBuffer TViewingSession::Decrypt(const std::string& encrypted, std::string_
 
 SecureBuffer TViewingSession::ReadPlain(const std::string& fileName)
 {
+    CheckRegularFile(fileName);
     TFileStream input(fileName, TFileMode::OpenRead);
     SecureBuffer bytes(static_cast<std::size_t>(input.Size()));
     input.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));

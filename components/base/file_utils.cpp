@@ -28,6 +28,37 @@ bool IsDirectory(const std::string& name)
     return !name.empty() && stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+namespace {
+
+const char* KindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "something else";
+}
+
+} // namespace
+
+std::string NotAFileReason(const std::string& name)
+{
+    struct stat info {};
+    if (name.empty() || stat(name.c_str(), &info) != 0 || S_ISREG(info.st_mode))
+        return {};
+    return "\"" + name + "\" is " + KindOf(info.st_mode) + ", not a file.";
+}
+
+void CheckRegularFile(const std::string& name)
+{
+    if (std::string reason = NotAFileReason(name); !reason.empty())
+        throw EFOpenError(IsDirectory(name) ? EISDIR : EINVAL, reason);
+}
+
 bool ForcePath(const std::string& dir, mode_t mode)
 {
     if (dir.empty())

@@ -17,6 +17,14 @@ std::int64_t FindFileSize(const std::string& name);
 // Name is a folder, or a link to one.
 bool IsDirectory(const std::string& name);
 
+// Empty when Name is a regular file, a link to one, or names nothing (the
+// reader's own open says so); otherwise the message why it cannot be viewed
+// or coded: opening a named pipe blocks until a writer comes, and a device
+// reads without end. Found by looking the name up, never by opening it.
+std::string NotAFileReason(const std::string& name);
+// Raises EFOpenError with that message when there is one.
+void CheckRegularFile(const std::string& name);
+
 // Creates dir and its missing parents, created folders getting mode (less the
 // umask). An empty dir raises EJclFileUtilsError; a failing create gives false.
 bool ForcePath(const std::string& dir, mode_t mode = 0777);

@@ -261,6 +261,11 @@ void TGif::ReadImage(Reader& in, std::vector<TGifExtension>& pending)
     image.Top = in.Integer(2);
     image.Width = in.Integer(2);
     image.Height = in.Integer(2);
+    // Sizes no picture within the limit can have mark a hostile file; they
+    // are refused before anything of the frame is read or made.
+    if (!WithinPictureLimit(image.Width, image.Height) ||
+        !WithinPictureLimit(int64_t(image.Left) + image.Width, int64_t(image.Top) + image.Height))
+        RaiseGifError(TGifError::ValueOutOfRange);
     const int packed = in.Integer(1);
     image.LocalTable = (packed & 0x80) != 0;
     image.Interlaced = (packed & 0x40) != 0;

@@ -3,6 +3,7 @@
 #include "htmlview/parse/html_entities.h"
 #include "htmlview/parse/utf8_text.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace morvel::htmlview {
@@ -80,11 +81,15 @@ int AttributeNumber(const std::string& text)
         digits.remove_prefix(1);
     if (digits.empty() || digits.front() == '+')
         return 0;
-    int value = 0;
+    long long value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size())
+    if (end != digits.data() + digits.size())
         return 0;
-    return value;
+    if (error == std::errc::result_out_of_range)
+        return digits.front() == '-' ? -MaxAttributeNumber : MaxAttributeNumber;
+    if (error != std::errc())
+        return 0;
+    return int(std::clamp<long long>(value, -MaxAttributeNumber, MaxAttributeNumber));
 }
 
 void THtmlTokenizer::IncludeHandler(const std::string&, std::vector<std::string>, std::string&)

@@ -117,8 +117,12 @@ private:
     std::vector<TPending> pending_; // characters read ahead, last first
 };
 
+// Bound of every attribute's number. Layout adds and multiplies sizes, spaces
+// and borders in int; a page may write any number of digits.
+inline constexpr int MaxAttributeNumber = 32767;
+
 // The integer of a value: optional sign and decimal digits, one final "%"
-// ignored; 0 when it is no number.
+// ignored; 0 when it is no number. Clamped to +-MaxAttributeNumber.
 int AttributeNumber(const std::string& text);
 
 bool IsAsciiLetter(char c);

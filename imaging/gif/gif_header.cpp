@@ -63,6 +63,10 @@ void TGIFHeader::LoadFromStream(QIODevice& stream)
     flags_ = descriptor[4];
     background_ = descriptor[5];
     aspect_ = descriptor[6];
+    // The picture's bitmap is as large as its logical screen: a few bytes
+    // can claim 65535 x 65535 pixels, far more than any memory.
+    if (int64_t(width_) * height_ > GIFPixelLimit())
+        RaiseGIFError(GIFMessage::InvalidDimensions);
     if (flags_ & 0x80)
         colorMap_.LoadFromStream(stream, 2 << (flags_ & 7));
     else

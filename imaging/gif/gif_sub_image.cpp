@@ -185,8 +185,11 @@ void TGIFSubImage::LoadFromStream(QIODevice& stream, int64_t pixelsHeld)
 
     // A few bytes of a hostile file can claim gigapixels: refuse before
     // allocating anything.
+    // A frame placed far off a small screen makes a painter's screen as large
+    // as its position plus its size.
     const int64_t pixels = int64_t(width_) * height_;
-    if (pixelsHeld + pixels > GIFPixelLimit())
+    if (pixelsHeld + pixels > GIFPixelLimit() ||
+        (int64_t(left_) + width_) * (int64_t(top_) + height_) > GIFPixelLimit())
         RaiseGIFError(GIFMessage::InvalidDimensions);
     const uint8_t fill = (transparent_ && graphicControl_) ? uint8_t(graphicControl_->TransparentColorIndex()) : 0;
     pixels_.assign(static_cast<size_t>(pixels), fill);

@@ -168,8 +168,10 @@ protected:
 
     bool lingering() const { return block().find("EXITING=TRUE\r\n") != std::string::npos; }
 
+    // ChildSetUp runs in the started process before the program (limits).
     std::unique_ptr<Instance> start(const QStringList& arguments, const std::vector<const char*>& hooks = {},
-                                    const std::string& workingDirectory = {})
+                                    const std::string& workingDirectory = {},
+                                    const std::function<void()>& childSetUp = {})
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -186,6 +188,8 @@ protected:
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         if (!workingDirectory.empty())
             process->setWorkingDirectory(QString::fromStdString(workingDirectory));
+        if (childSetUp)
+            process->setChildProcessModifier(childSetUp);
         process->start(QString::fromStdString(program), arguments);
         EXPECT_TRUE(process->waitForStarted(kLongWaitMs)) << program;
         return std::make_unique<Instance>(std::move(process));

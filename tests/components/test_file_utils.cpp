@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -136,6 +138,50 @@ TEST(WipeFile, SpecialFilesAreRemovedWithoutBeingOpened)
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     EXPECT_TRUE(WipeFile(pipe, 1));
     EXPECT_FALSE(PathExists(pipe));
+}
+
+// Found by a look-up alone: opening the pipe would block the test for good.
+TEST(NotAFile, SaysWhatANameIsWhenItIsNoFile)
+{
+    ScratchFolder folder;
+    const std::string file = folder / "file.txt";
+    writeFile(file, "x");
+    const std::string pipe = folder / "pipe.txt";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string socketName = folder / "socket";
+    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketName.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(symlink(file.c_str(), (folder / "link").c_str()), 0);
+    ASSERT_EQ(symlink(pipe.c_str(), (folder / "pipe-link").c_str()), 0);
+
+    struct Case {
+        std::string name;
+        std::string kind; // empty: nothing to refuse
+        const char* why;
+    };
+    const Case cases[] = {
+        {file, "", "a regular file"},
+        {folder / "link", "", "a link to a regular file"},
+        {folder / "absent", "", "nothing there: the open says so"},
+        {"", "", "no name"},
+        {folder.path(), "a folder", "a folder named as a file"},
+        {pipe, "a named pipe", "a named pipe"},
+        {folder / "pipe-link", "a named pipe", "a link to a named pipe"},
+        {"/dev/null", "a device", "a character device"},
+        {socketName, "a socket", "a socket"},
+    };
+    for (const Case& c : cases) {
+        const std::string expected = c.kind.empty() ? "" : "\"" + c.name + "\" is " + c.kind + ", not a file.";
+        EXPECT_EQ(NotAFileReason(c.name), expected) << c.why;
+        if (c.kind.empty())
+            EXPECT_NO_THROW(CheckRegularFile(c.name)) << c.why;
+        else
+            EXPECT_THROW(CheckRegularFile(c.name), EFOpenError) << c.why;
+    }
+    ::close(server);
 }
 
 TEST(WipeFile, ReportsANameItCannotDelete)

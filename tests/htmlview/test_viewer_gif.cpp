@@ -495,6 +495,28 @@ TEST(ViewerGif, ScreenAndFramesShareThePictureLimit)
     EXPECT_EQ(ParseError(twoFrames.Finish()), TGifError::ValueOutOfRange);
 }
 
+// Files of a few bytes that claim more than any memory: refused before their
+// pixels or strip are made.
+TEST(ViewerGif, DeclaredSizesPastTheLimitAreRefused)
+{
+    struct Case {
+        const char* File;
+        const char* Reason;
+    };
+    const Case cases[] = {
+        {"screen_65535.gif", "a logical screen of 65535 x 65535 with one pixel"},
+        {"frame_65535.gif", "a frame of 65535 x 65535 on a screen of one pixel"},
+        {"frame_far_off.gif", "a frame of one pixel at 65535, 65535"},
+        {"screen_zero_frame_far.gif", "no screen and a frame far off"},
+    };
+    for (const Case& c : cases) {
+        QFile file(QStringLiteral(MORVEL_SHARED_TESTDATA "/../../fuzz/corpus/gif/") + QLatin1String(c.File));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.File;
+        const QByteArray bytes = file.readAll();
+        EXPECT_EQ(ParseError(std::vector<uint8_t>(bytes.begin(), bytes.end())), TGifError::ValueOutOfRange) << c.Reason;
+    }
+}
+
 TEST(ViewerGif, LzwCodeStreams)
 {
     // Minimum code size 2: clear 4, end 5, first free 6, width 3.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <cstdint>
 #include <string>
 
@@ -113,6 +114,27 @@ TEST(PictureLimit, GifReaderStartsFromTheSharedLimit)
     const QByteArray file = gifcodec::test::Header(1, 1, 4) + Bytes({','}) + Word(0) + Word(0) + Word(kPastWidth) +
                             Word(kPastHeight) + Bytes({0, 2, 0, ';'});
     EXPECT_EQ(LoadError(file), "Invalid image dimensions");
+}
+
+// Files of a few bytes that claim more than any memory (the screen's bitmap
+// alone would be 17 GB): refused before anything is allocated.
+TEST(PictureLimit, GifReaderRefusesEveryDeclaredSizePastTheLimit)
+{
+    struct Case {
+        const char* file;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"screen_65535.gif", "a logical screen of 65535 x 65535 with one pixel"},
+        {"frame_65535.gif", "a frame of 65535 x 65535 on a screen of one pixel"},
+        {"frame_far_off.gif", "a frame of one pixel at 65535, 65535"},
+        {"screen_zero_frame_far.gif", "no screen and a frame far off"},
+    };
+    for (const Case& c : cases) {
+        QFile file(QStringLiteral(MORVEL_SHARED_TESTDATA "/../../fuzz/corpus/gif/") + QLatin1String(c.file));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.file;
+        EXPECT_EQ(LoadError(file.readAll()), "Invalid image dimensions") << c.why;
+    }
 }
 
 TEST(PictureLimit, GifReaderCountsEveryFrameAlreadyLoaded)
