@@ -16,6 +16,7 @@
 #include "crypto/random_fill.h"
 #include "crypto/registry.h"
 #include "crypto/replacing_file.h"
+#include "crypto/scope_exit.h"
 #include "crypto/secure_buffer.h"
 #include "crypto/stream.h"
 
@@ -36,15 +37,6 @@ std::atomic<TDecodeFromFormatFn> gDecodeFromFormat{&CopyFormat};
 bool IsBlankText(std::string_view s) noexcept
 {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
-}
-
-// Runs Cleanup after a failure without letting a second error hide the first.
-template <class F>
-void CleanupQuietly(F&& cleanup) noexcept
-{
-    try {
-        cleanup();
-    } catch (...) {}
 }
 
 namespace fs = std::filesystem;
@@ -148,13 +140,8 @@ void TProtection::Create(std::string_view, TProtection* protection)
 int64_t TProtection::ProcessBuffer(void* buffer, int64_t size, TAction action)
 {
     BeginCoding(action);
-    try {
-        CodeChunk(buffer, size, action);
-    } catch (...) {
-        CleanupQuietly([&] { EndCoding(action); });
-        throw;
-    }
-    EndCoding(action);
+    const TScopeExit end([&] { EndCoding(action); });
+    CodeChunk(buffer, size, action);
     return size;
 }
 

@@ -7,6 +7,7 @@
 #include "htmlview/parse/html_font_rules.h"
 #include "htmlview/parse/page_charset.h"
 #include "htmlview/layout/section.h"
+#include "crypto/scope_exit.h"
 
 #include <algorithm>
 
@@ -378,7 +379,8 @@ void TPageParser::EndLink()
 
 Sy TPageParser::ParseBlock(int level, const TSymSet& stops)
 {
-    TDepthGuard depth(*this);
+    ++depth_;
+    const TScopeExit depth([this] { --depth_; });
     while (Sym != Sy::Eof && !stops.Has(Sym)) {
         switch (Sym) {
         case Sy::Title:
@@ -830,7 +832,8 @@ bool TPageParser::DoInline(int level, const TSymSet& stops)
 
 void TPageParser::ParseList(int level, Sy listSym, const TSymSet& stops)
 {
-    TDepthGuard depth(*this);
+    ++depth_;
+    const TScopeExit depth([this] { --depth_; });
     int number = 1;
     char style = '1';
     bool plain = false;

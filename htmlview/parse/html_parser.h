@@ -81,17 +81,6 @@ protected:
     void IncludeHandler(const std::string& command, std::vector<std::string> params, std::string& text) override;
 
 private:
-    class TDepthGuard {
-    public:
-        explicit TDepthGuard(TPageParser& parser) : parser_(parser) { ++parser_.depth_; }
-        ~TDepthGuard() { --parser_.depth_; }
-        TDepthGuard(const TDepthGuard&) = delete;
-        TDepthGuard& operator=(const TDepthGuard&) = delete;
-
-    private:
-        TPageParser& parser_;
-    };
-
     void StartParse(TSectionList& document, TAnchorList& anchors, TParseSource& source, TParserEvents* events);
     void EndParse();
     // Once the first character is read (the first text has arrived): a

@@ -7,6 +7,7 @@
 #include "htmlview/parse/parse_thread.h"
 #include "htmlview/layout/section.h"
 #include "htmlview/layout/table.h"
+#include "crypto/scope_exit.h"
 
 #include <QCoreApplication>
 #include <string.h>
@@ -141,10 +142,7 @@ void TPageViewer::LoadDocumentFile(const std::string& fileNameIn, int kind)
                        : fromHost      ? std::move(supplied)
                                        : ReadWholeFile(name);
     // A page the host decrypted is plain text in memory: zeroed on every way out.
-    struct TTextWipe {
-        std::string& Text;
-        ~TTextWipe() { ::explicit_bzero(Text.data(), Text.size()); }
-    } const wipe{text};
+    const TScopeExit wipe([&text] { ::explicit_bzero(text.data(), text.size()); });
     const std::string prevFile = currentFile_;
     currentFile_ = ExpandFileName(name);
     pageKind_ = kind;
