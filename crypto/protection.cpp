@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "crypto/blank_text.h"
 #include "crypto/exceptions.h"
 #include "crypto/random_fill.h"
 #include "crypto/registry.h"
@@ -33,11 +34,6 @@ std::string CopyFormat(std::string_view bytes, int32_t)
 
 std::atomic<TEncodeToFormatFn> gEncodeToFormat{&CopyFormat};
 std::atomic<TDecodeFromFormatFn> gDecodeFromFormat{&CopyFormat};
-
-bool IsBlankText(std::string_view s) noexcept
-{
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
-}
 
 namespace fs = std::filesystem;
 
@@ -234,7 +230,7 @@ void TProtection::ProcessFile(const std::string& source, const std::string& dest
     // Same file by identity, never by name: an alias (link, "./x", another
     // spelling of the folder) must not truncate the source, and names that
     // differ only in letter case are two files on Linux.
-    bool inPlace = IsBlankText(dest);
+    bool inPlace = TrimBlanks(dest).empty();
     if (!inPlace) {
         std::error_code ec;
         inPlace = fs::equivalent(source, dest, ec) && !ec;

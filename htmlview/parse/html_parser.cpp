@@ -7,6 +7,7 @@
 #include "htmlview/parse/html_font_rules.h"
 #include "htmlview/parse/page_charset.h"
 #include "htmlview/layout/section.h"
+#include "crypto/blank_text.h"
 #include "crypto/scope_exit.h"
 
 #include <algorithm>
@@ -572,7 +573,7 @@ void TPageParser::DoFont(bool baseFont)
         }
         if (const TAttribute* face = Attributes.FindAttribute(FaceSy)) {
             std::string name = face->AttrText.substr(0, 50);
-            name = TrimBlanks(name.substr(0, name.find(',')));
+            name = std::string(TrimBlanks(name.substr(0, name.find(','))));
             font.Name = name;
             found = true;
         }

@@ -5,6 +5,7 @@
 #include "htmlview/layout/block_sections.h"
 #include "htmlview/layout/document.h"
 #include "htmlview/images/image_map.h"
+#include "crypto/blank_text.h"
 
 namespace morvel::htmlview {
 
@@ -180,10 +181,10 @@ bool TPageParser::ParseMap()
 {
     constexpr int MaxOtherTokens = 3;
     auto map = std::make_unique<TMapItem>();
-    map->MapName = AsciiUpper(TrimBlanks([this] {
+    map->MapName = AsciiUpper(std::string(TrimBlanks([this] {
         const TAttribute* name = Attributes.FindAttribute(NameSy);
         return name != nullptr ? name->AttrText : std::string();
-    }()));
+    }())));
     Next();
     int others = 0;
     while (Sym != Sy::MapEnd && Sym != Sy::Eof) {

@@ -7,6 +7,7 @@
 #include "htmlview/parse/parse_thread.h"
 #include "htmlview/layout/section.h"
 #include "htmlview/layout/table.h"
+#include "crypto/blank_text.h"
 #include "crypto/scope_exit.h"
 
 #include <QCoreApplication>
@@ -389,14 +390,14 @@ bool TPageViewer::GoToAnchor(const std::string& nameIn)
 
 std::string TPageViewer::ExpandLinkFileName(const std::string& link)
 {
-    std::string name = UrlToDosName(TrimControl(link));
+    std::string name = UrlToDosName(std::string(TrimBlanks(link)));
     if (!name.empty() && name.front() == '/')
         return ExpandFileName(AddServerRoot(name, serverRoot_));
     if (AsciiLower(base_) == "dospath")
         return name;
     std::string folder;
     if (!base_.empty())
-        folder = FolderOf(UrlToDosName(TrimControl(base_)));
+        folder = FolderOf(UrlToDosName(std::string(TrimBlanks(base_))));
     else
         folder = FolderOf(currentFile_);
     return ExpandFileName(folder + name);
