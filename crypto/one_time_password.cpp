@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "crypto/blank_text.h"
 #include "crypto/checksum.h"
 #include "crypto/exceptions.h"
 #include "crypto/formats/rfc1760_codec.h"
@@ -35,15 +36,6 @@ bool SameText(std::string_view a, std::string_view b)
 bool IsAlphaNumeric(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
-// Blank after trimming: nothing but spaces and control characters.
-bool IsBlankText(std::string_view s)
-{
-    for (char c : s)
-        if (uint8_t(c) > ' ')
-            return false;
-    return true;
 }
 
 // The decimal value of an all-digit token within 32 bits, else -1.
@@ -129,7 +121,7 @@ std::string TOneTimePassword::GetChallenge()
 {
     if (!hashClass_)
         hashClass_ = THash_MD4::StaticClass();
-    if (IsBlankText(seed_)) {
+    if (TrimBlanks(seed_).empty()) {
         uint8_t random[2] = {};
         FillRandom(random, sizeof random);
         seed_ = EncodeToFormat(random, sizeof random, fmtHEX);
@@ -145,7 +137,7 @@ std::string TOneTimePassword::GetChallenge()
 
 void TOneTimePassword::SetChallenge(std::string_view challenge)
 {
-    if (IsBlankText(challenge)) {
+    if (TrimBlanks(challenge).empty()) {
         hashClass_ = THash_MD4::StaticClass();
         ident_ = kOtpIdent;
         extended_ = false;

@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <optional>
 
+#include "crypto/blank_text.h"
 #include "crypto/exceptions.h"
 #include "crypto/random_fill.h"
 #include "crypto/registry.h"
 #include "crypto/replacing_file.h"
+#include "crypto/scope_exit.h"
 #include "crypto/secure_buffer.h"
 #include "crypto/stream.h"
 
@@ -32,20 +34,6 @@ std::string CopyFormat(std::string_view bytes, int32_t)
 
 std::atomic<TEncodeToFormatFn> gEncodeToFormat{&CopyFormat};
 std::atomic<TDecodeFromFormatFn> gDecodeFromFormat{&CopyFormat};
-
-bool IsBlankText(std::string_view s) noexcept
-{
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
-}
-
-// Runs Cleanup after a failure without letting a second error hide the first.
-template <class F>
-void CleanupQuietly(F&& cleanup) noexcept
-{
-    try {
-        cleanup();
-    } catch (...) {}
-}
 
 namespace fs = std::filesystem;
 
@@ -148,13 +136,8 @@ void TProtection::Create(std::string_view, TProtection* protection)
 int64_t TProtection::ProcessBuffer(void* buffer, int64_t size, TAction action)
 {
     BeginCoding(action);
-    try {
-        CodeChunk(buffer, size, action);
-    } catch (...) {
-        CleanupQuietly([&] { EndCoding(action); });
-        throw;
-    }
-    EndCoding(action);
+    const TScopeExit end([&] { EndCoding(action); });
+    CodeChunk(buffer, size, action);
     return size;
 }
 
@@ -247,7 +230,7 @@ void TProtection::ProcessFile(const std::string& source, const std::string& dest
     // Same file by identity, never by name: an alias (link, "./x", another
     // spelling of the folder) must not truncate the source, and names that
     // differ only in letter case are two files on Linux.
-    bool inPlace = IsBlankText(dest);
+    bool inPlace = TrimBlanks(dest).empty();
     if (!inPlace) {
         std::error_code ec;
         inPlace = fs::equivalent(source, dest, ec) && !ec;

@@ -12,6 +12,7 @@
 #include "crypto/password_manager.h"
 #include "crypto/random_fill.h"
 #include "crypto/registry.h"
+#include "crypto/scope_exit.h"
 #include "crypto/secure_buffer.h"
 #include "crypto/stream.h"
 #include "crypto/system_random.h"
@@ -48,15 +49,6 @@ const TLfsrSize* FindLfsrRow(int32_t bits) noexcept
         if (row.Bits == bits)
             return &row;
     return nullptr;
-}
-
-// Runs Cleanup after a failure without letting a second error hide the first.
-template <class F>
-void CleanupQuietly(F&& cleanup) noexcept
-{
-    try {
-        cleanup();
-    } catch (...) {}
 }
 
 } // namespace
@@ -107,7 +99,8 @@ void TRandom::Create(int32_t size, TProtection* protection, bool randomize)
 
 void TRandom::KeepStartState()
 {
-    TBusy busy(*this);
+    ++busyCount_;
+    const TScopeExit busy([this] { --busyCount_; });
     std::string text = SaveState(fmtCopy);
     TMemoryStream fields;
     WriteState(fields);
@@ -244,7 +237,8 @@ std::string TRandom::SaveState(int32_t format)
     // the chain gets its own back afterwards.
     const std::string vectors = GetIV(chain, fmtCopy);
     TMemoryStream stream;
-    try {
+    {
+        const TScopeExit restore([&] { SetIV(chain, vectors, fmtCopy); });
         if (Busy())
             SetIV(chain, {}, fmtCopy);
         else
@@ -266,11 +260,7 @@ std::string TRandom::SaveState(int32_t format)
         StoreLE16(flags, static_cast<uint16_t>(kStateFlags | (chain ? kStateFlagChained : 0)));
         stream.Seek(0, TSeekOrigin::End);
         stream.WriteBuffer(flags, sizeof flags);
-    } catch (...) {
-        CleanupQuietly([&] { SetIV(chain, vectors, fmtCopy); });
-        throw;
     }
-    SetIV(chain, vectors, fmtCopy);
     return EncodeToFormat(stream.View(), format);
 }
 
@@ -387,7 +377,8 @@ void TRandom::InitRawKey(std::string_view key)
 {
     TLocked lock(*this);
     {
-        TBusy busy(*this);
+        ++busyCount_;
+        const TScopeExit busy([this] { --busyCount_; });
         SetSeed(key.data(), static_cast<int64_t>(key.size()));
     }
     KeepStartState();
@@ -430,7 +421,8 @@ void TRandom::Restart(TAction action)
         ReadState(fields);
     }
     if (keyWord_ != 0) {
-        TBusy busy(*this);
+        ++busyCount_;
+        const TScopeExit busy([this] { --busyCount_; });
         uint8_t bytes[4];
         Fill(bytes, sizeof bytes);
         StoreLE32(bytes, LoadLE32(bytes) ^ keyWord_);
@@ -448,13 +440,8 @@ void TRandom::BeginCoding(TAction action)
 void TRandom::EndCoding(TAction action)
 {
     TLocked lock(*this);
-    try {
-        Restart(action);
-    } catch (...) {
-        CleanupQuietly([&] { TProtection::EndCoding(action); });
-        throw;
-    }
-    TProtection::EndCoding(action);
+    const TScopeExit end([&] { TProtection::EndCoding(action); });
+    Restart(action);
 }
 
 void TRandom::CodeChunk(void* buffer, int64_t size, TAction action)
@@ -465,7 +452,8 @@ void TRandom::CodeChunk(void* buffer, int64_t size, TAction action)
     if (HasAction(action) && buffer && size > 0) {
         auto* p = static_cast<uint8_t*>(buffer);
         SecureBuffer piece(static_cast<std::size_t>(std::min(size, kDrawPiece)));
-        TBusy busy(*this);
+        ++busyCount_;
+        const TScopeExit busy([this] { --busyCount_; });
         for (int64_t left = size; left > 0;) {
             const int64_t n = std::min(left, kDrawPiece);
             Fill(piece.data(), n);

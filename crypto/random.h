@@ -133,18 +133,6 @@ protected:
     private:
         std::recursive_mutex* section_;
     };
-    // While one lives, drawn bytes do not pass through the chain.
-    class TBusy {
-    public:
-        explicit TBusy(TRandom& random) noexcept : random_(random) { ++random_.busyCount_; }
-        ~TBusy() { --random_.busyCount_; }
-        TBusy(const TBusy&) = delete;
-        TBusy& operator=(const TBusy&) = delete;
-
-    private:
-        TRandom& random_;
-    };
-
     bool Busy() const noexcept { return busyCount_ > 0; }
     // The chained protection scrambles Data (actScramble) unless busy.
     void ScrambleByChain(void* data, int64_t size);
@@ -166,6 +154,7 @@ private:
     // reloading the text would run the chain, and every generator inside it
     // would reload its own, which grows exponentially with nested generators.
     SecureBuffer startState_;
+    // Above 0, drawn bytes do not pass through the chain.
     int32_t busyCount_ = 0;
     uint32_t keyWord_ = 0;
     std::recursive_mutex* criticalSection_ = nullptr;

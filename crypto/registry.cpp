@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "crypto/blank_text.h"
 #include "crypto/crc.h"
 #include "crypto/exceptions.h"
 
@@ -61,20 +62,6 @@ bool SameText(std::string_view a, std::string_view b) noexcept
 {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
-}
-
-bool IsBlank(char c) noexcept
-{
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string_view Trim(std::string_view s) noexcept
-{
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
 }
 
 std::string_view LineName(std::string_view line) noexcept
@@ -152,9 +139,9 @@ void RegisterClassEntry(TCryptClass cls, std::string_view name, std::string_view
         return;
     TLockedRegistry registry;
     AddRegisteredClass(cls);
-    std::string line = Trim(name).empty() ? ShortClassName(cls) : std::string(name);
+    std::string line = TrimBlanks(name).empty() ? ShortClassName(cls) : std::string(name);
     line += '=';
-    line += Trim(description);
+    line += TrimBlanks(description);
     for (TRegistryLine& existing : registry->Lines)
         if (existing.Class == cls) {
             existing.Line = std::move(line);

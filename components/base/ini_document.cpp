@@ -1,19 +1,22 @@
 #include "components/base/ini_document.h"
 
+#include "crypto/blank_text.h"
+
 #include <algorithm>
 
 namespace morvel {
 
 namespace {
 
-constexpr std::string_view kBlanks = " \t";
+// The file's blanks: a control character is part of a name or value.
+constexpr bool isSpaceOrTab(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::string_view trim(std::string_view text)
 {
-    const std::size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+    return TrimBlanks(text, isSpaceOrTab);
 }
 
 char foldCase(char c)

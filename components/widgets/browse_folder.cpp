@@ -2,6 +2,7 @@
 
 #include "components/base/path_shorten.h"
 #include "components/widgets/qt_file_names.h"
+#include "crypto/scope_exit.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -107,10 +108,7 @@ bool TMvBrowseFolder::Execute(QWidget* owner)
     if (OnInitialized)
         OnInitialized(this, dialog);
 
-    struct Forget {
-        QLabel*& status;
-        ~Forget() { status = nullptr; }
-    } forget{status_};
+    const TScopeExit forget([this] { status_ = nullptr; });
     const int result = Runner ? Runner(dialog) : dialog.exec();
     if (result != QDialog::Accepted)
         return false;

@@ -6,6 +6,7 @@
 #include "components/widgets/rich_edit.h"
 #include "components/widgets/rtf_reader.h"
 #include "components/widgets/rtf_writer.h"
+#include "crypto/scope_exit.h"
 #include "imaging/graphic_errors.h"
 
 #include <QApplication>
@@ -115,11 +116,7 @@ void TMvRichEditStrings::AddStrings(const QStringList& strings)
 {
     const bool silent = edit_.selectionSilent_;
     edit_.selectionSilent_ = true;
-    struct Restore {
-        TMvxRichEdit& edit;
-        bool silent;
-        ~Restore() { edit.selectionSilent_ = silent; }
-    } restore{edit_, silent};
+    const TScopeExit restore([this, silent] { edit_.selectionSilent_ = silent; });
     QTextCursor cursor(edit_.document());
     for (const QString& s : strings) {
         cursor.movePosition(QTextCursor::End);
@@ -202,15 +199,11 @@ void TMvxRichEdit::contentsChanged(int position, int removed, int added)
 {
     if (detecting_)
         return;
-    struct Detect {
-        TMvxRichEdit& edit;
-        int from, to;
-        ~Detect()
-        {
-            if (edit.autoUrlDetect_ && !edit.cutting_)
-                edit.detectUrls(from, to);
-        }
-    } detect{*this, position, position + std::max(added, removed > 0 ? 1 : 0)};
+    const int changedEnd = position + std::max(added, removed > 0 ? 1 : 0);
+    const TScopeExit detect([this, position, changedEnd] {
+        if (autoUrlDetect_ && !cutting_)
+            detectUrls(position, changedEnd);
+    });
     if (cutting_ || added <= 0)
         return;
     const int limit = maxLength_ > 0 ? maxLength_ : kDefaultMaxLength;

@@ -7,6 +7,8 @@
 #include "htmlview/parse/html_font_rules.h"
 #include "htmlview/parse/page_charset.h"
 #include "htmlview/layout/section.h"
+#include "crypto/blank_text.h"
+#include "crypto/scope_exit.h"
 
 #include <algorithm>
 
@@ -16,7 +18,6 @@ namespace {
 
 // clang-format off
 const TSymSet ListEnds{Sy::OLEnd, Sy::ULEnd, Sy::DirEnd, Sy::MenuEnd, Sy::DLEnd, Sy::BlockQuoteEnd};
-const TSymSet ListStarts{Sy::OL, Sy::UL, Sy::Dir, Sy::Menu, Sy::DL, Sy::BlockQuote};
 // A block inside a list item ends where the next item starts.
 const TSymSet ItemStarts{Sy::LI, Sy::DD, Sy::DT};
 
@@ -57,12 +58,6 @@ int StyleBitOf(Sy s)
     default:
         return 0;
     }
-}
-
-// The start tag of an end tag of the first 49 tags.
-Sy StartOf(Sy end)
-{
-    return Sy(uint8_t(end) - 1);
 }
 
 bool IsStyleEnd(Sy s)
@@ -378,8 +373,14 @@ void TPageParser::EndLink()
 
 Sy TPageParser::ParseBlock(int level, const TSymSet& stops)
 {
-    TDepthGuard depth(*this);
+    ++depth_;
+    const TScopeExit depth([this] { --depth_; });
     while (Sym != Sy::Eof && !stops.Has(Sym)) {
+        if (const TTagHandler handle = SharedHandler(tcBlock, Sym)) {
+            if (handle(*this, level, stops))
+                Next();
+            continue;
+        }
         switch (Sym) {
         case Sy::Title:
             Next();
@@ -403,19 +404,6 @@ Sy TPageParser::ParseBlock(int level, const TSymSet& stops)
             BaseHref = AttrText(Attributes, HrefSy);
             BaseTarget = AttrText(Attributes, TargetSy);
             Next();
-            break;
-        case Sy::OL:
-        case Sy::UL:
-        case Sy::Dir:
-        case Sy::Menu:
-        case Sy::DL:
-        case Sy::BlockQuote:
-            if (depth_ >= MaxNesting) {
-                Next();
-            } else {
-                CloseSection();
-                ParseList(level + 1, Sym, stops);
-            }
             break;
         case Sy::LI:
             if (level == 0)
@@ -570,7 +558,7 @@ void TPageParser::DoFont(bool baseFont)
         }
         if (const TAttribute* face = Attributes.FindAttribute(FaceSy)) {
             std::string name = face->AttrText.substr(0, 50);
-            name = TrimBlanks(name.substr(0, name.find(',')));
+            name = std::string(TrimBlanks(name.substr(0, name.find(','))));
             font.Name = name;
             found = true;
         }
@@ -630,7 +618,7 @@ void TPageParser::ApplyStyle(Sy s)
     if (IsStyleEnd(s)) {
         // An end tag closes its own start tag, whatever nests inside, and
         // the style in force before it comes back.
-        const Sy start = StartOf(s);
+        const Sy start = StartTagOf(s);
         for (size_t i = openStyles_.size(); i-- > styleFloor_;)
             if (openStyles_[i].Start == start) {
                 openStyles_.erase(openStyles_.begin() + std::ptrdiff_t(i));
@@ -659,32 +647,16 @@ void TPageParser::RestoreStyle(int base, size_t openStyles)
 
 bool TPageParser::DoInline(int level, const TSymSet& stops)
 {
-    (void)stops;
+    if (const TTagHandler handle = SharedHandler(tcInline, Sym)) {
+        if (handle(*this, level, stops))
+            Next();
+        return true;
+    }
     switch (Sym) {
     case Sy::P:
     case Sy::PEnd:
         DoParagraph(level);
         return true;
-    case Sy::B:
-    case Sy::BEnd:
-    case Sy::Strong:
-    case Sy::StrongEnd:
-    case Sy::I:
-    case Sy::IEnd:
-    case Sy::Em:
-    case Sy::EmEnd:
-    case Sy::Cite:
-    case Sy::CiteEnd:
-    case Sy::Var:
-    case Sy::VarEnd:
-    case Sy::U:
-    case Sy::UEnd:
-    case Sy::S:
-    case Sy::SEnd:
-    case Sy::Strike:
-    case Sy::StrikeEnd:
-        ApplyStyle(Sym);
-        break;
     case Sy::BR: {
         const int justify = section_ ? section_->EnsureText(TokenPos) : justify_;
         CloseSection();
@@ -721,16 +693,6 @@ bool TPageParser::DoInline(int level, const TSymSet& stops)
         PushFont(MonospaceFace(), Sym);
         ChangeFont();
         break;
-    case Sy::TTEnd:
-    case Sy::CodeEnd:
-    case Sy::KbdEnd:
-    case Sy::SampEnd:
-    case Sy::FontEnd:
-    case Sy::BigEnd:
-    case Sy::SmallEnd:
-        if (PopFontOf(StartOf(Sym)))
-            ChangeFont();
-        break;
     case Sy::Address: {
         CloseSection();
         TMyFont font = TopFont();
@@ -746,15 +708,6 @@ bool TPageParser::DoInline(int level, const TSymSet& stops)
     case Sy::Pre:
         ParsePre(level);
         return true;
-    case Sy::Image:
-        AddImage(level);
-        break;
-    case Sy::A:
-        DoAnchor(level);
-        break;
-    case Sy::AEnd:
-        EndLink();
-        break;
     case Sy::Text: {
         EnsureSection(level);
         const int length = section_->Len();
@@ -770,20 +723,7 @@ bool TPageParser::DoInline(int level, const TSymSet& stops)
             break;
         ParseTable(level);
         return true;
-    case Sy::Input:
-    case Sy::Select:
-    case Sy::TextArea:
-        DoFormControl(level);
-        break;
     case Sy::TextAreaEnd:
-        break;
-    case Sy::Form:
-    case Sy::FormEnd:
-        DoForm();
-        break;
-    case Sy::Font:
-    case Sy::BaseFont:
-        DoFont(Sym == Sy::BaseFont);
         break;
     case Sy::Sub:
     case Sy::Sup:
@@ -799,16 +739,6 @@ bool TPageParser::DoInline(int level, const TSymSet& stops)
     case Sy::Big:
     case Sy::Small:
         DoBigSmall(Sym == Sy::Big);
-        break;
-    case Sy::Map:
-        if (!ParseMap())
-            return true;
-        break;
-    case Sy::Script:
-        ParseScript();
-        break;
-    case Sy::Style:
-        SkipStyleSheet();
         break;
     case Sy::NoBr:
     case Sy::NoBrEnd:
@@ -830,7 +760,8 @@ bool TPageParser::DoInline(int level, const TSymSet& stops)
 
 void TPageParser::ParseList(int level, Sy listSym, const TSymSet& stops)
 {
-    TDepthGuard depth(*this);
+    ++depth_;
+    const TScopeExit depth([this] { --depth_; });
     int number = 1;
     char style = '1';
     bool plain = false;
@@ -852,6 +783,11 @@ void TPageParser::ParseList(int level, Sy listSym, const TSymSet& stops)
         // An item of this list starts here, whatever block it ends.
         if (stops.Has(Sym) && !ItemStarts.Has(Sym))
             break;
+        if (const TTagHandler handle = SharedHandler(tcList, Sym)) {
+            if (handle(*this, level, stops))
+                Next();
+            continue;
+        }
         switch (Sym) {
         case Sy::LI:
             CloseSection();
@@ -876,19 +812,6 @@ void TPageParser::ParseList(int level, Sy listSym, const TSymSet& stops)
             section_ = std::make_unique<TDListItem>(doc_, Sym == Sy::DT ? level - 1 : level, CurrentLinkTarget(),
                                                     TopFont(), style_);
             Next();
-            break;
-        case Sy::OL:
-        case Sy::UL:
-        case Sy::Dir:
-        case Sy::Menu:
-        case Sy::DL:
-        case Sy::BlockQuote:
-            if (depth_ >= MaxNesting) {
-                Next();
-            } else {
-                CloseSection();
-                ParseList(level + 1, Sym, stops);
-            }
             break;
         case Sy::HR:
             CloseSection();

@@ -81,17 +81,6 @@ protected:
     void IncludeHandler(const std::string& command, std::vector<std::string> params, std::string& text) override;
 
 private:
-    class TDepthGuard {
-    public:
-        explicit TDepthGuard(TPageParser& parser) : parser_(parser) { ++parser_.depth_; }
-        ~TDepthGuard() { --parser_.depth_; }
-        TDepthGuard(const TDepthGuard&) = delete;
-        TDepthGuard& operator=(const TDepthGuard&) = delete;
-
-    private:
-        TPageParser& parser_;
-    };
-
     void StartParse(TSectionList& document, TAnchorList& anchors, TParseSource& source, TParserEvents* events);
     void EndParse();
     // Once the first character is read (the first text has arrived): a
@@ -118,6 +107,17 @@ private:
     void EnsureSection(int level);
     TUrlTarget CurrentLinkTarget() const;
     void EndLink();
+
+    // The contexts a tag can stand in that share handlers: the body, a
+    // list, running text (in the body, a list item or a table cell) and
+    // pre-formatted text.
+    enum TTagContext : uint8_t { tcBlock = 1, tcList = 2, tcInline = 4, tcPre = 8 };
+    // A tag's work where several contexts do the same; true when the
+    // context is to read on to the next token (pre-formatted text reads on
+    // by characters whatever the answer).
+    using TTagHandler = bool (*)(TPageParser& parser, int level, const TSymSet& stops);
+    // Null for a tag that the context handles itself, or ignores.
+    static TTagHandler SharedHandler(TTagContext context, Sy tag);
 
     // Block structure.
     Sy ParseBlock(int level, const TSymSet& stops);

@@ -6,6 +6,7 @@
 #include "htmlview/forms/form_controls.h"
 #include "htmlview/layout/section.h"
 #include "htmlview/parse/utf8_text.h"
+#include "crypto/blank_text.h"
 
 namespace morvel::htmlview {
 
@@ -57,7 +58,7 @@ void TPageParser::ReadSelectOptions(TListBoxFormControlObj* control)
         // The cut keeps UTF-8 characters whole.
         if (Utf8Text)
             text.resize(Utf8BoundaryAtOrBefore(text, text.size()));
-        text = TrimBlanks(text);
+        text = std::string(TrimBlanks(text));
         if (!text.empty() && control != nullptr)
             control->AddOption(text, optionValue, selected);
     }

@@ -5,6 +5,7 @@
 #include "htmlview/layout/block_sections.h"
 #include "htmlview/layout/document.h"
 #include "htmlview/images/image_map.h"
+#include "crypto/blank_text.h"
 
 namespace morvel::htmlview {
 
@@ -104,67 +105,16 @@ void TPageParser::ParsePre(int level)
 
 void TPageParser::PreTag(int level, bool& done)
 {
+    if (const TTagHandler handle = SharedHandler(tcPre, Sym)) {
+        handle(*this, level, TSymSet());
+        return;
+    }
     switch (Sym) {
     case Sy::P:
     case Sy::BR:
         OpenPreLine(level);
         if (Ch == CrChar)
             GetChSkip();
-        break;
-    case Sy::B:
-    case Sy::BEnd:
-    case Sy::I:
-    case Sy::IEnd:
-    case Sy::Em:
-    case Sy::EmEnd:
-    case Sy::Strong:
-    case Sy::StrongEnd:
-    case Sy::U:
-    case Sy::UEnd:
-    case Sy::Cite:
-    case Sy::CiteEnd:
-    case Sy::Var:
-    case Sy::VarEnd:
-    case Sy::S:
-    case Sy::SEnd:
-    case Sy::Strike:
-    case Sy::StrikeEnd:
-        ApplyStyle(Sym);
-        break;
-    case Sy::A:
-        DoAnchor(level);
-        break;
-    case Sy::AEnd:
-        EndLink();
-        break;
-    case Sy::Image:
-        AddImage(level);
-        break;
-    case Sy::Input:
-    case Sy::Select:
-    case Sy::TextArea:
-        DoFormControl(level);
-        break;
-    case Sy::Form:
-    case Sy::FormEnd:
-        DoForm();
-        break;
-    case Sy::Font:
-    case Sy::BaseFont:
-        DoFont(Sym == Sy::BaseFont);
-        break;
-    case Sy::FontEnd:
-        if (PopFontOf(Sy::Font))
-            ChangeFont();
-        break;
-    case Sy::Map:
-        ParseMap();
-        break;
-    case Sy::Script:
-        ParseScript();
-        break;
-    case Sy::Style:
-        SkipStyleSheet();
         break;
     case Sy::PreEnd:
     case Sy::TDEnd:
@@ -180,10 +130,10 @@ bool TPageParser::ParseMap()
 {
     constexpr int MaxOtherTokens = 3;
     auto map = std::make_unique<TMapItem>();
-    map->MapName = AsciiUpper(TrimBlanks([this] {
+    map->MapName = AsciiUpper(std::string(TrimBlanks([this] {
         const TAttribute* name = Attributes.FindAttribute(NameSy);
         return name != nullptr ? name->AttrText : std::string();
-    }()));
+    }())));
     Next();
     int others = 0;
     while (Sym != Sy::MapEnd && Sym != Sy::Eof) {

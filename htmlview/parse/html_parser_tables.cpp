@@ -5,6 +5,7 @@
 #include "htmlview/layout/document.h"
 #include "htmlview/layout/section.h"
 #include "htmlview/layout/table.h"
+#include "crypto/scope_exit.h"
 
 namespace morvel::htmlview {
 
@@ -29,7 +30,8 @@ int VAlignOf(const TAttributeList& attributes, int current)
 
 void TPageParser::ParseTable(int level)
 {
-    TDepthGuard depth(*this);
+    ++depth_;
+    const TScopeExit depth([this] { --depth_; });
     if (inLink_)
         EndLink();
     const size_t fontDepth = fontStack_.size();
@@ -42,18 +44,11 @@ void TPageParser::ParseTable(int level)
     const bool savedNoBreak = noBreak_;
     // However the parse leaves, the current cell is one that lives on, and
     // end tags inside the table close nothing that was open around it.
-    struct TRestoreCell {
-        TPageParser& Parser;
-        TCell* Cell;
-        size_t FontFloor;
-        size_t StyleFloor;
-        ~TRestoreCell()
-        {
-            Parser.cell_ = Cell;
-            Parser.fontFloor_ = FontFloor;
-            Parser.styleFloor_ = StyleFloor;
-        }
-    } restoreCell{*this, enclosing, savedFontFloor, savedStyleFloor};
+    const TScopeExit restoreCell([this, enclosing, savedFontFloor, savedStyleFloor] {
+        cell_ = enclosing;
+        fontFloor_ = savedFontFloor;
+        styleFloor_ = savedStyleFloor;
+    });
     fontFloor_ = fontDepth;
     styleFloor_ = savedOpenStyles;
 

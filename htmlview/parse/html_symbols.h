@@ -34,6 +34,12 @@ enum class Sy : uint8_t {
 constexpr int TagCount = 67;
 constexpr int TagsWithEnd = 49;
 
+// The start tag of an end tag of the first 49 tags.
+constexpr Sy StartTagOf(Sy end)
+{
+    return Sy(uint8_t(end) - 1);
+}
+
 // The symbol of an upper-cased tag name; an end tag is looked up among the
 // first 49 tags only. Sy::Other when not found.
 Sy TagSymbolOf(std::string_view upperName, bool endTag);

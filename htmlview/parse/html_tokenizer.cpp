@@ -2,6 +2,7 @@
 
 #include "htmlview/parse/html_entities.h"
 #include "htmlview/parse/utf8_text.h"
+#include "crypto/blank_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -59,17 +60,6 @@ std::string AsciiLower(std::string text)
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
     return text;
-}
-
-std::string TrimBlanks(const std::string& text)
-{
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ')
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
-        --end;
-    return text.substr(begin, end - begin);
 }
 
 int AttributeNumber(const std::string& text)
@@ -370,7 +360,7 @@ bool THtmlTokenizer::ReadAttribute(TAttribute& attribute, std::string& upperName
         }
         if (Ch == quote)
             GetCh();
-        text = TrimBlanks(text);
+        text = std::string(TrimBlanks(text));
         attribute.AttrNumber = AttributeNumber(text);
     } else if (Ch == '+' || Ch == '-' || IsAsciiDigit(Ch)) {
         while (Ch != ' ' && Ch != CrChar && Ch != '%' && Ch != '>' && Ch != EofChar) {

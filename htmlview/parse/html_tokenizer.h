@@ -130,7 +130,5 @@ bool IsAsciiDigit(char c);
 char AsciiUpper(char c);
 std::string AsciiUpper(std::string text);
 std::string AsciiLower(std::string text);
-// Removes characters up to the blank at both ends.
-std::string TrimBlanks(const std::string& text);
 
 } // namespace morvel::htmlview

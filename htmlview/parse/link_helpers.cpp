@@ -1,5 +1,7 @@
 #include "htmlview/parse/link_helpers.h"
 
+#include "crypto/blank_text.h"
+
 #include <cctype>
 
 namespace morvel::htmlview {
@@ -36,13 +38,7 @@ size_t FindNoCase(const std::string& text, const std::string& what)
 
 std::string TrimControl(const std::string& text)
 {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ')
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
-        --end;
-    return text.substr(begin, end - begin);
+    return std::string(TrimBlanks(text));
 }
 
 std::string UrlToDosName(const std::string& url)

@@ -6,8 +6,7 @@
 
 namespace morvel::htmlview {
 
-// Removes characters up to the space (control characters and blanks) at
-// both ends.
+// The text without blanks (the space and control characters) at both ends.
 std::string TrimControl(const std::string& text);
 
 // A link as a file name: "%" escapes after the first character are decoded

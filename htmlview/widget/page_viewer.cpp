@@ -5,6 +5,7 @@
 #include "htmlview/images/image_cache.h"
 #include "htmlview/parse/parse_thread.h"
 #include "htmlview/layout/section.h"
+#include "crypto/blank_text.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -328,7 +329,7 @@ void TPageViewer::SetMarginWidth(int width)
 
 void TPageViewer::SetServerRoot(const std::string& root)
 {
-    std::string trimmed = TrimBlanks(root);
+    std::string trimmed(TrimBlanks(root));
     if (trimmed.size() > 1 && trimmed.back() == '/')
         trimmed.pop_back();
     serverRoot_ = trimmed;
@@ -438,7 +439,7 @@ void TPageViewer::Meta(const std::string& httpEq, const std::string& name, const
     if (!Handles(veMetaRefresh) || !EqualNoCase(httpEq, "refresh"))
         return;
     const size_t semicolon = content.find(';');
-    const std::string delayText = TrimBlanks(content.substr(0, semicolon));
+    const std::string delayText(TrimBlanks(content.substr(0, semicolon)));
     int delay = -1;
     if (!delayText.empty() && delayText.find_first_not_of("0123456789") == std::string::npos && delayText.size() < 9)
         delay = std::stoi(delayText);

@@ -7,6 +7,8 @@
 #include "htmlview/parse/parse_thread.h"
 #include "htmlview/layout/section.h"
 #include "htmlview/layout/table.h"
+#include "crypto/blank_text.h"
+#include "crypto/scope_exit.h"
 
 #include <QCoreApplication>
 #include <string.h>
@@ -141,10 +143,7 @@ void TPageViewer::LoadDocumentFile(const std::string& fileNameIn, int kind)
                        : fromHost      ? std::move(supplied)
                                        : ReadWholeFile(name);
     // A page the host decrypted is plain text in memory: zeroed on every way out.
-    struct TTextWipe {
-        std::string& Text;
-        ~TTextWipe() { ::explicit_bzero(Text.data(), Text.size()); }
-    } const wipe{text};
+    const TScopeExit wipe([&text] { ::explicit_bzero(text.data(), text.size()); });
     const std::string prevFile = currentFile_;
     currentFile_ = ExpandFileName(name);
     pageKind_ = kind;
@@ -391,14 +390,14 @@ bool TPageViewer::GoToAnchor(const std::string& nameIn)
 
 std::string TPageViewer::ExpandLinkFileName(const std::string& link)
 {
-    std::string name = UrlToDosName(TrimControl(link));
+    std::string name = UrlToDosName(std::string(TrimBlanks(link)));
     if (!name.empty() && name.front() == '/')
         return ExpandFileName(AddServerRoot(name, serverRoot_));
     if (AsciiLower(base_) == "dospath")
         return name;
     std::string folder;
     if (!base_.empty())
-        folder = FolderOf(UrlToDosName(TrimControl(base_)));
+        folder = FolderOf(UrlToDosName(std::string(TrimBlanks(base_))));
     else
         folder = FolderOf(currentFile_);
     return ExpandFileName(folder + name);

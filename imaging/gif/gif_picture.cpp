@@ -4,6 +4,7 @@
 #include "imaging/palettes.h"
 #include "imaging/picture_limits.h"
 #include "imaging/gif/gif_painter.h"
+#include "crypto/scope_exit.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -376,9 +377,7 @@ QList<QRgb> TGIFPicture::Palette()
     if (Empty())
         return {};
     ++t_paletteDepth;
-    struct Leave {
-        ~Leave() { --t_paletteDepth; }
-    } leave;
+    const TScopeExit leave([] { --t_paletteDepth; });
     return (*images_)[0]->Palette();
 }
 

@@ -3,6 +3,8 @@
 #include "imaging/gif/gif_painter.h"
 #include "imaging/gif/gif_picture.h"
 
+#include "crypto/scope_exit.h"
+
 #include <QMutexLocker>
 #include <QPainter>
 
@@ -13,10 +15,7 @@ void TGIFPicture::Draw(QPainter& canvas, const QRect& rect)
     if (drawing_ || Empty())
         return;
     drawing_ = true;
-    struct Leave {
-        bool& flag;
-        ~Leave() { flag = false; }
-    } leave{drawing_};
+    const TScopeExit leave([this] { drawing_ = false; });
 
     const uint16_t options = settings_.PaintOptions;
     if (images_->Count() == 1 || !(options & kPaintAnimate)) {

@@ -8,6 +8,8 @@
 #include "imaging/gif/gif_io.h"
 #include "imaging/gif/gif_picture.h"
 
+#include "crypto/scope_exit.h"
+
 #include <QMutexLocker>
 #include <QPainter>
 #include <algorithm>
@@ -117,10 +119,7 @@ void TGIFSubImage::RenderBitmap()
     };
     progress(TProgressStage::Starting, 0);
     bool ok = false;
-    struct EndProgress {
-        std::function<void()> done;
-        ~EndProgress() { done(); }
-    } end{[&] { progress(TProgressStage::Ending, ok ? 100 : 0); }};
+    const TScopeExit end([&] { progress(TProgressStage::Ending, ok ? 100 : 0); });
 
     const QList<QRgb> palette = Palette();
     const bool dither = image_ && image_->IsDithering();
