@@ -10,6 +10,7 @@
 #include "components/widgets/open_dialog.h"
 #include "components/widgets/share_map.h"
 #include "components/widgets/status_bar.h"
+#include "crypto/scope_exit.h"
 
 #include <QProgressBar>
 
@@ -18,18 +19,6 @@ namespace morvel {
 namespace {
 
 constexpr int kProgressSteps = 1000;
-
-// Runs on every path out of a job.
-class TJobScope {
-public:
-    TJobScope(std::function<void()> leave) : leave_(std::move(leave)) {}
-    TJobScope(const TJobScope&) = delete;
-    TJobScope& operator=(const TJobScope&) = delete;
-    ~TJobScope() { leave_(); }
-
-private:
-    std::function<void()> leave_;
-};
 
 } // namespace
 
@@ -79,7 +68,7 @@ bool TForm1::DoEnDecode(const std::string& name, const std::string& outDir, bool
     progress_->setRange(0, kProgressSteps);
     progress_->setValue(0);
     progress_->show();
-    const TJobScope scope([this] {
+    const TScopeExit scope([this] {
         progress_->hide();
         setBusy(false);
     });

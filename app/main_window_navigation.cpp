@@ -13,6 +13,7 @@
 #include "components/base/key_down_tracker.h"
 #include "components/base/system_utils.h"
 #include "components/base/util_errors.h"
+#include "crypto/scope_exit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -98,18 +99,6 @@ private:
     TForm1* form_;
     TKeyDownTracker keys_;
     int delta_ = 0;
-};
-
-// Runs on every path out of a scope.
-class TScopeExit {
-public:
-    explicit TScopeExit(std::function<void()> leave) : leave_(std::move(leave)) {}
-    TScopeExit(const TScopeExit&) = delete;
-    TScopeExit& operator=(const TScopeExit&) = delete;
-    ~TScopeExit() { leave_(); }
-
-private:
-    std::function<void()> leave_;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "components/base/ini_file.h"
 #include "components/base/runtime_folder.h"
+#include "crypto/blank_text.h"
 #include "crypto/cipher.h"
 #include "crypto/exceptions.h"
 #include "crypto/hash.h"
@@ -51,15 +52,6 @@ std::string configHome()
         home = user != nullptr ? user->pw_dir : "/tmp";
     }
     return withoutTrailingSlash(home) + "/.config";
-}
-
-// Blanks and control characters at both ends.
-std::string trimmed(const std::string& text)
-{
-    const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    const auto first = std::find_if_not(text.begin(), text.end(), isBlank);
-    const auto last = std::find_if_not(text.rbegin(), text.rend(), isBlank).base();
-    return first < last ? std::string(first, last) : std::string();
 }
 
 bool isRegistered(const std::string& name, TCryptClass base)
@@ -183,8 +175,8 @@ bool TSettings::ChooseAlgorithms(THashManager& hash, TCipherManager& cipher, con
     std::string cipherName;
     bool decoded = true;
     try {
-        hashName = trimmed(scrambler.cipher.DecodeText(HashSetting));
-        cipherName = trimmed(scrambler.cipher.DecodeText(CipherSetting));
+        hashName = std::string(TrimBlanks(scrambler.cipher.DecodeText(HashSetting)));
+        cipherName = std::string(TrimBlanks(scrambler.cipher.DecodeText(CipherSetting)));
     } catch (const ECryptException&) {
         decoded = false;
     }

@@ -1,6 +1,6 @@
 #include "htmlview/images/image_cache.h"
 
-#include "htmlview/parse/link_helpers.h"
+#include "crypto/blank_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -91,7 +91,7 @@ TStringBitmapList& ImageCache()
 
 std::string ImageCacheKey(const std::string& pageFolder, const std::string& name)
 {
-    std::string key = TrimControl(name);
+    std::string key = std::string(TrimBlanks(name));
     for (char& c : key)
         c = char(std::toupper(static_cast<unsigned char>(c)));
     // A byte no path or name contains separates the two parts.

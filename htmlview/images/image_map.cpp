@@ -1,6 +1,6 @@
 #include "htmlview/images/image_map.h"
 
-#include "htmlview/parse/link_helpers.h"
+#include "crypto/blank_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -45,7 +45,7 @@ std::string ShapeOf(const TAttributeList& attributes)
 
 std::vector<int> ParseMapCoords(const std::string& text)
 {
-    const std::string s = TrimControl(text);
+    const std::string s = std::string(TrimBlanks(text));
     std::vector<int> values;
     size_t i = 0;
     while (i < s.size() && values.size() < MaxCoords) {

@@ -4,7 +4,7 @@
 #include "htmlview/layout/draw_helpers.h"
 #include "htmlview/layout/fonts.h"
 #include "htmlview/images/image_cache.h"
-#include "htmlview/parse/link_helpers.h"
+#include "crypto/blank_text.h"
 #include "htmlview/layout/mul_div.h"
 #include "htmlview/images/viewer_resources.h"
 
@@ -104,7 +104,7 @@ TImageObj::TImageObj(TSectionList* document, int charPos, const TAttributeList& 
             break;
         case UseMapSy: {
             UseMap = true;
-            UseMapName = UpperCase(TrimControl(text));
+            UseMapName = UpperCase(std::string(TrimBlanks(text)));
             if (UseMapName.size() > 1 && UseMapName[0] == '#')
                 UseMapName.erase(0, 1);
             break;

@@ -1,7 +1,5 @@
 #include "htmlview/parse/link_helpers.h"
 
-#include "crypto/blank_text.h"
-
 #include <cctype>
 
 namespace morvel::htmlview {
@@ -35,11 +33,6 @@ size_t FindNoCase(const std::string& text, const std::string& what)
 }
 
 } // namespace
-
-std::string TrimControl(const std::string& text)
-{
-    return std::string(TrimBlanks(text));
-}
 
 std::string UrlToDosName(const std::string& url)
 {

@@ -6,9 +6,6 @@
 
 namespace morvel::htmlview {
 
-// The text without blanks (the space and control characters) at both ends.
-std::string TrimControl(const std::string& text);
-
 // A link as a file name: "%" escapes after the first character are decoded
 // as hexadecimal bytes (stopping at the first pair that is not
 // hexadecimal); when the text contains "/", the first "file://" (any case)

@@ -4,14 +4,6 @@
 
 using namespace morvel::htmlview;
 
-TEST(LinkHelpers, TrimControl)
-{
-    EXPECT_EQ(TrimControl(" \t a b \r\n"), "a b");
-    EXPECT_EQ(TrimControl(std::string("\x01x\x1F", 3)), "x");
-    EXPECT_EQ(TrimControl("\xA0x\xA0"), "\xA0x\xA0"); // bytes above 127 are text
-    EXPECT_EQ(TrimControl("   "), "");
-}
-
 TEST(LinkHelpers, UrlToDosName)
 {
     struct Case {
