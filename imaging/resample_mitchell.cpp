@@ -40,20 +40,6 @@ double Mitchell(double x)
     return 0.0;
 }
 
-// As in the two-pass resize; a reflection past the far edge is held there.
-int32_t MirrorIndex(int64_t j, int32_t n)
-{
-    if (j < 0)
-        j = -j;
-    else if (j >= n)
-        j = 2 * int64_t(n) - 1 - j;
-    if (j < 0)
-        return 0;
-    if (j >= n)
-        return n - 1;
-    return int32_t(j);
-}
-
 std::unique_ptr<MitchellWeights> MakeWeights(int32_t n, int32_t m)
 {
     auto list = std::make_unique<MitchellWeights>();
@@ -62,7 +48,7 @@ std::unique_ptr<MitchellWeights> MakeWeights(int32_t n, int32_t m)
     list->start.reserve(size_t(m) + 1);
     list->start.push_back(0);
     const auto add = [&](int64_t j, double weight) {
-        list->index.push_back(MirrorIndex(j, n));
+        list->index.push_back(resample_rows::MirrorIndex(j, n));
         list->weight.push_back(int32_t(std::lrint(weight))); // to nearest, ties to even
     };
     // 64-bit: n x i passes 2^31 for sizes above 46340.

@@ -9,6 +9,21 @@
 
 namespace morvel::resample_rows {
 
+// One reflection at each edge; a source narrower than the kernel's reach can
+// reflect past the other edge, and such an index is held at that edge.
+inline int32_t MirrorIndex(int64_t j, int32_t n)
+{
+    if (j < 0)
+        j = -j;
+    else if (j >= n)
+        j = 2 * int64_t(n) - 1 - j;
+    if (j < 0)
+        return 0;
+    if (j >= n)
+        return n - 1;
+    return int32_t(j);
+}
+
 // Two contributors' weights, each in four lanes (blue, green, red, unused).
 using WeightPair = int32_t __attribute__((vector_size(32)));
 

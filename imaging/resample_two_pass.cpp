@@ -29,21 +29,6 @@ struct Contributors {
     int64_t largestWeightSum = 0; // of |weight| over one pixel's list
 };
 
-// One reflection at each edge; a source narrower than the kernel's reach can
-// reflect past the other edge, and such an index is held at that edge.
-int32_t MirrorIndex(int64_t j, int32_t n)
-{
-    if (j < 0)
-        j = -j;
-    else if (j >= n)
-        j = 2 * int64_t(n) - 1 - j;
-    if (j < 0)
-        return 0;
-    if (j >= n)
-        return n - 1;
-    return int32_t(j);
-}
-
 int32_t ToFixed(float weight)
 {
     const float scaled = weight * 65536.0f;
@@ -84,7 +69,7 @@ Contributors MakeContributors(int32_t sourceSize, int32_t destSize, ResamplingKe
                 continue;
             weights.push_back(weight);
             total += weight;
-            list.index.push_back(MirrorIndex(j, sourceSize));
+            list.index.push_back(resample_rows::MirrorIndex(j, sourceSize));
         }
         // When shrinking, the kernel's samples do not add up to 1: how many
         // fall inside its reach changes from pixel to pixel, which turned a
