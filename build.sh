@@ -14,7 +14,7 @@ RUN_PACKAGES=(cmake ninja-build g++ pkg-config
               fonts-dejavu-core)
 # What the tests and benchmarks need on top of it.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev
-               clang clang-format xvfb openbox x11-utils)
+               clang clang-format xvfb openbox x11-utils xdotool)
 
 install_missing() { # PACKAGE...
     local missing=()
