@@ -16,6 +16,8 @@ TTextPane* CreateTextPane(QWidget* parent);
 void LoadTextPane(TTextPane& pane, const std::string& fileName);
 // The bytes of a file named FileName (its extension chooses the reader).
 void LoadTextPane(TTextPane& pane, std::string_view bytes, const std::string& fileName);
+// True once the whole text is in the pane.
+bool TextPaneLoaded(const TTextPane& pane);
 // Zero-based.
 void TextPaneCaret(const TTextPane& pane, int& row, int& column);
 
