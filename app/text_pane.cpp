@@ -16,9 +16,10 @@ namespace morvel {
 
 TTextPane* CreateTextPane(QWidget* parent)
 {
-    auto* pane = new TTextPane(parent);
-    pane->setReadOnly(true);
-    return pane;
+    // The control is read-only with a caret the keys move; setting it
+    // read-only once more would leave only the mouse to select, and the
+    // caret (and the row and column it tells) would stand still.
+    return new TTextPane(parent);
 }
 
 namespace {

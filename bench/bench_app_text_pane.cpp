@@ -148,7 +148,7 @@ void BM_WholeTextOfEmptyLines(benchmark::State& state)
 {
     WholeText(state, EmptyLines(state.range(0)));
 }
-BENCHMARK(BM_WholeTextOfEmptyLines)->Arg(5000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WholeTextOfEmptyLines)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_CtrlEndOfLines(benchmark::State& state)
 {
