@@ -3,6 +3,7 @@
 #include "components/widgets/plain_text_load.h"
 #include "components/widgets/rtf_reader.h"
 
+#include <QPalette>
 #include <QPointer>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -19,7 +20,14 @@ TTextPane* CreateTextPane(QWidget* parent)
     // The control is read-only with a caret the keys move; setting it
     // read-only once more would leave only the mouse to select, and the
     // caret (and the row and column it tells) would stand still.
-    return new TTextPane(parent);
+    auto* pane = new TTextPane(parent);
+    // The strip left of the text, where a click selects a line, is part of
+    // the pane: painted as the text's ground, not the window's black.
+    QPalette palette = pane->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Base));
+    pane->setPalette(palette);
+    pane->setAutoFillBackground(true);
+    return pane;
 }
 
 namespace {
