@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
 # Set-up, build and test of Morvel on Debian 12.
-#   ./build.sh run [FILE]   install what is missing, build, start the program
-#   ./build.sh test         install what is missing, build, run every test
+#   ./build.sh run [FILE]   install what the program needs, build it, start it
+#                           (FILE is taken from the folder you are in)
+#   ./build.sh test         install everything, build, run every test
 #                           (then again under AddressSanitizer + UBSan)
 set -euo pipefail
+CALLER_DIR=$PWD
 cd "$(dirname "$0")"
 
-PACKAGES=(cmake ninja-build g++ pkg-config
-          qt6-base-dev qt6-pdf-dev libjpeg-dev zlib1g-dev
-          libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-dejavu-core clang clang-format xvfb libx11-dev
-          flex-doc w3m) # real manuals and a text browser for the real-page check
+# What building and running the program needs.
+RUN_PACKAGES=(cmake ninja-build g++ pkg-config
+              qt6-base-dev qt6-pdf-dev libjpeg-dev zlib1g-dev
+              fonts-dejavu-core)
+# What the tests and benchmarks need on top of it.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev
+               clang clang-format xvfb openbox x11-utils xdotool libx11-dev
+               flex-doc w3m) # real manuals and a text browser for the real-page check
 
-install_missing() {
+install_missing() { # PACKAGE...
     local missing=()
-    for p in "${PACKAGES[@]}"; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
     done
     ((${#missing[@]} == 0)) && return 0
@@ -47,19 +52,20 @@ run_tests() { # DIR
 case "${1:-}" in
 run)
     shift
-    install_missing
-    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    if [[ ! -x build/bin/morvel ]]; then
-        echo "The program itself is not built yet; the libraries and tools are in build/bin."
-        exit 0
+    # A relative FILE names a file in the caller's folder, not in ours.
+    if (($# > 0)) && [[ $1 != -* && $1 != /* ]]; then
+        set -- "$CALLER_DIR/$1" "${@:2}"
     fi
+    install_missing "${RUN_PACKAGES[@]}"
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEL_TESTS=OFF -DMORVEL_BENCH=OFF >/dev/null
+    cmake --build build -j "$JOBS" --target morvel
     exec build/bin/morvel "$@"
     ;;
 test)
-    install_missing
-    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEL_TESTS=ON -DMORVEL_BENCH=ON
     run_tests build
-    configure_and_build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEL_SANITIZE=ON -DMORVEL_BENCH=OFF
+    configure_and_build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEL_SANITIZE=ON -DMORVEL_TESTS=ON -DMORVEL_BENCH=OFF
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_tests build-asan
     ;;
 *)

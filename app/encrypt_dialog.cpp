@@ -69,6 +69,10 @@ TEncryptDialog::TEncryptDialog(QWidget* parent) : QDialog(parent)
 
     CB_CipherAlgo = new QComboBox(this);
     CB_HashAlgo = new QComboBox(this);
+    Lbl_KeyBits = new QLabel(this);
+    Lbl_KeyBits->setObjectName(QStringLiteral("Lbl_KeyBits"));
+    Lbl_KeyBits->setWordWrap(true);
+    Lbl_KeyBits->hide();
     Edt_Dir = new TMvDirectoryEdit(this);
     Edt_Dir->DialogKind = TDirDialogKind::dkWin32;
     Edt_Dir->DialogText = QStringLiteral("Select directory");
@@ -94,6 +98,7 @@ TEncryptDialog::TEncryptDialog(QWidget* parent) : QDialog(parent)
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("&Encryption Algorithm:"), CB_CipherAlgo);
     form->addRow(QStringLiteral("Hash Algorithm"), CB_HashAlgo);
+    form->addRow(QString(), Lbl_KeyBits);
     form->addRow(QStringLiteral("&Output Directory"), Edt_Dir);
     form->addRow(QStringLiteral("&Password"), Edt_Pwd);
     form->addRow(QStringLiteral("&Retype Password"), Edt_Pwd1);
@@ -113,6 +118,8 @@ TEncryptDialog::TEncryptDialog(QWidget* parent) : QDialog(parent)
     connect(sbUp, &QAbstractButton::clicked, this, &TEncryptDialog::sbUpClick);
     connect(DriveComboBox1, &QComboBox::activated, this, &TEncryptDialog::DriveComboBox1Change);
     connect(MFileExplorer1, &TMFileExplorer::Change, this, &TEncryptDialog::MFileExplorer1Change);
+    connect(CB_HashAlgo, &QComboBox::currentTextChanged, this, &TEncryptDialog::AlgorithmChange);
+    connect(CB_CipherAlgo, &QComboBox::currentTextChanged, this, &TEncryptDialog::AlgorithmChange);
     connect(Button1, &QPushButton::clicked, this, &TEncryptDialog::Button1Click);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -132,6 +139,7 @@ std::optional<TEncryptRequest> TEncryptDialog::Execute(bool encrypt, const std::
     DriveComboBox1->setCurrentIndex(0);
     Edt_Dir->setText(ToQtFileName(current.empty() ? "/" : current));
     OfferAlgorithms(*CB_CipherAlgo, *CB_HashAlgo, cipherName, hashName);
+    AlgorithmChange();
 
     std::optional<TEncryptRequest> request;
     if (RunModal(*this) == QDialog::Accepted)
@@ -186,6 +194,16 @@ void TEncryptDialog::DriveComboBox1Change()
 void TEncryptDialog::MFileExplorer1Change()
 {
     Edt_ExplorerDir->setText(ToQtFileName(MFileExplorer1->Directory()));
+}
+
+void TEncryptDialog::AlgorithmChange()
+{
+    // Decrypting files made with a checksum is what the choice is kept for.
+    const QString note = Decrypting ? QString()
+                                    : ChecksumKeyNote(CB_HashAlgo->currentText().toStdString(),
+                                                      CB_CipherAlgo->currentText().toStdString());
+    Lbl_KeyBits->setText(note);
+    Lbl_KeyBits->setVisible(!note.isEmpty());
 }
 
 } // namespace morvel

@@ -14,6 +14,7 @@
 class QAction;
 class QActionGroup;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -45,6 +46,9 @@ public:
     TMFileExplorer* MFileExplorer1;
     QComboBox* CB_CipherAlgo;
     QComboBox* CB_HashAlgo;
+    // Under the hash box while encrypting: how few bits of key a checksum
+    // chosen as the hash gives.
+    QLabel* Lbl_KeyBits;
     TMvDirectoryEdit* Edt_Dir;
     QLineEdit* Edt_Pwd;
     QLineEdit* Edt_Pwd1;
@@ -68,6 +72,8 @@ public:
     void pmDetailClick(int tag);
     void DriveComboBox1Change();
     void MFileExplorer1Change();
+    // Lbl_KeyBits for the algorithms in the boxes.
+    void AlgorithmChange();
 };
 
 } // namespace morvel

@@ -129,6 +129,7 @@ void TForm1::createPanes()
     canvas_->installEventFilter(this);
     pictureArea_->setWidget(canvas_);
     pictureArea_->viewport()->setMouseTracking(true);
+    pictureArea_->viewport()->installEventFilter(this);
 
     image1_ = new QLabel(canvas_);
     image1_->setObjectName(QStringLiteral("Image1"));
@@ -138,7 +139,8 @@ void TForm1::createPanes()
     image1_->hide();
     const std::array<const char*, 3> labelNames{"Lbl_PrevFile", "Lbl_CurrentFile", "Lbl_NextFile"};
     for (std::size_t i = 0; i < nameLabels_.size(); ++i) {
-        auto* label = new QLabel(canvas_);
+        // Over the part of the picture in sight, never under a scroll bar.
+        auto* label = new QLabel(pictureArea_->viewport());
         label->setObjectName(QString::fromLatin1(labelNames[i]));
         QFont bold = label->font();
         bold.setBold(true);
@@ -173,7 +175,10 @@ void TForm1::createPanes()
 
     statusBar_ = new TMvStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("MvStatusBar1"));
-    statusBar_->SetPanels({{250}, {130}, {80}, {15, Qt::AlignCenter}, {50}});
+    // The file's name keeps its width (the whole of it is the bar's hint);
+    // the other panels widen to show their whole text.
+    constexpr Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    statusBar_->SetPanels({{250}, {130, left, true}, {80, left, true}, {15, Qt::AlignCenter, true}, {50, left, true}});
     progress_ = new QProgressBar(statusBar_);
     progress_->setMaximumWidth(160);
     progress_->hide();

@@ -117,7 +117,11 @@ void TForm1::FormCloseQuery(bool& canClose)
             // A placement that cannot be written is not worth keeping the window for.
         }
     }
-    setWindowState(windowState() | Qt::WindowMinimized);
+    // Hidden, the window is out of sight and out of the task bar. Minimised
+    // as well, it would keep the hint with which the window manager maps it
+    // iconic again when a hand-over shows it.
+    if (windowState().testFlag(Qt::WindowMinimized))
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     hide();
     // A closed window shows nothing: the lingering instance keeps the
     // password, not the file (a wake without a file shows it again).
@@ -179,9 +183,15 @@ void TForm1::ShareMap1Update()
 
 void TForm1::bringBack()
 {
-    if (windowState().testFlag(Qt::WindowMinimized))
-        setWindowState(windowState() & ~Qt::WindowMinimized);
+    // Closed from full screen, it comes back as it was before full screen.
+    if (FullScreenOn()) {
+        fullscreen1_->setChecked(false);
+        Fullscreen1Click();
+    }
+    const Qt::WindowStates state = windowState() & ~Qt::WindowMinimized;
+    setWindowState(state);
     show();
+    setWindowState(state | Qt::WindowActive);
     raise();
     activateWindow();
 }

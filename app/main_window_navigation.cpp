@@ -8,6 +8,7 @@
 #include "app/lists_dialog.h"
 #include "app/main_window.h"
 #include "app/ui_hooks.h"
+#include "components/widgets/qt_file_names.h"
 #include "components/base/file_utils.h"
 #include "components/base/file_wipe.h"
 #include "components/base/key_down_tracker.h"
@@ -257,7 +258,10 @@ void TForm1::Delete1Click()
     const std::string name = ShownFile();
     if (name.empty())
         return;
-    if (AskQuestion(this, QStringLiteral("Delete file?"), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    // The wipe cannot be undone: the question names the file, and Enter
+    // keeps it.
+    const QString question = QStringLiteral("Delete file?\n") + ToQtFileName(name);
+    if (AskQuestion(this, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     int code = 0;
     if (!PathExists(name)) {

@@ -146,9 +146,14 @@ void TForm1::UpdateNameLabels(const std::string& previous, const std::string& cu
     const TNameLabelPlaces places =
         PlaceNameLabels(pictureArea_->width() + margins.width, pictureArea_->height() + margins.height, statusVisible,
                         nameLabels_[1]->width(), nameLabels_[2]->width());
-    nameLabels_[0]->move(places.previousLeft, places.top);
-    nameLabels_[1]->move(places.currentLeft, places.top);
-    nameLabels_[2]->move(places.nextLeft, places.top);
+    // The designed places count from the form's foot; a scroll bar or a
+    // status bar taller than designed must not cover them.
+    const QWidget* sight = pictureArea_->viewport();
+    const int top = std::max(0, std::min(places.top, sight->height() - nameLabels_[1]->height()));
+    const int nextLeft = std::max(0, std::min(places.nextLeft, sight->width() - nameLabels_[2]->width()));
+    nameLabels_[0]->move(places.previousLeft, top);
+    nameLabels_[1]->move(places.currentLeft, top);
+    nameLabels_[2]->move(nextLeft, top);
     for (QLabel* label : nameLabels_)
         label->raise();
 }
@@ -185,6 +190,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         FormResize();
         if (!ShowsPicture())
             canvas_->resize(pictureArea_->size());
+    } else if (event->type() == QEvent::Resize && watched == pictureArea_->viewport() && !inFormResize_) {
+        // A scroll bar came or went: the labels stay in sight above it.
+        UpdateNameLabels(FromQtFileName(nameLabels_[0]->text()), FromQtFileName(nameLabels_[1]->text()),
+                         FromQtFileName(nameLabels_[2]->text()));
     } else if (event->type() == QEvent::MouseMove &&
                (watched == client_ || watched == canvas_ || watched == image1_ || watched == pageViewer1_)) {
         FormMouseMove(watched, static_cast<QMouseEvent*>(event)->globalPosition().toPoint());

@@ -18,6 +18,8 @@ void LoadTextPane(TTextPane& pane, const std::string& fileName);
 void LoadTextPane(TTextPane& pane, std::string_view bytes, const std::string& fileName);
 // Empties the pane and its undo history: nothing of the text stays.
 void ClearTextPane(TTextPane& pane);
+// True once the whole text is in the pane.
+bool TextPaneLoaded(const TTextPane& pane);
 // Zero-based.
 void TextPaneCaret(const TTextPane& pane, int& row, int& column);
 

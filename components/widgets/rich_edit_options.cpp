@@ -405,44 +405,65 @@ void TMvxRichEdit::detectUrls(int from, int to)
     static const QRegularExpression address(
         QStringLiteral(R"(\b(?:(?:https?|ftp|file|news|nntp|gopher|telnet)://|mailto:|www\.)[^\s<>"]+)"),
         QRegularExpression::CaseInsensitiveOption);
+    // A line without any of these holds no address: most lines of a big
+    // text are passed over without the expression.
+    const auto mayHoldAddress = [](const QString& text) {
+        return text.contains(QLatin1String("://")) || text.contains(QLatin1String("mailto:"), Qt::CaseInsensitive) ||
+               text.contains(QLatin1String("www."), Qt::CaseInsensitive);
+    };
     detecting_ = true;
+    // One edit for all the links: the layout of a line then follows once,
+    // not once for each address in it. A text without links opens none, as
+    // an empty edit would lay the text out again.
+    QTextCursor cursor(document());
+    bool editing = false;
+    const auto edit = [&] {
+        if (!editing)
+            cursor.beginEditBlock();
+        editing = true;
+    };
     QTextBlock block = document()->findBlock(std::max(from, 0));
     const QTextBlock last = document()->findBlock(std::max(to, 0));
     for (; block.isValid(); block = block.next()) {
-        const QString text = block.text();
-        // Old links of the line go first: an edit may have cut one.
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
-            if (it.fragment().charFormat().isAnchor()) {
-                QTextCursor cursor(document());
-                cursor.setPosition(it.fragment().position());
-                cursor.setPosition(it.fragment().position() + it.fragment().length(), QTextCursor::KeepAnchor);
-                QTextCharFormat format = it.fragment().charFormat();
-                format.setAnchor(false);
-                format.clearProperty(QTextFormat::AnchorHref);
-                format.setFontUnderline(false);
-                format.clearForeground();
-                cursor.setCharFormat(format);
-            }
-        for (auto match = address.globalMatch(text); match.hasNext();) {
-            const QRegularExpressionMatch found = match.next();
-            // Trailing punctuation ends a sentence, not the address.
-            QString url = found.captured();
-            while (!url.isEmpty() && QStringLiteral(".,;:!?)'").contains(url.back()))
-                url.chop(1);
-            QTextCursor cursor(document());
-            cursor.setPosition(block.position() + static_cast<int>(found.capturedStart()));
-            cursor.setPosition(block.position() + static_cast<int>(found.capturedStart() + url.size()),
-                               QTextCursor::KeepAnchor);
-            QTextCharFormat link;
-            link.setAnchor(true);
-            link.setAnchorHref(url);
-            link.setFontUnderline(true);
-            link.setForeground(palette().color(QPalette::Link));
-            cursor.mergeCharFormat(link);
+        if (block.length() > 1) {
+            // Old links of the line go first: an edit may have cut one.
+            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isAnchor()) {
+                    edit();
+                    cursor.setPosition(it.fragment().position());
+                    cursor.setPosition(it.fragment().position() + it.fragment().length(), QTextCursor::KeepAnchor);
+                    QTextCharFormat format = it.fragment().charFormat();
+                    format.setAnchor(false);
+                    format.clearProperty(QTextFormat::AnchorHref);
+                    format.setFontUnderline(false);
+                    format.clearForeground();
+                    cursor.setCharFormat(format);
+                }
+            const QString text = block.text();
+            if (mayHoldAddress(text))
+                for (auto match = address.globalMatch(text); match.hasNext();) {
+                    const QRegularExpressionMatch found = match.next();
+                    // Trailing punctuation ends a sentence, not the address.
+                    QString url = found.captured();
+                    while (!url.isEmpty() && QStringLiteral(".,;:!?)'").contains(url.back()))
+                        url.chop(1);
+                    edit();
+                    cursor.setPosition(block.position() + static_cast<int>(found.capturedStart()));
+                    cursor.setPosition(block.position() + static_cast<int>(found.capturedStart() + url.size()),
+                                       QTextCursor::KeepAnchor);
+                    QTextCharFormat link;
+                    link.setAnchor(true);
+                    link.setAnchorHref(url);
+                    link.setFontUnderline(true);
+                    link.setForeground(palette().color(QPalette::Link));
+                    cursor.mergeCharFormat(link);
+                }
         }
         if (block == last)
             break;
     }
+    if (editing)
+        cursor.endEditBlock();
     detecting_ = false;
 }
 

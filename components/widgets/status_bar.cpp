@@ -32,6 +32,7 @@ void TMvStatusBar::SetPanels(const std::vector<TStatusPanel>& panels)
         delete label;
     }
     panels_.clear();
+    specs_ = panels;
     for (std::size_t i = 0; i < panels.size(); ++i) {
         auto* label = new QLabel(this);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -88,8 +89,25 @@ QString TMvStatusBar::PanelText(int index) const
 
 void TMvStatusBar::SetPanelText(int index, const QString& text)
 {
-    if (index >= 0 && index < PanelCount())
-        panels_[static_cast<std::size_t>(index)]->setText(text);
+    if (index < 0 || index >= PanelCount())
+        return;
+    panels_[static_cast<std::size_t>(index)]->setText(text);
+    fitPanel(static_cast<std::size_t>(index));
+}
+
+void TMvStatusBar::fitPanel(std::size_t index)
+{
+    const TStatusPanel& spec = specs_[index];
+    if (!spec.fitText)
+        return;
+    QLabel& label = *panels_[index];
+    const int needed = label.fontMetrics().horizontalAdvance(label.text()) + 2 * label.frameWidth() +
+                       2 * label.margin() + label.fontMetrics().averageCharWidth();
+    const int width = std::max(spec.width, needed);
+    if (index + 1 == panels_.size())
+        label.setMinimumWidth(width);
+    else
+        label.setFixedWidth(width);
 }
 
 void TMvStatusBar::ShowHintText(const QString& hint)

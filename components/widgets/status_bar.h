@@ -16,6 +16,9 @@ namespace morvel {
 struct TStatusPanel {
     int width = 50;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    // Widens past Width to show its whole text (the last panel: at least
+    // that wide, taking the room left as well).
+    bool fitText = false;
 };
 
 class TMvStatusBar : public QStatusBar {
@@ -54,7 +57,9 @@ protected:
 
 private:
     void placeOverlay();
+    void fitPanel(std::size_t index);
 
+    std::vector<TStatusPanel> specs_;
     std::vector<QLabel*> panels_;
     QPointer<QWidget> overlay_;
     QColor hintColor_;

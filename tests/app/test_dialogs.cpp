@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QComboBox>
+#include <QLabel>
 #include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -68,6 +69,45 @@ TEST_F(EncryptDialogChecks, OkNeedsAnExistingFolderAndMatchingPasswords)
         }
     }
     dialog.Decrypting = false;
+}
+
+TEST_F(EncryptDialogChecks, AChecksumAsTheKeysHashIsNamedWithItsBitsWhenEncrypting)
+{
+    struct Case {
+        const char* hash;
+        const char* cipher;
+        int bits; // 0: a real hash, no note
+    };
+    const Case cases[] = {
+        {"CRC-10", "Blowfish", 10},
+        {"XOR-16", "Blowfish", 16},
+        {"CRC-24", "RC6", 24},
+        {"XOR-32", "Blowfish", 32},
+        {"CRC-32 CCITT", "Blowfish", 32},
+        {"Message Digest 4", "Blowfish", 0},
+        {"Secure Hash Algorithm 1", "RC6", 0},
+    };
+    TEncryptDialog& dialog = *form->EncryptDialog;
+    for (bool encrypt : {true, false}) {
+        dialogAnswer = [&](QDialog&) {
+            for (const Case& c : cases) {
+                dialog.CB_CipherAlgo->setCurrentText(QString::fromLatin1(c.cipher));
+                dialog.CB_HashAlgo->setCurrentText(QString::fromLatin1(c.hash));
+                // Decrypting keeps offering checksums: stored files need them.
+                EXPECT_NE(dialog.CB_HashAlgo->findText(QString::fromLatin1(c.hash)), -1) << c.hash;
+                const bool noted = encrypt && c.bits != 0;
+                EXPECT_EQ(dialog.Lbl_KeyBits->isVisibleTo(&dialog), noted) << c.hash << " " << encrypt;
+                if (noted) {
+                    EXPECT_EQ(dialog.Lbl_KeyBits->text(),
+                              QStringLiteral("%1 is a checksum, not a hash: the key gets only %2 bits.")
+                                  .arg(QString::fromLatin1(c.hash))
+                                  .arg(c.bits));
+                }
+            }
+            return static_cast<int>(QDialog::Rejected);
+        };
+        EXPECT_FALSE(dialog.Execute(encrypt, "Blowfish", "Message Digest 4"));
+    }
 }
 
 class EncryptDialogJobs : public ViewFixture {

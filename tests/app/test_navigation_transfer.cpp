@@ -164,7 +164,8 @@ TEST_F(Transfer, DeleteWipesTheFileOnYes)
     answer = QMessageBox::No;
     form->Delete1Click();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "Delete file?");
+    // The question names the file it would wipe.
+    EXPECT_EQ(messages[0], QString::fromStdString("Delete file?\n" + src("a.txt")));
     EXPECT_TRUE(fs::exists(src("a.txt")));
 
     answer = QMessageBox::Yes;

@@ -1,5 +1,7 @@
 #include "app/text_pane.h"
 
+#include <QCoreApplication>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 using namespace morvel;
@@ -53,4 +55,75 @@ TEST(TextPane, ClearTextPaneDropsTheTextAndItsUndoHistory)
     EXPECT_TRUE(pane.toPlainText().isEmpty());
     EXPECT_FALSE(pane.document()->isUndoAvailable());
     EXPECT_FALSE(pane.document()->isRedoAvailable());
+}
+
+namespace {
+
+// Lines "1" to "count", each padded to about Width characters.
+std::string numberedLines(int count, int width)
+{
+    std::string text;
+    for (int line = 1; line <= count; ++line) {
+        std::string one = std::to_string(line);
+        one.resize(static_cast<std::size_t>(width), '.');
+        text += one + "\n";
+    }
+    return text;
+}
+
+void loadAll(TTextPane& pane)
+{
+    for (int turn = 0; turn < 100000 && !TextPaneLoaded(pane); ++turn)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST(TextPane, ABigTextShowsItsStartAtOnceAndTheRestFollowsWhole)
+{
+    struct Case {
+        const char* why;
+        std::string text;
+    };
+    const std::string longLine(3 * 1024 * 1024, 'x');
+    const Case cases[] = {
+        {"many ordinary lines", numberedLines(40000, 60)},
+        {"one line without a break", longLine},
+        {"a long line between short ones", "first\n" + longLine + "\nlast\n"},
+        {"empty lines", std::string(300000, '\n')},
+        {"a text past the load at once, just", std::string(64 * 1024, 'y') + "\nz\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TTextPane pane;
+        LoadTextPane(pane, c.text, "big.txt");
+        // The start is there before the event loop turns.
+        ASSERT_GT(pane.document()->characterCount(), 1);
+        EXPECT_EQ(pane.Lines()[0].left(5), QString::fromStdString(c.text.substr(0, c.text.find('\n'))).left(5));
+        EXPECT_EQ(pane.CaretPos(), QPoint(0, 0));
+        loadAll(pane);
+        ASSERT_TRUE(TextPaneLoaded(pane));
+        EXPECT_EQ(pane.toPlainText().toStdString(), c.text);
+        // The slices are no edit of the user's to undo.
+        EXPECT_FALSE(pane.document()->isUndoAvailable());
+        EXPECT_EQ(pane.document()->isUndoRedoEnabled(), pane.UndoLimit() > 0);
+    }
+}
+
+TEST(TextPane, AnotherTextOrAClearedPaneStopsTheRestComing)
+{
+    const std::string big = numberedLines(40000, 60);
+    TTextPane pane;
+    LoadTextPane(pane, big, "big.txt");
+    EXPECT_FALSE(TextPaneLoaded(pane));
+    LoadTextPane(pane, "small\n", "small.txt");
+    EXPECT_TRUE(TextPaneLoaded(pane));
+    loadAll(pane);
+    EXPECT_EQ(pane.toPlainText(), "small\n");
+
+    LoadTextPane(pane, big, "big.txt");
+    pane.clear();
+    loadAll(pane);
+    EXPECT_TRUE(TextPaneLoaded(pane));
+    EXPECT_TRUE(pane.toPlainText().isEmpty());
 }

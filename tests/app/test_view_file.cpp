@@ -7,6 +7,8 @@
 #include "crypto/stream.h"
 #include "htmlview/layout/section.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPdfDocument>
 #include <QTextBlockFormat>
@@ -355,6 +357,28 @@ TEST_F(ViewFile, TheCaretShowsInTheStatusBar)
     cursor.setPosition(8); // "Hello\nWo|rld"
     form->Memo1()->setTextCursor(cursor);
     EXPECT_EQ(form->StatusText(1), "Row 2, Col 3");
+}
+
+TEST_F(ViewFile, TheCaretPanelFollowsCtrlEndInABigText)
+{
+    std::string text;
+    for (int line = 1; line <= 30000; ++line)
+        text += "line " + std::to_string(line) + " of a big text\n";
+    text += "the end";
+    writeFile(plain("big.txt"), text);
+    form->ViewFile(plain("big.txt"));
+    EXPECT_EQ(form->StatusText(1), "Row 1, Col 1");
+    for (int turn = 0; turn < 100000 && !TextPaneLoaded(*form->Memo1()); ++turn)
+        QCoreApplication::processEvents();
+    const auto press = [this](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(form->Memo1(), &event);
+    };
+    press(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(form->StatusText(1), "Row 30001, Col 8");
+    press(Qt::Key_Up, Qt::NoModifier);
+    // The column is the one under the caret's place on the screen.
+    EXPECT_TRUE(form->StatusText(1).startsWith("Row 30000, Col ")) << form->StatusText(1).toStdString();
 }
 
 TEST_F(ViewFile, APictureIsZoomedOutToTheWindow)

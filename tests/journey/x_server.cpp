@@ -1,6 +1,8 @@
 #include "tests/journey/x_server.h"
 
+#include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,6 +17,16 @@ namespace morvel::test {
 namespace {
 
 constexpr int kStartTimeoutMs = 10000;
+
+// The output of `xprop -root -display DISPLAY PROPERTY`.
+std::string rootProperty(const std::string& display, const char* property)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-display"), QString::fromStdString(display),
+                                          QStringLiteral("-root"), QString::fromLatin1(property)});
+    xprop.waitForFinished(kStartTimeoutMs);
+    return xprop.readAllStandardOutput().toStdString();
+}
 
 } // namespace
 
@@ -72,6 +84,53 @@ bool TXvfb::Start()
 }
 
 TXvfb::~TXvfb()
+{
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+}
+
+bool TWindowManager::Start(const std::string& display)
+{
+    for (const char* tool : {"xprop", "xwininfo", "xdotool"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            problem_ = std::string("no ") + tool + " on the PATH";
+            return false;
+        }
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (program.isEmpty()) {
+        problem_ = "no openbox on the PATH";
+        return false;
+    }
+    const std::string path = program.toStdString();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+        }
+        ::setenv("DISPLAY", display.c_str(), 1);
+        ::execl(path.c_str(), "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    if (pid_ < 0) {
+        problem_ = "cannot start openbox";
+        return false;
+    }
+    // It manages the screen once it has named its check window on the root.
+    for (int waited = 0; waited < kStartTimeoutMs; waited += 50) {
+        if (rootProperty(display, "_NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos)
+            return true;
+        QThread::msleep(50);
+    }
+    problem_ = "openbox did not come up";
+    return false;
+}
+
+TWindowManager::~TWindowManager()
 {
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);

@@ -1,6 +1,7 @@
 #pragma once
 // A private X server for tests that need a real window system: Xvfb on a
-// display number it chooses itself, stopped with the object.
+// display number it chooses itself, stopped with the object; and a window
+// manager on it for roads whose faults only a managed window shows.
 
 #include <string>
 
@@ -23,6 +24,24 @@ public:
 private:
     int pid_ = -1;
     std::string display_;
+    std::string problem_;
+};
+
+// A small window manager (openbox) on a display, ended with the object.
+class TWindowManager {
+public:
+    TWindowManager() = default;
+    TWindowManager(const TWindowManager&) = delete;
+    TWindowManager& operator=(const TWindowManager&) = delete;
+    ~TWindowManager();
+
+    // Starts it on Display and waits until it manages the screen; false with
+    // Problem() set when it or the X tools the tests use are missing.
+    bool Start(const std::string& display);
+    const std::string& Problem() const { return problem_; }
+
+private:
+    int pid_ = -1;
     std::string problem_;
 };
 
