@@ -61,6 +61,8 @@ protected:
     static void TearDownTestSuite() { windowManager.reset(); }
 
     ScratchFolder dir;
+    // The password block lives only on a memory file system.
+    MemoryRuntimeFolder runtime{dir / "run"};
     std::vector<std::unique_ptr<QProcess>> started;
 
     void SetUp() override
