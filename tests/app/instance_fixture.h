@@ -33,13 +33,14 @@ inline constexpr const char* kPassword = "secret";
 inline constexpr const char* kHashName = "Message Digest 4";
 inline constexpr const char* kCipherName = "Blowfish";
 
-inline std::string libraryCoding(const std::string& file, const std::string& out)
+inline std::string libraryCoding(const std::string& file, const std::string& out, const char* hashName = kHashName,
+                                 const char* cipherName = kCipherName)
 {
     THashManager hashes;
     TCipherManager ciphers;
     ciphers.SetHashManager(&hashes);
-    hashes.SetAlgorithm(kHashName);
-    ciphers.SetAlgorithm(kCipherName);
+    hashes.SetAlgorithm(hashName);
+    ciphers.SetAlgorithm(cipherName);
     ciphers.InitKey(kPassword);
     ciphers.EncodeFileTo(file, out);
     return readFile(out);

@@ -35,14 +35,7 @@ protected:
 
     static std::string userCoding(const std::string& file, const std::string& out)
     {
-        THashManager hashes;
-        TCipherManager ciphers;
-        ciphers.SetHashManager(&hashes);
-        hashes.SetAlgorithm(kUserHash);
-        ciphers.SetAlgorithm(kUserCipher);
-        ciphers.InitKey(kPassword);
-        ciphers.EncodeFileTo(file, out);
-        return readFile(out);
+        return libraryCoding(file, out, kUserHash, kUserCipher);
     }
 
     // What an earlier run left: RetainPW as given (none: the default) and
