@@ -6,11 +6,11 @@
 #include "app/dde_server.h"
 #include "app/instance_handover.h"
 #include "app/main_window.h"
-#include "components/widgets/qt_file_names.h"
+#include "components/widgets/encoding/qt_file_names.h"
 #include "app/settings.h"
 #include "app/ui_hooks.h"
-#include "components/widgets/form_placement.h"
-#include "components/widgets/share_map.h"
+#include "components/widgets/window/form_placement.h"
+#include "components/widgets/share_map/share_map.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

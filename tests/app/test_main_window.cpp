@@ -2,9 +2,9 @@
 
 #include "app/encrypt_dialog.h"
 #include "app/version.h"
-#include "components/widgets/edit_browse.h"
-#include "components/widgets/file_explorer.h"
-#include "components/widgets/status_bar.h"
+#include "components/widgets/controls/edit_browse.h"
+#include "components/widgets/file_explorer/file_explorer.h"
+#include "components/widgets/controls/status_bar.h"
 #include "crypto/cipher.h"
 #include "crypto/hash.h"
 #include "crypto/registry.h"

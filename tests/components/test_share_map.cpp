@@ -1,5 +1,5 @@
 #include "components/base/runtime_folder.h"
-#include "components/widgets/share_map.h"
+#include "components/widgets/share_map/share_map.h"
 #include "scratch_folder.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
-#include "components/widgets/edit_browse.h"
+#include "components/widgets/controls/edit_browse.h"
 
-#include "components/widgets/draw_routines.h"
+#include "components/widgets/drawing/draw_routines.h"
 #include "components/base/file_utils.h"
 #include "components/base/path_routines.h"
-#include "components/widgets/qt_file_names.h"
+#include "components/widgets/encoding/qt_file_names.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

@@ -4,8 +4,8 @@
 // folder glyph, dialog events) and the directory edit, whose button picks a
 // folder.
 
-#include "components/widgets/browse_folder_dlg.h"
-#include "components/widgets/speed_button.h"
+#include "components/widgets/dialogs/browse_folder_dlg.h"
+#include "components/widgets/controls/speed_button.h"
 
 #include <QKeySequence>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "components/widgets/glyph_cache.h"
+#include "components/widgets/controls/glyph_cache.h"
 
-#include "components/widgets/draw_routines.h"
+#include "components/widgets/drawing/draw_routines.h"
 
 #include <algorithm>
 

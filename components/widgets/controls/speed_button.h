@@ -4,8 +4,8 @@
 // glyph states, caption, drop-down mark) and leaves press tracking, clicks
 // and accelerators to the tool button it is made on.
 
-#include "components/widgets/glyph_cache.h"
-#include "components/widgets/speed_button_layout.h"
+#include "components/widgets/controls/glyph_cache.h"
+#include "components/widgets/controls/speed_button_layout.h"
 
 #include <QMenu>
 #include <QPointer>

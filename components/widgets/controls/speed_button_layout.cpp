@@ -1,6 +1,6 @@
-#include "components/widgets/speed_button_layout.h"
+#include "components/widgets/controls/speed_button_layout.h"
 
-#include "components/widgets/draw_routines.h"
+#include "components/widgets/drawing/draw_routines.h"
 
 #include <QFontMetrics>
 #include <QStringList>

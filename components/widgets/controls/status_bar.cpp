@@ -1,4 +1,4 @@
-#include "components/widgets/status_bar.h"
+#include "components/widgets/controls/status_bar.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "components/widgets/browse_folder.h"
+#include "components/widgets/dialogs/browse_folder.h"
 
 #include "components/base/path_shorten.h"
-#include "components/widgets/qt_file_names.h"
+#include "components/widgets/encoding/qt_file_names.h"
 #include "crypto/scope_exit.h"
 
 #include <QApplication>

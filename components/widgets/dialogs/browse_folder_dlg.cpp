@@ -1,9 +1,9 @@
-#include "components/widgets/browse_folder_dlg.h"
+#include "components/widgets/dialogs/browse_folder_dlg.h"
 
 #include "components/base/app_help.h"
-#include "components/widgets/draw_routines.h"
+#include "components/widgets/drawing/draw_routines.h"
 #include "components/base/path_routines.h"
-#include "components/widgets/qt_file_names.h"
+#include "components/widgets/encoding/qt_file_names.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "components/widgets/open_dialog.h"
+#include "components/widgets/dialogs/open_dialog.h"
 
 #include <QApplication>
 #include <QFileDialog>

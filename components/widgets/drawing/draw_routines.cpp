@@ -1,4 +1,4 @@
-#include "components/widgets/draw_routines.h"
+#include "components/widgets/drawing/draw_routines.h"
 
 #include <QLocale>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "components/widgets/ansi_codepage.h"
+#include "components/widgets/encoding/ansi_codepage.h"
 
 #include <QList>
 

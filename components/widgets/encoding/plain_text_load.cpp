@@ -1,6 +1,6 @@
-#include "components/widgets/plain_text_load.h"
+#include "components/widgets/encoding/plain_text_load.h"
 
-#include "components/widgets/ansi_codepage.h"
+#include "components/widgets/encoding/ansi_codepage.h"
 
 #include <QStringDecoder>
 

@@ -1,4 +1,4 @@
-#include "components/widgets/qt_file_names.h"
+#include "components/widgets/encoding/qt_file_names.h"
 
 #include "components/base/utf8.h"
 

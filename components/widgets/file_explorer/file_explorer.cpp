@@ -1,8 +1,8 @@
-#include "components/widgets/file_explorer.h"
+#include "components/widgets/file_explorer/file_explorer.h"
 
 #include "components/base/file_utils.h"
-#include "components/widgets/item_prop.h"
-#include "components/widgets/qt_file_names.h"
+#include "components/widgets/file_explorer/item_prop.h"
+#include "components/widgets/encoding/qt_file_names.h"
 
 #include <QApplication>
 #include <QDir>

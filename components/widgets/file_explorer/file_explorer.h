@@ -5,7 +5,7 @@
 // button. The list is filled synchronously from our own model; the process's
 // current directory and date formats are left alone.
 
-#include "components/widgets/file_explorer_items.h"
+#include "components/widgets/file_explorer/file_explorer_items.h"
 
 #include <QAbstractTableModel>
 #include <QIcon>

@@ -1,7 +1,7 @@
-#include "components/widgets/file_explorer_items.h"
+#include "components/widgets/file_explorer/file_explorer_items.h"
 
 #include "components/base/collect_files.h"
-#include "components/widgets/qt_file_names.h"
+#include "components/widgets/encoding/qt_file_names.h"
 #include "components/base/string_utils.h"
 
 #include <QDateTime>

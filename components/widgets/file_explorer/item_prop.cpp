@@ -1,8 +1,8 @@
-#include "components/widgets/item_prop.h"
+#include "components/widgets/file_explorer/item_prop.h"
 
-#include "components/widgets/file_explorer_items.h"
+#include "components/widgets/file_explorer/file_explorer_items.h"
 #include "components/base/file_utils.h"
-#include "components/widgets/qt_file_names.h"
+#include "components/widgets/encoding/qt_file_names.h"
 #include "components/base/string_utils.h"
 
 #include <QApplication>

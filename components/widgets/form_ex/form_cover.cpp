@@ -1,4 +1,4 @@
-#include "components/widgets/form_cover.h"
+#include "components/widgets/form_ex/form_cover.h"
 
 #include <QPainter>
 

@@ -10,7 +10,7 @@
 // Linux; moves and resizes are corrected after the fact, where the window
 // system reports them at all.
 
-#include "components/widgets/form_ex_properties.h"
+#include "components/widgets/form_ex/form_ex_properties.h"
 
 #include <QObject>
 #include <QPoint>

@@ -1,7 +1,7 @@
 // The form extension's appearance: full screen, title and title bar,
 // outline, cursor, cover, the running caption and the animated icon.
 
-#include "components/widgets/form_ex_properties.h"
+#include "components/widgets/form_ex/form_ex_properties.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 // The form extension's placement and resize options.
 
-#include "components/widgets/form_ex_properties.h"
+#include "components/widgets/form_ex/form_ex_properties.h"
 
 #include <QWidget>
 

@@ -5,7 +5,7 @@
 // and position kept in the program's INI file) and TrayIcon.
 
 #include "components/base/form_geometry.h"
-#include "components/widgets/form_cover.h"
+#include "components/widgets/form_ex/form_cover.h"
 
 #include <QIcon>
 #include <QImage>

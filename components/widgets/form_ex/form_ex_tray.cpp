@@ -1,6 +1,6 @@
 // The form extension's notification-area icon.
 
-#include "components/widgets/form_ex.h"
+#include "components/widgets/form_ex/form_ex.h"
 
 #include <QCursor>
 #include <QGuiApplication>

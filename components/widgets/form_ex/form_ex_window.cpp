@@ -6,7 +6,7 @@
 // (startSystemMove/startSystemResize); where the platform cannot, the form
 // follows the mouse itself.
 
-#include "components/widgets/form_ex.h"
+#include "components/widgets/form_ex/form_ex.h"
 
 #include <QLayout>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 // The form extension's size and position store, in the program's INI file
 // where the design had the registry.
 
-#include "components/widgets/form_ex_properties.h"
+#include "components/widgets/form_ex/form_ex_properties.h"
 
 #include "components/base/ini_file.h"
 #include "components/base/system_utils.h"

@@ -1,4 +1,4 @@
-#include "components/widgets/rich_conversion.h"
+#include "components/widgets/rich_edit/rich_conversion.h"
 
 #include <algorithm>
 

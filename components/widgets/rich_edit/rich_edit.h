@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/widgets/rich_edit_attributes.h"
+#include "components/widgets/rich_edit/rich_edit_attributes.h"
 
 #include <QPoint>
 #include <QRect>

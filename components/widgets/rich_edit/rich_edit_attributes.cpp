@@ -1,6 +1,6 @@
-#include "components/widgets/rich_edit_attributes.h"
+#include "components/widgets/rich_edit/rich_edit_attributes.h"
 
-#include "components/widgets/rich_edit.h"
+#include "components/widgets/rich_edit/rich_edit.h"
 
 #include <QPalette>
 #include <QTextBlock>

@@ -1,11 +1,11 @@
 // The rich-edit control's options and events beyond showing a text: limits,
 // protection, selection helpers, streams in both forms and the clipboard.
 
-#include "components/widgets/ansi_codepage.h"
-#include "components/widgets/plain_text_load.h"
-#include "components/widgets/rich_edit.h"
-#include "components/widgets/rtf_reader.h"
-#include "components/widgets/rtf_writer.h"
+#include "components/widgets/encoding/ansi_codepage.h"
+#include "components/widgets/encoding/plain_text_load.h"
+#include "components/widgets/rich_edit/rich_edit.h"
+#include "components/widgets/rtf/rtf_reader.h"
+#include "components/widgets/rtf/rtf_writer.h"
 #include "crypto/scope_exit.h"
 #include "imaging/graphic_errors.h"
 

@@ -1,8 +1,8 @@
 // The rich-edit control's selection as bytes, and the selection hidden while
 // the control has no focus.
 
-#include "components/widgets/ansi_codepage.h"
-#include "components/widgets/rich_edit.h"
+#include "components/widgets/encoding/ansi_codepage.h"
+#include "components/widgets/rich_edit/rich_edit.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPaintEvent>

@@ -1,6 +1,6 @@
-#include "components/widgets/rtf_code_page.h"
+#include "components/widgets/rtf/rtf_code_page.h"
 
-#include "components/widgets/ansi_codepage.h"
+#include "components/widgets/encoding/ansi_codepage.h"
 
 #include <QByteArray>
 

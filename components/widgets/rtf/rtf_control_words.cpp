@@ -1,4 +1,4 @@
-#include "components/widgets/rtf_control_words.h"
+#include "components/widgets/rtf/rtf_control_words.h"
 
 #include <algorithm>
 #include <array>

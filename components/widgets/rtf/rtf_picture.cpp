@@ -1,4 +1,4 @@
-#include "components/widgets/rtf_picture.h"
+#include "components/widgets/rtf/rtf_picture.h"
 
 #include <QBuffer>
 #include <QImageReader>

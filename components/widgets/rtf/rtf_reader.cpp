@@ -1,8 +1,8 @@
-#include "components/widgets/rtf_reader.h"
+#include "components/widgets/rtf/rtf_reader.h"
 
-#include "components/widgets/rtf_code_page.h"
-#include "components/widgets/rtf_control_words.h"
-#include "components/widgets/rtf_picture.h"
+#include "components/widgets/rtf/rtf_code_page.h"
+#include "components/widgets/rtf/rtf_control_words.h"
+#include "components/widgets/rtf/rtf_picture.h"
 
 #include <QColor>
 #include <QFont>

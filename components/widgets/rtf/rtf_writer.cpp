@@ -1,6 +1,6 @@
-#include "components/widgets/rtf_writer.h"
+#include "components/widgets/rtf/rtf_writer.h"
 
-#include "components/widgets/ansi_codepage.h"
+#include "components/widgets/encoding/ansi_codepage.h"
 
 #include <QBuffer>
 #include <QColor>

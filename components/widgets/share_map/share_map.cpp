@@ -1,4 +1,4 @@
-#include "components/widgets/share_map.h"
+#include "components/widgets/share_map/share_map.h"
 
 #include "components/base/runtime_folder.h"
 #include "components/base/share_map_files.h"

@@ -1,8 +1,8 @@
-#include "components/widgets/form_placement.h"
+#include "components/widgets/window/form_placement.h"
 
 #include "components/base/ini_file.h"
 #include "components/base/system_utils.h"
-#include "components/widgets/window_hooks.h"
+#include "components/widgets/window/window_hooks.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
