@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
 #include <unistd.h>
@@ -41,10 +43,25 @@ private:
     TShareMap& map_;
 };
 
+// The map meets its errors inside an event, which may be a paint: the box
+// waits until that event is done.
+void showShareMapErrorLater(QWidget* parent, const std::string& message)
+{
+    QPointer<QWidget> guarded(parent);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [guarded, text = QString::fromLatin1(message.c_str())] {
+            QMessageBox::critical(guarded.data(), QCoreApplication::applicationName(), text);
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 void TForm1::connectInstanceEvents()
 {
+    connect(shareMap1_, &TShareMap::OnError, this,
+            [this](const EShareMap& error) { showShareMapErrorLater(this, error.what()); });
     connect(shareMap1_, &TShareMap::OnUpdate, this, [this] { Guarded(this, [this] { ShareMap1Update(); }); });
     connect(&timer2_, &QTimer::timeout, this, [this] { Guarded(this, [this] { Timer2Timer(true); }); });
 }

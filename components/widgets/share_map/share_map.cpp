@@ -3,9 +3,7 @@
 #include "components/base/runtime_folder.h"
 #include "components/base/share_map_files.h"
 
-#include <QCoreApplication>
 #include <QEvent>
-#include <QMessageBox>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -115,19 +113,6 @@ std::string hashedName(const std::string& name)
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;
-}
-
-// Errors met inside the event loop go to a message box, shown once the
-// current event is done (it may be a paint).
-void reportLater(QWidget* parent, const std::string& message)
-{
-    QPointer<QWidget> guarded(parent);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [guarded, text = QString::fromLatin1(message.c_str())] {
-            QMessageBox::critical(guarded.data(), QCoreApplication::applicationName(), text);
-        },
-        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -545,8 +530,16 @@ void TShareMap::receiveMessages()
                 loadAppList();
         }
     } catch (const std::exception& error) {
-        reportLater(owner_, error.what());
+        reportError(error);
     }
+}
+
+void TShareMap::reportError(const std::exception& error)
+{
+    if (const auto* own = dynamic_cast<const EShareMap*>(&error))
+        emit OnError(*own);
+    else
+        emit OnError(EShareMap(error.what()));
 }
 
 void TShareMap::openFromEvent()
@@ -554,7 +547,7 @@ void TShareMap::openFromEvent()
     try {
         OpenMap();
     } catch (const std::exception& error) {
-        reportLater(owner_, error.what());
+        reportError(error);
     }
 }
 

@@ -118,6 +118,10 @@ signals:
     void OnCloseMap();  // the map is closed
     void OnUpdate();    // MapStrings was reloaded from the block
     void OnAppListChange();
+    // A failure met while handling an event: a message from another instance,
+    // or the owner's show, activation or paint opening the map. No exception
+    // may leave the event loop, so the error goes to whoever shows it.
+    void OnError(const EShareMap& error);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -138,6 +142,7 @@ private:
     void loadAppList();
     void receiveMessages();
     void openFromEvent();
+    void reportError(const std::exception& error);
     void closeFiles();
 
     QPointer<QWidget> owner_;
