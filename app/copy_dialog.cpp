@@ -1,8 +1,8 @@
 #include "app/copy_dialog.h"
 
-#include "components/widgets/qt_file_names.h"
+#include "components/widgets/encoding/qt_file_names.h"
 #include "app/ui_hooks.h"
-#include "components/widgets/browse_folder.h"
+#include "components/widgets/dialogs/browse_folder.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

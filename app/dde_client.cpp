@@ -1,7 +1,7 @@
 #include "app/dde_client.h"
 
 #include "app/dde_server.h"
-#include "components/widgets/qt_file_names.h"
+#include "components/widgets/encoding/qt_file_names.h"
 
 #include <QLocalSocket>
 

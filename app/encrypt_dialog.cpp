@@ -1,12 +1,12 @@
 #include "app/encrypt_dialog.h"
 #include "app/key_entry.h"
 
-#include "components/widgets/qt_file_names.h"
+#include "components/widgets/encoding/qt_file_names.h"
 #include "app/ui_hooks.h"
-#include "components/widgets/edit_browse.h"
-#include "components/widgets/file_explorer.h"
+#include "components/widgets/controls/edit_browse.h"
+#include "components/widgets/file_explorer/file_explorer.h"
 #include "components/base/file_utils.h"
-#include "components/widgets/speed_button.h"
+#include "components/widgets/controls/speed_button.h"
 
 #include <QActionGroup>
 #include <QComboBox>

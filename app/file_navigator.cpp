@@ -2,7 +2,7 @@
 
 #include "app/encrypted_names.h"
 #include "components/base/file_utils.h"
-#include "components/widgets/qt_file_names.h"
+#include "components/widgets/encoding/qt_file_names.h"
 
 #include <algorithm>
 #include <filesystem>

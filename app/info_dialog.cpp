@@ -2,7 +2,7 @@
 
 #include "app/program_icon.h"
 #include "app/version.h"
-#include "components/widgets/draw_routines.h"
+#include "components/widgets/drawing/draw_routines.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #include "app/key_entry.h"
 
-#include "components/widgets/ansi_codepage.h"
+#include "components/widgets/encoding/ansi_codepage.h"
 
 #include "crypto/checksum.h"
 #include "crypto/cipher.h"

@@ -4,7 +4,7 @@
 #include "app/encrypted_names.h"
 #include "app/file_transfer.h"
 #include "app/main_window.h"
-#include "components/widgets/qt_file_names.h"
+#include "components/widgets/encoding/qt_file_names.h"
 #include "app/ui_hooks.h"
 #include "components/base/file_utils.h"
 

@@ -7,8 +7,8 @@
 #include "app/program_icon.h"
 #include "app/termination_signals.h"
 #include "app/ui_hooks.h"
-#include "components/widgets/share_map.h"
-#include "components/widgets/status_bar.h"
+#include "components/widgets/share_map/share_map.h"
+#include "components/widgets/controls/status_bar.h"
 #include "crypto/registry.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 #include "app/dde_command_runner.h"
 #include "app/dde_server.h"
 #include "app/main_window.h"
-#include "components/widgets/qt_file_names.h"
+#include "components/widgets/encoding/qt_file_names.h"
 #include "app/ui_hooks.h"
-#include "components/widgets/share_map.h"
+#include "components/widgets/share_map/share_map.h"
 
 #include <QApplication>
 

@@ -6,15 +6,17 @@
 #include "app/dde_server.h"
 #include "app/instance_handover.h"
 #include "app/main_window.h"
-#include "components/widgets/qt_file_names.h"
+#include "components/widgets/encoding/qt_file_names.h"
 #include "app/settings.h"
 #include "app/ui_hooks.h"
-#include "components/widgets/form_placement.h"
-#include "components/widgets/share_map.h"
+#include "components/widgets/window/form_placement.h"
+#include "components/widgets/share_map/share_map.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
 #include <unistd.h>
@@ -41,10 +43,25 @@ private:
     TShareMap& map_;
 };
 
+// The map meets its errors inside an event, which may be a paint: the box
+// waits until that event is done.
+void showShareMapErrorLater(QWidget* parent, const std::string& message)
+{
+    QPointer<QWidget> guarded(parent);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [guarded, text = QString::fromLatin1(message.c_str())] {
+            QMessageBox::critical(guarded.data(), QCoreApplication::applicationName(), text);
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 void TForm1::connectInstanceEvents()
 {
+    connect(shareMap1_, &TShareMap::OnError, this,
+            [this](const EShareMap& error) { showShareMapErrorLater(this, error.what()); });
     connect(shareMap1_, &TShareMap::OnUpdate, this, [this] { Guarded(this, [this] { ShareMap1Update(); }); });
     connect(&timer2_, &QTimer::timeout, this, [this] { Guarded(this, [this] { Timer2Timer(true); }); });
 }

@@ -4,12 +4,12 @@
 #include "app/job_runner.h"
 #include "app/main_window.h"
 #include "app/password_dialog.h"
-#include "components/widgets/qt_file_names.h"
+#include "components/widgets/encoding/qt_file_names.h"
 #include "app/ui_hooks.h"
 #include "app/version.h"
-#include "components/widgets/open_dialog.h"
-#include "components/widgets/share_map.h"
-#include "components/widgets/status_bar.h"
+#include "components/widgets/dialogs/open_dialog.h"
+#include "components/widgets/share_map/share_map.h"
+#include "components/widgets/controls/status_bar.h"
 #include "crypto/scope_exit.h"
 
 #include <QProgressBar>

@@ -8,7 +8,7 @@
 #include "app/lists_dialog.h"
 #include "app/main_window.h"
 #include "app/ui_hooks.h"
-#include "components/widgets/qt_file_names.h"
+#include "components/widgets/encoding/qt_file_names.h"
 #include "components/base/file_utils.h"
 #include "components/base/file_wipe.h"
 #include "components/base/key_down_tracker.h"

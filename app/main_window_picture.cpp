@@ -4,9 +4,9 @@
 #include "app/encrypted_names.h"
 #include "htmlview/widget/page_viewer.h"
 #include "app/main_window.h"
-#include "components/widgets/qt_file_names.h"
-#include "components/widgets/form_ex.h"
-#include "components/widgets/status_bar.h"
+#include "components/widgets/encoding/qt_file_names.h"
+#include "components/widgets/form_ex/form_ex.h"
+#include "components/widgets/controls/status_bar.h"
 #include "imaging/resample.h"
 
 #include <QEvent>

@@ -4,7 +4,7 @@
 #include "app/encrypted_names.h"
 #include "htmlview/widget/page_viewer.h"
 #include "app/main_window.h"
-#include "components/widgets/qt_file_names.h"
+#include "components/widgets/encoding/qt_file_names.h"
 #include "app/version.h"
 
 #include <QAction>

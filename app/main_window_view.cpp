@@ -7,11 +7,11 @@
 #include "htmlview/images/image_cache.h"
 #include "htmlview/widget/page_viewer.h"
 #include "app/main_window.h"
-#include "components/widgets/qt_file_names.h"
+#include "components/widgets/encoding/qt_file_names.h"
 #include "app/ui_hooks.h"
 #include "app/version.h"
 #include "components/base/file_utils.h"
-#include "components/widgets/status_bar.h"
+#include "components/widgets/controls/status_bar.h"
 #include "crypto/stream.h"
 #include "imaging/picture_registry.h"
 

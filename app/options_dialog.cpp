@@ -1,7 +1,7 @@
 #include "app/options_dialog.h"
 
 #include "app/ui_hooks.h"
-#include "components/widgets/draw_routines.h"
+#include "components/widgets/drawing/draw_routines.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -2,7 +2,7 @@
 
 #include "app/key_entry.h"
 #include "app/ui_hooks.h"
-#include "components/widgets/draw_routines.h"
+#include "components/widgets/drawing/draw_routines.h"
 
 #include <QComboBox>
 #include <QFormLayout>

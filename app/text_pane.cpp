@@ -1,7 +1,7 @@
 #include "app/text_pane.h"
 
-#include "components/widgets/plain_text_load.h"
-#include "components/widgets/rtf_reader.h"
+#include "components/widgets/encoding/plain_text_load.h"
+#include "components/widgets/rtf/rtf_reader.h"
 
 #include <QPalette>
 #include <QPointer>

@@ -3,7 +3,7 @@
 // text, ".txt" as plain text), tell the caret's row and column, and drop
 // empty lines. The one place that knows which control shows texts.
 
-#include "components/widgets/rich_edit.h"
+#include "components/widgets/rich_edit/rich_edit.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "app/whats_new_dialog.h"
 
 #include "app/program_folder.h"
-#include "components/widgets/ansi_codepage.h"
-#include "components/widgets/draw_routines.h"
+#include "components/widgets/encoding/ansi_codepage.h"
+#include "components/widgets/drawing/draw_routines.h"
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>

@@ -3,9 +3,9 @@
 // the text pane and walk its lines as the viewer does when it drops empty
 // lines. Malformed input may show anything, never crash.
 
-#include "components/widgets/rich_edit.h"
-#include "components/widgets/rtf_reader.h"
-#include "components/widgets/rtf_writer.h"
+#include "components/widgets/rich_edit/rich_edit.h"
+#include "components/widgets/rtf/rtf_reader.h"
+#include "components/widgets/rtf/rtf_writer.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

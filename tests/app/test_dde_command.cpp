@@ -3,7 +3,7 @@
 
 #include "tests/app/view_fixture.h"
 
-#include "components/widgets/share_map.h"
+#include "components/widgets/share_map/share_map.h"
 
 #include <QAbstractButton>
 #include <QPushButton>

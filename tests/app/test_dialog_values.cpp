@@ -5,8 +5,8 @@
 #include "app/copy_dialog.h"
 #include "app/encrypt_dialog.h"
 #include "app/options_dialog.h"
-#include "components/widgets/edit_browse.h"
-#include "components/widgets/file_explorer.h"
+#include "components/widgets/controls/edit_browse.h"
+#include "components/widgets/file_explorer/file_explorer.h"
 
 #include <QCheckBox>
 #include <QComboBox>

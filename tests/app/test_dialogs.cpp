@@ -9,9 +9,9 @@
 #include "app/info_dialog.h"
 #include "app/program_folder.h"
 #include "app/whats_new_dialog.h"
-#include "components/widgets/browse_folder.h"
-#include "components/widgets/edit_browse.h"
-#include "components/widgets/file_explorer.h"
+#include "components/widgets/dialogs/browse_folder.h"
+#include "components/widgets/controls/edit_browse.h"
+#include "components/widgets/file_explorer/file_explorer.h"
 
 #include <QActionGroup>
 #include <QApplication>

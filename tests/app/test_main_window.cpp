@@ -2,16 +2,21 @@
 
 #include "app/encrypt_dialog.h"
 #include "app/version.h"
-#include "components/widgets/edit_browse.h"
-#include "components/widgets/file_explorer.h"
-#include "components/widgets/status_bar.h"
+#include "components/widgets/controls/edit_browse.h"
+#include "components/widgets/file_explorer/file_explorer.h"
+#include "components/widgets/controls/status_bar.h"
+#include "components/widgets/share_map/share_map.h"
 #include "crypto/cipher.h"
 #include "crypto/hash.h"
 #include "crypto/registry.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
@@ -259,6 +264,39 @@ TEST_F(MainWindow, StartsWithTheCaptionAndFivePanels)
 {
     EXPECT_EQ(form->windowTitle(), QString::fromLatin1(kVersionCaption));
     EXPECT_EQ(form->MvStatusBar1()->PanelCount(), 5);
+}
+
+// The shared map hands the errors it meets inside an event to the window,
+// which shows them in a box once that event is done.
+TEST_F(MainWindow, AnErrorOfTheSharedMapIsShownAfterTheEvent)
+{
+    QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QWidget* parent = nullptr;
+    std::function<void()> answer = [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(10, answer);
+            return;
+        }
+        text = box->text();
+        title = box->windowTitle();
+        icon = box->icon();
+        parent = box->parentWidget();
+        box->button(QMessageBox::Ok)->click();
+    };
+    emit form->ShareMap1()->OnError(EShareMap("Unable to create Mutex!"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no box inside the event";
+    QTimer::singleShot(0, answer);
+    QElapsedTimer clock;
+    clock.start();
+    while (text.isEmpty() && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(text, "Unable to create Mutex!");
+    EXPECT_EQ(title, QCoreApplication::applicationName());
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(parent, form);
 }
 
 TEST_F(MainWindow, TheProgressBarNeverResizesTheWindow)

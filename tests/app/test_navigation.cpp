@@ -4,7 +4,7 @@
 
 #include "app/lists_dialog.h"
 #include "app/text_pane.h"
-#include "components/widgets/open_dialog.h"
+#include "components/widgets/dialogs/open_dialog.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>

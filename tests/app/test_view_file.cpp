@@ -3,7 +3,7 @@
 
 #include "htmlview/widget/page_viewer.h"
 #include "app/version.h"
-#include "components/widgets/status_bar.h"
+#include "components/widgets/controls/status_bar.h"
 #include "crypto/stream.h"
 #include "htmlview/layout/section.h"
 

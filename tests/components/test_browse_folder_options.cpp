@@ -1,8 +1,8 @@
 // The folder browser's options and events, and the help button of the
 // directory edit's browser.
 #include "components/base/app_help.h"
-#include "components/widgets/browse_folder.h"
-#include "components/widgets/browse_folder_dlg.h"
+#include "components/widgets/dialogs/browse_folder.h"
+#include "components/widgets/dialogs/browse_folder_dlg.h"
 #include "tests/components/scratch_folder.h"
 
 #include <QDialogButtonBox>

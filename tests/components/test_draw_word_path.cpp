@@ -1,6 +1,6 @@
 // Small shared routines: words and fields, path names, screen placement,
 // shortened texts and disabled-looking images.
-#include "components/widgets/draw_routines.h"
+#include "components/widgets/drawing/draw_routines.h"
 #include "components/base/path_routines.h"
 #include "components/base/word_fields.h"
 #include "tests/components/scratch_folder.h"

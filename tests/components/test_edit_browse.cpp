@@ -1,6 +1,6 @@
 // The edit with a browse button: the folder dialog and what it does to the
 // text, the keyboard shortcut, direct input, the ellipsis glyph and drops.
-#include "components/widgets/edit_browse.h"
+#include "components/widgets/controls/edit_browse.h"
 #include "tests/components/scratch_folder.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The file explorer: what it lists, in which order, what a selection gives,
 // and its context menu of our own.
-#include "components/widgets/file_explorer.h"
-#include "components/widgets/item_prop.h"
+#include "components/widgets/file_explorer/file_explorer.h"
+#include "components/widgets/file_explorer/item_prop.h"
 #include "tests/components/scratch_folder.h"
 
 #include <QAction>

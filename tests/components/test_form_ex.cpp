@@ -1,4 +1,4 @@
-#include "components/widgets/form_ex.h"
+#include "components/widgets/form_ex/form_ex.h"
 #include "components/base/form_geometry.h"
 #include "components/base/ini_file.h"
 

@@ -1,7 +1,7 @@
 // The form extension's hit test, moves and resizes by the mouse, cover,
 // animated icon, cursor, minimized and fixed windows, and tray messages.
-#include "components/widgets/form_cover.h"
-#include "components/widgets/form_ex.h"
+#include "components/widgets/form_ex/form_cover.h"
+#include "components/widgets/form_ex/form_ex.h"
 
 #include "scratch_folder.h"
 

@@ -1,4 +1,4 @@
-#include "components/widgets/form_placement.h"
+#include "components/widgets/window/form_placement.h"
 #include "components/base/ini_file.h"
 #include "scratch_folder.h"
 

@@ -1,6 +1,6 @@
 // File names pass through Qt text and come back byte for byte.
 
-#include "components/widgets/qt_file_names.h"
+#include "components/widgets/encoding/qt_file_names.h"
 
 #include <gtest/gtest.h>
 

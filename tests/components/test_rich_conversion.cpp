@@ -1,6 +1,6 @@
 // The rich-edit control's files by extension through the conversion list.
-#include "components/widgets/rich_conversion.h"
-#include "components/widgets/rich_edit.h"
+#include "components/widgets/rich_edit/rich_conversion.h"
+#include "components/widgets/rich_edit/rich_edit.h"
 
 #include "scratch_folder.h"
 

@@ -1,5 +1,5 @@
-#include "components/widgets/plain_text_load.h"
-#include "components/widgets/rich_edit.h"
+#include "components/widgets/encoding/plain_text_load.h"
+#include "components/widgets/rich_edit/rich_edit.h"
 #include "components/base/util_errors.h"
 
 #include "scratch_folder.h"

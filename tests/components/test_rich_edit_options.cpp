@@ -1,5 +1,5 @@
 // The rich-edit control's formats, limits, protection, streams and events.
-#include "components/widgets/rich_edit.h"
+#include "components/widgets/rich_edit/rich_edit.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Saving the rich-edit control's text, rich or plain, to streams and files.
-#include "components/widgets/rich_edit.h"
+#include "components/widgets/rich_edit/rich_edit.h"
 
-#include "components/widgets/rtf_reader.h"
+#include "components/widgets/rtf/rtf_reader.h"
 #include "components/base/util_errors.h"
 #include "imaging/graphic_errors.h"
 

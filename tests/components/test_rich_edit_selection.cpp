@@ -1,6 +1,6 @@
 // The rich-edit control's selection: painted or hidden without the focus,
 // and copied out as bytes.
-#include "components/widgets/rich_edit.h"
+#include "components/widgets/rich_edit/rich_edit.h"
 
 #include <QApplication>
 #include <QClipboard>

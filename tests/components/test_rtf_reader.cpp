@@ -1,4 +1,4 @@
-#include "components/widgets/rtf_reader.h"
+#include "components/widgets/rtf/rtf_reader.h"
 
 #include "rtf_dump.h"
 #include "scratch_folder.h"

@@ -1,6 +1,6 @@
-#include "components/widgets/rtf_writer.h"
+#include "components/widgets/rtf/rtf_writer.h"
 
-#include "components/widgets/rtf_reader.h"
+#include "components/widgets/rtf/rtf_reader.h"
 
 #include "rtf_dump.h"
 #include "scratch_folder.h"

@@ -1,7 +1,8 @@
 #include "components/base/runtime_folder.h"
-#include "components/widgets/share_map.h"
+#include "components/widgets/share_map/share_map.h"
 #include "scratch_folder.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -367,6 +368,25 @@ TEST_F(ShareMapTest, OpensOnShowOnce)
     owner.show();
     EXPECT_FALSE(map.IsOpen());
     EXPECT_EQ(opened, 1);
+}
+
+// An open that fails inside the owner's show cannot throw through the event
+// loop: the error goes to the owner, and the map shows no box of its own.
+TEST_F(ShareMapTest, AnOpenThatFailsOnShowIsHandedToTheOwner)
+{
+    ASSERT_EQ(mkdir(file(".Mtx").c_str(), 0700), 0); // no lock file can be made there
+    QWidget owner;
+    TShareMap map(&owner);
+    map.SetMapName(name_);
+    std::vector<std::string> errors;
+    QObject::connect(&map, &TShareMap::OnError, [&](const EShareMap& error) { errors.push_back(error.what()); });
+    owner.show();
+    pumpEvents(20);
+    EXPECT_FALSE(map.IsOpen());
+    EXPECT_EQ(errors, std::vector<std::string>{"Unable to create Mutex!"});
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(window->isVisible() && window != &owner) << "a window the map opened";
+    rmdir(file(".Mtx").c_str());
 }
 
 TEST_F(ShareMapTest, SizeLimitCountsTheNul)

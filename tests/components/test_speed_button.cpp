@@ -1,6 +1,6 @@
 // The speed button: glyph strips and their state images, the shared glyph
 // lists, grouped buttons, clicks and the layout of glyph and caption.
-#include "components/widgets/speed_button.h"
+#include "components/widgets/controls/speed_button.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,7 +1,7 @@
-#include "components/widgets/ansi_codepage.h"
-#include "components/widgets/browse_folder.h"
-#include "components/widgets/open_dialog.h"
-#include "components/widgets/status_bar.h"
+#include "components/widgets/encoding/ansi_codepage.h"
+#include "components/widgets/dialogs/browse_folder.h"
+#include "components/widgets/dialogs/open_dialog.h"
+#include "components/widgets/controls/status_bar.h"
 #include "tests/components/scratch_folder.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "components/widgets/window_hooks.h"
+#include "components/widgets/window/window_hooks.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 #include "app/main_window.h"
 #include "app/text_pane.h"
 #include "app/ui_hooks.h"
-#include "components/widgets/status_bar.h"
+#include "components/widgets/controls/status_bar.h"
 #include "tests/components/scratch_folder.h"
 
 #include <QApplication>

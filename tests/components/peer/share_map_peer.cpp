@@ -4,7 +4,7 @@
 // Replies and notices go to stdout, one a line:
 //   opened existed=0|1, closed, ok, value=..., count=N, list=a,b,
 //   update n=K (K-th OnUpdate), applist n=N, first, closelast, error=...
-#include "components/widgets/share_map.h"
+#include "components/widgets/share_map/share_map.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
