@@ -9,6 +9,7 @@ cd "$(dirname "$0")"
 PACKAGES=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-pdf-dev libjpeg-dev zlib1g-dev
           libgtest-dev libgmock-dev libbenchmark-dev
+          libssl-dev libcrypto++-dev
           fonts-dejavu-core clang clang-format xvfb)
 
 install_missing() {

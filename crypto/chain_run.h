@@ -1,0 +1,90 @@
+#pragma once
+// Whole-block runs of cmCTS and cmCBC for one block size, over a block
+// function that codes one block in place. The chaining register stays in
+// locals, the xors have a fixed length, and a block function handed in as a
+// lambda is inlined: a block waits for the one before only through the
+// block function and one xor. The register is kept in 32-bit words because
+// every block function here stores its block in 32-bit (or wider) pieces, so
+// a word read back right after is forwarded from the store without a stall.
+
+#include <cstdint>
+#include <cstring>
+
+namespace morvel {
+
+template <int Size>
+struct TChainWords {
+    static_assert(Size > 0 && Size % 4 == 0);
+    static constexpr int kCount = Size / 4;
+    uint32_t W[kCount];
+
+    void Load(const uint8_t* p) noexcept { std::memcpy(W, p, Size); }
+    void Store(uint8_t* p) const noexcept { std::memcpy(p, W, Size); }
+    TChainWords& operator^=(const TChainWords& other) noexcept
+    {
+        for (int i = 0; i < kCount; ++i)
+            W[i] ^= other.W[i];
+        return *this;
+    }
+};
+
+// C := E(P xor R); R := R xor C (cmCTS) or R := C (cmCBC).
+template <int Size, bool Cts, class Encrypt>
+void EncryptChainRun(uint8_t* data, int64_t count, uint8_t* reg, Encrypt&& encrypt)
+{
+    TChainWords<Size> r, x;
+    r.Load(reg);
+    for (int64_t i = 0; i < count; ++i, data += Size) {
+        x.Load(data);
+        x ^= r;
+        x.Store(data);
+        encrypt(data);
+        x.Load(data);
+        if constexpr (Cts)
+            r ^= x;
+        else
+            r = x;
+    }
+    r.Store(reg);
+}
+
+// P := D(C) xor R; R := R xor C (cmCTS) or R := C (cmCBC).
+template <int Size, bool Cts, class Decrypt>
+void DecryptChainRun(uint8_t* data, int64_t count, uint8_t* reg, Decrypt&& decrypt)
+{
+    TChainWords<Size> r, c, x;
+    r.Load(reg);
+    for (int64_t i = 0; i < count; ++i, data += Size) {
+        c.Load(data);
+        decrypt(data);
+        x.Load(data);
+        x ^= r;
+        x.Store(data);
+        if constexpr (Cts)
+            r ^= c;
+        else
+            r = c;
+    }
+    r.Store(reg);
+}
+
+// Either mode by a run-time flag.
+template <int Size, class Encrypt>
+void EncryptChainRun(uint8_t* data, int64_t count, bool cts, uint8_t* reg, Encrypt&& encrypt)
+{
+    if (cts)
+        EncryptChainRun<Size, true>(data, count, reg, encrypt);
+    else
+        EncryptChainRun<Size, false>(data, count, reg, encrypt);
+}
+
+template <int Size, class Decrypt>
+void DecryptChainRun(uint8_t* data, int64_t count, bool cts, uint8_t* reg, Decrypt&& decrypt)
+{
+    if (cts)
+        DecryptChainRun<Size, true>(data, count, reg, decrypt);
+    else
+        DecryptChainRun<Size, false>(data, count, reg, decrypt);
+}
+
+} // namespace morvel
