@@ -68,6 +68,35 @@ void DecryptChainRun(uint8_t* data, int64_t count, uint8_t* reg, Decrypt&& decry
     r.Store(reg);
 }
 
+// Decryption of Lanes blocks at a time where the block function can work
+// on several blocks side by side (DecryptLanes codes Lanes consecutive
+// blocks in place): blocks do not wait for each other in decryption, and a
+// block function that interleaves them keeps more of the processor busy
+// than one block's dependent steps can. The remainder goes through Decrypt.
+template <int Size, int Lanes, bool Cts, class DecryptLanes, class Decrypt>
+void DecryptChainRunLanes(uint8_t* data, int64_t count, uint8_t* reg, DecryptLanes&& decryptLanes, Decrypt&& decrypt)
+{
+    TChainWords<Size> r, x, c[Lanes];
+    r.Load(reg);
+    int64_t i = 0;
+    for (; i + Lanes <= count; i += Lanes, data += Lanes * Size) {
+        for (int l = 0; l < Lanes; ++l)
+            c[l].Load(data + l * Size);
+        decryptLanes(data);
+        for (int l = 0; l < Lanes; ++l) {
+            x.Load(data + l * Size);
+            x ^= r;
+            x.Store(data + l * Size);
+            if constexpr (Cts)
+                r ^= c[l];
+            else
+                r = c[l];
+        }
+    }
+    r.Store(reg);
+    DecryptChainRun<Size, Cts>(data, count - i, reg, decrypt);
+}
+
 // Either mode by a run-time flag.
 template <int Size, class Encrypt>
 void EncryptChainRun(uint8_t* data, int64_t count, bool cts, uint8_t* reg, Encrypt&& encrypt)
@@ -85,6 +114,16 @@ void DecryptChainRun(uint8_t* data, int64_t count, bool cts, uint8_t* reg, Decry
         DecryptChainRun<Size, true>(data, count, reg, decrypt);
     else
         DecryptChainRun<Size, false>(data, count, reg, decrypt);
+}
+
+template <int Size, int Lanes, class DecryptLanes, class Decrypt>
+void DecryptChainRunLanes(uint8_t* data, int64_t count, bool cts, uint8_t* reg, DecryptLanes&& decryptLanes,
+                          Decrypt&& decrypt)
+{
+    if (cts)
+        DecryptChainRunLanes<Size, Lanes, true>(data, count, reg, decryptLanes, decrypt);
+    else
+        DecryptChainRunLanes<Size, Lanes, false>(data, count, reg, decryptLanes, decrypt);
 }
 
 } // namespace morvel
