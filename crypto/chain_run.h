@@ -5,13 +5,19 @@
 // lambda is inlined: a block waits for the one before only through the
 // block function and one xor. The register is kept in 32-bit words because
 // every block function here stores its block in 32-bit (or wider) pieces, so
-// a word read back right after is forwarded from the store without a stall.
+// a word read back right after is forwarded from the store without a stall;
+// a block function over words avoids the memory round trip altogether.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace morvel {
 
+// A block as 32-bit words in memory order. A block function that takes
+// these (rather than a block address) keeps the whole chain in registers:
+// no store and reload between one block's output and the next one's input.
 template <int Size>
 struct TChainWords {
     static_assert(Size > 0 && Size % 4 == 0);
@@ -26,7 +32,30 @@ struct TChainWords {
             W[i] ^= other.W[i];
         return *this;
     }
+
+    // Word I read as the bytes' big- or little-endian value, and set so.
+    uint32_t BE(int i) const noexcept { return std::endian::native == std::endian::big ? W[i] : Swap(W[i]); }
+    uint32_t LE(int i) const noexcept { return std::endian::native == std::endian::little ? W[i] : Swap(W[i]); }
+    void SetBE(int i, uint32_t v) noexcept { W[i] = std::endian::native == std::endian::big ? v : Swap(v); }
+    void SetLE(int i, uint32_t v) noexcept { W[i] = std::endian::native == std::endian::little ? v : Swap(v); }
+
+private:
+    static uint32_t Swap(uint32_t v) noexcept { return __builtin_bswap32(v); }
 };
+
+// Codes one block: in words when Code takes TChainWords, else in place at
+// Block (the words are stored before and loaded after).
+template <int Size, class Code>
+inline void CodeChainBlock(TChainWords<Size>& x, uint8_t* block, Code& code)
+{
+    if constexpr (std::is_invocable_v<Code&, TChainWords<Size>&>) {
+        code(x);
+    } else {
+        x.Store(block);
+        code(block);
+        x.Load(block);
+    }
+}
 
 // C := E(P xor R); R := R xor C (cmCTS) or R := C (cmCBC).
 template <int Size, bool Cts, class Encrypt>
@@ -37,9 +66,8 @@ void EncryptChainRun(uint8_t* data, int64_t count, uint8_t* reg, Encrypt&& encry
     for (int64_t i = 0; i < count; ++i, data += Size) {
         x.Load(data);
         x ^= r;
+        CodeChainBlock<Size>(x, data, encrypt);
         x.Store(data);
-        encrypt(data);
-        x.Load(data);
         if constexpr (Cts)
             r ^= x;
         else
@@ -56,8 +84,8 @@ void DecryptChainRun(uint8_t* data, int64_t count, uint8_t* reg, Decrypt&& decry
     r.Load(reg);
     for (int64_t i = 0; i < count; ++i, data += Size) {
         c.Load(data);
-        decrypt(data);
-        x.Load(data);
+        x = c;
+        CodeChainBlock<Size>(x, data, decrypt);
         x ^= r;
         x.Store(data);
         if constexpr (Cts)
