@@ -57,9 +57,14 @@ inline void CodeChainBlock(TChainWords<Size>& x, uint8_t* block, Code& code)
     }
 }
 
+// The runs are flattened: every call in them is inlined, the block function
+// included. Called, a block function would hand its words back through
+// memory, stored in 32-bit pieces and read as one wide load, which the
+// stores cannot forward: a stall on every block of the serial chain.
+
 // C := E(P xor R); R := R xor C (cmCTS) or R := C (cmCBC).
 template <int Size, bool Cts, class Encrypt>
-void EncryptChainRun(uint8_t* data, int64_t count, uint8_t* reg, Encrypt&& encrypt)
+[[gnu::flatten]] void EncryptChainRun(uint8_t* data, int64_t count, uint8_t* reg, Encrypt&& encrypt)
 {
     TChainWords<Size> r, x;
     r.Load(reg);
@@ -78,7 +83,7 @@ void EncryptChainRun(uint8_t* data, int64_t count, uint8_t* reg, Encrypt&& encry
 
 // P := D(C) xor R; R := R xor C (cmCTS) or R := C (cmCBC).
 template <int Size, bool Cts, class Decrypt>
-void DecryptChainRun(uint8_t* data, int64_t count, uint8_t* reg, Decrypt&& decrypt)
+[[gnu::flatten]] void DecryptChainRun(uint8_t* data, int64_t count, uint8_t* reg, Decrypt&& decrypt)
 {
     TChainWords<Size> r, c, x;
     r.Load(reg);
@@ -102,7 +107,8 @@ void DecryptChainRun(uint8_t* data, int64_t count, uint8_t* reg, Decrypt&& decry
 // block function that interleaves them keeps more of the processor busy
 // than one block's dependent steps can. The remainder goes through Decrypt.
 template <int Size, int Lanes, bool Cts, class DecryptLanes, class Decrypt>
-void DecryptChainRunLanes(uint8_t* data, int64_t count, uint8_t* reg, DecryptLanes&& decryptLanes, Decrypt&& decrypt)
+[[gnu::flatten]] void DecryptChainRunLanes(uint8_t* data, int64_t count, uint8_t* reg, DecryptLanes&& decryptLanes,
+                                           Decrypt&& decrypt)
 {
     TChainWords<Size> r, x, c[Lanes];
     r.Load(reg);
