@@ -29,8 +29,10 @@ inline uint16_t Mul(uint32_t a, uint32_t b) noexcept
     const uint32_t p = a * b;
     if (p == 0)
         return static_cast<uint16_t>(1 - a - b);
-    const uint32_t lo = p & 0xFFFF, hi = p >> 16;
-    return static_cast<uint16_t>(lo - hi + (lo < hi ? 1 : 0));
+    // lo - hi, plus 1 when it borrows: a borrow leaves the top half all
+    // ones, so subtracting that half's value (0xFFFF) adds the 1 mod 2^16.
+    const uint32_t t = (p & 0xFFFF) - (p >> 16);
+    return static_cast<uint16_t>(t - (t >> 16));
 }
 
 uint16_t MulInverse(uint16_t x) noexcept
