@@ -60,6 +60,13 @@ inline uint32_t G(const TwofishState& st, uint32_t x) noexcept
     return st.SBox[0][Byte(x, 0)] ^ st.SBox[1][Byte(x, 1)] ^ st.SBox[2][Byte(x, 2)] ^ st.SBox[3][Byte(x, 3)];
 }
 
+// G of X rotated left by 8 bits, taking the bytes in rotated order instead
+// of rotating first: one operation less on the round's path.
+inline uint32_t G8(const TwofishState& st, uint32_t x) noexcept
+{
+    return st.SBox[0][Byte(x, 3)] ^ st.SBox[1][Byte(x, 0)] ^ st.SBox[2][Byte(x, 1)] ^ st.SBox[3][Byte(x, 2)];
+}
+
 // Init with key bytes 0, 1, 2, ... (32 or the maximum, if smaller) and no
 // vector, then cmCTS encryption of the bytes 0..31.
 // clang-format off
@@ -78,10 +85,10 @@ inline void EncryptWords(const TwofishState& st, TChainWords<16>& w) noexcept
     uint32_t r2 = w.LE(2) ^ st.K[2], r3 = w.LE(3) ^ st.K[3];
 #pragma GCC unroll 8
     for (int r = 0; r < 16; r += 2) {
-        uint32_t t0 = G(st, r0), t1 = G(st, RotateLeft(r1, 8));
+        uint32_t t0 = G(st, r0), t1 = G8(st, r1);
         r2 = RotateRight(r2 ^ (t0 + t1 + st.K[2 * r + 8]), 1);
         r3 = RotateLeft(r3, 1) ^ (t0 + 2 * t1 + st.K[2 * r + 9]);
-        t0 = G(st, r2), t1 = G(st, RotateLeft(r3, 8));
+        t0 = G(st, r2), t1 = G8(st, r3);
         r0 = RotateRight(r0 ^ (t0 + t1 + st.K[2 * r + 10]), 1);
         r1 = RotateLeft(r1, 1) ^ (t0 + 2 * t1 + st.K[2 * r + 11]);
     }
@@ -97,10 +104,10 @@ inline void DecryptWords(const TwofishState& st, TChainWords<16>& w) noexcept
     uint32_t r0 = w.LE(2) ^ st.K[6], r1 = w.LE(3) ^ st.K[7];
 #pragma GCC unroll 8
     for (int r = 14; r >= 0; r -= 2) {
-        uint32_t t0 = G(st, r2), t1 = G(st, RotateLeft(r3, 8));
+        uint32_t t0 = G(st, r2), t1 = G8(st, r3);
         r0 = RotateLeft(r0, 1) ^ (t0 + t1 + st.K[2 * r + 10]);
         r1 = RotateRight(r1 ^ (t0 + 2 * t1 + st.K[2 * r + 11]), 1);
-        t0 = G(st, r0), t1 = G(st, RotateLeft(r1, 8));
+        t0 = G(st, r0), t1 = G8(st, r1);
         r2 = RotateLeft(r2, 1) ^ (t0 + t1 + st.K[2 * r + 8]);
         r3 = RotateRight(r3 ^ (t0 + 2 * t1 + st.K[2 * r + 9]), 1);
     }
