@@ -123,6 +123,38 @@ inline void CodeWords(const ThreeWayState& st, TChainWords<12>& w) noexcept
         w.SetLE(i, a[i]);
 }
 
+// Lanes consecutive blocks decrypted side by side, round by round:
+// decryption does not chain, and one block's rounds depend on each other.
+template <int Lanes>
+inline void DecryptBlocks(const ThreeWayState& st, uint8_t* blocks) noexcept
+{
+    uint32_t a[Lanes][3];
+    for (int l = 0; l < Lanes; ++l) {
+        for (int i = 0; i < 3; ++i)
+            a[l][i] = LoadLE32(blocks + 12 * l + 4 * i);
+        Mu(a[l]);
+    }
+    const uint32_t* k = st.DecryptKey;
+    const uint32_t* constants = st.DecryptConstants;
+#pragma GCC unroll 12
+    for (int r = 0; r <= kRounds; ++r) {
+        for (int l = 0; l < Lanes; ++l) {
+            a[l][0] ^= k[0] ^ (constants[r] << 16);
+            a[l][1] ^= k[1];
+            a[l][2] ^= k[2] ^ constants[r];
+            if (r < kRounds)
+                Rho(a[l]);
+            else
+                Theta(a[l]);
+        }
+    }
+    for (int l = 0; l < Lanes; ++l) {
+        Mu(a[l]);
+        for (int i = 0; i < 3; ++i)
+            StoreLE32(blocks + 12 * l + 4 * i, a[l][i]);
+    }
+}
+
 template <bool Decrypting>
 inline void CodeBlock(const ThreeWayState& st, void* block) noexcept
 {
@@ -176,7 +208,9 @@ bool TCipher_3Way::EncryptChain(uint8_t* data, int64_t count, bool cts)
 bool TCipher_3Way::DecryptChain(uint8_t* data, int64_t count, bool cts)
 {
     const auto& st = ScheduleAs<ThreeWayState>();
-    DecryptChainRun<12>(data, count, cts, ChainRegister(), [&st](TChainWords<12>& w) { CodeWords<true>(st, w); });
+    DecryptChainRunLanes<12, 2>(
+        data, count, cts, ChainRegister(), [&st](uint8_t* b) { DecryptBlocks<2>(st, b); },
+        [&st](TChainWords<12>& w) { CodeWords<true>(st, w); });
     return true;
 }
 
