@@ -39,12 +39,19 @@ struct StageSchedules {
             S[s] = &all[order[s]];
     }
 
+    void Code(TChainWords<8>& w) const noexcept
+    {
+        uint32_t l = w.BE(0), r = w.BE(1);
+        DesCryptWords(S, l, r);
+        w.SetBE(0, l);
+        w.SetBE(1, r);
+    }
     void Code(uint8_t* block) const noexcept
     {
-        uint32_t l = LoadBE32(block), r = LoadBE32(block + 4);
-        DesCryptWords(S, l, r);
-        StoreBE32(block, l);
-        StoreBE32(block + 4, r);
+        TChainWords<8> w;
+        w.Load(block);
+        Code(w);
+        w.Store(block);
     }
 };
 
@@ -57,7 +64,7 @@ bool DesChain(TCipher& cipher, const int (&order)[3], bool encrypt, uint8_t* dat
     if (cipher.BlockSize() != 8)
         return false;
     const StageSchedules<Stages> stages(cipher.KeySchedule(), order);
-    const auto code = [&stages](uint8_t* block) { stages.Code(block); };
+    const auto code = [&stages](TChainWords<8>& w) { stages.Code(w); };
     if (encrypt)
         EncryptChainRun<8>(data, count, cts, cipher.ChainRegister(), code);
     else

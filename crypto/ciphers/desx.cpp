@@ -61,12 +61,19 @@ struct DesxPass {
                 LoadBE32((decrypt ? st.InputWhitening : st.OutputWhitening) + 4)}
     {}
 
+    void Code(TChainWords<8>& w) const noexcept
+    {
+        uint32_t l = w.BE(0) ^ Before[0], r = w.BE(1) ^ Before[1];
+        DesCryptWords(Schedule, l, r);
+        w.SetBE(0, l ^ After[0]);
+        w.SetBE(1, r ^ After[1]);
+    }
     void Code(uint8_t* block) const noexcept
     {
-        uint32_t l = LoadBE32(block) ^ Before[0], r = LoadBE32(block + 4) ^ Before[1];
-        DesCryptWords(Schedule, l, r);
-        StoreBE32(block, l ^ After[0]);
-        StoreBE32(block + 4, r ^ After[1]);
+        TChainWords<8> w;
+        w.Load(block);
+        Code(w);
+        w.Store(block);
     }
 };
 
@@ -109,14 +116,14 @@ void TCipher_DESX::DecryptBlock(void* block)
 bool TCipher_DESX::EncryptChain(uint8_t* data, int64_t count, bool cts)
 {
     const DesxPass pass(ScheduleAs<DesxState>(), false);
-    EncryptChainRun<8>(data, count, cts, ChainRegister(), [&pass](uint8_t* b) { pass.Code(b); });
+    EncryptChainRun<8>(data, count, cts, ChainRegister(), [&pass](TChainWords<8>& w) { pass.Code(w); });
     return true;
 }
 
 bool TCipher_DESX::DecryptChain(uint8_t* data, int64_t count, bool cts)
 {
     const DesxPass pass(ScheduleAs<DesxState>(), true);
-    DecryptChainRun<8>(data, count, cts, ChainRegister(), [&pass](uint8_t* b) { pass.Code(b); });
+    DecryptChainRun<8>(data, count, cts, ChainRegister(), [&pass](TChainWords<8>& w) { pass.Code(w); });
     return true;
 }
 
