@@ -131,6 +131,20 @@ inline void DecryptWords(const uint16_t* k, Words* w) noexcept
         w[l] = {r0[l], r1[l], r2[l], r3[l]};
 }
 
+// One block handed over as the chain's words.
+template <bool Decrypting>
+inline void CodeWords(const uint16_t* k, TChainWords<8>& x) noexcept
+{
+    const uint32_t a = x.LE(0), b = x.LE(1);
+    Words w{uint16_t(a), uint16_t(a >> 16), uint16_t(b), uint16_t(b >> 16)};
+    if (Decrypting)
+        DecryptWords<1>(k, &w);
+    else
+        EncryptWords(k, w);
+    x.SetLE(0, w.R0 | uint32_t(w.R1) << 16);
+    x.SetLE(1, w.R2 | uint32_t(w.R3) << 16);
+}
+
 inline void EncryptBlockAt(const uint16_t* k, uint8_t* block) noexcept
 {
     Words w = Words::Load(block);
@@ -226,7 +240,7 @@ void TCipher_RC2::DecryptBlock(void* block)
 bool TCipher_RC2::EncryptChain(uint8_t* data, int64_t count, bool cts)
 {
     const uint16_t* k = &ScheduleAs<uint16_t>();
-    EncryptChainRun<8>(data, count, cts, ChainRegister(), [k](uint8_t* b) { rc2::EncryptBlockAt(k, b); });
+    EncryptChainRun<8>(data, count, cts, ChainRegister(), [k](TChainWords<8>& w) { rc2::CodeWords<false>(k, w); });
     return true;
 }
 
@@ -235,7 +249,7 @@ bool TCipher_RC2::DecryptChain(uint8_t* data, int64_t count, bool cts)
     const uint16_t* k = &ScheduleAs<uint16_t>();
     DecryptChainRunLanes<8, 2>(
         data, count, cts, ChainRegister(), [k](uint8_t* b) { rc2::DecryptBlocksAt<2>(k, b); },
-        [k](uint8_t* b) { rc2::DecryptBlocksAt<1>(k, b); });
+        [k](TChainWords<8>& w) { rc2::CodeWords<true>(k, w); });
     return true;
 }
 
