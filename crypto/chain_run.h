@@ -12,24 +12,48 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace morvel {
 
 // A block as 32-bit words in memory order. A block function that takes
 // these (rather than a block address) keeps the whole chain in registers:
 // no store and reload between one block's output and the next one's input.
-template <int Size>
+// Vector: the words are loaded, stored and xored as one wide value, which
+// the compiler keeps in a vector register; that frees general registers for
+// a block function that needs them all, at the price of moving the words
+// across on every block.
+template <int Size, bool Vector = false>
 struct TChainWords {
     static_assert(Size > 0 && Size % 4 == 0);
     static constexpr int kCount = Size / 4;
     uint32_t W[kCount];
 
-    void Load(const uint8_t* p) noexcept { std::memcpy(W, p, Size); }
-    void Store(uint8_t* p) const noexcept { std::memcpy(p, W, Size); }
+    // Otherwise word by word as straight-line code, so that the words stay in
+    // general registers (the cipher sources are built without straight-line
+    // vectorization).
+    void Load(const uint8_t* p) noexcept
+    {
+        if constexpr (Vector)
+            std::memcpy(W, p, Size);
+        else
+            EachWord([&](int i) { std::memcpy(&W[i], p + 4 * i, 4); });
+    }
+    void Store(uint8_t* p) const noexcept
+    {
+        if constexpr (Vector)
+            std::memcpy(p, W, Size);
+        else
+            EachWord([&](int i) { std::memcpy(p + 4 * i, &W[i], 4); });
+    }
     TChainWords& operator^=(const TChainWords& other) noexcept
     {
-        for (int i = 0; i < kCount; ++i)
-            W[i] ^= other.W[i];
+        if constexpr (Vector) {
+            for (int i = 0; i < kCount; ++i)
+                W[i] ^= other.W[i];
+        } else {
+            EachWord([&](int i) { W[i] ^= other.W[i]; });
+        }
         return *this;
     }
 
@@ -41,14 +65,30 @@ struct TChainWords {
 
 private:
     static uint32_t Swap(uint32_t v) noexcept { return __builtin_bswap32(v); }
+
+    template <class F>
+    static void EachWord(F&& f) noexcept
+    {
+        [&]<int... I>(std::integer_sequence<int, I...>)
+        {
+            (f(I), ...);
+        }
+        (std::make_integer_sequence<int, kCount>());
+    }
 };
+
+// The words a chain run keeps for a block function: the vector kind when
+// Code takes those, else the general-register kind.
+template <int Size, class Code>
+using TChainWordsFor = std::conditional_t<std::is_invocable_v<Code&, TChainWords<Size, true>&>, TChainWords<Size, true>,
+                                          TChainWords<Size>>;
 
 // Codes one block: in words when Code takes TChainWords, else in place at
 // Block (the words are stored before and loaded after).
-template <int Size, class Code>
-inline void CodeChainBlock(TChainWords<Size>& x, uint8_t* block, Code& code)
+template <class Words, class Code>
+inline void CodeChainBlock(Words& x, uint8_t* block, Code& code)
 {
-    if constexpr (std::is_invocable_v<Code&, TChainWords<Size>&>) {
+    if constexpr (std::is_invocable_v<Code&, Words&>) {
         code(x);
     } else {
         x.Store(block);
@@ -66,12 +106,12 @@ inline void CodeChainBlock(TChainWords<Size>& x, uint8_t* block, Code& code)
 template <int Size, bool Cts, class Encrypt>
 [[gnu::flatten]] void EncryptChainRun(uint8_t* data, int64_t count, uint8_t* reg, Encrypt&& encrypt)
 {
-    TChainWords<Size> r, x;
+    TChainWordsFor<Size, Encrypt> r, x;
     r.Load(reg);
     for (int64_t i = 0; i < count; ++i, data += Size) {
         x.Load(data);
         x ^= r;
-        CodeChainBlock<Size>(x, data, encrypt);
+        CodeChainBlock(x, data, encrypt);
         x.Store(data);
         if constexpr (Cts)
             r ^= x;
@@ -85,12 +125,12 @@ template <int Size, bool Cts, class Encrypt>
 template <int Size, bool Cts, class Decrypt>
 [[gnu::flatten]] void DecryptChainRun(uint8_t* data, int64_t count, uint8_t* reg, Decrypt&& decrypt)
 {
-    TChainWords<Size> r, c, x;
+    TChainWordsFor<Size, Decrypt> r, c, x;
     r.Load(reg);
     for (int64_t i = 0; i < count; ++i, data += Size) {
         c.Load(data);
         x = c;
-        CodeChainBlock<Size>(x, data, decrypt);
+        CodeChainBlock(x, data, decrypt);
         x ^= r;
         x.Store(data);
         if constexpr (Cts)
@@ -110,7 +150,7 @@ template <int Size, int Lanes, bool Cts, class DecryptLanes, class Decrypt>
 [[gnu::flatten]] void DecryptChainRunLanes(uint8_t* data, int64_t count, uint8_t* reg, DecryptLanes&& decryptLanes,
                                            Decrypt&& decrypt)
 {
-    TChainWords<Size> r, x, c[Lanes];
+    TChainWordsFor<Size, Decrypt> r, x, c[Lanes];
     r.Load(reg);
     int64_t i = 0;
     for (; i + Lanes <= count; i += Lanes, data += Lanes * Size) {

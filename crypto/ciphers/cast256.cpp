@@ -23,22 +23,26 @@ struct Cast256State {
 };
 static_assert(sizeof(Cast256State) == TCipher_Cast256::ClassSizes().KeyScheduleSize);
 
+// The word is rotated 16 bits further than the schedule says, which puts
+// the bytes of the first two look-ups (the ones the rest waits for) at the
+// two low bytes, taken with one zero-extending move each; the extra 16
+// joins the rotation count, which is known early.
 inline uint32_t F1(uint32_t d, uint32_t km, uint32_t kr) noexcept
 {
-    const uint32_t i = RotateLeft(km + d, kr);
-    return ((kS[0][i >> 24] ^ kS[1][(i >> 16) & 0xFF]) - kS[2][(i >> 8) & 0xFF]) + kS[3][i & 0xFF];
+    const uint32_t i = RotateLeft(km + d, kr + 16);
+    return ((kS[0][(i >> 8) & 0xFF] ^ kS[1][i & 0xFF]) - kS[2][i >> 24]) + kS[3][(i >> 16) & 0xFF];
 }
 
 inline uint32_t F2(uint32_t d, uint32_t km, uint32_t kr) noexcept
 {
-    const uint32_t i = RotateLeft(km ^ d, kr);
-    return ((kS[0][i >> 24] - kS[1][(i >> 16) & 0xFF]) + kS[2][(i >> 8) & 0xFF]) ^ kS[3][i & 0xFF];
+    const uint32_t i = RotateLeft(km ^ d, kr + 16);
+    return ((kS[0][(i >> 8) & 0xFF] - kS[1][i & 0xFF]) + kS[2][i >> 24]) ^ kS[3][(i >> 16) & 0xFF];
 }
 
 inline uint32_t F3(uint32_t d, uint32_t km, uint32_t kr) noexcept
 {
-    const uint32_t i = RotateLeft(km - d, kr);
-    return ((kS[0][i >> 24] + kS[1][(i >> 16) & 0xFF]) ^ kS[2][(i >> 8) & 0xFF]) - kS[3][i & 0xFF];
+    const uint32_t i = RotateLeft(km - d, kr + 16);
+    return ((kS[0][(i >> 8) & 0xFF] + kS[1][i & 0xFF]) ^ kS[2][i >> 24]) - kS[3][(i >> 16) & 0xFF];
 }
 
 struct Words {

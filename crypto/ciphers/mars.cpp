@@ -179,7 +179,9 @@ constexpr uint8_t kSelfTest[32] = {
 
 // One block over its little-endian words, every loop unrolled so that the
 // word rotations become renaming.
-inline void EncryptWords(const uint32_t* k, TChainWords<16>& x) noexcept
+// The chain keeps these words in a vector register: the rounds need every
+// general register.
+inline void EncryptWords(const uint32_t* k, TChainWords<16, true>& x) noexcept
 {
     Words w;
     for (int i = 0; i < 4; ++i)
@@ -230,7 +232,7 @@ inline void EncryptWords(const uint32_t* k, TChainWords<16>& x) noexcept
         x.SetLE(i, d[i] - k[36 + i]);
 }
 
-inline void DecryptWords(const uint32_t* k, TChainWords<16>& x) noexcept
+inline void DecryptWords(const uint32_t* k, TChainWords<16, true>& x) noexcept
 {
     Words w;
     for (int i = 0; i < 4; ++i)
@@ -326,7 +328,7 @@ void TCipher_Mars::Init(const void* key, int32_t size, const void* iv)
 
 void TCipher_Mars::EncryptBlock(void* block)
 {
-    TChainWords<16> w;
+    TChainWords<16, true> w;
     w.Load(static_cast<uint8_t*>(block));
     EncryptWords(&ScheduleAs<uint32_t>(), w);
     w.Store(static_cast<uint8_t*>(block));
@@ -334,7 +336,7 @@ void TCipher_Mars::EncryptBlock(void* block)
 
 void TCipher_Mars::DecryptBlock(void* block)
 {
-    TChainWords<16> w;
+    TChainWords<16, true> w;
     w.Load(static_cast<uint8_t*>(block));
     DecryptWords(&ScheduleAs<uint32_t>(), w);
     w.Store(static_cast<uint8_t*>(block));
@@ -343,14 +345,14 @@ void TCipher_Mars::DecryptBlock(void* block)
 bool TCipher_Mars::EncryptChain(uint8_t* data, int64_t count, bool cts)
 {
     const auto* k = &ScheduleAs<uint32_t>();
-    EncryptChainRun<16>(data, count, cts, ChainRegister(), [k](TChainWords<16>& w) { EncryptWords(k, w); });
+    EncryptChainRun<16>(data, count, cts, ChainRegister(), [k](TChainWords<16, true>& w) { EncryptWords(k, w); });
     return true;
 }
 
 bool TCipher_Mars::DecryptChain(uint8_t* data, int64_t count, bool cts)
 {
     const auto* k = &ScheduleAs<uint32_t>();
-    DecryptChainRun<16>(data, count, cts, ChainRegister(), [k](TChainWords<16>& w) { DecryptWords(k, w); });
+    DecryptChainRun<16>(data, count, cts, ChainRegister(), [k](TChainWords<16, true>& w) { DecryptWords(k, w); });
     return true;
 }
 

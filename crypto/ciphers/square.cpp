@@ -71,8 +71,10 @@ inline void Store(const uint32_t* s, const uint32_t* key, uint8_t* block) noexce
 }
 
 // One block over its little-endian row words.
+// The chain keeps these words in a vector register: the rounds need every
+// general register.
 template <bool Decrypting>
-inline void CodeWords(const RoundKeys& keys, TChainWords<16>& w) noexcept
+inline void CodeWords(const RoundKeys& keys, TChainWords<16, true>& w) noexcept
 {
     const uint32_t(*k)[4] = Decrypting ? keys.Dec : keys.Enc;
     uint32_t s[4];
@@ -113,7 +115,7 @@ inline void DecryptBlocks(const RoundKeys& keys, uint8_t* blocks) noexcept
 template <bool Decrypting>
 void Chain(const RoundKeys& keys, uint8_t* data, int64_t count, bool cts, uint8_t* reg) noexcept
 {
-    const auto code = [&keys](TChainWords<16>& w) { CodeWords<Decrypting>(keys, w); };
+    const auto code = [&keys](TChainWords<16, true>& w) { CodeWords<Decrypting>(keys, w); };
     if (Decrypting)
         DecryptChainRunLanes<16, 2>(
             data, count, cts, reg, [&keys](uint8_t* b) { DecryptBlocks<2>(keys, b); }, code);
