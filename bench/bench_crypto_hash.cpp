@@ -1,7 +1,8 @@
 // Throughput of every hash and checksum on 8 KiB and 8 MiB buffers. Where the
 // system's OpenSSL is at hand, its MD4, MD5, SHA-1 and RIPEMD-160 run in the
-// same process right after ours ("peer/OpenSSL"), for comparison (run with OPENSSL_ia32cap=":~0x20000000" to get OpenSSL's
-// SHA-1 without the processor's SHA instructions).
+// same process right after ours ("peer/OpenSSL"), for comparison (run with
+// OPENSSL_ia32cap=":~0x20000000" to get OpenSSL's SHA-1 without the
+// processor's SHA instructions).
 
 #include <benchmark/benchmark.h>
 
