@@ -14,6 +14,7 @@ RUN_PACKAGES=(cmake ninja-build g++ pkg-config
               fonts-dejavu-core)
 # What the tests and benchmarks need on top of it.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev
+               libssl-dev libcrypto++-dev # peers of the cipher and hash benchmarks
                clang clang-format xvfb openbox x11-utils xdotool libx11-dev
                flex-doc w3m) # real manuals and a text browser for the real-page check
 

@@ -1,10 +1,13 @@
-// Throughput of every hash and checksum on 1 MiB buffers. Where the system's
-// OpenSSL is at hand, its MD5, SHA-1 and RIPEMD-160 run in the same process
-// for comparison (run with OPENSSL_ia32cap=":~0x20000000" to get OpenSSL's
-// SHA-1 without the processor's SHA instructions).
+// Throughput of every hash and checksum on 8 KiB and 8 MiB buffers. Where the
+// system's OpenSSL is at hand, its MD4, MD5, SHA-1 and RIPEMD-160 run in the
+// same process right after ours ("peer/OpenSSL"), for comparison (run with
+// OPENSSL_ia32cap=":~0x20000000" to get OpenSSL's SHA-1 without the
+// processor's SHA instructions).
 
 #include <benchmark/benchmark.h>
 
+#include <span>
+#include <string>
 #include <vector>
 
 #include "crypto/checksum.h"
@@ -17,13 +20,20 @@
 
 #ifdef MORVEL_BENCH_OPENSSL
 #include <openssl/evp.h>
+#include <openssl/provider.h>
 #endif
 
 namespace {
 
 using namespace morvel;
 
-constexpr size_t kBufferSize = 1 << 20;
+constexpr size_t kBufferSize = 8 << 20;
+constexpr size_t kSizes[] = {8 << 10, 8 << 20};
+
+std::string SizeText(size_t size)
+{
+    return size < (1 << 20) ? std::to_string(size >> 10) + "KiB" : std::to_string(size >> 20) + "MiB";
+}
 
 const std::vector<uint8_t>& Buffer()
 {
@@ -36,9 +46,9 @@ const std::vector<uint8_t>& Buffer()
     return buffer;
 }
 
-void HashBuffer(benchmark::State& state, TCryptClass cls)
+void HashBuffer(benchmark::State& state, TCryptClass cls, size_t size)
 {
-    const auto& buffer = Buffer();
+    const std::span<const uint8_t> buffer(Buffer().data(), size);
     TRef<THash> hash = NewHash(cls);
     for (auto _ : state) {
         hash->ResetDigest();
@@ -50,9 +60,9 @@ void HashBuffer(benchmark::State& state, TCryptClass cls)
 }
 
 // SHA-1 without the processor's SHA instructions.
-void Sha1Portable(benchmark::State& state)
+void Sha1Portable(benchmark::State& state, size_t size)
 {
-    const auto& buffer = Buffer();
+    const std::span<const uint8_t> buffer(Buffer().data(), size);
     uint8_t words[40] = {};
     for (auto _ : state) {
         Sha1CompressPortable(words, buffer.data(), buffer.size() / 64);
@@ -62,9 +72,14 @@ void Sha1Portable(benchmark::State& state)
 }
 
 #ifdef MORVEL_BENCH_OPENSSL
-void OpenSslDigest(benchmark::State& state, const char* name)
+void OpenSslDigest(benchmark::State& state, const char* name, size_t size)
 {
-    const auto& buffer = Buffer();
+    const std::span<const uint8_t> buffer(Buffer().data(), size);
+    // MD4 lives in the legacy provider.
+    static OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+    static OSSL_PROVIDER* standard = OSSL_PROVIDER_load(nullptr, "default");
+    (void)legacy;
+    (void)standard;
     EVP_MD* md = EVP_MD_fetch(nullptr, name, nullptr);
     if (!md) {
         state.SkipWithError("digest not available in this OpenSSL");
@@ -121,14 +136,21 @@ const int kRegistered = [] {
         {"CRC32", TChecksum_CRC32::StaticClass()},
         {"CRC32_CCITT", TChecksum_CRC32_CCITT::StaticClass()},
     };
-    for (const auto& c : classes)
-        benchmark::RegisterBenchmark((std::string("Hash/") + c.Name).c_str(), HashBuffer, c.Class);
-    benchmark::RegisterBenchmark("Hash/SHA1_portable", Sha1Portable);
+    for (const size_t size : kSizes) {
+        const std::string suffix = "/" + SizeText(size);
+        for (const auto& c : classes) {
+            const std::string name = std::string("Hash/") + c.Name + suffix;
+            benchmark::RegisterBenchmark((name + "/ours").c_str(), HashBuffer, c.Class, size);
 #ifdef MORVEL_BENCH_OPENSSL
-    benchmark::RegisterBenchmark("OpenSSL/MD5", OpenSslDigest, "MD5");
-    benchmark::RegisterBenchmark("OpenSSL/SHA1", OpenSslDigest, "SHA1");
-    benchmark::RegisterBenchmark("OpenSSL/RipeMD160", OpenSslDigest, "RIPEMD160");
+            for (const char* peer : {"MD4", "MD5", "SHA1", "RipeMD160"}) {
+                if (std::string(c.Name) == peer)
+                    benchmark::RegisterBenchmark((name + "/peer/OpenSSL").c_str(), OpenSslDigest,
+                                                 peer == std::string("RipeMD160") ? "RIPEMD160" : peer, size);
+            }
 #endif
+        }
+        benchmark::RegisterBenchmark(("Hash/SHA1_portable" + suffix).c_str(), Sha1Portable, size);
+    }
     return 0;
 }();
 

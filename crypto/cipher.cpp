@@ -5,6 +5,7 @@
 #include <new>
 
 #include "crypto/buffer_utils.h"
+#include "crypto/chain_run.h"
 #include "crypto/exceptions.h"
 #include "crypto/hash.h"
 #include "crypto/registry.h"
@@ -33,6 +34,35 @@ inline void CopyBytes(uint8_t* dest, const uint8_t* source, int64_t size) noexce
 {
     if (dest != source && size > 0)
         std::memmove(dest, source, static_cast<std::size_t>(size));
+}
+
+// Calls Run.template operator()<Size>() for the block sizes the ciphers here
+// use; false for any other size.
+template <class Run>
+bool WithBlockSize(int64_t size, Run&& run)
+{
+    switch (size) {
+    case 8:
+        run.template operator()<8>();
+        return true;
+    case 12:
+        run.template operator()<12>();
+        return true;
+    case 16:
+        run.template operator()<16>();
+        return true;
+    case 24:
+        run.template operator()<24>();
+        return true;
+    case 32:
+        run.template operator()<32>();
+        return true;
+    case 256:
+        run.template operator()<256>();
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool IsMacMode(TCipherMode mode) noexcept
@@ -251,7 +281,10 @@ void TCipher::EncryptBuffer(const void* source, void* dest, int64_t size)
     case cmCBC: {
         const bool cts = mode_ == cmCTS;
         CopyBytes(out, in, whole);
-        if (!EncryptChain(out, count, cts)) {
+        const auto run = [&]<int Size>() {
+            EncryptChainRun<Size>(out, count, cts, register_, [this](uint8_t* b) { EncryptBlock(b); });
+        };
+        if (!EncryptChain(out, count, cts) && !WithBlockSize(block, run)) {
             for (uint8_t* p = out; p < out + whole; p += block) {
                 XorBytes(p, p, register_, block);
                 EncryptBlock(p);
@@ -335,7 +368,10 @@ void TCipher::DecryptBuffer(const void* source, void* dest, int64_t size)
     case cmCBC: {
         const bool cts = mode_ == cmCTS;
         CopyBytes(out, in, size);
-        if (!DecryptChain(out, count, cts)) {
+        const auto run = [&]<int Size>() {
+            DecryptChainRun<Size>(out, count, cts, register_, [this](uint8_t* b) { DecryptBlock(b); });
+        };
+        if (!DecryptChain(out, count, cts) && !WithBlockSize(block, run)) {
             for (uint8_t* p = out; p < out + whole; p += block) {
                 std::memcpy(scratch_, p, static_cast<std::size_t>(block));
                 DecryptBlock(p);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "crypto/bit_ops.h"
+#include "crypto/chain_run.h"
 #include "crypto/ciphers/cast_sboxes.h"
 #include "crypto/secure_buffer.h"
 
@@ -59,26 +60,74 @@ struct Cast128State {
 static_assert(sizeof(Cast128State) == TCipher_Cast128::ClassSizes().KeyScheduleSize);
 
 // S-boxes are numbered as in the RFC, S1 to S8.
-inline uint32_t S(int box, uint8_t index) noexcept
+inline uint32_t S(int box, uint32_t index) noexcept
 {
     return kCastSBox[box - 1][index];
 }
 
-// The three round functions, chosen by round number mod 3.
+// The three round functions, chosen by round number mod 3. The word is
+// rotated 16 bits further than the schedule says, which puts the bytes of
+// the first two look-ups (the ones the rest waits for) at the two low
+// bytes, taken with one zero-extending move each; the extra 16 joins the
+// rotation count, which is known early.
 inline uint32_t F(int round, uint32_t d, uint32_t km, uint32_t kr) noexcept
 {
     uint32_t i;
     switch (round % 3) {
     case 0:
-        i = RotateLeft(km + d, kr);
-        return ((S(1, i >> 24) ^ S(2, (i >> 16) & 0xFF)) - S(3, (i >> 8) & 0xFF)) + S(4, i & 0xFF);
+        i = RotateLeft(km + d, kr + 16);
+        return ((S(1, ((i >> 8) & 0xFF)) ^ S(2, (i & 0xFF))) - S(3, i >> 24)) + S(4, ((i >> 16) & 0xFF));
     case 1:
-        i = RotateLeft(km ^ d, kr);
-        return ((S(1, i >> 24) - S(2, (i >> 16) & 0xFF)) + S(3, (i >> 8) & 0xFF)) ^ S(4, i & 0xFF);
+        i = RotateLeft(km ^ d, kr + 16);
+        return ((S(1, ((i >> 8) & 0xFF)) - S(2, (i & 0xFF))) + S(3, i >> 24)) ^ S(4, ((i >> 16) & 0xFF));
     default:
-        i = RotateLeft(km - d, kr);
-        return ((S(1, i >> 24) + S(2, (i >> 16) & 0xFF)) ^ S(3, (i >> 8) & 0xFF)) - S(4, i & 0xFF);
+        i = RotateLeft(km - d, kr + 16);
+        return ((S(1, ((i >> 8) & 0xFF)) + S(2, (i & 0xFF))) ^ S(3, i >> 24)) - S(4, ((i >> 16) & 0xFF));
     }
+}
+
+// Rounds (12 or 16) over the big-endian words of a block, unrolled so that
+// each round's function is fixed at compile time.
+template <int Rounds, bool Decrypting>
+inline void CodeWords(const Cast128State& st, TChainWords<8>& w) noexcept
+{
+    uint32_t l = w.BE(0), r = w.BE(1);
+#pragma GCC unroll 16
+    for (int n = 0; n < Rounds; ++n) {
+        const int i = Decrypting ? Rounds - 1 - n : n;
+        const uint32_t t = l ^ F(i, r, st.Mask[i], st.Rotation[i]);
+        l = r;
+        r = t;
+    }
+    w.SetBE(0, r);
+    w.SetBE(1, l);
+}
+
+template <bool Decrypting>
+inline void CodeBlock(const Cast128State& st, int rounds, uint8_t* block) noexcept
+{
+    TChainWords<8> w;
+    w.Load(block);
+    if (rounds == 12)
+        CodeWords<12, Decrypting>(st, w);
+    else
+        CodeWords<16, Decrypting>(st, w);
+    w.Store(block);
+}
+
+template <bool Decrypting>
+void Chain(const Cast128State& st, int rounds, uint8_t* data, int64_t count, bool cts, uint8_t* reg)
+{
+    const auto run = [&](auto code) {
+        if (Decrypting)
+            DecryptChainRun<8>(data, count, cts, reg, code);
+        else
+            EncryptChainRun<8>(data, count, cts, reg, code);
+    };
+    if (rounds == 12)
+        run([&st](TChainWords<8>& w) { CodeWords<12, Decrypting>(st, w); });
+    else
+        run([&st](TChainWords<8>& w) { CodeWords<16, Decrypting>(st, w); });
 }
 
 } // namespace
@@ -121,30 +170,24 @@ void TCipher_Cast128::Init(const void* key, int32_t size, const void* iv)
 
 void TCipher_Cast128::EncryptBlock(void* block)
 {
-    const auto& st = ScheduleAs<Cast128State>();
-    auto* b = static_cast<uint8_t*>(block);
-    uint32_t l = LoadBE32(b), r = LoadBE32(b + 4);
-    for (int i = 0; i < rounds_; ++i) {
-        const uint32_t t = l ^ F(i, r, st.Mask[i], st.Rotation[i]);
-        l = r;
-        r = t;
-    }
-    StoreBE32(b, r);
-    StoreBE32(b + 4, l);
+    CodeBlock<false>(ScheduleAs<Cast128State>(), rounds_, static_cast<uint8_t*>(block));
 }
 
 void TCipher_Cast128::DecryptBlock(void* block)
 {
-    const auto& st = ScheduleAs<Cast128State>();
-    auto* b = static_cast<uint8_t*>(block);
-    uint32_t l = LoadBE32(b), r = LoadBE32(b + 4);
-    for (int i = rounds_ - 1; i >= 0; --i) {
-        const uint32_t t = l ^ F(i, r, st.Mask[i], st.Rotation[i]);
-        l = r;
-        r = t;
-    }
-    StoreBE32(b, r);
-    StoreBE32(b + 4, l);
+    CodeBlock<true>(ScheduleAs<Cast128State>(), rounds_, static_cast<uint8_t*>(block));
+}
+
+bool TCipher_Cast128::EncryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    Chain<false>(ScheduleAs<Cast128State>(), rounds_, data, count, cts, ChainRegister());
+    return true;
+}
+
+bool TCipher_Cast128::DecryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    Chain<true>(ScheduleAs<Cast128State>(), rounds_, data, count, cts, ChainRegister());
+    return true;
 }
 
 } // namespace morvel

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "crypto/bit_ops.h"
+#include "crypto/chain_run.h"
 #include "crypto/ciphers/cast_sboxes.h"
 #include "crypto/secure_buffer.h"
 
@@ -22,22 +23,26 @@ struct Cast256State {
 };
 static_assert(sizeof(Cast256State) == TCipher_Cast256::ClassSizes().KeyScheduleSize);
 
+// The word is rotated 16 bits further than the schedule says, which puts
+// the bytes of the first two look-ups (the ones the rest waits for) at the
+// two low bytes, taken with one zero-extending move each; the extra 16
+// joins the rotation count, which is known early.
 inline uint32_t F1(uint32_t d, uint32_t km, uint32_t kr) noexcept
 {
-    const uint32_t i = RotateLeft(km + d, kr);
-    return ((kS[0][i >> 24] ^ kS[1][(i >> 16) & 0xFF]) - kS[2][(i >> 8) & 0xFF]) + kS[3][i & 0xFF];
+    const uint32_t i = RotateLeft(km + d, kr + 16);
+    return ((kS[0][(i >> 8) & 0xFF] ^ kS[1][i & 0xFF]) - kS[2][i >> 24]) + kS[3][(i >> 16) & 0xFF];
 }
 
 inline uint32_t F2(uint32_t d, uint32_t km, uint32_t kr) noexcept
 {
-    const uint32_t i = RotateLeft(km ^ d, kr);
-    return ((kS[0][i >> 24] - kS[1][(i >> 16) & 0xFF]) + kS[2][(i >> 8) & 0xFF]) ^ kS[3][i & 0xFF];
+    const uint32_t i = RotateLeft(km ^ d, kr + 16);
+    return ((kS[0][(i >> 8) & 0xFF] - kS[1][i & 0xFF]) + kS[2][i >> 24]) ^ kS[3][(i >> 16) & 0xFF];
 }
 
 inline uint32_t F3(uint32_t d, uint32_t km, uint32_t kr) noexcept
 {
-    const uint32_t i = RotateLeft(km - d, kr);
-    return ((kS[0][i >> 24] + kS[1][(i >> 16) & 0xFF]) ^ kS[2][(i >> 8) & 0xFF]) - kS[3][i & 0xFF];
+    const uint32_t i = RotateLeft(km - d, kr + 16);
+    return ((kS[0][(i >> 8) & 0xFF] + kS[1][i & 0xFF]) ^ kS[2][i >> 24]) - kS[3][(i >> 16) & 0xFF];
 }
 
 struct Words {
@@ -83,6 +88,37 @@ constexpr uint8_t kSelfTest[32] = {
     0xE6, 0x47, 0xAA, 0x49, 0x26, 0xF3, 0x1A, 0x8E,
 };
 // clang-format on
+
+// One block over its big-endian words, the rounds unrolled.
+inline void EncryptWords(const Cast256State& st, TChainWords<16>& x) noexcept
+{
+    Words w{x.BE(0), x.BE(1), x.BE(2), x.BE(3)};
+#pragma GCC unroll 6
+    for (int i = 0; i < 6; ++i)
+        Forward(w, st.Km[i], st.Kr[i]);
+#pragma GCC unroll 6
+    for (int i = 6; i < 12; ++i)
+        Reverse(w, st.Km[i], st.Kr[i]);
+    x.SetBE(0, w.a);
+    x.SetBE(1, w.b);
+    x.SetBE(2, w.c);
+    x.SetBE(3, w.d);
+}
+
+inline void DecryptWords(const Cast256State& st, TChainWords<16>& x) noexcept
+{
+    Words w{x.BE(0), x.BE(1), x.BE(2), x.BE(3)};
+#pragma GCC unroll 6
+    for (int i = 11; i >= 6; --i)
+        Forward(w, st.Km[i], st.Kr[i]);
+#pragma GCC unroll 6
+    for (int i = 5; i >= 0; --i)
+        Reverse(w, st.Km[i], st.Kr[i]);
+    x.SetBE(0, w.a);
+    x.SetBE(1, w.b);
+    x.SetBE(2, w.c);
+    x.SetBE(3, w.d);
+}
 
 } // namespace
 
@@ -141,23 +177,33 @@ void TCipher_Cast256::Init(const void* key, int32_t size, const void* iv)
 void TCipher_Cast256::EncryptBlock(void* block)
 {
     const auto& st = ScheduleAs<Cast256State>();
-    Words w = Load(static_cast<uint8_t*>(block));
-    for (int i = 0; i < 6; ++i)
-        Forward(w, st.Km[i], st.Kr[i]);
-    for (int i = 6; i < 12; ++i)
-        Reverse(w, st.Km[i], st.Kr[i]);
-    Store(w, static_cast<uint8_t*>(block));
+    TChainWords<16> w;
+    w.Load(static_cast<uint8_t*>(block));
+    EncryptWords(st, w);
+    w.Store(static_cast<uint8_t*>(block));
 }
 
 void TCipher_Cast256::DecryptBlock(void* block)
 {
     const auto& st = ScheduleAs<Cast256State>();
-    Words w = Load(static_cast<uint8_t*>(block));
-    for (int i = 11; i >= 6; --i)
-        Forward(w, st.Km[i], st.Kr[i]);
-    for (int i = 5; i >= 0; --i)
-        Reverse(w, st.Km[i], st.Kr[i]);
-    Store(w, static_cast<uint8_t*>(block));
+    TChainWords<16> w;
+    w.Load(static_cast<uint8_t*>(block));
+    DecryptWords(st, w);
+    w.Store(static_cast<uint8_t*>(block));
+}
+
+bool TCipher_Cast256::EncryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    const auto& st = ScheduleAs<Cast256State>();
+    EncryptChainRun<16>(data, count, cts, ChainRegister(), [&](TChainWords<16>& w) { EncryptWords(st, w); });
+    return true;
+}
+
+bool TCipher_Cast256::DecryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    const auto& st = ScheduleAs<Cast256State>();
+    DecryptChainRun<16>(data, count, cts, ChainRegister(), [&](TChainWords<16>& w) { DecryptWords(st, w); });
+    return true;
 }
 
 } // namespace morvel

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "crypto/chain_run.h"
 #include "crypto/ciphers/des_core.h"
 
 namespace morvel {
@@ -25,6 +26,51 @@ constexpr int kDoubleEncrypt[3] = {0, 1, 0}; // E(K1) D(K2) E(K1)
 constexpr int kDoubleDecrypt[3] = {2, 3, 2}; // D(K1) E(K2) D(K1)
 constexpr int kTripleEncrypt[3] = {0, 1, 2}; // E(K1) D(K2) E(K3)
 constexpr int kTripleDecrypt[3] = {3, 4, 5}; // D(K3) E(K2) D(K1)
+
+// The Stages schedules of Order out of the key schedule.
+template <int Stages>
+struct StageSchedules {
+    const DesSchedule* S[Stages];
+
+    StageSchedules(const uint8_t* keySchedule, const int (&order)[3]) noexcept
+    {
+        const auto* all = reinterpret_cast<const DesSchedule*>(keySchedule);
+        for (int s = 0; s < Stages; ++s)
+            S[s] = &all[order[s]];
+    }
+
+    void Code(TChainWords<8>& w) const noexcept
+    {
+        uint32_t l = w.BE(0), r = w.BE(1);
+        DesCryptWords(S, l, r);
+        w.SetBE(0, l);
+        w.SetBE(1, r);
+    }
+    void Code(uint8_t* block) const noexcept
+    {
+        TChainWords<8> w;
+        w.Load(block);
+        Code(w);
+        w.Store(block);
+    }
+};
+
+// A chain run over 8-byte blocks with every stage inline. The wide forms
+// trade words between their parts from stage to stage, so they take the
+// block-by-block path (false).
+template <int Stages>
+bool DesChain(TCipher& cipher, const int (&order)[3], bool encrypt, uint8_t* data, int64_t count, bool cts)
+{
+    if (cipher.BlockSize() != 8)
+        return false;
+    const StageSchedules<Stages> stages(cipher.KeySchedule(), order);
+    const auto code = [&stages](TChainWords<8>& w) { stages.Code(w); };
+    if (encrypt)
+        EncryptChainRun<8>(data, count, cts, cipher.ChainRegister(), code);
+    else
+        DecryptChainRun<8>(data, count, cts, cipher.ChainRegister(), code);
+    return true;
+}
 
 } // namespace
 
@@ -52,9 +98,17 @@ void TCipher_1DES::BuildSchedules(const SecureBuffer& paddedKey, std::initialize
 
 void TCipher_1DES::RunStages(uint8_t* block, const int (&stages)[3], int parts)
 {
+    if (parts == 1) {
+        const int count = stages[1] < 0 ? 1 : 3;
+        if (count == 1)
+            StageSchedules<1>(KeySchedule(), stages).Code(block);
+        else
+            StageSchedules<3>(KeySchedule(), stages).Code(block);
+        return;
+    }
     const auto* schedules = reinterpret_cast<const DesSchedule*>(KeySchedule());
     for (int s = 0; s < 3 && stages[s] >= 0; ++s) {
-        if (s > 0 && parts > 1) {
+        if (s > 0) {
             uint8_t t[4];
             std::memcpy(t, block + 4, 4);
             std::memcpy(block + 4, block + 8, 4);
@@ -82,6 +136,16 @@ void TCipher_1DES::DecryptBlock(void* block)
     RunStages(static_cast<uint8_t*>(block), kSingleDecrypt, 1);
 }
 
+bool TCipher_1DES::EncryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    return DesChain<1>(*this, kSingleEncrypt, true, data, count, cts);
+}
+
+bool TCipher_1DES::DecryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    return DesChain<1>(*this, kSingleDecrypt, false, data, count, cts);
+}
+
 // TCipher_2DES and TCipher_2DDES
 
 const uint8_t* TCipher_2DES::SelfTestData() noexcept
@@ -104,6 +168,16 @@ void TCipher_2DES::EncryptBlock(void* block)
 void TCipher_2DES::DecryptBlock(void* block)
 {
     RunStages(static_cast<uint8_t*>(block), kDoubleDecrypt, 1);
+}
+
+bool TCipher_2DES::EncryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    return DesChain<3>(*this, kDoubleEncrypt, true, data, count, cts);
+}
+
+bool TCipher_2DES::DecryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    return DesChain<3>(*this, kDoubleDecrypt, false, data, count, cts);
 }
 
 const uint8_t* TCipher_2DDES::SelfTestData() noexcept
@@ -143,6 +217,16 @@ void TCipher_3DES::EncryptBlock(void* block)
 void TCipher_3DES::DecryptBlock(void* block)
 {
     RunStages(static_cast<uint8_t*>(block), kTripleDecrypt, 1);
+}
+
+bool TCipher_3DES::EncryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    return DesChain<3>(*this, kTripleEncrypt, true, data, count, cts);
+}
+
+bool TCipher_3DES::DecryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    return DesChain<3>(*this, kTripleDecrypt, false, data, count, cts);
 }
 
 const uint8_t* TCipher_3DDES::SelfTestData() noexcept

@@ -25,6 +25,8 @@ public:
     void DecryptBlock(void* block) override;
 
 protected:
+    bool EncryptChain(uint8_t* data, int64_t count, bool cts) override;
+    bool DecryptChain(uint8_t* data, int64_t count, bool cts) override;
     explicit TCipher_1DES(const TCipherSizes& sizes) : TCipher(sizes) {}
 
     struct KeyStage {
@@ -57,6 +59,8 @@ public:
     void DecryptBlock(void* block) override;
 
 protected:
+    bool EncryptChain(uint8_t* data, int64_t count, bool cts) override;
+    bool DecryptChain(uint8_t* data, int64_t count, bool cts) override;
     explicit TCipher_2DES(const TCipherSizes& sizes) : TCipher_1DES(sizes) {}
 };
 
@@ -90,6 +94,8 @@ public:
     void DecryptBlock(void* block) override;
 
 protected:
+    bool EncryptChain(uint8_t* data, int64_t count, bool cts) override;
+    bool DecryptChain(uint8_t* data, int64_t count, bool cts) override;
     explicit TCipher_3DES(const TCipherSizes& sizes) : TCipher_1DES(sizes) {}
 };
 

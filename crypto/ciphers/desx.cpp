@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "crypto/bit_ops.h"
+#include "crypto/chain_run.h"
 #include "crypto/ciphers/des_core.h"
 
 namespace morvel {
@@ -44,11 +46,36 @@ struct DesxState {
 };
 static_assert(sizeof(DesxState) == TCipher_DESX::ClassSizes().KeyScheduleSize);
 
-inline void XorWhitening(uint8_t* block, const uint8_t* whitening) noexcept
-{
-    for (int i = 0; i < 8; ++i)
-        block[i] ^= whitening[i];
-}
+// One direction of DESX over the big-endian words of a block: whitening
+// words before and after one DES pass.
+struct DesxPass {
+    const DesSchedule* Schedule[1];
+    uint32_t Before[2];
+    uint32_t After[2];
+
+    DesxPass(const DesxState& st, bool decrypt) noexcept
+        : Schedule{decrypt ? &st.Decrypt : &st.Encrypt},
+          Before{LoadBE32(decrypt ? st.OutputWhitening : st.InputWhitening),
+                 LoadBE32((decrypt ? st.OutputWhitening : st.InputWhitening) + 4)},
+          After{LoadBE32(decrypt ? st.InputWhitening : st.OutputWhitening),
+                LoadBE32((decrypt ? st.InputWhitening : st.OutputWhitening) + 4)}
+    {}
+
+    void Code(TChainWords<8>& w) const noexcept
+    {
+        uint32_t l = w.BE(0) ^ Before[0], r = w.BE(1) ^ Before[1];
+        DesCryptWords(Schedule, l, r);
+        w.SetBE(0, l ^ After[0]);
+        w.SetBE(1, r ^ After[1]);
+    }
+    void Code(uint8_t* block) const noexcept
+    {
+        TChainWords<8> w;
+        w.Load(block);
+        Code(w);
+        w.Store(block);
+    }
+};
 
 } // namespace
 
@@ -78,20 +105,26 @@ void TCipher_DESX::Init(const void* key, int32_t size, const void* iv)
 
 void TCipher_DESX::EncryptBlock(void* block)
 {
-    const auto& st = ScheduleAs<DesxState>();
-    auto* b = static_cast<uint8_t*>(block);
-    XorWhitening(b, st.InputWhitening);
-    DesCryptBlock(st.Encrypt, b);
-    XorWhitening(b, st.OutputWhitening);
+    DesxPass(ScheduleAs<DesxState>(), false).Code(static_cast<uint8_t*>(block));
 }
 
 void TCipher_DESX::DecryptBlock(void* block)
 {
-    const auto& st = ScheduleAs<DesxState>();
-    auto* b = static_cast<uint8_t*>(block);
-    XorWhitening(b, st.OutputWhitening);
-    DesCryptBlock(st.Decrypt, b);
-    XorWhitening(b, st.InputWhitening);
+    DesxPass(ScheduleAs<DesxState>(), true).Code(static_cast<uint8_t*>(block));
+}
+
+bool TCipher_DESX::EncryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    const DesxPass pass(ScheduleAs<DesxState>(), false);
+    EncryptChainRun<8>(data, count, cts, ChainRegister(), [&pass](TChainWords<8>& w) { pass.Code(w); });
+    return true;
+}
+
+bool TCipher_DESX::DecryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    const DesxPass pass(ScheduleAs<DesxState>(), true);
+    DecryptChainRun<8>(data, count, cts, ChainRegister(), [&pass](TChainWords<8>& w) { pass.Code(w); });
+    return true;
 }
 
 } // namespace morvel

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "crypto/bit_ops.h"
+#include "crypto/chain_run.h"
 #include "crypto/secure_buffer.h"
 
 namespace morvel {
@@ -61,6 +62,32 @@ constexpr int KeyIndex(int round) noexcept
     return round < 24 ? round % 8 : 31 - round;
 }
 
+// One block over its little-endian words, the 32 rounds unrolled so that
+// every key index is fixed.
+template <bool Decrypting>
+inline void CodeWords(const uint32_t* k, TChainWords<8>& w) noexcept
+{
+    uint32_t n1 = w.LE(0), n2 = w.LE(1);
+#pragma GCC unroll 16
+    for (int step = 0; step < 32; step += 2) {
+        const int round = Decrypting ? 31 - step : step;
+        const int next = Decrypting ? round - 1 : round + 1;
+        n2 ^= F(n1 + k[KeyIndex(round)]);
+        n1 ^= F(n2 + k[KeyIndex(next)]);
+    }
+    w.SetLE(0, n2);
+    w.SetLE(1, n1);
+}
+
+template <bool Decrypting>
+inline void CodeBlock(const uint32_t* k, void* block) noexcept
+{
+    TChainWords<8> w;
+    w.Load(static_cast<uint8_t*>(block));
+    CodeWords<Decrypting>(k, w);
+    w.Store(static_cast<uint8_t*>(block));
+}
+
 } // namespace
 
 const uint8_t* TCipher_Gost::SelfTestData() noexcept
@@ -83,28 +110,26 @@ void TCipher_Gost::Init(const void* key, int32_t size, const void* iv)
 
 void TCipher_Gost::EncryptBlock(void* block)
 {
-    const uint32_t* k = ScheduleAs<GostKey>().Word;
-    auto* b = static_cast<uint8_t*>(block);
-    uint32_t n1 = LoadLE32(b), n2 = LoadLE32(b + 4);
-    for (int round = 0; round < 32; round += 2) {
-        n2 ^= F(n1 + k[KeyIndex(round)]);
-        n1 ^= F(n2 + k[KeyIndex(round + 1)]);
-    }
-    StoreLE32(b, n2);
-    StoreLE32(b + 4, n1);
+    CodeBlock<false>(ScheduleAs<GostKey>().Word, block);
 }
 
 void TCipher_Gost::DecryptBlock(void* block)
 {
+    CodeBlock<true>(ScheduleAs<GostKey>().Word, block);
+}
+
+bool TCipher_Gost::EncryptChain(uint8_t* data, int64_t count, bool cts)
+{
     const uint32_t* k = ScheduleAs<GostKey>().Word;
-    auto* b = static_cast<uint8_t*>(block);
-    uint32_t n1 = LoadLE32(b), n2 = LoadLE32(b + 4);
-    for (int round = 31; round > 0; round -= 2) {
-        n2 ^= F(n1 + k[KeyIndex(round)]);
-        n1 ^= F(n2 + k[KeyIndex(round - 1)]);
-    }
-    StoreLE32(b, n2);
-    StoreLE32(b + 4, n1);
+    EncryptChainRun<8>(data, count, cts, ChainRegister(), [k](TChainWords<8>& w) { CodeWords<false>(k, w); });
+    return true;
+}
+
+bool TCipher_Gost::DecryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    const uint32_t* k = ScheduleAs<GostKey>().Word;
+    DecryptChainRun<8>(data, count, cts, ChainRegister(), [k](TChainWords<8>& w) { CodeWords<true>(k, w); });
+    return true;
 }
 
 } // namespace morvel

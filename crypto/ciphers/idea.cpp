@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "crypto/bit_ops.h"
+#include "crypto/chain_run.h"
 #include "crypto/secure_buffer.h"
 
 namespace morvel {
@@ -19,16 +20,19 @@ struct IdeaState {
 };
 static_assert(sizeof(IdeaState) == TCipher_IDEA::ClassSizes().KeyScheduleSize);
 
-// Multiplication modulo 65537, where 0 stands for 65536.
+// Multiplication modulo 65537, where 0 stands for 65536. The product of
+// two 16-bit values is 0 only when one of them is, and then the result is
+// 1 - a - b (65536 * b = -b, and 65536 * 65536 = 1): one rarely taken test
+// where one per factor would sit on every multiplication's path.
 inline uint16_t Mul(uint32_t a, uint32_t b) noexcept
 {
-    if (a == 0)
-        return static_cast<uint16_t>(1 - b);
-    if (b == 0)
-        return static_cast<uint16_t>(1 - a);
     const uint32_t p = a * b;
-    const uint32_t lo = p & 0xFFFF, hi = p >> 16;
-    return static_cast<uint16_t>(lo - hi + (lo < hi ? 1 : 0));
+    if (p == 0)
+        return static_cast<uint16_t>(1 - a - b);
+    // lo - hi, plus 1 when it borrows: a borrow leaves the top half all
+    // ones, so subtracting that half's value (0xFFFF) adds the 1 mod 2^16.
+    const uint32_t t = (p & 0xFFFF) - (p >> 16);
+    return static_cast<uint16_t>(t - (t >> 16));
 }
 
 uint16_t MulInverse(uint16_t x) noexcept
@@ -50,9 +54,13 @@ inline uint16_t Neg(uint16_t x) noexcept
     return static_cast<uint16_t>(0 - x);
 }
 
-void Cipher(const uint16_t* key, uint8_t* block) noexcept
+// One block over its big-endian words (two 16-bit words in each), the
+// rounds unrolled.
+inline void CipherWords(const uint16_t* key, TChainWords<8>& w) noexcept
 {
-    uint16_t x1 = LoadBE16(block), x2 = LoadBE16(block + 2), x3 = LoadBE16(block + 4), x4 = LoadBE16(block + 6);
+    const uint32_t a = w.BE(0), b = w.BE(1);
+    uint16_t x1 = uint16_t(a >> 16), x2 = uint16_t(a), x3 = uint16_t(b >> 16), x4 = uint16_t(b);
+#pragma GCC unroll 8
     for (int round = 0; round < 8; ++round, key += 6) {
         x1 = Mul(x1, key[0]);
         x2 = static_cast<uint16_t>(x2 + key[1]);
@@ -67,10 +75,16 @@ void Cipher(const uint16_t* key, uint8_t* block) noexcept
         x2 ^= s3;
         x3 ^= s2;
     }
-    StoreBE16(block, Mul(x1, key[0]));
-    StoreBE16(block + 2, static_cast<uint16_t>(x3 + key[1]));
-    StoreBE16(block + 4, static_cast<uint16_t>(x2 + key[2]));
-    StoreBE16(block + 6, Mul(x4, key[3]));
+    w.SetBE(0, uint32_t(Mul(x1, key[0])) << 16 | static_cast<uint16_t>(x3 + key[1]));
+    w.SetBE(1, uint32_t(static_cast<uint16_t>(x2 + key[2])) << 16 | Mul(x4, key[3]));
+}
+
+inline void Cipher(const uint16_t* key, void* block) noexcept
+{
+    TChainWords<8> w;
+    w.Load(static_cast<uint8_t*>(block));
+    CipherWords(key, w);
+    w.Store(static_cast<uint8_t*>(block));
 }
 
 // Init with key bytes 0, 1, 2, ... (32 or the maximum, if smaller) and no
@@ -142,6 +156,20 @@ void TCipher_IDEA::EncryptBlock(void* block)
 void TCipher_IDEA::DecryptBlock(void* block)
 {
     Cipher(ScheduleAs<IdeaState>().Dec, static_cast<uint8_t*>(block));
+}
+
+bool TCipher_IDEA::EncryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    const uint16_t* k = ScheduleAs<IdeaState>().Enc;
+    EncryptChainRun<8>(data, count, cts, ChainRegister(), [k](TChainWords<8>& w) { CipherWords(k, w); });
+    return true;
+}
+
+bool TCipher_IDEA::DecryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    const uint16_t* k = ScheduleAs<IdeaState>().Dec;
+    DecryptChainRun<8>(data, count, cts, ChainRegister(), [k](TChainWords<8>& w) { CipherWords(k, w); });
+    return true;
 }
 
 } // namespace morvel

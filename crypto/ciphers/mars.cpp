@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "crypto/bit_ops.h"
+#include "crypto/chain_run.h"
 #include "crypto/secure_buffer.h"
 
 namespace morvel {
@@ -176,6 +177,112 @@ constexpr uint8_t kSelfTest[32] = {
 };
 // clang-format on
 
+// One block over its little-endian words, every loop unrolled so that the
+// word rotations become renaming.
+// The chain keeps these words in a vector register: the rounds need every
+// general register.
+inline void EncryptWords(const uint32_t* k, TChainWords<16, true>& x) noexcept
+{
+    Words w;
+    for (int i = 0; i < 4; ++i)
+        w.d[i] = x.LE(i) + k[i];
+    uint32_t* d = w.d;
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        d[1] ^= kS[Byte(d[0], 0)];
+        d[1] += kS[256 + Byte(d[0], 1)];
+        d[2] += kS[Byte(d[0], 2)];
+        d[3] ^= kS[256 + Byte(d[0], 3)];
+        d[0] = RotateRight(d[0], 24);
+        if (i == 0 || i == 4)
+            d[0] += d[3];
+        if (i == 1 || i == 5)
+            d[0] += d[1];
+        w.RotateForward();
+    }
+#pragma GCC unroll 16
+    for (int i = 0; i < 16; ++i) {
+        uint32_t l, m, r;
+        E(d[0], k[2 * i + 4], k[2 * i + 5], l, m, r);
+        d[0] = RotateLeft(d[0], 13);
+        d[2] += m;
+        if (i < 8) {
+            d[1] += l;
+            d[3] ^= r;
+        } else {
+            d[3] += l;
+            d[1] ^= r;
+        }
+        w.RotateForward();
+    }
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        if (i == 2 || i == 6)
+            d[0] -= d[3];
+        if (i == 3 || i == 7)
+            d[0] -= d[1];
+        d[1] ^= kS[256 + Byte(d[0], 0)];
+        d[2] -= kS[Byte(d[0], 3)];
+        d[3] -= kS[256 + Byte(d[0], 2)];
+        d[3] ^= kS[Byte(d[0], 1)];
+        d[0] = RotateLeft(d[0], 24);
+        w.RotateForward();
+    }
+    for (int i = 0; i < 4; ++i)
+        x.SetLE(i, d[i] - k[36 + i]);
+}
+
+inline void DecryptWords(const uint32_t* k, TChainWords<16, true>& x) noexcept
+{
+    Words w;
+    for (int i = 0; i < 4; ++i)
+        w.d[i] = x.LE(i) + k[36 + i];
+    uint32_t* d = w.d;
+#pragma GCC unroll 8
+    for (int i = 7; i >= 0; --i) {
+        w.RotateBack();
+        d[0] = RotateRight(d[0], 24);
+        d[3] ^= kS[Byte(d[0], 1)];
+        d[3] += kS[256 + Byte(d[0], 2)];
+        d[2] += kS[Byte(d[0], 3)];
+        d[1] ^= kS[256 + Byte(d[0], 0)];
+        if (i == 3 || i == 7)
+            d[0] += d[1];
+        if (i == 2 || i == 6)
+            d[0] += d[3];
+    }
+#pragma GCC unroll 16
+    for (int i = 15; i >= 0; --i) {
+        w.RotateBack();
+        d[0] = RotateRight(d[0], 13);
+        uint32_t l, m, r;
+        E(d[0], k[2 * i + 4], k[2 * i + 5], l, m, r);
+        d[2] -= m;
+        if (i < 8) {
+            d[1] -= l;
+            d[3] ^= r;
+        } else {
+            d[3] -= l;
+            d[1] ^= r;
+        }
+    }
+#pragma GCC unroll 8
+    for (int i = 7; i >= 0; --i) {
+        w.RotateBack();
+        if (i == 1 || i == 5)
+            d[0] -= d[1];
+        if (i == 0 || i == 4)
+            d[0] -= d[3];
+        d[0] = RotateLeft(d[0], 24);
+        d[3] ^= kS[256 + Byte(d[0], 3)];
+        d[2] -= kS[Byte(d[0], 2)];
+        d[1] -= kS[256 + Byte(d[0], 1)];
+        d[1] ^= kS[Byte(d[0], 0)];
+    }
+    for (int i = 0; i < 4; ++i)
+        x.SetLE(i, d[i] - k[i]);
+}
+
 } // namespace
 
 const uint8_t* TCipher_Mars::SelfTestData() noexcept
@@ -221,102 +328,32 @@ void TCipher_Mars::Init(const void* key, int32_t size, const void* iv)
 
 void TCipher_Mars::EncryptBlock(void* block)
 {
-    const auto* k = &ScheduleAs<uint32_t>();
-    auto* p = static_cast<uint8_t*>(block);
-    Words w;
-    for (int i = 0; i < 4; ++i)
-        w.d[i] = LoadLE32(p + 4 * i) + k[i];
-    uint32_t* d = w.d;
-    for (int i = 0; i < 8; ++i) {
-        d[1] ^= kS[Byte(d[0], 0)];
-        d[1] += kS[256 + Byte(d[0], 1)];
-        d[2] += kS[Byte(d[0], 2)];
-        d[3] ^= kS[256 + Byte(d[0], 3)];
-        d[0] = RotateRight(d[0], 24);
-        if (i == 0 || i == 4)
-            d[0] += d[3];
-        if (i == 1 || i == 5)
-            d[0] += d[1];
-        w.RotateForward();
-    }
-    for (int i = 0; i < 16; ++i) {
-        uint32_t l, m, r;
-        E(d[0], k[2 * i + 4], k[2 * i + 5], l, m, r);
-        d[0] = RotateLeft(d[0], 13);
-        d[2] += m;
-        if (i < 8) {
-            d[1] += l;
-            d[3] ^= r;
-        } else {
-            d[3] += l;
-            d[1] ^= r;
-        }
-        w.RotateForward();
-    }
-    for (int i = 0; i < 8; ++i) {
-        if (i == 2 || i == 6)
-            d[0] -= d[3];
-        if (i == 3 || i == 7)
-            d[0] -= d[1];
-        d[1] ^= kS[256 + Byte(d[0], 0)];
-        d[2] -= kS[Byte(d[0], 3)];
-        d[3] -= kS[256 + Byte(d[0], 2)];
-        d[3] ^= kS[Byte(d[0], 1)];
-        d[0] = RotateLeft(d[0], 24);
-        w.RotateForward();
-    }
-    for (int i = 0; i < 4; ++i)
-        StoreLE32(p + 4 * i, d[i] - k[36 + i]);
+    TChainWords<16, true> w;
+    w.Load(static_cast<uint8_t*>(block));
+    EncryptWords(&ScheduleAs<uint32_t>(), w);
+    w.Store(static_cast<uint8_t*>(block));
 }
 
 void TCipher_Mars::DecryptBlock(void* block)
 {
+    TChainWords<16, true> w;
+    w.Load(static_cast<uint8_t*>(block));
+    DecryptWords(&ScheduleAs<uint32_t>(), w);
+    w.Store(static_cast<uint8_t*>(block));
+}
+
+bool TCipher_Mars::EncryptChain(uint8_t* data, int64_t count, bool cts)
+{
     const auto* k = &ScheduleAs<uint32_t>();
-    auto* p = static_cast<uint8_t*>(block);
-    Words w;
-    for (int i = 0; i < 4; ++i)
-        w.d[i] = LoadLE32(p + 4 * i) + k[36 + i];
-    uint32_t* d = w.d;
-    for (int i = 7; i >= 0; --i) {
-        w.RotateBack();
-        d[0] = RotateRight(d[0], 24);
-        d[3] ^= kS[Byte(d[0], 1)];
-        d[3] += kS[256 + Byte(d[0], 2)];
-        d[2] += kS[Byte(d[0], 3)];
-        d[1] ^= kS[256 + Byte(d[0], 0)];
-        if (i == 3 || i == 7)
-            d[0] += d[1];
-        if (i == 2 || i == 6)
-            d[0] += d[3];
-    }
-    for (int i = 15; i >= 0; --i) {
-        w.RotateBack();
-        d[0] = RotateRight(d[0], 13);
-        uint32_t l, m, r;
-        E(d[0], k[2 * i + 4], k[2 * i + 5], l, m, r);
-        d[2] -= m;
-        if (i < 8) {
-            d[1] -= l;
-            d[3] ^= r;
-        } else {
-            d[3] -= l;
-            d[1] ^= r;
-        }
-    }
-    for (int i = 7; i >= 0; --i) {
-        w.RotateBack();
-        if (i == 1 || i == 5)
-            d[0] -= d[1];
-        if (i == 0 || i == 4)
-            d[0] -= d[3];
-        d[0] = RotateLeft(d[0], 24);
-        d[3] ^= kS[256 + Byte(d[0], 3)];
-        d[2] -= kS[Byte(d[0], 2)];
-        d[1] -= kS[256 + Byte(d[0], 1)];
-        d[1] ^= kS[Byte(d[0], 0)];
-    }
-    for (int i = 0; i < 4; ++i)
-        StoreLE32(p + 4 * i, d[i] - k[i]);
+    EncryptChainRun<16>(data, count, cts, ChainRegister(), [k](TChainWords<16, true>& w) { EncryptWords(k, w); });
+    return true;
+}
+
+bool TCipher_Mars::DecryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    const auto* k = &ScheduleAs<uint32_t>();
+    DecryptChainRun<16>(data, count, cts, ChainRegister(), [k](TChainWords<16, true>& w) { DecryptWords(k, w); });
+    return true;
 }
 
 } // namespace morvel

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "crypto/bit_ops.h"
+#include "crypto/chain_run.h"
 #include "crypto/ciphers/byte_permutation.h"
 #include "crypto/secure_buffer.h"
 
@@ -40,9 +41,10 @@ static_assert(IsBytePermutation(kPiTable));
 
 constexpr int kShifts[4] = {1, 2, 3, 5};
 
-inline uint16_t Rol16(uint16_t x, int n) noexcept
+inline uint16_t Rol16(uint32_t x, int n) noexcept
 {
-    return static_cast<uint16_t>((x << n) | (x >> (16 - n)));
+    const auto w = static_cast<uint16_t>(x);
+    return static_cast<uint16_t>((w << n) | (w >> (16 - n)));
 }
 
 inline uint16_t Ror16(uint16_t x, int n) noexcept
@@ -50,16 +52,116 @@ inline uint16_t Ror16(uint16_t x, int n) noexcept
     return static_cast<uint16_t>((x >> n) | (x << (16 - n)));
 }
 
-void Load(const uint8_t* block, uint16_t* r) noexcept
+// (D and C) + (not D and B): the two terms share no bit, so the sum is the
+// bitwise choice of C or B by D, one operation shorter.
+inline uint32_t Choose(uint16_t d, uint16_t c, uint16_t b) noexcept
 {
-    for (int i = 0; i < 4; ++i)
-        r[i] = LoadLE16(block + 2 * i);
+    return ((c ^ b) & d) ^ b;
 }
 
-void Store(const uint16_t* r, uint8_t* block) noexcept
+// The block as four words, fully unrolled so that they stay in registers.
+struct Words {
+    uint16_t R0, R1, R2, R3;
+
+    static Words Load(const uint8_t* block) noexcept
+    {
+        const uint32_t a = LoadLE32(block), b = LoadLE32(block + 4);
+        return {uint16_t(a), uint16_t(a >> 16), uint16_t(b), uint16_t(b >> 16)};
+    }
+    // Two 32-bit stores, so that a chain reading the block back in words
+    // is forwarded from them.
+    void Store(uint8_t* block) const noexcept
+    {
+        StoreLE32(block, R0 | uint32_t(R1) << 16);
+        StoreLE32(block + 4, R2 | uint32_t(R3) << 16);
+    }
+};
+
+inline void EncryptWords(const uint16_t* k, Words& w) noexcept
 {
-    for (int i = 0; i < 4; ++i)
-        StoreLE16(block + 2 * i, r[i]);
+    uint16_t r0 = w.R0, r1 = w.R1, r2 = w.R2, r3 = w.R3;
+#pragma GCC unroll 16
+    for (int round = 0; round < 16; ++round, k += 4) {
+        r0 = Rol16(r0 + k[0] + Choose(r3, r2, r1), 1);
+        r1 = Rol16(r1 + k[1] + Choose(r0, r3, r2), 2);
+        r2 = Rol16(r2 + k[2] + Choose(r1, r0, r3), 3);
+        r3 = Rol16(r3 + k[3] + Choose(r2, r1, r0), 5);
+        // Mashing after the fifth and the eleventh mixing round.
+        if (round == 4 || round == 10) {
+            const uint16_t* base = k - 4 * round;
+            r0 = static_cast<uint16_t>(r0 + base[r3 & 63]);
+            r1 = static_cast<uint16_t>(r1 + base[r0 & 63]);
+            r2 = static_cast<uint16_t>(r2 + base[r1 & 63]);
+            r3 = static_cast<uint16_t>(r3 + base[r2 & 63]);
+        }
+    }
+    w = {r0, r1, r2, r3};
+}
+
+// Lanes blocks side by side: decryption does not chain, and one block's
+// steps depend on each other, so interleaving independent blocks fills the
+// processor's idle slots.
+template <int Lanes>
+inline void DecryptWords(const uint16_t* k, Words* w) noexcept
+{
+    uint16_t r0[Lanes], r1[Lanes], r2[Lanes], r3[Lanes];
+    for (int l = 0; l < Lanes; ++l) {
+        r0[l] = w[l].R0;
+        r1[l] = w[l].R1;
+        r2[l] = w[l].R2;
+        r3[l] = w[l].R3;
+    }
+#pragma GCC unroll 16
+    for (int round = 15; round >= 0; --round) {
+        const uint16_t* key = k + 4 * round;
+        for (int l = 0; l < Lanes; ++l) {
+            r3[l] = static_cast<uint16_t>(Ror16(r3[l], 5) - key[3] - Choose(r2[l], r1[l], r0[l]));
+            r2[l] = static_cast<uint16_t>(Ror16(r2[l], 3) - key[2] - Choose(r1[l], r0[l], r3[l]));
+            r1[l] = static_cast<uint16_t>(Ror16(r1[l], 2) - key[1] - Choose(r0[l], r3[l], r2[l]));
+            r0[l] = static_cast<uint16_t>(Ror16(r0[l], 1) - key[0] - Choose(r3[l], r2[l], r1[l]));
+            if (round == 5 || round == 11) {
+                r3[l] = static_cast<uint16_t>(r3[l] - k[r2[l] & 63]);
+                r2[l] = static_cast<uint16_t>(r2[l] - k[r1[l] & 63]);
+                r1[l] = static_cast<uint16_t>(r1[l] - k[r0[l] & 63]);
+                r0[l] = static_cast<uint16_t>(r0[l] - k[r3[l] & 63]);
+            }
+        }
+    }
+    for (int l = 0; l < Lanes; ++l)
+        w[l] = {r0[l], r1[l], r2[l], r3[l]};
+}
+
+// One block handed over as the chain's words.
+template <bool Decrypting>
+inline void CodeWords(const uint16_t* k, TChainWords<8>& x) noexcept
+{
+    const uint32_t a = x.LE(0), b = x.LE(1);
+    Words w{uint16_t(a), uint16_t(a >> 16), uint16_t(b), uint16_t(b >> 16)};
+    if (Decrypting)
+        DecryptWords<1>(k, &w);
+    else
+        EncryptWords(k, w);
+    x.SetLE(0, w.R0 | uint32_t(w.R1) << 16);
+    x.SetLE(1, w.R2 | uint32_t(w.R3) << 16);
+}
+
+inline void EncryptBlockAt(const uint16_t* k, uint8_t* block) noexcept
+{
+    Words w = Words::Load(block);
+    EncryptWords(k, w);
+    w.Store(block);
+}
+
+// Lanes consecutive blocks in place.
+template <int Lanes>
+inline void DecryptBlocksAt(const uint16_t* k, uint8_t* blocks) noexcept
+{
+    Words w[Lanes];
+    for (int l = 0; l < Lanes; ++l)
+        w[l] = Words::Load(blocks + 8 * l);
+    DecryptWords<Lanes>(k, w);
+    for (int l = 0; l < Lanes; ++l)
+        w[l].Store(blocks + 8 * l);
 }
 
 } // namespace
@@ -82,39 +184,12 @@ void ExpandKey(const uint8_t* key, int size, int effectiveBits, uint16_t* words)
 
 void Encrypt(const uint16_t* k, uint8_t* block) noexcept
 {
-    uint16_t r[4];
-    Load(block, r);
-    int j = 0;
-    for (int round = 0; round < 16; ++round) {
-        for (int i = 0; i < 4; ++i) {
-            r[i] = static_cast<uint16_t>(r[i] + k[j++] + (r[(i + 3) & 3] & r[(i + 2) & 3]) +
-                                         (~r[(i + 3) & 3] & r[(i + 1) & 3]));
-            r[i] = Rol16(r[i], kShifts[i]);
-        }
-        // Mashing after the fifth and the eleventh mixing round.
-        if (round == 4 || round == 10)
-            for (int i = 0; i < 4; ++i)
-                r[i] = static_cast<uint16_t>(r[i] + k[r[(i + 3) & 3] & 63]);
-    }
-    Store(r, block);
+    EncryptBlockAt(k, block);
 }
 
 void Decrypt(const uint16_t* k, uint8_t* block) noexcept
 {
-    uint16_t r[4];
-    Load(block, r);
-    int j = 63;
-    for (int round = 15; round >= 0; --round) {
-        for (int i = 3; i >= 0; --i) {
-            r[i] = Ror16(r[i], kShifts[i]);
-            r[i] = static_cast<uint16_t>(r[i] - k[j--] - (r[(i + 3) & 3] & r[(i + 2) & 3]) -
-                                         (~r[(i + 3) & 3] & r[(i + 1) & 3]));
-        }
-        if (round == 5 || round == 11)
-            for (int i = 3; i >= 0; --i)
-                r[i] = static_cast<uint16_t>(r[i] - k[r[(i + 3) & 3] & 63]);
-    }
-    Store(r, block);
+    DecryptBlocksAt<1>(k, block);
 }
 
 } // namespace rc2
@@ -160,6 +235,22 @@ void TCipher_RC2::EncryptBlock(void* block)
 void TCipher_RC2::DecryptBlock(void* block)
 {
     rc2::Decrypt(&ScheduleAs<uint16_t>(), static_cast<uint8_t*>(block));
+}
+
+bool TCipher_RC2::EncryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    const uint16_t* k = &ScheduleAs<uint16_t>();
+    EncryptChainRun<8>(data, count, cts, ChainRegister(), [k](TChainWords<8>& w) { rc2::CodeWords<false>(k, w); });
+    return true;
+}
+
+bool TCipher_RC2::DecryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    const uint16_t* k = &ScheduleAs<uint16_t>();
+    DecryptChainRunLanes<8, 2>(
+        data, count, cts, ChainRegister(), [k](uint8_t* b) { rc2::DecryptBlocksAt<2>(k, b); },
+        [k](TChainWords<8>& w) { rc2::CodeWords<true>(k, w); });
+    return true;
 }
 
 } // namespace morvel

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "crypto/bit_ops.h"
 #include "crypto/secure_buffer.h"
 
 namespace morvel {
@@ -27,6 +28,84 @@ constexpr uint8_t kSelfTest[32] = {
     0x34, 0x08, 0x8D, 0x2B, 0x3A, 0x0C, 0x70, 0x5D,
 };
 // clang-format on
+
+// The keystream over a copy of the state in 32-bit entries: the same
+// values as the byte table, but every look-up is a plain load with no
+// partial-register merge, and the index arithmetic stays in full registers.
+class WideStream {
+public:
+    WideStream(const uint8_t* state, uint8_t i, uint8_t j) noexcept : i_(i), j_(j)
+    {
+        for (int n = 0; n < 256; ++n)
+            s_[n] = state[n];
+    }
+    ~WideStream() { SecureWipe(s_, sizeof s_); }
+    WideStream(const WideStream&) = delete;
+    WideStream& operator=(const WideStream&) = delete;
+
+    void Save(uint8_t* state, uint8_t& i, uint8_t& j) const noexcept
+    {
+        for (int n = 0; n < 256; ++n)
+            state[n] = static_cast<uint8_t>(s_[n]);
+        i = static_cast<uint8_t>(i_);
+        j = static_cast<uint8_t>(j_);
+    }
+
+    // The next eight keystream bytes, the first in the lowest byte.
+    uint64_t Next8() noexcept
+    {
+        uint64_t k = 0;
+        uint32_t i = i_, j = j_;
+#pragma GCC unroll 8
+        for (int n = 0; n < 8; ++n) {
+            i = (i + 1) & 255;
+            const uint32_t x = s_[i];
+            j = (j + x) & 255;
+            const uint32_t y = s_[j];
+            s_[i] = y;
+            s_[j] = x;
+            k |= uint64_t(s_[(x + y) & 255]) << (8 * n);
+        }
+        i_ = i;
+        j_ = j;
+        return k;
+    }
+
+private:
+    uint32_t s_[256];
+    uint32_t i_, j_;
+};
+
+// A block is coded by xoring it with 16 keystream bytes, so the chain is a
+// plain stream loop: with K the keystream, cmCTS encryption gives
+// C = P ^ R ^ K and R := P ^ K; decryption P = C ^ K ^ R and R := R ^ C.
+template <bool Encrypt, bool Cts>
+void StreamChain(WideStream& stream, uint8_t* data, int64_t count, uint64_t (&r)[2]) noexcept
+{
+    for (int64_t b = 0; b < count; ++b, data += 16) {
+        for (int h = 0; h < 2; ++h) {
+            const uint64_t in = LoadLE64(data + 8 * h);
+            const uint64_t out = in ^ stream.Next8() ^ r[h];
+            StoreLE64(data + 8 * h, out);
+            const uint64_t cipher = Encrypt ? out : in;
+            r[h] = Cts ? r[h] ^ cipher : cipher;
+        }
+    }
+}
+
+template <bool Encrypt>
+void RunStream(uint8_t* state, uint8_t& i, uint8_t& j, uint8_t* reg, uint8_t* data, int64_t count, bool cts)
+{
+    WideStream stream(state, i, j);
+    uint64_t r[2] = {LoadLE64(reg), LoadLE64(reg + 8)};
+    if (cts)
+        StreamChain<Encrypt, true>(stream, data, count, r);
+    else
+        StreamChain<Encrypt, false>(stream, data, count, r);
+    StoreLE64(reg, r[0]);
+    StoreLE64(reg + 8, r[1]);
+    stream.Save(state, i, j);
+}
 
 } // namespace
 
@@ -97,6 +176,18 @@ void TCipher_RC4::EncryptBlock(void* block)
 void TCipher_RC4::DecryptBlock(void* block)
 {
     EncryptBlock(block);
+}
+
+bool TCipher_RC4::EncryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    RunStream<true>(ScheduleAs<Rc4State>().S, i_, j_, ChainRegister(), data, count, cts);
+    return true;
+}
+
+bool TCipher_RC4::DecryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    RunStream<false>(ScheduleAs<Rc4State>().S, i_, j_, ChainRegister(), data, count, cts);
+    return true;
 }
 
 } // namespace morvel

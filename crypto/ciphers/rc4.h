@@ -26,6 +26,8 @@ public:
 
 protected:
     void EndInit(const void* iv) override;
+    bool EncryptChain(uint8_t* data, int64_t count, bool cts) override;
+    bool DecryptChain(uint8_t* data, int64_t count, bool cts) override;
 
 private:
     uint8_t i_ = 0, j_ = 0;

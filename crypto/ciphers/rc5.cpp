@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "crypto/bit_ops.h"
+#include "crypto/chain_run.h"
 #include "crypto/secure_buffer.h"
 
 namespace morvel {
@@ -28,6 +29,79 @@ constexpr uint8_t kSelfTest[32] = {
     0x3A, 0x41, 0x15, 0xC2, 0xC2, 0x32, 0x87, 0x6A,
 };
 // clang-format on
+
+// One block over its little-endian words, Rounds unrolled.
+template <int Rounds, bool Decrypting>
+inline void CodeWords(const uint32_t* s, TChainWords<8>& w) noexcept
+{
+    uint32_t a = w.LE(0), b = w.LE(1);
+    if (Decrypting) {
+#pragma GCC unroll 16
+        for (int i = Rounds; i >= 1; --i) {
+            b = RotateRight(b - s[2 * i + 1], a) ^ a;
+            a = RotateRight(a - s[2 * i], b) ^ b;
+        }
+        a -= s[0];
+        b -= s[1];
+    } else {
+        a += s[0];
+        b += s[1];
+#pragma GCC unroll 16
+        for (int i = 1; i <= Rounds; ++i) {
+            a = RotateLeft(a ^ b, b) + s[2 * i];
+            b = RotateLeft(b ^ a, a) + s[2 * i + 1];
+        }
+    }
+    w.SetLE(0, a);
+    w.SetLE(1, b);
+}
+
+// Run.template operator()<R>() for the round count R (8..16).
+template <class Run>
+void WithRounds(int rounds, Run&& run)
+{
+    switch (rounds) {
+    case 8:
+        return run.template operator()<8>();
+    case 9:
+        return run.template operator()<9>();
+    case 10:
+        return run.template operator()<10>();
+    case 11:
+        return run.template operator()<11>();
+    case 13:
+        return run.template operator()<13>();
+    case 14:
+        return run.template operator()<14>();
+    case 15:
+        return run.template operator()<15>();
+    case 16:
+        return run.template operator()<16>();
+    default:
+        return run.template operator()<12>();
+    }
+}
+
+template <bool Decrypting>
+void Code(const uint32_t* s, int rounds, void* block) noexcept
+{
+    TChainWords<8> w;
+    w.Load(static_cast<uint8_t*>(block));
+    WithRounds(rounds, [&]<int R>() { CodeWords<R, Decrypting>(s, w); });
+    w.Store(static_cast<uint8_t*>(block));
+}
+
+template <bool Decrypting>
+void Chain(const uint32_t* s, int rounds, uint8_t* data, int64_t count, bool cts, uint8_t* reg) noexcept
+{
+    WithRounds(rounds, [&]<int R>() {
+        const auto code = [s](TChainWords<8>& w) { CodeWords<R, Decrypting>(s, w); };
+        if (Decrypting)
+            DecryptChainRun<8>(data, count, cts, reg, code);
+        else
+            EncryptChainRun<8>(data, count, cts, reg, code);
+    });
+}
 
 } // namespace
 
@@ -73,28 +147,24 @@ void TCipher_RC5::Init(const void* key, int32_t size, const void* iv)
 
 void TCipher_RC5::EncryptBlock(void* block)
 {
-    const auto* s = &ScheduleAs<uint32_t>();
-    auto* p = static_cast<uint8_t*>(block);
-    uint32_t a = LoadLE32(p) + s[0], b = LoadLE32(p + 4) + s[1];
-    for (int i = 1; i <= rounds_; ++i) {
-        a = RotateLeft(a ^ b, b) + s[2 * i];
-        b = RotateLeft(b ^ a, a) + s[2 * i + 1];
-    }
-    StoreLE32(p, a);
-    StoreLE32(p + 4, b);
+    Code<false>(&ScheduleAs<uint32_t>(), rounds_, block);
 }
 
 void TCipher_RC5::DecryptBlock(void* block)
 {
-    const auto* s = &ScheduleAs<uint32_t>();
-    auto* p = static_cast<uint8_t*>(block);
-    uint32_t a = LoadLE32(p), b = LoadLE32(p + 4);
-    for (int i = rounds_; i >= 1; --i) {
-        b = RotateRight(b - s[2 * i + 1], a) ^ a;
-        a = RotateRight(a - s[2 * i], b) ^ b;
-    }
-    StoreLE32(p, a - s[0]);
-    StoreLE32(p + 4, b - s[1]);
+    Code<true>(&ScheduleAs<uint32_t>(), rounds_, block);
+}
+
+bool TCipher_RC5::EncryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    Chain<false>(&ScheduleAs<uint32_t>(), rounds_, data, count, cts, ChainRegister());
+    return true;
+}
+
+bool TCipher_RC5::DecryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    Chain<true>(&ScheduleAs<uint32_t>(), rounds_, data, count, cts, ChainRegister());
+    return true;
 }
 
 } // namespace morvel

@@ -32,6 +32,10 @@ public:
     void EncryptBlock(void* block) override;
     void DecryptBlock(void* block) override;
 
+protected:
+    bool EncryptChain(uint8_t* data, int64_t count, bool cts) override;
+    bool DecryptChain(uint8_t* data, int64_t count, bool cts) override;
+
 private:
     int32_t rounds_ = 12; // RoundCount as the schedule was made for
 };

@@ -3,6 +3,7 @@
 #include "crypto/ciphers/rc6.h"
 
 #include "crypto/bit_ops.h"
+#include "crypto/chain_run.h"
 #include "crypto/ciphers/rc5.h"
 
 namespace morvel {
@@ -28,6 +29,47 @@ constexpr uint8_t kSelfTest[32] = {
 };
 // clang-format on
 
+// One block over its little-endian words.
+inline void EncryptWords(const uint32_t* s, int32_t rounds, TChainWords<16>& w) noexcept
+{
+    uint32_t a = w.LE(0), b = w.LE(1), c = w.LE(2), d = w.LE(3);
+    b += s[0];
+    d += s[1];
+    for (int i = 1; i <= rounds; ++i) {
+        const uint32_t t = Mix(b), u = Mix(d);
+        a = RotateLeft(a ^ t, u) + s[2 * i];
+        c = RotateLeft(c ^ u, t) + s[2 * i + 1];
+        const uint32_t first = a;
+        a = b, b = c, c = d, d = first;
+    }
+    a += s[2 * rounds + 2];
+    c += s[2 * rounds + 3];
+    w.SetLE(0, a);
+    w.SetLE(1, b);
+    w.SetLE(2, c);
+    w.SetLE(3, d);
+}
+
+inline void DecryptWords(const uint32_t* s, int32_t rounds, TChainWords<16>& w) noexcept
+{
+    uint32_t a = w.LE(0), b = w.LE(1), c = w.LE(2), d = w.LE(3);
+    c -= s[2 * rounds + 3];
+    a -= s[2 * rounds + 2];
+    for (int i = rounds; i >= 1; --i) {
+        const uint32_t last = d;
+        d = c, c = b, b = a, a = last;
+        const uint32_t u = Mix(d), t = Mix(b);
+        c = RotateRight(c - s[2 * i + 1], t) ^ u;
+        a = RotateRight(a - s[2 * i], u) ^ t;
+    }
+    d -= s[1];
+    b -= s[0];
+    w.SetLE(0, a);
+    w.SetLE(1, b);
+    w.SetLE(2, c);
+    w.SetLE(3, d);
+}
+
 } // namespace
 
 const uint8_t* TCipher_RC6::SelfTestData() noexcept
@@ -49,45 +91,33 @@ void TCipher_RC6::Init(const void* key, int32_t size, const void* iv)
 void TCipher_RC6::EncryptBlock(void* block)
 {
     const auto* s = &ScheduleAs<uint32_t>();
-    auto* p = static_cast<uint8_t*>(block);
-    uint32_t a = LoadLE32(p), b = LoadLE32(p + 4), c = LoadLE32(p + 8), d = LoadLE32(p + 12);
-    b += s[0];
-    d += s[1];
-    for (int i = 1; i <= rounds_; ++i) {
-        const uint32_t t = Mix(b), u = Mix(d);
-        a = RotateLeft(a ^ t, u) + s[2 * i];
-        c = RotateLeft(c ^ u, t) + s[2 * i + 1];
-        const uint32_t first = a;
-        a = b, b = c, c = d, d = first;
-    }
-    a += s[2 * rounds_ + 2];
-    c += s[2 * rounds_ + 3];
-    StoreLE32(p, a);
-    StoreLE32(p + 4, b);
-    StoreLE32(p + 8, c);
-    StoreLE32(p + 12, d);
+    TChainWords<16> w;
+    w.Load(static_cast<uint8_t*>(block));
+    EncryptWords(s, rounds_, w);
+    w.Store(static_cast<uint8_t*>(block));
 }
 
 void TCipher_RC6::DecryptBlock(void* block)
 {
     const auto* s = &ScheduleAs<uint32_t>();
-    auto* p = static_cast<uint8_t*>(block);
-    uint32_t a = LoadLE32(p), b = LoadLE32(p + 4), c = LoadLE32(p + 8), d = LoadLE32(p + 12);
-    c -= s[2 * rounds_ + 3];
-    a -= s[2 * rounds_ + 2];
-    for (int i = rounds_; i >= 1; --i) {
-        const uint32_t last = d;
-        d = c, c = b, b = a, a = last;
-        const uint32_t u = Mix(d), t = Mix(b);
-        c = RotateRight(c - s[2 * i + 1], t) ^ u;
-        a = RotateRight(a - s[2 * i], u) ^ t;
-    }
-    d -= s[1];
-    b -= s[0];
-    StoreLE32(p, a);
-    StoreLE32(p + 4, b);
-    StoreLE32(p + 8, c);
-    StoreLE32(p + 12, d);
+    TChainWords<16> w;
+    w.Load(static_cast<uint8_t*>(block));
+    DecryptWords(s, rounds_, w);
+    w.Store(static_cast<uint8_t*>(block));
+}
+
+bool TCipher_RC6::EncryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    const auto* s = &ScheduleAs<uint32_t>();
+    EncryptChainRun<16>(data, count, cts, ChainRegister(), [&](TChainWords<16>& w) { EncryptWords(s, rounds_, w); });
+    return true;
+}
+
+bool TCipher_RC6::DecryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    const auto* s = &ScheduleAs<uint32_t>();
+    DecryptChainRun<16>(data, count, cts, ChainRegister(), [&](TChainWords<16>& w) { DecryptWords(s, rounds_, w); });
+    return true;
 }
 
 } // namespace morvel

@@ -55,51 +55,64 @@ inline void Store(uint8_t* p, __m128i x) noexcept
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x);
 }
 
+// The next block's input is P' ^ R' ^ K0, with R' = R ^ C (cmCTS) or C
+// (cmCBC). All but C is known while the block before is still being
+// encrypted; that part (Pre) joins the last round key, so the last round
+// yields C ^ Pre, the next block's input, with no xor on the serial path.
+// C itself is taken back out of it beside the chain.
 template <int Rounds>
 void EncryptChain(const uint8_t* keys, uint8_t* data, int64_t count, uint8_t* chain, bool cts) noexcept
 {
     const Keys<Rounds> k(keys);
     __m128i r = Load(chain);
-    if (cts) {
-        for (int64_t i = 0; i < count; ++i, data += 16) {
-            const __m128i c = k.Encrypt(_mm_xor_si128(Load(data), r));
-            Store(data, c);
-            r = _mm_xor_si128(r, c);
+    if (count <= 0)
+        return;
+    __m128i x = _mm_xor_si128(_mm_xor_si128(Load(data), r), k.k[0]);
+    for (int64_t i = 0; i < count; ++i, data += 16) {
+        for (int n = 1; n < Rounds; ++n)
+            x = _mm_aesenc_si128(x, k.k[n]);
+        __m128i c;
+        if (i + 1 < count) {
+            const __m128i next = _mm_xor_si128(Load(data + 16), k.k[0]);
+            const __m128i pre = cts ? _mm_xor_si128(next, r) : next;
+            x = _mm_aesenclast_si128(x, _mm_xor_si128(k.k[Rounds], pre));
+            c = _mm_xor_si128(x, pre);
+        } else {
+            c = _mm_aesenclast_si128(x, k.k[Rounds]);
         }
-    } else {
-        for (int64_t i = 0; i < count; ++i, data += 16) {
-            r = k.Encrypt(_mm_xor_si128(Load(data), r));
-            Store(data, r);
-        }
+        Store(data, c);
+        r = cts ? _mm_xor_si128(r, c) : c;
     }
     Store(chain, r);
 }
 
-// Every register value follows from the cipher text alone, so four blocks
-// are decrypted side by side.
+// Every register value follows from the cipher text alone, so eight blocks
+// are decrypted side by side: enough to keep the AES unit's pipeline full.
 template <int Rounds>
 void DecryptChain(const uint8_t* keys, uint8_t* data, int64_t count, uint8_t* chain, bool cts) noexcept
 {
+    constexpr int kLanes = 8;
     const Keys<Rounds> k(keys);
     __m128i r = Load(chain);
     auto next = [cts](__m128i reg, __m128i c) { return cts ? _mm_xor_si128(reg, c) : c; };
     int64_t i = 0;
-    for (; i + 4 <= count; i += 4, data += 64) {
-        const __m128i c0 = Load(data), c1 = Load(data + 16), c2 = Load(data + 32), c3 = Load(data + 48);
-        __m128i x0 = _mm_xor_si128(c0, k.k[0]), x1 = _mm_xor_si128(c1, k.k[0]);
-        __m128i x2 = _mm_xor_si128(c2, k.k[0]), x3 = _mm_xor_si128(c3, k.k[0]);
-        for (int n = 1; n < Rounds; ++n) {
-            x0 = _mm_aesdec_si128(x0, k.k[n]);
-            x1 = _mm_aesdec_si128(x1, k.k[n]);
-            x2 = _mm_aesdec_si128(x2, k.k[n]);
-            x3 = _mm_aesdec_si128(x3, k.k[n]);
+    for (; i + kLanes <= count; i += kLanes, data += 16 * kLanes) {
+        __m128i c[kLanes], x[kLanes];
+#pragma GCC unroll 8
+        for (int l = 0; l < kLanes; ++l) {
+            c[l] = Load(data + 16 * l);
+            x[l] = _mm_xor_si128(c[l], k.k[0]);
         }
-        const __m128i r1 = next(r, c0), r2 = next(r1, c1), r3 = next(r2, c2);
-        Store(data, _mm_xor_si128(_mm_aesdeclast_si128(x0, k.k[Rounds]), r));
-        Store(data + 16, _mm_xor_si128(_mm_aesdeclast_si128(x1, k.k[Rounds]), r1));
-        Store(data + 32, _mm_xor_si128(_mm_aesdeclast_si128(x2, k.k[Rounds]), r2));
-        Store(data + 48, _mm_xor_si128(_mm_aesdeclast_si128(x3, k.k[Rounds]), r3));
-        r = next(r3, c3);
+#pragma GCC unroll 14
+        for (int n = 1; n < Rounds; ++n)
+#pragma GCC unroll 8
+            for (int l = 0; l < kLanes; ++l)
+                x[l] = _mm_aesdec_si128(x[l], k.k[n]);
+#pragma GCC unroll 8
+        for (int l = 0; l < kLanes; ++l) {
+            Store(data + 16 * l, _mm_xor_si128(_mm_aesdeclast_si128(x[l], k.k[Rounds]), r));
+            r = next(r, c[l]);
+        }
     }
     for (; i < count; ++i, data += 16) {
         const __m128i c = Load(data);

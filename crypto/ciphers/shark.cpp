@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "crypto/bit_ops.h"
+#include "crypto/chain_run.h"
 #include "crypto/ciphers/square_tables.h"
 #include "crypto/secure_buffer.h"
 
@@ -100,6 +101,7 @@ static_assert(kTables.Dec[7][0xFF] == Column(kInverseG, 7, square::kTables.InvS[
 inline uint64_t Round(const uint64_t (*table)[256], uint64_t v) noexcept
 {
     uint64_t r = 0;
+#pragma GCC unroll 8
     for (int p = 0; p < 8; ++p)
         r ^= table[p][Byte(v, p)];
     return r;
@@ -113,7 +115,7 @@ inline uint64_t Substitute(const uint8_t* box, uint64_t v) noexcept
     return r;
 }
 
-uint64_t Code(const uint64_t* keys, const uint64_t (*table)[256], const uint8_t* box, uint64_t v) noexcept
+inline uint64_t Code(const uint64_t* keys, const uint64_t (*table)[256], const uint8_t* box, uint64_t v) noexcept
 {
     for (int r = 0; r < kRounds - 1; ++r)
         v = Round(table, v ^ keys[r]);
@@ -204,6 +206,54 @@ void TCipher_Shark::DecryptBlock(void* block)
 {
     const auto& keys = ScheduleAs<shark::RoundKeys>();
     StoreLE64(block, shark::Code(keys.Dec, shark::kTables.Dec, square::kTables.InvS, LoadLE64(block)));
+}
+
+namespace {
+
+// One direction over the block's words (one little-endian 64-bit value).
+struct SharkPass {
+    const uint64_t* Keys;
+    const uint64_t (*Table)[256];
+    const uint8_t* Box;
+
+    void operator()(TChainWords<8>& w) const noexcept
+    {
+        const uint64_t v = Code(uint64_t(w.LE(1)) << 32 | w.LE(0));
+        w.SetLE(0, static_cast<uint32_t>(v));
+        w.SetLE(1, static_cast<uint32_t>(v >> 32));
+    }
+    uint64_t Code(uint64_t v) const noexcept { return shark::Code(Keys, Table, Box, v); }
+};
+
+} // namespace
+
+bool TCipher_Shark::EncryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    const auto& keys = ScheduleAs<shark::RoundKeys>();
+    EncryptChainRun<8>(data, count, cts, ChainRegister(), SharkPass{keys.Enc, shark::kTables.Enc, square::kTables.S});
+    return true;
+}
+
+// Decryption does not chain: four blocks side by side fill the slots one
+// block's dependent look-ups leave idle.
+bool TCipher_Shark::DecryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    constexpr int kLanes = 4;
+    const auto& keys = ScheduleAs<shark::RoundKeys>();
+    const SharkPass pass{keys.Dec, shark::kTables.Dec, square::kTables.InvS};
+    const auto lanes = [&pass](uint8_t* b) {
+        uint64_t x[kLanes];
+        for (int l = 0; l < kLanes; ++l)
+            x[l] = LoadLE64(b + 8 * l) ^ pass.Keys[0];
+#pragma GCC unroll 8
+        for (int r = 1; r < shark::kRounds; ++r)
+            for (int l = 0; l < kLanes; ++l)
+                x[l] = shark::Round(pass.Table, x[l]) ^ pass.Keys[r];
+        for (int l = 0; l < kLanes; ++l)
+            StoreLE64(b + 8 * l, shark::Substitute(pass.Box, x[l]) ^ pass.Keys[shark::kRounds]);
+    };
+    DecryptChainRunLanes<8, kLanes>(data, count, cts, ChainRegister(), lanes, pass);
+    return true;
 }
 
 } // namespace morvel

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "crypto/bit_ops.h"
+#include "crypto/chain_run.h"
 #include "crypto/secure_buffer.h"
 
 namespace morvel {
@@ -78,6 +79,50 @@ constexpr uint8_t kSelfTest[32] = {
 };
 // clang-format on
 
+// One block over its big-endian words (two 16-bit words in each), the 32
+// steps unrolled so that every rule is fixed.
+inline void EncryptWords(const Tables& t, TChainWords<8>& w) noexcept
+{
+    const uint32_t a = w.BE(0), b = w.BE(1);
+    uint16_t w1 = uint16_t(a >> 16), w2 = uint16_t(a), w3 = uint16_t(b >> 16), w4 = uint16_t(b);
+#pragma GCC unroll 32
+    for (int k = 0; k < 32; ++k) {
+        const auto counter = static_cast<uint16_t>(k + 1);
+        const uint16_t g = G(t, k, w1);
+        if (RuleA(k)) {
+            const uint16_t n1 = static_cast<uint16_t>(g ^ w4 ^ counter);
+            w4 = w3, w3 = w2, w2 = g, w1 = n1;
+        } else {
+            const uint16_t n3 = static_cast<uint16_t>(w2 ^ w1 ^ counter);
+            w1 = w4, w4 = w3, w3 = n3, w2 = g;
+        }
+    }
+    w.SetBE(0, uint32_t(w1) << 16 | w2);
+    w.SetBE(1, uint32_t(w3) << 16 | w4);
+}
+
+inline void DecryptWords(const Tables& t, TChainWords<8>& w) noexcept
+{
+    const uint32_t a = w.BE(0), b = w.BE(1);
+    uint16_t w1 = uint16_t(a >> 16), w2 = uint16_t(a), w3 = uint16_t(b >> 16), w4 = uint16_t(b);
+#pragma GCC unroll 32
+    for (int k = 31; k >= 0; --k) {
+        const auto counter = static_cast<uint16_t>(k + 1);
+        const uint16_t x = GInverse(t, k, w2);
+        if (RuleA(k)) {
+            // w1' = G(w1) ^ w4 ^ c, w2' = G(w1), w3' = w2, w4' = w3
+            const uint16_t o4 = static_cast<uint16_t>(w1 ^ w2 ^ counter);
+            w1 = x, w2 = w3, w3 = w4, w4 = o4;
+        } else {
+            // w1' = w4, w2' = G(w1), w3' = w2 ^ w1 ^ c, w4' = w3
+            const uint16_t o2 = static_cast<uint16_t>(w3 ^ x ^ counter);
+            w3 = w4, w4 = w1, w1 = x, w2 = o2;
+        }
+    }
+    w.SetBE(0, uint32_t(w1) << 16 | w2);
+    w.SetBE(1, uint32_t(w3) << 16 | w4);
+}
+
 } // namespace
 
 const uint8_t* TCipher_Skipjack::SelfTestData() noexcept
@@ -102,47 +147,33 @@ void TCipher_Skipjack::Init(const void* key, int32_t size, const void* iv)
 void TCipher_Skipjack::EncryptBlock(void* block)
 {
     const auto& t = ScheduleAs<Tables>();
-    auto* b = static_cast<uint8_t*>(block);
-    uint16_t w1 = LoadBE16(b), w2 = LoadBE16(b + 2), w3 = LoadBE16(b + 4), w4 = LoadBE16(b + 6);
-    for (int k = 0; k < 32; ++k) {
-        const auto counter = static_cast<uint16_t>(k + 1);
-        const uint16_t g = G(t, k, w1);
-        if (RuleA(k)) {
-            const uint16_t n1 = static_cast<uint16_t>(g ^ w4 ^ counter);
-            w4 = w3, w3 = w2, w2 = g, w1 = n1;
-        } else {
-            const uint16_t n3 = static_cast<uint16_t>(w2 ^ w1 ^ counter);
-            w1 = w4, w4 = w3, w3 = n3, w2 = g;
-        }
-    }
-    StoreBE16(b, w1);
-    StoreBE16(b + 2, w2);
-    StoreBE16(b + 4, w3);
-    StoreBE16(b + 6, w4);
+    TChainWords<8> w;
+    w.Load(static_cast<uint8_t*>(block));
+    EncryptWords(t, w);
+    w.Store(static_cast<uint8_t*>(block));
 }
 
 void TCipher_Skipjack::DecryptBlock(void* block)
 {
     const auto& t = ScheduleAs<Tables>();
-    auto* b = static_cast<uint8_t*>(block);
-    uint16_t w1 = LoadBE16(b), w2 = LoadBE16(b + 2), w3 = LoadBE16(b + 4), w4 = LoadBE16(b + 6);
-    for (int k = 31; k >= 0; --k) {
-        const auto counter = static_cast<uint16_t>(k + 1);
-        const uint16_t x = GInverse(t, k, w2);
-        if (RuleA(k)) {
-            // w1' = G(w1) ^ w4 ^ c, w2' = G(w1), w3' = w2, w4' = w3
-            const uint16_t o4 = static_cast<uint16_t>(w1 ^ w2 ^ counter);
-            w1 = x, w2 = w3, w3 = w4, w4 = o4;
-        } else {
-            // w1' = w4, w2' = G(w1), w3' = w2 ^ w1 ^ c, w4' = w3
-            const uint16_t o2 = static_cast<uint16_t>(w3 ^ x ^ counter);
-            w3 = w4, w4 = w1, w1 = x, w2 = o2;
-        }
-    }
-    StoreBE16(b, w1);
-    StoreBE16(b + 2, w2);
-    StoreBE16(b + 4, w3);
-    StoreBE16(b + 6, w4);
+    TChainWords<8> w;
+    w.Load(static_cast<uint8_t*>(block));
+    DecryptWords(t, w);
+    w.Store(static_cast<uint8_t*>(block));
+}
+
+bool TCipher_Skipjack::EncryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    const auto& t = ScheduleAs<Tables>();
+    EncryptChainRun<8>(data, count, cts, ChainRegister(), [&](TChainWords<8>& w) { EncryptWords(t, w); });
+    return true;
+}
+
+bool TCipher_Skipjack::DecryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    const auto& t = ScheduleAs<Tables>();
+    DecryptChainRun<8>(data, count, cts, ChainRegister(), [&](TChainWords<8>& w) { DecryptWords(t, w); });
+    return true;
 }
 
 } // namespace morvel

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "crypto/bit_ops.h"
+#include "crypto/chain_run.h"
 #include "crypto/ciphers/square_tables.h"
 #include "crypto/secure_buffer.h"
 
@@ -23,10 +24,9 @@ inline uint32_t Byte(uint32_t word, int i) noexcept
 }
 
 // Row i of the next state: the transposition takes byte i of every row.
-inline uint32_t TableRow(const uint32_t* table, const uint32_t* s, int i) noexcept
+inline uint32_t TableRow(const uint32_t (*table)[256], const uint32_t* s, int i) noexcept
 {
-    return table[Byte(s[0], i)] ^ RotateLeft(table[Byte(s[1], i)], 8) ^ RotateLeft(table[Byte(s[2], i)], 16) ^
-           RotateLeft(table[Byte(s[3], i)], 24);
+    return table[0][Byte(s[0], i)] ^ table[1][Byte(s[1], i)] ^ table[2][Byte(s[2], i)] ^ table[3][Byte(s[3], i)];
 }
 
 inline uint32_t SubRow(const uint8_t* box, const uint32_t* s, int i) noexcept
@@ -46,8 +46,9 @@ inline uint32_t Theta(uint32_t row) noexcept
 
 // Applies the tables (with the transposition) for rounds 1..7, then the S-box
 // round; keys 0..7 added on the way, the last key not.
-void Rounds(const uint32_t (*keys)[4], const uint32_t* table, const uint8_t* box, uint32_t* s) noexcept
+inline void Rounds(const uint32_t (*keys)[4], const uint32_t (*table)[256], const uint8_t* box, uint32_t* s) noexcept
 {
+#pragma GCC unroll 8
     for (int r = 1; r < kRounds; ++r) {
         const uint32_t t[4] = {TableRow(table, s, 0) ^ keys[r][0], TableRow(table, s, 1) ^ keys[r][1],
                                TableRow(table, s, 2) ^ keys[r][2], TableRow(table, s, 3) ^ keys[r][3]};
@@ -57,19 +58,70 @@ void Rounds(const uint32_t (*keys)[4], const uint32_t* table, const uint8_t* box
     std::memcpy(s, t, sizeof t);
 }
 
-void Load(const uint8_t* block, const uint32_t* key, uint32_t* s) noexcept
+inline void Load(const uint8_t* block, const uint32_t* key, uint32_t* s) noexcept
 {
     for (int i = 0; i < 4; ++i)
         s[i] = LoadLE32(block + 4 * i) ^ key[i];
 }
 
-void Store(const uint32_t* s, const uint32_t* key, uint8_t* block) noexcept
+inline void Store(const uint32_t* s, const uint32_t* key, uint8_t* block) noexcept
 {
     for (int i = 0; i < 4; ++i)
         StoreLE32(block + 4 * i, s[i] ^ key[i]);
 }
 
+// One block over its little-endian row words.
+// The chain keeps these words in a vector register: the rounds need every
+// general register.
+template <bool Decrypting>
+inline void CodeWords(const RoundKeys& keys, TChainWords<16, true>& w) noexcept
+{
+    const uint32_t(*k)[4] = Decrypting ? keys.Dec : keys.Enc;
+    uint32_t s[4];
+    for (int i = 0; i < 4; ++i)
+        s[i] = w.LE(i) ^ k[0][i];
+    Rounds(k, Decrypting ? kTables.Dec : kTables.Enc, Decrypting ? kTables.InvS : kTables.S, s);
+    for (int i = 0; i < 4; ++i)
+        w.SetLE(i, s[i] ^ k[kRounds][i]);
+}
+
 } // namespace
+
+// Lanes consecutive blocks decrypted side by side: decryption does not
+// chain, and interleaving independent blocks fills the slots one block's
+// dependent look-ups leave idle.
+template <int Lanes>
+inline void DecryptBlocks(const RoundKeys& keys, uint8_t* blocks) noexcept
+{
+    uint32_t s[Lanes][4];
+    for (int l = 0; l < Lanes; ++l)
+        Load(blocks + 16 * l, keys.Dec[0], s[l]);
+#pragma GCC unroll 8
+    for (int r = 1; r < kRounds; ++r) {
+        for (int l = 0; l < Lanes; ++l) {
+            const uint32_t t[4] = {
+                TableRow(kTables.Dec, s[l], 0) ^ keys.Dec[r][0], TableRow(kTables.Dec, s[l], 1) ^ keys.Dec[r][1],
+                TableRow(kTables.Dec, s[l], 2) ^ keys.Dec[r][2], TableRow(kTables.Dec, s[l], 3) ^ keys.Dec[r][3]};
+            std::memcpy(s[l], t, sizeof t);
+        }
+    }
+    for (int l = 0; l < Lanes; ++l) {
+        const uint32_t t[4] = {SubRow(kTables.InvS, s[l], 0), SubRow(kTables.InvS, s[l], 1),
+                               SubRow(kTables.InvS, s[l], 2), SubRow(kTables.InvS, s[l], 3)};
+        Store(t, keys.Dec[kRounds], blocks + 16 * l);
+    }
+}
+
+template <bool Decrypting>
+void Chain(const RoundKeys& keys, uint8_t* data, int64_t count, bool cts, uint8_t* reg) noexcept
+{
+    const auto code = [&keys](TChainWords<16, true>& w) { CodeWords<Decrypting>(keys, w); };
+    if (Decrypting)
+        DecryptChainRunLanes<16, 2>(
+            data, count, cts, reg, [&keys](uint8_t* b) { DecryptBlocks<2>(keys, b); }, code);
+    else
+        EncryptChainRun<16>(data, count, cts, reg, code);
+}
 
 void ExpandKey(const uint8_t* key, RoundKeys& keys) noexcept
 {
@@ -163,6 +215,18 @@ void TCipher_Square::EncryptBlock(void* block)
 void TCipher_Square::DecryptBlock(void* block)
 {
     square::Decrypt(ScheduleAs<square::RoundKeys>(), static_cast<uint8_t*>(block));
+}
+
+bool TCipher_Square::EncryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    square::Chain<false>(ScheduleAs<square::RoundKeys>(), data, count, cts, ChainRegister());
+    return true;
+}
+
+bool TCipher_Square::DecryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    square::Chain<true>(ScheduleAs<square::RoundKeys>(), data, count, cts, ChainRegister());
+    return true;
 }
 
 } // namespace morvel

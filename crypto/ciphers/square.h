@@ -25,6 +25,9 @@ void ExpandKey(const uint8_t* key, RoundKeys& keys) noexcept;
 void EncryptToLastKey(const RoundKeys& keys, const uint8_t* block, uint32_t* words) noexcept;
 void Encrypt(const RoundKeys& keys, uint8_t* block) noexcept;
 void Decrypt(const RoundKeys& keys, uint8_t* block) noexcept;
+// Count blocks chained in cmCTS or cmCBC from the register Reg.
+template <bool Decrypting>
+void Chain(const RoundKeys& keys, uint8_t* data, int64_t count, bool cts, uint8_t* reg) noexcept;
 
 } // namespace square
 
@@ -42,6 +45,10 @@ public:
     void Init(const void* key, int32_t size, const void* iv) override;
     void EncryptBlock(void* block) override;
     void DecryptBlock(void* block) override;
+
+protected:
+    bool EncryptChain(uint8_t* data, int64_t count, bool cts) override;
+    bool DecryptChain(uint8_t* data, int64_t count, bool cts) override;
 };
 
 } // namespace morvel

@@ -2,9 +2,9 @@
 // Square's S-box and round tables, derived at compile time: the S-box is an
 // affine map of inversion in GF(2^8) mod x^8+x^7+x^6+x^5+x^4+x^2+1, and a
 // round multiplies each row by c(x) = 2 + x + x^2 + 3x^3 mod x^4 + 1 (its
-// inverse is 14 + 9x + 13x^2 + 11x^3). Round tables hold what one byte at
-// row position 0 contributes (little-endian words); position j uses the
-// table rotated left by 8j bits.
+// inverse is 14 + 9x + 13x^2 + 11x^3). Round table j holds what one byte at
+// row position j contributes (little-endian words): table 0 rotated left by
+// 8j bits, kept rotated so that a look-up needs no rotation after it.
 
 #include <cstdint>
 
@@ -37,8 +37,8 @@ constexpr uint8_t Inverse(uint8_t a) noexcept
 struct Tables {
     uint8_t S[256];
     uint8_t InvS[256];
-    uint32_t Enc[256]; // c(x) times S[x]
-    uint32_t Dec[256]; // c(x)^-1 times InvS[x]
+    uint32_t Enc[4][256]; // c(x) times S[x]
+    uint32_t Dec[4][256]; // c(x)^-1 times InvS[x]
 };
 
 constexpr uint32_t Column(uint8_t v, uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3) noexcept
@@ -63,8 +63,12 @@ constexpr Tables MakeTables() noexcept
     for (int x = 0; x < 256; ++x)
         t.InvS[t.S[x]] = static_cast<uint8_t>(x);
     for (int x = 0; x < 256; ++x) {
-        t.Enc[x] = Column(t.S[x], 2, 1, 1, 3);
-        t.Dec[x] = Column(t.InvS[x], 14, 9, 13, 11);
+        const uint32_t enc = Column(t.S[x], 2, 1, 1, 3);
+        const uint32_t dec = Column(t.InvS[x], 14, 9, 13, 11);
+        for (int j = 0; j < 4; ++j) {
+            t.Enc[j][x] = j ? (enc << 8 * j) | (enc >> (32 - 8 * j)) : enc;
+            t.Dec[j][x] = j ? (dec << 8 * j) | (dec >> (32 - 8 * j)) : dec;
+        }
     }
     return t;
 }

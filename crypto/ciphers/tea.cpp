@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "crypto/bit_ops.h"
+#include "crypto/chain_run.h"
 #include "crypto/secure_buffer.h"
 
 namespace morvel {
@@ -63,63 +64,112 @@ void TCipher_TEA::Init(const void* key, int32_t size, const void* iv)
     EndInit(iv);
 }
 
-// The sum is added after the first xor, unlike published TEA.
+namespace {
+
+// The sum is added after the first xor, unlike published TEA. Unlike
+// published XTEA, the extended form xors the sum into the word rather than
+// adding it to the key word. Both over the little-endian words of a block.
+template <bool Extended, bool Decrypting>
+inline void CodeWords(const uint32_t* key, int32_t rounds, TChainWords<8>& w) noexcept
+{
+    const uint32_t k[4] = {key[0], key[1], key[2], key[3]};
+    uint32_t y = w.LE(0), z = w.LE(1);
+    if (!Extended && !Decrypting) {
+        uint32_t sum = 0;
+        for (int32_t i = 0; i < rounds; ++i) {
+            sum += kDelta;
+            y += ((((z << 4) + k[0]) ^ z) + sum) ^ ((z >> 5) + k[1]);
+            z += ((((y << 4) + k[2]) ^ y) + sum) ^ ((y >> 5) + k[3]);
+        }
+    } else if (!Extended) {
+        uint32_t sum = kDelta * static_cast<uint32_t>(rounds);
+        for (int32_t i = 0; i < rounds; ++i) {
+            z -= ((((y << 4) + k[2]) ^ y) + sum) ^ ((y >> 5) + k[3]);
+            y -= ((((z << 4) + k[0]) ^ z) + sum) ^ ((z >> 5) + k[1]);
+            sum -= kDelta;
+        }
+    } else if (!Decrypting) {
+        uint32_t sum = 0;
+        for (int32_t i = 0; i < rounds; ++i) {
+            y += ((z << 4) ^ (z >> 5)) + (z ^ sum) + k[sum & 3];
+            sum += kDelta;
+            z += ((y << 4) ^ (y >> 5)) + (y ^ sum) + k[(sum >> 11) & 3];
+        }
+    } else {
+        uint32_t sum = kDelta * static_cast<uint32_t>(rounds);
+        for (int32_t i = 0; i < rounds; ++i) {
+            z -= ((y << 4) ^ (y >> 5)) + (y ^ sum) + k[(sum >> 11) & 3];
+            sum -= kDelta;
+            y -= ((z << 4) ^ (z >> 5)) + (z ^ sum) + k[sum & 3];
+        }
+    }
+    w.SetLE(0, y);
+    w.SetLE(1, z);
+}
+
+template <bool Extended, bool Decrypting>
+void CodeBlock(const uint32_t* key, int32_t rounds, void* block) noexcept
+{
+    TChainWords<8> w;
+    w.Load(static_cast<uint8_t*>(block));
+    CodeWords<Extended, Decrypting>(key, rounds, w);
+    w.Store(static_cast<uint8_t*>(block));
+}
+
+template <bool Extended, bool Decrypting>
+void Chain(const uint32_t* key, int32_t rounds, uint8_t* data, int64_t count, bool cts, uint8_t* reg) noexcept
+{
+    const auto code = [key, rounds](TChainWords<8>& w) { CodeWords<Extended, Decrypting>(key, rounds, w); };
+    if (Decrypting)
+        DecryptChainRun<8>(data, count, cts, reg, code);
+    else
+        EncryptChainRun<8>(data, count, cts, reg, code);
+}
+
+} // namespace
+
 void TCipher_TEA::EncryptBlock(void* block)
 {
-    const uint32_t* k = KeyWords();
-    auto* b = static_cast<uint8_t*>(block);
-    uint32_t y = LoadLE32(b), z = LoadLE32(b + 4), sum = 0;
-    for (int32_t i = 0; i < rounds_; ++i) {
-        sum += kDelta;
-        y += ((((z << 4) + k[0]) ^ z) + sum) ^ ((z >> 5) + k[1]);
-        z += ((((y << 4) + k[2]) ^ y) + sum) ^ ((y >> 5) + k[3]);
-    }
-    StoreLE32(b, y);
-    StoreLE32(b + 4, z);
+    CodeBlock<false, false>(KeyWords(), rounds_, block);
 }
 
 void TCipher_TEA::DecryptBlock(void* block)
 {
-    const uint32_t* k = KeyWords();
-    auto* b = static_cast<uint8_t*>(block);
-    uint32_t y = LoadLE32(b), z = LoadLE32(b + 4), sum = kDelta * static_cast<uint32_t>(rounds_);
-    for (int32_t i = 0; i < rounds_; ++i) {
-        z -= ((((y << 4) + k[2]) ^ y) + sum) ^ ((y >> 5) + k[3]);
-        y -= ((((z << 4) + k[0]) ^ z) + sum) ^ ((z >> 5) + k[1]);
-        sum -= kDelta;
-    }
-    StoreLE32(b, y);
-    StoreLE32(b + 4, z);
+    CodeBlock<false, true>(KeyWords(), rounds_, block);
 }
 
-// Unlike published XTEA, the sum is xored into the word rather than added to
-// the key word.
+bool TCipher_TEA::EncryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    Chain<false, false>(KeyWords(), rounds_, data, count, cts, ChainRegister());
+    return true;
+}
+
+bool TCipher_TEA::DecryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    Chain<false, true>(KeyWords(), rounds_, data, count, cts, ChainRegister());
+    return true;
+}
+
 void TCipher_TEAN::EncryptBlock(void* block)
 {
-    const uint32_t* k = KeyWords();
-    auto* b = static_cast<uint8_t*>(block);
-    uint32_t y = LoadLE32(b), z = LoadLE32(b + 4), sum = 0;
-    for (int32_t i = 0; i < Rounds(); ++i) {
-        y += ((z << 4) ^ (z >> 5)) + (z ^ sum) + k[sum & 3];
-        sum += kDelta;
-        z += ((y << 4) ^ (y >> 5)) + (y ^ sum) + k[(sum >> 11) & 3];
-    }
-    StoreLE32(b, y);
-    StoreLE32(b + 4, z);
+    CodeBlock<true, false>(KeyWords(), Rounds(), block);
 }
 
 void TCipher_TEAN::DecryptBlock(void* block)
 {
-    const uint32_t* k = KeyWords();
-    auto* b = static_cast<uint8_t*>(block);
-    uint32_t y = LoadLE32(b), z = LoadLE32(b + 4), sum = kDelta * static_cast<uint32_t>(Rounds());
-    for (int32_t i = 0; i < Rounds(); ++i) {
-        z -= ((y << 4) ^ (y >> 5)) + (y ^ sum) + k[(sum >> 11) & 3];
-        sum -= kDelta;
-        y -= ((z << 4) ^ (z >> 5)) + (z ^ sum) + k[sum & 3];
-    }
-    StoreLE32(b, y);
-    StoreLE32(b + 4, z);
+    CodeBlock<true, true>(KeyWords(), Rounds(), block);
+}
+
+bool TCipher_TEAN::EncryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    Chain<true, false>(KeyWords(), Rounds(), data, count, cts, ChainRegister());
+    return true;
+}
+
+bool TCipher_TEAN::DecryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    Chain<true, true>(KeyWords(), Rounds(), data, count, cts, ChainRegister());
+    return true;
 }
 
 } // namespace morvel

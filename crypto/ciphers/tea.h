@@ -28,6 +28,8 @@ public:
 
 protected:
     explicit TCipher_TEA(const TCipherSizes& sizes) : TCipher(sizes) {}
+    bool EncryptChain(uint8_t* data, int64_t count, bool cts) override;
+    bool DecryptChain(uint8_t* data, int64_t count, bool cts) override;
 
     const uint32_t* KeyWords() noexcept { return &ScheduleAs<uint32_t>(); }
 
@@ -46,6 +48,10 @@ public:
 
     void EncryptBlock(void* block) override;
     void DecryptBlock(void* block) override;
+
+protected:
+    bool EncryptChain(uint8_t* data, int64_t count, bool cts) override;
+    bool DecryptChain(uint8_t* data, int64_t count, bool cts) override;
 };
 
 } // namespace morvel

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "crypto/bit_ops.h"
+#include "crypto/chain_run.h"
 #include "crypto/secure_buffer.h"
 
 namespace morvel {
@@ -34,15 +35,20 @@ static_assert(sizeof(ThreeWayState) == TCipher_3Way::ClassSizes().KeyScheduleSiz
 
 using Words = uint32_t[3];
 
-void Theta(Words a) noexcept
+// Theta factored: the terms of each output word shifted by 16 and by 8
+// bits in both directions are the same for all three words once joined as
+// rotations of a0 ^ a1 ^ a2; what is left per word (b0, b1) takes four
+// shifts, and the third word's share is b0 and b1 shifted by 16.
+inline void Theta(Words a) noexcept
 {
     const uint32_t a0 = a[0], a1 = a[1], a2 = a[2];
-    a[0] = a0 ^ (a0 >> 16) ^ (a1 << 16) ^ (a1 >> 16) ^ (a2 << 16) ^ (a1 >> 24) ^ (a2 << 8) ^ (a2 >> 8) ^ (a0 << 24) ^
-           (a2 >> 16) ^ (a0 << 16) ^ (a2 >> 24) ^ (a0 << 8);
-    a[1] = a1 ^ (a1 >> 16) ^ (a2 << 16) ^ (a2 >> 16) ^ (a0 << 16) ^ (a2 >> 24) ^ (a0 << 8) ^ (a0 >> 8) ^ (a1 << 24) ^
-           (a0 >> 16) ^ (a1 << 16) ^ (a0 >> 24) ^ (a1 << 8);
-    a[2] = a2 ^ (a2 >> 16) ^ (a0 << 16) ^ (a0 >> 16) ^ (a1 << 16) ^ (a0 >> 24) ^ (a1 << 8) ^ (a1 >> 8) ^ (a2 << 24) ^
-           (a1 >> 16) ^ (a2 << 16) ^ (a1 >> 24) ^ (a2 << 8);
+    uint32_t c = a0 ^ a1 ^ a2;
+    c = RotateLeft(c, 16) ^ RotateLeft(c, 8);
+    const uint32_t b0 = (a0 << 24) ^ (a2 >> 8) ^ (a1 << 8) ^ (a0 >> 24);
+    const uint32_t b1 = (a1 << 24) ^ (a0 >> 8) ^ (a2 << 8) ^ (a1 >> 24);
+    a[0] = a0 ^ c ^ b0;
+    a[1] = a1 ^ c ^ b1;
+    a[2] = a2 ^ c ^ (b0 >> 16) ^ (b1 << 16);
 }
 
 constexpr uint32_t Reverse32(uint32_t x) noexcept
@@ -55,7 +61,7 @@ constexpr uint32_t Reverse32(uint32_t x) noexcept
 static_assert(Reverse32(0x00000001) == 0x80000000 && Reverse32(0x12345678) == 0x1E6A2C48);
 
 // Reverses the 96 bits: bit i of word 0 becomes bit 31 - i of word 2.
-void Mu(Words a) noexcept
+inline void Mu(Words a) noexcept
 {
     const uint32_t a0 = a[0];
     a[0] = Reverse32(a[2]);
@@ -63,7 +69,7 @@ void Mu(Words a) noexcept
     a[2] = Reverse32(a0);
 }
 
-void Rho(Words a) noexcept
+inline void Rho(Words a) noexcept
 {
     Theta(a);
     a[0] = RotateRight(a[0], 10); // pi-1
@@ -86,8 +92,9 @@ void MakeConstants(uint32_t start, uint32_t* constants) noexcept
     }
 }
 
-void Rounds(Words a, const uint32_t* k, const uint32_t* constants) noexcept
+inline void Rounds(Words a, const uint32_t* k, const uint32_t* constants) noexcept
 {
+#pragma GCC unroll 11
     for (int i = 0; i < kRounds; ++i) {
         a[0] ^= k[0] ^ (constants[i] << 16);
         a[1] ^= k[1];
@@ -98,6 +105,63 @@ void Rounds(Words a, const uint32_t* k, const uint32_t* constants) noexcept
     a[1] ^= k[1];
     a[2] ^= k[2] ^ constants[kRounds];
     Theta(a);
+}
+
+// One block over its little-endian words.
+template <bool Decrypting>
+inline void CodeWords(const ThreeWayState& st, TChainWords<12>& w) noexcept
+{
+    uint32_t a[3] = {w.LE(0), w.LE(1), w.LE(2)};
+    if (Decrypting) {
+        Mu(a);
+        Rounds(a, st.DecryptKey, st.DecryptConstants);
+        Mu(a);
+    } else {
+        Rounds(a, st.EncryptKey, st.EncryptConstants);
+    }
+    for (int i = 0; i < 3; ++i)
+        w.SetLE(i, a[i]);
+}
+
+// Lanes consecutive blocks decrypted side by side, round by round:
+// decryption does not chain, and one block's rounds depend on each other.
+template <int Lanes>
+inline void DecryptBlocks(const ThreeWayState& st, uint8_t* blocks) noexcept
+{
+    uint32_t a[Lanes][3];
+    for (int l = 0; l < Lanes; ++l) {
+        for (int i = 0; i < 3; ++i)
+            a[l][i] = LoadLE32(blocks + 12 * l + 4 * i);
+        Mu(a[l]);
+    }
+    const uint32_t* k = st.DecryptKey;
+    const uint32_t* constants = st.DecryptConstants;
+#pragma GCC unroll 12
+    for (int r = 0; r <= kRounds; ++r) {
+        for (int l = 0; l < Lanes; ++l) {
+            a[l][0] ^= k[0] ^ (constants[r] << 16);
+            a[l][1] ^= k[1];
+            a[l][2] ^= k[2] ^ constants[r];
+            if (r < kRounds)
+                Rho(a[l]);
+            else
+                Theta(a[l]);
+        }
+    }
+    for (int l = 0; l < Lanes; ++l) {
+        Mu(a[l]);
+        for (int i = 0; i < 3; ++i)
+            StoreLE32(blocks + 12 * l + 4 * i, a[l][i]);
+    }
+}
+
+template <bool Decrypting>
+inline void CodeBlock(const ThreeWayState& st, void* block) noexcept
+{
+    TChainWords<12> w;
+    w.Load(static_cast<uint8_t*>(block));
+    CodeWords<Decrypting>(st, w);
+    w.Store(static_cast<uint8_t*>(block));
 }
 
 } // namespace
@@ -126,26 +190,28 @@ void TCipher_3Way::Init(const void* key, int32_t size, const void* iv)
 
 void TCipher_3Way::EncryptBlock(void* block)
 {
-    const auto& st = ScheduleAs<ThreeWayState>();
-    auto* b = static_cast<uint8_t*>(block);
-    uint32_t a[3] = {LoadLE32(b), LoadLE32(b + 4), LoadLE32(b + 8)};
-    Rounds(a, st.EncryptKey, st.EncryptConstants);
-    StoreLE32(b, a[0]);
-    StoreLE32(b + 4, a[1]);
-    StoreLE32(b + 8, a[2]);
+    CodeBlock<false>(ScheduleAs<ThreeWayState>(), block);
 }
 
 void TCipher_3Way::DecryptBlock(void* block)
 {
+    CodeBlock<true>(ScheduleAs<ThreeWayState>(), block);
+}
+
+bool TCipher_3Way::EncryptChain(uint8_t* data, int64_t count, bool cts)
+{
     const auto& st = ScheduleAs<ThreeWayState>();
-    auto* b = static_cast<uint8_t*>(block);
-    uint32_t a[3] = {LoadLE32(b), LoadLE32(b + 4), LoadLE32(b + 8)};
-    Mu(a);
-    Rounds(a, st.DecryptKey, st.DecryptConstants);
-    Mu(a);
-    StoreLE32(b, a[0]);
-    StoreLE32(b + 4, a[1]);
-    StoreLE32(b + 8, a[2]);
+    EncryptChainRun<12>(data, count, cts, ChainRegister(), [&st](TChainWords<12>& w) { CodeWords<false>(st, w); });
+    return true;
+}
+
+bool TCipher_3Way::DecryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    const auto& st = ScheduleAs<ThreeWayState>();
+    DecryptChainRunLanes<12, 2>(
+        data, count, cts, ChainRegister(), [&st](uint8_t* b) { DecryptBlocks<2>(st, b); },
+        [&st](TChainWords<12>& w) { CodeWords<true>(st, w); });
+    return true;
 }
 
 } // namespace morvel

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "crypto/bit_ops.h"
+#include "crypto/chain_run.h"
 #include "crypto/ciphers/twofish_tables.h"
 #include "crypto/secure_buffer.h"
 
@@ -59,6 +60,13 @@ inline uint32_t G(const TwofishState& st, uint32_t x) noexcept
     return st.SBox[0][Byte(x, 0)] ^ st.SBox[1][Byte(x, 1)] ^ st.SBox[2][Byte(x, 2)] ^ st.SBox[3][Byte(x, 3)];
 }
 
+// G of X rotated left by 8 bits, taking the bytes in rotated order instead
+// of rotating first: one operation less on the round's path.
+inline uint32_t G8(const TwofishState& st, uint32_t x) noexcept
+{
+    return st.SBox[0][Byte(x, 3)] ^ st.SBox[1][Byte(x, 0)] ^ st.SBox[2][Byte(x, 1)] ^ st.SBox[3][Byte(x, 2)];
+}
+
 // Init with key bytes 0, 1, 2, ... (32 or the maximum, if smaller) and no
 // vector, then cmCTS encryption of the bytes 0..31.
 // clang-format off
@@ -69,6 +77,45 @@ constexpr uint8_t kSelfTest[32] = {
     0x0A, 0x65, 0x13, 0xB3, 0xD2, 0xC5, 0xAB, 0x3D,
 };
 // clang-format on
+
+// One block over its little-endian words.
+inline void EncryptWords(const TwofishState& st, TChainWords<16>& w) noexcept
+{
+    uint32_t r0 = w.LE(0) ^ st.K[0], r1 = w.LE(1) ^ st.K[1];
+    uint32_t r2 = w.LE(2) ^ st.K[2], r3 = w.LE(3) ^ st.K[3];
+#pragma GCC unroll 8
+    for (int r = 0; r < 16; r += 2) {
+        uint32_t t0 = G(st, r0), t1 = G8(st, r1);
+        r2 = RotateRight(r2 ^ (t0 + t1 + st.K[2 * r + 8]), 1);
+        r3 = RotateLeft(r3, 1) ^ (t0 + 2 * t1 + st.K[2 * r + 9]);
+        t0 = G(st, r2), t1 = G8(st, r3);
+        r0 = RotateRight(r0 ^ (t0 + t1 + st.K[2 * r + 10]), 1);
+        r1 = RotateLeft(r1, 1) ^ (t0 + 2 * t1 + st.K[2 * r + 11]);
+    }
+    w.SetLE(0, r2 ^ st.K[4]);
+    w.SetLE(1, r3 ^ st.K[5]);
+    w.SetLE(2, r0 ^ st.K[6]);
+    w.SetLE(3, r1 ^ st.K[7]);
+}
+
+inline void DecryptWords(const TwofishState& st, TChainWords<16>& w) noexcept
+{
+    uint32_t r2 = w.LE(0) ^ st.K[4], r3 = w.LE(1) ^ st.K[5];
+    uint32_t r0 = w.LE(2) ^ st.K[6], r1 = w.LE(3) ^ st.K[7];
+#pragma GCC unroll 8
+    for (int r = 14; r >= 0; r -= 2) {
+        uint32_t t0 = G(st, r2), t1 = G8(st, r3);
+        r0 = RotateLeft(r0, 1) ^ (t0 + t1 + st.K[2 * r + 10]);
+        r1 = RotateRight(r1 ^ (t0 + 2 * t1 + st.K[2 * r + 11]), 1);
+        t0 = G(st, r0), t1 = G8(st, r1);
+        r2 = RotateLeft(r2, 1) ^ (t0 + t1 + st.K[2 * r + 8]);
+        r3 = RotateRight(r3 ^ (t0 + 2 * t1 + st.K[2 * r + 9]), 1);
+    }
+    w.SetLE(0, r0 ^ st.K[0]);
+    w.SetLE(1, r1 ^ st.K[1]);
+    w.SetLE(2, r2 ^ st.K[2]);
+    w.SetLE(3, r3 ^ st.K[3]);
+}
 
 } // namespace
 
@@ -121,41 +168,33 @@ void TCipher_Twofish::Init(const void* key, int32_t size, const void* iv)
 void TCipher_Twofish::EncryptBlock(void* block)
 {
     const auto& st = ScheduleAs<TwofishState>();
-    auto* p = static_cast<uint8_t*>(block);
-    uint32_t r0 = LoadLE32(p) ^ st.K[0], r1 = LoadLE32(p + 4) ^ st.K[1];
-    uint32_t r2 = LoadLE32(p + 8) ^ st.K[2], r3 = LoadLE32(p + 12) ^ st.K[3];
-    for (int r = 0; r < 16; r += 2) {
-        uint32_t t0 = G(st, r0), t1 = G(st, RotateLeft(r1, 8));
-        r2 = RotateRight(r2 ^ (t0 + t1 + st.K[2 * r + 8]), 1);
-        r3 = RotateLeft(r3, 1) ^ (t0 + 2 * t1 + st.K[2 * r + 9]);
-        t0 = G(st, r2), t1 = G(st, RotateLeft(r3, 8));
-        r0 = RotateRight(r0 ^ (t0 + t1 + st.K[2 * r + 10]), 1);
-        r1 = RotateLeft(r1, 1) ^ (t0 + 2 * t1 + st.K[2 * r + 11]);
-    }
-    StoreLE32(p, r2 ^ st.K[4]);
-    StoreLE32(p + 4, r3 ^ st.K[5]);
-    StoreLE32(p + 8, r0 ^ st.K[6]);
-    StoreLE32(p + 12, r1 ^ st.K[7]);
+    TChainWords<16> w;
+    w.Load(static_cast<uint8_t*>(block));
+    EncryptWords(st, w);
+    w.Store(static_cast<uint8_t*>(block));
 }
 
 void TCipher_Twofish::DecryptBlock(void* block)
 {
     const auto& st = ScheduleAs<TwofishState>();
-    auto* p = static_cast<uint8_t*>(block);
-    uint32_t r2 = LoadLE32(p) ^ st.K[4], r3 = LoadLE32(p + 4) ^ st.K[5];
-    uint32_t r0 = LoadLE32(p + 8) ^ st.K[6], r1 = LoadLE32(p + 12) ^ st.K[7];
-    for (int r = 14; r >= 0; r -= 2) {
-        uint32_t t0 = G(st, r2), t1 = G(st, RotateLeft(r3, 8));
-        r0 = RotateLeft(r0, 1) ^ (t0 + t1 + st.K[2 * r + 10]);
-        r1 = RotateRight(r1 ^ (t0 + 2 * t1 + st.K[2 * r + 11]), 1);
-        t0 = G(st, r0), t1 = G(st, RotateLeft(r1, 8));
-        r2 = RotateLeft(r2, 1) ^ (t0 + t1 + st.K[2 * r + 8]);
-        r3 = RotateRight(r3 ^ (t0 + 2 * t1 + st.K[2 * r + 9]), 1);
-    }
-    StoreLE32(p, r0 ^ st.K[0]);
-    StoreLE32(p + 4, r1 ^ st.K[1]);
-    StoreLE32(p + 8, r2 ^ st.K[2]);
-    StoreLE32(p + 12, r3 ^ st.K[3]);
+    TChainWords<16> w;
+    w.Load(static_cast<uint8_t*>(block));
+    DecryptWords(st, w);
+    w.Store(static_cast<uint8_t*>(block));
+}
+
+bool TCipher_Twofish::EncryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    const auto& st = ScheduleAs<TwofishState>();
+    EncryptChainRun<16>(data, count, cts, ChainRegister(), [&](TChainWords<16>& w) { EncryptWords(st, w); });
+    return true;
+}
+
+bool TCipher_Twofish::DecryptChain(uint8_t* data, int64_t count, bool cts)
+{
+    const auto& st = ScheduleAs<TwofishState>();
+    DecryptChainRun<16>(data, count, cts, ChainRegister(), [&](TChainWords<16>& w) { DecryptWords(st, w); });
+    return true;
 }
 
 } // namespace morvel

@@ -20,6 +20,10 @@ public:
     void Init(const void* key, int32_t size, const void* iv) override;
     void EncryptBlock(void* block) override;
     void DecryptBlock(void* block) override;
+
+protected:
+    bool EncryptChain(uint8_t* data, int64_t count, bool cts) override;
+    bool DecryptChain(uint8_t* data, int64_t count, bool cts) override;
 };
 
 } // namespace morvel

@@ -96,15 +96,35 @@ void THash_MD4::TransformBlock(const uint8_t* block)
     Md4Compress(state_, block);
 }
 
+bool THash_MD4::ReadsState(const uint8_t* blocks, std::size_t count) const noexcept
+{
+    const auto begin = reinterpret_cast<std::uintptr_t>(blocks);
+    const auto state = reinterpret_cast<std::uintptr_t>(state_);
+    return begin < state + sizeof state_ && state < begin + 64 * count;
+}
+
 void THash_MD4::TransformBlocks(const uint8_t* blocks, std::size_t count)
 {
-    for (; count > 0; --count, blocks += 64)
-        TransformBlock(blocks);
+    if (ReadsState(blocks, count) || ClassType() != StaticClass()) {
+        for (; count > 0; --count, blocks += 64)
+            TransformBlock(blocks);
+        return;
+    }
+    Md4Compress(state_, blocks, count);
 }
 
 void THash_MD5::TransformBlock(const uint8_t* block)
 {
     Md5Compress(state_, block);
+}
+
+void THash_MD5::TransformBlocks(const uint8_t* blocks, std::size_t count)
+{
+    if (ReadsState(blocks, count) || ClassType() != StaticClass()) {
+        THash_MD4::TransformBlocks(blocks, count);
+        return;
+    }
+    Md5Compress(state_, blocks, count);
 }
 
 void THash_RipeMD128::TransformBlock(const uint8_t* block)

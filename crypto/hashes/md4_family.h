@@ -39,6 +39,10 @@ public:
     virtual void TransformBlocks(const uint8_t* blocks, std::size_t count);
 
 protected:
+    // Whether Count blocks from Blocks overlap the state, which a run that
+    // keeps the state in registers would then read stale: bytes are read as
+    // the blocks before them are compressed.
+    bool ReadsState(const uint8_t* blocks, std::size_t count) const noexcept;
     // Writes the ten State words (little-endian) and the rest of the reset.
     void ResetState(const uint32_t (&words)[10]) noexcept;
 
@@ -55,6 +59,7 @@ class THash_MD5 : public THash_MD4 {
 public:
     static constexpr int32_t kDigestSize = 16;
     void TransformBlock(const uint8_t* block) override;
+    void TransformBlocks(const uint8_t* blocks, std::size_t count) override;
 };
 
 class THash_RipeMD128 : public THash_MD4 {

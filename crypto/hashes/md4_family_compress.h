@@ -10,8 +10,9 @@
 
 namespace morvel {
 
-void Md4Compress(uint8_t* state, const uint8_t* block);
-void Md5Compress(uint8_t* state, const uint8_t* block);
+// Count consecutive blocks.
+void Md4Compress(uint8_t* state, const uint8_t* blocks, std::size_t count = 1);
+void Md5Compress(uint8_t* state, const uint8_t* blocks, std::size_t count = 1);
 // The original SHA when rotateExpansion is false, SHA-1 when true; Count
 // consecutive blocks.
 void ShaCompress(uint8_t* state, const uint8_t* blocks, std::size_t count, bool rotateExpansion);
