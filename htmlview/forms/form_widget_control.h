@@ -5,8 +5,8 @@
 // font metrics, so layout needs no widget.
 #pragma once
 
-#include "htmlview/parse/attributes.h"
-#include "htmlview/forms/form_control_base.h"
+#include "htmlview/base/attributes.h"
+#include "htmlview/layout/form_control_base.h"
 #include "htmlview/layout/viewer_host.h"
 
 #include <QPointer>

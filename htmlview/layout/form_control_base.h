@@ -3,7 +3,7 @@
 // control kinds and their forms build on this.
 #pragma once
 
-#include "htmlview/layout/viewer_color.h"
+#include "htmlview/base/viewer_color.h"
 
 #include <string>
 #include <vector>

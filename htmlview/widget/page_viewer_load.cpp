@@ -3,7 +3,7 @@
 #include "htmlview/widget/page_viewer.h"
 
 #include "htmlview/images/image_cache.h"
-#include "htmlview/parse/link_helpers.h"
+#include "htmlview/base/link_helpers.h"
 #include "htmlview/parse/parse_thread.h"
 #include "htmlview/layout/section.h"
 #include "htmlview/layout/table.h"

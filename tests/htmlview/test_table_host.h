@@ -3,12 +3,12 @@
 // the notices the document raises are recorded.
 #pragma once
 
-#include "htmlview/parse/attributes.h"
+#include "htmlview/base/attributes.h"
 #include "htmlview/layout/cell.h"
 #include "htmlview/layout/document.h"
 #include "htmlview/layout/fonts.h"
 #include "htmlview/layout/section.h"
-#include "htmlview/parse/token_obj.h"
+#include "htmlview/base/token_obj.h"
 #include "htmlview/layout/viewer_host.h"
 #include "htmlview/widget/widget_host.h"
 
