@@ -1,71 +1,16 @@
 #include "htmlview/forms/form_widget_control.h"
 
-#include "htmlview/layout/document.h"
 #include "htmlview/forms/form.h"
-#include "htmlview/widget/qt_text_host.h"
-#include "htmlview/widget/widget_host.h"
+#include "htmlview/layout/document.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QThread>
-#include <QWidget>
 #include <algorithm>
-#include <functional>
 
 namespace morvel::htmlview {
 
 namespace {
 
-// Controls not drawn in the last paint wait here while one of them has the
-// focus, so that the keyboard can still reach them.
-constexpr int OffScreenX = -4000;
 constexpr int TextFontSize = 10;
 const TFontSpec ControlCaptionFont{"Sans Serif", 8, 0, DEFAULT_CHARSET};
-
-bool OnGuiThread()
-{
-    const QCoreApplication* application = QCoreApplication::instance();
-    return application != nullptr && QThread::currentThread() == application->thread();
-}
-
-// Focus and clicks of a control's widget.
-class TControlWatcher : public QObject {
-public:
-    TControlWatcher(QObject* parent, std::weak_ptr<int> alive, bool clicks, std::function<void()> entered,
-                    std::function<void()> left, std::function<void()> clicked)
-        : QObject(parent), alive_(std::move(alive)), clicks_(clicks), entered_(std::move(entered)),
-          left_(std::move(left)), clicked_(std::move(clicked))
-    {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!alive_.expired()) {
-            switch (event->type()) {
-            case QEvent::FocusIn:
-                entered_();
-                break;
-            case QEvent::FocusOut:
-                left_();
-                break;
-            case QEvent::MouseButtonRelease:
-                if (clicks_)
-                    clicked_();
-                break;
-            default:
-                break;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::weak_ptr<int> alive_;
-    bool clicks_;
-    std::function<void()> entered_;
-    std::function<void()> left_;
-    std::function<void()> clicked_;
-};
 
 } // namespace
 
@@ -111,82 +56,55 @@ TWidgetFormControlObj::TWidgetFormControlObj(TSectionList* document, ThtmlForm* 
 TWidgetFormControlObj::~TWidgetFormControlObj()
 {
     alive_.reset();
-    // The widget may be inside one of its own signals (a handler that
-    // cleared the page): it goes when control returns to the event loop,
-    // or with the panel, whichever comes first.
-    if (widget_) {
-        widget_->hide();
-        widget_->deleteLater();
-    }
-}
-
-QWidget* TWidgetFormControlObj::GetControl()
-{
-    return FocusWidget();
-}
-
-QWidget* TWidgetFormControlObj::Widget() const
-{
-    return widget_.data();
-}
-
-QWidget* TWidgetFormControlObj::FocusWidget() const
-{
-    return widget_.data();
+    view_.reset();
 }
 
 void TWidgetFormControlObj::SizeControl()
 {
     Measure();
-    if (widget_)
-        widget_->resize(width_, height_);
+    if (view_)
+        view_->Resize(width_, height_);
 }
 
-bool TWidgetFormControlObj::EnsureWidget()
+bool TWidgetFormControlObj::EnsureView()
 {
-    if (widget_)
+    if (view_)
         return true;
-    if (Document == nullptr || !OnGuiThread())
+    if (Document == nullptr)
         return false;
-    QWidget* panel = PanelOf(Document->Host());
-    if (panel == nullptr)
-        return false;
-    QWidget* widget = CreateWidget(panel);
-    if (widget == nullptr)
-        return false;
-    widget_ = widget;
-    widget->resize(width_, height_);
-    return true;
+    view_ = Document->Host().MakeControlView(*this);
+    if (view_)
+        view_->Resize(width_, height_);
+    return view_ != nullptr;
 }
 
 void TWidgetFormControlObj::ShowAt(int x, int y)
 {
-    if (!EnsureWidget())
-        return;
-    widget_->setGeometry(x, y, width_, height_);
-    if (!widget_->isVisible())
-        widget_->show();
+    if (EnsureView())
+        view_->ShowAt(x, y, width_, height_);
 }
 
 void TWidgetFormControlObj::Hide()
 {
-    if (widget_)
-        widget_->hide();
+    if (view_)
+        view_->Hide();
 }
 
 void TWidgetFormControlObj::MoveOffScreen()
 {
-    if (!EnsureWidget())
-        return;
-    widget_->move(OffScreenX, widget_->y());
-    if (!widget_->isVisible())
-        widget_->show();
+    if (EnsureView())
+        view_->MoveOffScreen();
 }
 
 bool TWidgetFormControlObj::HasFocus() const
 {
-    const QWidget* widget = FocusWidget();
-    return widget != nullptr && widget->hasFocus();
+    return view_ && view_->HasFocus();
+}
+
+void TWidgetFormControlObj::StateChanged()
+{
+    if (view_)
+        view_->StateChanged();
 }
 
 void TWidgetFormControlObj::Entered()
@@ -201,15 +119,9 @@ void TWidgetFormControlObj::Entered()
             control->MoveOffScreen();
 }
 
-void TWidgetFormControlObj::WatchWidget(QWidget* widget, bool clicks)
+void TWidgetFormControlObj::Left()
 {
-    // Each call below may end in a host handler that frees this control;
-    // the watcher checks that it still exists before every event.
-    const std::weak_ptr<int> alive = alive_;
-    TSectionList* document = Document;
-    widget->installEventFilter(new TControlWatcher(
-        widget, alive, clicks, [this] { Entered(); }, [document] { document->PlaceControls(); },
-        [this] { RaiseObjectClick(*this); }));
+    Document->PlaceControls();
 }
 
 TFontSpec TWidgetFormControlObj::TextFont() const
@@ -230,41 +142,6 @@ int TWidgetFormControlObj::CharWidth(const TFontSpec& font) const
 int TWidgetFormControlObj::CharHeight(const TFontSpec& font) const
 {
     return Document->Host().FontMetrics(font).Height;
-}
-
-QString TWidgetFormControlObj::ToWidgetText(const std::string& text) const
-{
-    return DecodeCharset(text, Document->Charset);
-}
-
-std::string TWidgetFormControlObj::FromWidgetText(const QString& text) const
-{
-    if (Document->Charset == UTF8_CHARSET)
-        return text.toStdString();
-    // The inverse of the charset's decoding; characters it cannot hold
-    // become "?".
-    QChar decoded[256];
-    for (int b = 0; b < 256; ++b) {
-        const char byte = char(b);
-        const QString one = DecodeCharset(std::string_view(&byte, 1), Document->Charset);
-        decoded[b] = one.isEmpty() ? QChar() : one.at(0);
-    }
-    std::string bytes;
-    bytes.reserve(size_t(text.size()));
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            bytes.push_back(char(c.unicode()));
-            continue;
-        }
-        int found = '?';
-        for (int b = 0x80; b < 256; ++b)
-            if (decoded[b] == c) {
-                found = b;
-                break;
-            }
-        bytes.push_back(char(found));
-    }
-    return bytes;
 }
 
 } // namespace morvel::htmlview

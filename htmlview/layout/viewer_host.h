@@ -6,9 +6,11 @@
 
 #include "htmlview/base/canvas.h"
 #include "htmlview/base/font_spec.h"
+#include "htmlview/layout/form_control_base.h"
 #include "htmlview/layout/viewer_events.h"
 #include "htmlview/base/viewer_color.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +43,13 @@ public:
     // handled.
     virtual std::string ExpandLinkFileName(const std::string& link) { return link; }
 
+    // The view that shows a form control on the panel; null when the host
+    // shows no controls (no panel yet, or not asked on the GUI thread).
+    virtual std::unique_ptr<TFormControlView> MakeControlView(TFormControlObj& control)
+    {
+        (void)control;
+        return nullptr;
+    }
     // A form control took the focus: the viewer scrolls its YValue into view.
     virtual void ControlEntered(TFormControlObj* control) { (void)control; }
     // OnBackgroundChange.

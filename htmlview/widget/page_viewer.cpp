@@ -1,6 +1,7 @@
 // The viewer control: construction, properties, and its sides as the
 // document's host and the parser's event sink.
 #include "htmlview/widget/page_viewer.h"
+#include "htmlview/widget/form_control_views.h"
 
 #include "htmlview/images/image_cache.h"
 #include "htmlview/parse/parse_thread.h"
@@ -359,6 +360,11 @@ void TPageViewer::FormSubmit(const TFormSubmission& submission)
                 events_->OnFormSubmit(pendingSubmission_);
         },
         Qt::QueuedConnection);
+}
+
+std::unique_ptr<TFormControlView> TPageViewer::MakeControlView(TFormControlObj& control)
+{
+    return MakeWidgetControlView(control, panel_);
 }
 
 void TPageViewer::ControlEntered(TFormControlObj* control)

@@ -209,6 +209,7 @@ public:
     void RestorePosition(const TSavedPosition& position);
 
     TPaintPanel* PaintPanel() override { return panel_; }
+    std::unique_ptr<TFormControlView> MakeControlView(TFormControlObj& control) override;
     QScrollBar* VScrollBar() const;
     QScrollBar* HScrollBar() const;
     // Parse-thread waits at the end of a batch during the last load.

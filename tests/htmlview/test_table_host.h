@@ -10,6 +10,7 @@
 #include "htmlview/layout/section.h"
 #include "htmlview/base/token_obj.h"
 #include "htmlview/layout/viewer_host.h"
+#include "htmlview/widget/form_control_views.h"
 #include "htmlview/widget/widget_host.h"
 
 #include <functional>
@@ -71,6 +72,10 @@ public:
     }
     void ControlEntered(TFormControlObj* control) override { Entered.push_back(control); }
     QWidget* PaintPanel() override { return Panel; }
+    std::unique_ptr<TFormControlView> MakeControlView(TFormControlObj& control) override
+    {
+        return MakeWidgetControlView(control, Panel);
+    }
     void LayoutErrors(const std::vector<std::string>& messages) override
     {
         Errors.insert(Errors.end(), messages.begin(), messages.end());
