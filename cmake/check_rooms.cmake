@@ -1,6 +1,7 @@
 # The HTML engine's rooms form a ladder: a room includes only itself and the
-# rooms below it. Run with -P (ROOT the engine's folder) it fails on the
-# first include that climbs; included, it checks ROOT at configure time.
+# rooms below it, and only the widget room names Qt's widgets or input
+# types. Run with -P (ROOT the engine's folder) it fails on the first fault;
+# included, it checks ROOT at configure time.
 cmake_policy(SET CMP0057 NEW)
 set(rooms base images layout forms parse widget)
 
@@ -10,6 +11,8 @@ foreach(folder ${folders})
     message(FATAL_ERROR "htmlview/${folder} is no room of the ladder in cmake/check_rooms.cmake")
   endif()
 endforeach()
+
+set(widget_words "QWidget|QApplication|QMimeData|QMouseEvent|QKeyEvent|QAbstractButton|Qt::MouseButton|Qt::KeyboardModifier")
 
 set(reachable "")
 foreach(room ${rooms})
@@ -23,5 +26,12 @@ foreach(room ${rooms})
         message(FATAL_ERROR "${file} climbs from ${room} to ${target}: ${line}")
       endif()
     endforeach()
+    if(NOT room STREQUAL "widget")
+      file(STRINGS ${file} widget_lines REGEX "${widget_words}")
+      if(widget_lines)
+        list(GET widget_lines 0 first)
+        message(FATAL_ERROR "${file} names a widget or input type below the widget room: ${first}")
+      endif()
+    endif()
   endforeach()
 endforeach()
