@@ -55,9 +55,4 @@ int TPageViewerHost::ClientHeight() const
     return viewer_.ClientHeight();
 }
 
-QWidget* TPageViewerHost::PaintPanel()
-{
-    return viewer_.PaintPanel();
-}
-
 } // namespace morvel::htmlview

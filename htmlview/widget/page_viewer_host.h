@@ -4,13 +4,12 @@
 #pragma once
 
 #include "htmlview/widget/qt_text_host.h"
-#include "htmlview/widget/widget_host.h"
 
 namespace morvel::htmlview {
 
 class TPageViewer;
 
-class TPageViewerHost : public TQtTextHost, public TWidgetHost {
+class TPageViewerHost : public TQtTextHost {
 public:
     explicit TPageViewerHost(TPageViewer& viewer) : viewer_(viewer) {}
 
@@ -24,7 +23,6 @@ public:
     void InvalidatePanelRect(int x, int y, int width, int height) override;
     void LayoutErrors(const std::vector<std::string>& messages) override;
     int ClientHeight() const override;
-    QWidget* PaintPanel() override;
 
 private:
     TPageViewer& viewer_;

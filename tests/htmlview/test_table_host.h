@@ -11,7 +11,6 @@
 #include "htmlview/base/token_obj.h"
 #include "htmlview/layout/viewer_host.h"
 #include "htmlview/widget/form_control_views.h"
-#include "htmlview/widget/widget_host.h"
 
 #include <functional>
 #include <initializer_list>
@@ -31,7 +30,7 @@ struct TSubmission {
     std::vector<std::string> Results;
 };
 
-class TFixedHost : public TViewerHost, public TViewerEvents, public TWidgetHost {
+class TFixedHost : public TViewerHost, public TViewerEvents {
 public:
     TFontMetrics FontMetrics(const TFontSpec& font) override
     {
@@ -71,7 +70,6 @@ public:
         Notices.push_back("submit");
     }
     void ControlEntered(TFormControlObj* control) override { Entered.push_back(control); }
-    QWidget* PaintPanel() override { return Panel; }
     std::unique_ptr<TFormControlView> MakeControlView(TFormControlObj& control) override
     {
         return MakeWidgetControlView(control, Panel);
@@ -92,7 +90,7 @@ public:
     std::vector<std::string> Notices;
     std::vector<TFormControlObj*> Entered;
     std::vector<std::string> Errors;
-    QWidget* Panel = nullptr;
+    QWidget* Panel = nullptr; // the panel control views go on; none while null
     int Client = 0;
 };
 
