@@ -9,9 +9,9 @@
 //   dynamic_cast<TTextAreaFormControlObj*>(control)->AddStr(line);                     // TEXTAREA
 #pragma once
 
-#include "htmlview/parse/attributes.h"
-#include "htmlview/forms/form_control_base.h"
-#include "htmlview/layout/free_list.h"
+#include "htmlview/base/attributes.h"
+#include "htmlview/layout/form_control_base.h"
+#include "htmlview/base/free_list.h"
 
 #include <memory>
 #include <string>

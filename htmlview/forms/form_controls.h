@@ -4,13 +4,9 @@
 
 #include "htmlview/forms/form_widget_control.h"
 
-#include <QPointer>
-
 #include <memory>
 #include <string>
 #include <vector>
-
-class QAbstractButton;
 
 namespace morvel::htmlview {
 
@@ -19,7 +15,6 @@ class THiddenFormControlObj : public TFormControlObj {
 public:
     THiddenFormControlObj(TSectionList* document, ThtmlForm* form, const TAttributeList& attributes);
     TFormControlKind Kind() const override { return fcHidden; }
-    QWidget* GetControl() override { return nullptr; }
     void ResetToValue() override {}
     bool GetSubmission(int index, std::string& s) override;
     void SizeControl() override {}
@@ -65,7 +60,6 @@ public:
     void SetText(const std::string& text);
 
 protected:
-    QWidget* CreateWidget(QWidget* parent) override;
     void Measure() override;
 
 private:
@@ -90,7 +84,6 @@ public:
     void ButtonClick();
 
 protected:
-    QWidget* CreateWidget(QWidget* parent) override;
     void Measure() override;
 };
 
@@ -107,9 +100,6 @@ public:
     bool Checked() const;
     void SetChecked(bool checked);
 
-protected:
-    virtual QAbstractButton* Button() const = 0;
-
 private:
     bool checked_ = false;
 };
@@ -120,30 +110,25 @@ public:
     TFormControlKind Kind() const override { return fcCheckBox; }
 
 protected:
-    QWidget* CreateWidget(QWidget* parent) override;
     void Measure() override;
-    QAbstractButton* Button() const override;
 };
 
-// A radio button in a panel of its own, so that the form, not the widget
-// tree, decides which buttons exclude each other.
+// A radio button: the form, not the host's view, decides which buttons
+// exclude each other.
 class TRadioButtonFormControlObj : public TCheckFormControlObj {
 public:
     TRadioButtonFormControlObj(TSectionList* document, ThtmlForm* form, const TAttributeList& attributes);
     TFormControlKind Kind() const override { return fcRadio; }
     void SetPanelColor(TColor color) override;
+    TColor PanelColor() const { return panelColor_; }
 
     // The group is updated, then the object click.
     void RadioClick();
 
 protected:
-    QWidget* CreateWidget(QWidget* parent) override;
-    QWidget* FocusWidget() const override;
     void Measure() override;
-    QAbstractButton* Button() const override;
 
 private:
-    QPointer<QAbstractButton> radio_;
     TColor panelColor_ = clBtnFace;
 };
 
@@ -181,12 +166,9 @@ public:
     void SetItemIndex(int index);
 
 protected:
-    QWidget* CreateWidget(QWidget* parent) override;
     void Measure() override;
     // The item index a reset gives: the last selected option, else 0.
     int InitialIndex() const;
-    // Option text shown in a widget.
-    QString ItemText(int index) const;
 
     bool resetDone_ = false;
     std::vector<bool> selected_;
@@ -198,11 +180,9 @@ class TComboFormControlObj : public TListBoxFormControlObj {
 public:
     using TListBoxFormControlObj::TListBoxFormControlObj;
     TFormControlKind Kind() const override { return fcCombo; }
-    void ResetToValue() override;
     bool GetSubmission(int index, std::string& s) override;
 
 protected:
-    QWidget* CreateWidget(QWidget* parent) override;
     void Measure() override;
 };
 
@@ -228,7 +208,6 @@ public:
     void SetLines(const std::vector<std::string>& lines);
 
 protected:
-    QWidget* CreateWidget(QWidget* parent) override;
     void Measure() override;
 
 private:

@@ -1,20 +1,16 @@
 // The part every windowed form control shares: its state lives in the
-// object, and the Qt widget that shows it is made on the GUI thread the
-// first time the control is placed on the paint panel (never on the parse
-// thread, and never when there is no panel). Sizes come from the host's
-// font metrics, so layout needs no widget.
+// object, and the host's view that shows it is made the first time the
+// control is placed on the panel (the host makes none on the parse thread,
+// nor while there is no panel). Sizes come from the host's font metrics, so
+// layout needs no view.
 #pragma once
 
-#include "htmlview/parse/attributes.h"
-#include "htmlview/forms/form_control_base.h"
+#include "htmlview/base/attributes.h"
+#include "htmlview/layout/form_control_base.h"
 #include "htmlview/layout/viewer_host.h"
 
-#include <QPointer>
-#include <QString>
 #include <memory>
 #include <string>
-
-class QWidget;
 
 namespace morvel::htmlview {
 
@@ -32,8 +28,7 @@ public:
     TWidgetFormControlObj(TSectionList* document, ThtmlForm* form, const TAttributeList& attributes);
     ~TWidgetFormControlObj() override;
 
-    // Null until the control was first placed.
-    QWidget* GetControl() override;
+    TFormControlView* View() const override { return view_.get(); }
     void SizeControl() override;
     int Width() const override { return width_; }
     int Height() const override { return height_; }
@@ -42,50 +37,38 @@ public:
     void MoveOffScreen() override;
     bool HasFocus() const override;
 
-    // The placed widget (a radio button's panel); null until first placed.
-    QWidget* Widget() const;
+    // What the view reports of the user: the focus came, the focus went, a
+    // click. Each may end in a host handler that frees this control.
+    void Entered();
+    void Left();
+    void Clicked() { RaiseObjectClick(*this); }
 
-protected:
-    // Makes the widget showing the current state, a child of parent.
-    virtual QWidget* CreateWidget(QWidget* parent) = 0;
-    // The widget that takes the focus.
-    virtual QWidget* FocusWidget() const;
-    // Sets width_ and height_ (SizeControl).
-    virtual void Measure() = 0;
-
-    // Focus changes (and, with clicks, mouse clicks) of a widget reach the
-    // document and the viewer.
-    void WatchWidget(QWidget* widget, bool clicks);
-    // Runs fn only while this control exists: a host handler may free the
-    // document (and so this control) from inside a widget's signal.
-    template <class Fn>
-    auto Guarded(Fn fn)
-    {
-        return [alive = std::weak_ptr<int>(alive_), fn]() mutable {
-            if (!alive.expired())
-                fn();
-        };
-    }
+    // Expires when the control goes: a view's handlers check it first, as a
+    // host handler may free the document (and so this control) from inside
+    // one of them.
     std::weak_ptr<int> Token() const { return alive_; }
 
     // The font of text controls: the document's pre-formatted font at 10
     // points; captions use the viewer's control font.
     TFontSpec TextFont() const;
     static TFontSpec CaptionFont();
+
+protected:
+    // Sets width_ and height_ (SizeControl).
+    virtual void Measure() = 0;
+    // The view shows the state anew.
+    void StateChanged();
+
     int CharWidth(const TFontSpec& font) const;  // width of "A"
     int CharHeight(const TFontSpec& font) const; // height of "A"
-    // Text of the page (bytes in the document's charset) and of widgets.
-    QString ToWidgetText(const std::string& text) const;
-    std::string FromWidgetText(const QString& text) const;
 
     int width_ = 0;
     int height_ = 0;
 
 private:
-    bool EnsureWidget();
-    void Entered();
+    bool EnsureView();
 
-    QPointer<QWidget> widget_;
+    std::unique_ptr<TFormControlView> view_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

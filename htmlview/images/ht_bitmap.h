@@ -1,7 +1,7 @@
 // A bitmap with an optional transparency mask, drawn through the mask.
 #pragma once
 
-#include "htmlview/layout/canvas.h"
+#include "htmlview/base/canvas.h"
 
 #include <QImage>
 #include <QRect>

@@ -5,7 +5,7 @@
 
 #include "htmlview/images/memory_stream.h"
 #include "htmlview/images/transparency.h"
-#include "htmlview/layout/viewer_color.h"
+#include "htmlview/base/viewer_color.h"
 #include "htmlview/images/viewer_screen.h"
 
 #include <QByteArray>

@@ -1,9 +1,9 @@
 // Client-side image maps (MAP with AREA elements).
 #pragma once
 
-#include "htmlview/parse/attributes.h"
+#include "htmlview/base/attributes.h"
 #include "htmlview/images/map_region.h"
-#include "htmlview/layout/url_target.h"
+#include "htmlview/base/url_target.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 #include "htmlview/layout/block_sections.h"
 
 #include "htmlview/layout/document.h"
-#include "htmlview/parse/html_color.h"
+#include "htmlview/base/html_color.h"
 #include "htmlview/layout/mul_div.h"
 
 #include <array>

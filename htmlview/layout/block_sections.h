@@ -2,10 +2,10 @@
 // spaces, the horizontal rule, pre-formatted text and list items.
 #pragma once
 
-#include "htmlview/parse/attributes.h"
+#include "htmlview/base/attributes.h"
 #include "htmlview/layout/section.h"
 #include "htmlview/layout/section_base.h"
-#include "htmlview/layout/viewer_color.h"
+#include "htmlview/base/viewer_color.h"
 
 namespace morvel::htmlview {
 

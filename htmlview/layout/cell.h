@@ -2,10 +2,10 @@
 // (as TSectionList) the document itself. Tables nest by recursion.
 #pragma once
 
-#include "htmlview/layout/free_list.h"
+#include "htmlview/base/free_list.h"
 #include "htmlview/layout/indent_manager.h"
 #include "htmlview/layout/section_base.h"
-#include "htmlview/layout/viewer_color.h"
+#include "htmlview/base/viewer_color.h"
 
 #include <memory>
 #include <vector>

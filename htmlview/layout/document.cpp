@@ -4,7 +4,7 @@
 #include "htmlview/images/image_format.h"
 #include "htmlview/images/image_loader.h"
 #include "htmlview/layout/image_obj.h"
-#include "htmlview/parse/link_helpers.h"
+#include "htmlview/base/link_helpers.h"
 #include "htmlview/layout/section.h"
 #include "htmlview/images/viewer_gif.h"
 

@@ -1,7 +1,7 @@
 // Drawing helpers of the document: masked images and 3-D frames.
 #pragma once
 
-#include "htmlview/layout/canvas.h"
+#include "htmlview/base/canvas.h"
 
 #include <QImage>
 #include <QRect>

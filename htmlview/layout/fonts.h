@@ -2,9 +2,9 @@
 // with their link, and the list of runs.
 #pragma once
 
-#include "htmlview/layout/free_list.h"
-#include "htmlview/layout/url_target.h"
-#include "htmlview/layout/viewer_color.h"
+#include "htmlview/base/free_list.h"
+#include "htmlview/base/url_target.h"
+#include "htmlview/base/viewer_color.h"
 #include "htmlview/layout/viewer_host.h"
 
 #include <optional>

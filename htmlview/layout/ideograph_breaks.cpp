@@ -1,6 +1,6 @@
 #include "htmlview/layout/ideograph_breaks.h"
 
-#include "htmlview/parse/utf8_text.h"
+#include "htmlview/base/utf8_text.h"
 
 #include <QString>
 #include <QTextBoundaryFinder>

@@ -2,8 +2,8 @@
 // through the document, floats, hover and drawing.
 #pragma once
 
-#include "htmlview/parse/attributes.h"
-#include "htmlview/layout/free_list.h"
+#include "htmlview/base/attributes.h"
+#include "htmlview/base/free_list.h"
 #include "htmlview/images/viewer_gif.h"
 
 #include <QImage>

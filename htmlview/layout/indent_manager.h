@@ -2,7 +2,7 @@
 // records that cover a band of Y values [TopY, BottomY).
 #pragma once
 
-#include "htmlview/layout/free_list.h"
+#include "htmlview/base/free_list.h"
 
 namespace morvel::htmlview {
 

@@ -2,7 +2,7 @@
 
 #include "htmlview/layout/document.h"
 #include "htmlview/layout/mul_div.h"
-#include "htmlview/parse/utf8_text.h"
+#include "htmlview/base/utf8_text.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "htmlview/layout/fonts.h"
-#include "htmlview/forms/form_control_base.h"
+#include "htmlview/layout/form_control_base.h"
 #include "htmlview/layout/image_obj.h"
 #include "htmlview/layout/section_base.h"
-#include "htmlview/parse/token_obj.h"
-#include "htmlview/layout/url_target.h"
+#include "htmlview/base/token_obj.h"
+#include "htmlview/base/url_target.h"
 
 #include <string>
 #include <vector>

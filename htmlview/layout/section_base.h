@@ -2,8 +2,8 @@
 // table) answers the same fourteen operations.
 #pragma once
 
-#include "htmlview/layout/canvas.h"
-#include "htmlview/layout/url_target.h"
+#include "htmlview/base/canvas.h"
+#include "htmlview/base/url_target.h"
 
 #include <QRect>
 #include <stdexcept>

@@ -3,7 +3,7 @@
 
 #include "htmlview/layout/document.h"
 #include "htmlview/layout/ideograph_breaks.h"
-#include "htmlview/parse/utf8_text.h"
+#include "htmlview/base/utf8_text.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 
 #include "htmlview/layout/document.h"
 #include "htmlview/images/image_map.h"
-#include "htmlview/parse/utf8_text.h"
+#include "htmlview/base/utf8_text.h"
 
 #include <algorithm>
 

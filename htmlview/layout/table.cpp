@@ -3,7 +3,7 @@
 #include "htmlview/layout/table.h"
 
 #include "htmlview/layout/document.h"
-#include "htmlview/parse/html_color.h"
+#include "htmlview/base/html_color.h"
 #include "htmlview/layout/mul_div.h"
 
 #include <algorithm>

@@ -13,12 +13,12 @@
 //   enclosingCell->AddSection(std::move(table));
 #pragma once
 
-#include "htmlview/parse/attributes.h"
+#include "htmlview/base/attributes.h"
 #include "htmlview/layout/cell.h"
-#include "htmlview/layout/free_list.h"
+#include "htmlview/base/free_list.h"
 #include "htmlview/layout/section_base.h"
 #include "htmlview/layout/table_columns.h"
-#include "htmlview/layout/viewer_color.h"
+#include "htmlview/base/viewer_color.h"
 
 #include <memory>
 #include <string>

@@ -6,18 +6,14 @@
 
 #include "crypto/secure_buffer.h"
 
-#include <Qt>
 #include <string>
 #include <type_traits>
 #include <vector>
-
-class QMimeData;
 
 namespace morvel::htmlview {
 
 class TFormControlObj;
 class TImageObj;
-class TPageViewer;
 
 struct TRightClickParameters {
     std::string LinkUrl;
@@ -69,6 +65,23 @@ enum TViewerEvent : int {
 // Where a drag over the viewer is.
 enum TDragState : int { dsDragEnter, dsDragLeave, dsDragMove };
 
+// The button of a mouse event.
+enum TMouseButton : int { mbLeft, mbRight, mbMiddle };
+
+// The keys held during a mouse event, as bits.
+enum TShiftStateBit : int { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
+using TShiftState = int;
+
+// What a drag carries, as far as the page's handlers read it.
+struct TDragSource {
+    std::string Text;
+    std::vector<std::string> Urls;
+};
+
+// Which viewer raised a drag event, for handlers serving more than one;
+// only compared, never followed.
+using TViewerSender = const void*;
+
 // The signatures of the events below, by the names the viewer's design
 // gives them.
 using THotSpotEvent = void(const std::string& src);
@@ -81,11 +94,11 @@ using TIncludeType = void(const std::string& command, std::vector<std::string> p
 using TSoundType = void(const std::string& src, int loop, bool terminate);
 using TMetaType = void(const std::string& httpEq, const std::string& name, const std::string& content);
 using TMetaRefreshType = void(int delay, const std::string& url);
-using TImageClickEvent = void(TImageObj* image, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-using TImageOverEvent = void(TImageObj* image, Qt::KeyboardModifiers shift, int x, int y);
+using TImageClickEvent = void(TImageObj* image, TMouseButton button, TShiftState shift, int x, int y);
+using TImageOverEvent = void(TImageObj* image, TShiftState shift, int x, int y);
 using TObjectClickEvent = void(TFormControlObj* control, const std::string& onClick);
 using TRightClickEvent = void(const TRightClickParameters& parameters);
-using TMouseEvent = void(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+using TMouseEvent = void(TMouseButton button, TShiftState shift, int x, int y);
 
 class TViewerEvents {
 public:
@@ -141,27 +154,28 @@ public:
         (void)httpEq, (void)name, (void)content;
     }
     virtual void OnMetaRefresh(int delay, const std::string& url) { (void)delay, (void)url; }
-    virtual void OnImageClick(TImageObj* image, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
+    virtual void OnImageClick(TImageObj* image, TMouseButton button, TShiftState shift, int x, int y)
     {
         (void)image, (void)button, (void)shift, (void)x, (void)y;
     }
-    virtual void OnImageOver(TImageObj* image, Qt::KeyboardModifiers shift, int x, int y)
+    virtual void OnImageOver(TImageObj* image, TShiftState shift, int x, int y)
     {
         (void)image, (void)shift, (void)x, (void)y;
     }
     virtual void OnRightClick(const TRightClickParameters& parameters) { (void)parameters; }
-    virtual void OnMouseDouble(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
+    virtual void OnMouseDouble(TMouseButton button, TShiftState shift, int x, int y)
     {
         (void)button, (void)shift, (void)x, (void)y;
     }
-    virtual void OnMouseMove(Qt::KeyboardModifiers shift, int x, int y) { (void)shift, (void)x, (void)y; }
+    virtual void OnMouseMove(TShiftState shift, int x, int y) { (void)shift, (void)x, (void)y; }
     // A drag over the paint panel (x, y in its coordinates), handed on with
     // the viewer as sender. accept is true on entry; false refuses the drop.
-    virtual void OnDragOver(TPageViewer* sender, const QMimeData* source, int x, int y, TDragState state, bool& accept)
+    virtual void OnDragOver(TViewerSender sender, const TDragSource* source, int x, int y, TDragState state,
+                            bool& accept)
     {
         (void)sender, (void)source, (void)x, (void)y, (void)state, (void)accept;
     }
-    virtual void OnDragDrop(TPageViewer* sender, const QMimeData* source, int x, int y)
+    virtual void OnDragDrop(TViewerSender sender, const TDragSource* source, int x, int y)
     {
         (void)sender, (void)source, (void)x, (void)y;
     }

@@ -4,10 +4,13 @@
 // tests implement the measuring with fixed metrics.
 #pragma once
 
-#include "htmlview/layout/canvas.h"
+#include "htmlview/base/canvas.h"
+#include "htmlview/base/font_spec.h"
+#include "htmlview/layout/form_control_base.h"
 #include "htmlview/layout/viewer_events.h"
-#include "htmlview/layout/viewer_color.h"
+#include "htmlview/base/viewer_color.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,40 +19,6 @@ namespace morvel::htmlview {
 
 class TFormControlObj;
 class TSectionList;
-
-// Font style bits, as the parser keeps them.
-enum TFontStyleBit : int { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
-
-// Charsets the parser selects; text of any other charset is Windows-1252.
-// UTF8_CHARSET is no font charset: the text is UTF-8 (see utf8_text.h).
-enum TFontCharset : int {
-    ANSI_CHARSET = 0,
-    DEFAULT_CHARSET = 1,
-    GREEK_CHARSET = 161,
-    TURKISH_CHARSET = 162,
-    BALTIC_CHARSET = 186,
-    RUSSIAN_CHARSET = 204,
-    EASTEUROPE_CHARSET = 238,
-    UTF8_CHARSET = 65001,
-};
-
-// What the measurer needs to know of a font.
-struct TFontSpec {
-    std::string Name;
-    int Size = 12; // points; 96 dots per inch, so pixels = Size * 4 / 3
-    int Style = 0; // TFontStyleBit set
-    int Charset = DEFAULT_CHARSET;
-
-    friend bool operator==(const TFontSpec&, const TFontSpec&) = default;
-};
-
-struct TFontMetrics {
-    int Height = 0; // ascent + descent
-    int Ascent = 0;
-    int Descent = 0;
-    int ExternalLeading = 0;
-    int Overhang = 0;
-};
 
 class TViewerHost {
 public:
@@ -74,6 +43,13 @@ public:
     // handled.
     virtual std::string ExpandLinkFileName(const std::string& link) { return link; }
 
+    // The view that shows a form control on the panel; null when the host
+    // shows no controls (no panel yet, or not asked on the GUI thread).
+    virtual std::unique_ptr<TFormControlView> MakeControlView(TFormControlObj& control)
+    {
+        (void)control;
+        return nullptr;
+    }
     // A form control took the focus: the viewer scrolls its YValue into view.
     virtual void ControlEntered(TFormControlObj* control) { (void)control; }
     // OnBackgroundChange.

@@ -2,8 +2,8 @@
 
 #include "htmlview/layout/block_sections.h"
 #include "htmlview/layout/document.h"
-#include "htmlview/parse/html_color.h"
-#include "htmlview/parse/html_entities.h"
+#include "htmlview/base/html_color.h"
+#include "htmlview/base/html_entities.h"
 #include "htmlview/parse/html_font_rules.h"
 #include "htmlview/parse/page_charset.h"
 #include "htmlview/layout/section.h"

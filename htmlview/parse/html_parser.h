@@ -5,7 +5,7 @@
 #include "htmlview/layout/fonts.h"
 #include "htmlview/parse/html_parser_events.h"
 #include "htmlview/parse/html_tokenizer.h"
-#include "htmlview/layout/url_target.h"
+#include "htmlview/base/url_target.h"
 
 #include <bitset>
 #include <functional>

@@ -5,7 +5,7 @@
 #include "htmlview/forms/form.h"
 #include "htmlview/forms/form_controls.h"
 #include "htmlview/layout/section.h"
-#include "htmlview/parse/utf8_text.h"
+#include "htmlview/base/utf8_text.h"
 #include "crypto/blank_text.h"
 
 namespace morvel::htmlview {

@@ -1,7 +1,7 @@
 #include "htmlview/parse/html_tokenizer.h"
 
-#include "htmlview/parse/html_entities.h"
-#include "htmlview/parse/utf8_text.h"
+#include "htmlview/base/html_entities.h"
+#include "htmlview/base/utf8_text.h"
 #include "crypto/blank_text.h"
 
 #include <algorithm>

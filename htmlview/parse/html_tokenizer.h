@@ -2,10 +2,10 @@
 // skipped, then tokens (tags with their attributes, entities, text runs).
 #pragma once
 
-#include "htmlview/parse/attributes.h"
+#include "htmlview/base/attributes.h"
 #include "htmlview/parse/html_symbols.h"
 #include "htmlview/parse/parse_source.h"
-#include "htmlview/parse/token_obj.h"
+#include "htmlview/base/token_obj.h"
 
 #include <stdexcept>
 #include <string>

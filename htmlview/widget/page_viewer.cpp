@@ -91,7 +91,7 @@ void TPaintPanel::mouseDoubleClickEvent(QMouseEvent* event)
     viewer_->PanelDoubleClick(event);
 }
 
-TPageViewer::TPageViewer(QWidget* parent) : QWidget(parent), doc_(*this)
+TPageViewer::TPageViewer(QWidget* parent) : QWidget(parent), doc_(host_)
 {
     resize(150, 150);
     setFocusPolicy(Qt::StrongFocus);
@@ -390,16 +390,6 @@ void TPageViewer::ApplyBackgroundPalette()
     update();
 }
 
-void TPageViewer::InvalidatePanel()
-{
-    panel_->update();
-}
-
-void TPageViewer::InvalidatePanelRect(int x, int y, int width, int height)
-{
-    panel_->update(x, y, width, height);
-}
-
 void TPageViewer::LayoutErrors(const std::vector<std::string>& messages)
 {
     // Shown without a modal loop of its own: layout runs inside one.
@@ -409,51 +399,6 @@ void TPageViewer::LayoutErrors(const std::vector<std::string>& messages)
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->show();
     }
-}
-
-// The parser's events.
-
-void TPageViewer::SetMargins(int width, int height)
-{
-    if (width >= 0)
-        pendingMarginWidth_ = width;
-    if (height >= 0)
-        pendingMarginHeight_ = height;
-}
-
-void TPageViewer::Include(const std::string& command, std::vector<std::string> params, std::string& text)
-{
-    if (Handles(veInclude))
-        events_->OnInclude(command, std::move(params), text);
-}
-
-void TPageViewer::SoundRequest(const std::string& src, int loop, bool terminate)
-{
-    if (Handles(veSoundRequest))
-        events_->OnSoundRequest(src, loop, terminate);
-}
-
-void TPageViewer::Meta(const std::string& httpEq, const std::string& name, const std::string& content)
-{
-    Events().OnMeta(httpEq, name, content);
-    if (!Handles(veMetaRefresh) || !EqualNoCase(httpEq, "refresh"))
-        return;
-    const size_t semicolon = content.find(';');
-    const std::string delayText(TrimBlanks(content.substr(0, semicolon)));
-    int delay = -1;
-    if (!delayText.empty() && delayText.find_first_not_of("0123456789") == std::string::npos && delayText.size() < 9)
-        delay = std::stoi(delayText);
-    if (delay < 0)
-        return;
-    refreshDelay_ = std::max(delay, 1);
-    const size_t url = AsciiLower(content).find("url=");
-    refreshUrl_ = url == std::string::npos ? std::string() : content.substr(url + 4);
-}
-
-void TPageViewer::Script(const std::string& name, const std::string& language, std::string script)
-{
-    if (Handles(veScript))
-        events_->OnScript(name, language, std::move(script));
 }
 
 } // namespace morvel::htmlview

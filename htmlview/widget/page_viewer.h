@@ -11,8 +11,8 @@
 
 #include "htmlview/layout/document.h"
 #include "htmlview/parse/html_parser.h"
-#include "htmlview/widget/qt_text_host.h"
-#include "htmlview/widget/widget_host.h"
+#include "htmlview/parse/viewer_parser_events.h"
+#include "htmlview/widget/page_viewer_host.h"
 
 #include <QPointer>
 #include <QScrollBar>
@@ -103,7 +103,7 @@ private:
     TPageViewer* viewer_;
 };
 
-class TPageViewer : public QWidget, public TQtTextHost, public TWidgetHost, private TParserEvents {
+class TPageViewer : public QWidget {
     Q_OBJECT
 public:
     static constexpr int MaxDocWidth = 6000;
@@ -115,14 +115,14 @@ public:
 
     // The application's events; null: none. They stay the caller's.
     void SetEvents(TViewerEvents* events) { events_ = events; }
-    TViewerEvents& Events() override { return events_ ? *events_ : NoViewerEvents(); }
+    TViewerEvents& Events() { return events_ ? *events_ : NoViewerEvents(); }
 
     // Operations of the host.
     void OpenHtmlFile(const std::string& fileName);
     void OpenImageFile(const std::string& fileName);
     // Opens a plain text file, each line as written.
     void OpenTextFile(const std::string& fileName);
-    std::string ExpandLinkFileName(const std::string& link) override;
+    std::string ExpandLinkFileName(const std::string& link);
     virtual void ClearDocument();
     // Whether a followed link to the file opens it: pages (.htm, .html) and
     // pictures (.bmp, .gif, .jpg, .jpeg, .png); any other link does nothing.
@@ -208,7 +208,9 @@ public:
     TSavedPosition SavedPosition() const;
     void RestorePosition(const TSavedPosition& position);
 
-    TPaintPanel* PaintPanel() override { return panel_; }
+    TPaintPanel* PaintPanel() { return panel_; }
+    // The host the document measures and draws text with.
+    TPageViewerHost& Host() { return host_; }
     QScrollBar* VScrollBar() const;
     QScrollBar* HScrollBar() const;
     // Parse-thread waits at the end of a batch during the last load.
@@ -228,14 +230,8 @@ public:
     void PanelDragLeave();
     void PanelDrop(QDropEvent* event);
 
-    // TViewerHost.
-    void FormSubmit(const TFormSubmission& submission) override;
-    void ControlEntered(TFormControlObj* control) override;
-    void BackgroundChanged(TSectionList* document) override;
-    void InvalidatePanel() override;
-    void InvalidatePanelRect(int x, int y, int width, int height) override;
-    void LayoutErrors(const std::vector<std::string>& messages) override;
-    int ClientHeight() const override;
+    // The viewer's client height less twice its effective margin height.
+    int ClientHeight() const;
 
 protected:
     virtual void FollowLink();
@@ -250,6 +246,14 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    friend class TPageViewerHost;
+
+    // What the document asks through the host.
+    void FormSubmit(const TFormSubmission& submission);
+    void ControlEntered(TFormControlObj* control);
+    void BackgroundChanged(TSectionList* document);
+    void LayoutErrors(const std::vector<std::string>& messages);
+
     // Loading.
     void OpenFileOfKind(const std::string& fileName, int kind);
     void LoadDocumentFile(const std::string& fileName, int kind);
@@ -297,20 +301,13 @@ private:
     void ShowError(const std::string& message);
     void SetHotSpot(const std::string& url, const std::string& target);
 
-    // TParserEvents (the parser's side; runs as said there).
-    bool IsViewer() const override { return true; }
-    void SetMargins(int width, int height) override;
-    bool HasInclude() const override { return events_ && events_->Handles(veInclude); }
-    void Include(const std::string& command, std::vector<std::string> params, std::string& text) override;
-    bool HasSoundRequest() const override { return events_ && events_->Handles(veSoundRequest); }
-    void SoundRequest(const std::string& src, int loop, bool terminate) override;
-    void Meta(const std::string& httpEq, const std::string& name, const std::string& content) override;
-    bool HasScript() const override { return events_ && events_->Handles(veScript); }
-    void Script(const std::string& name, const std::string& language, std::string script) override;
-
     bool Handles(TViewerEvent event) const { return events_ && events_->Handles(event); }
 
     TViewerEvents* events_ = nullptr;
+    // The document's host and the parser's events come before the document
+    // and the parse thread, which use them until they go.
+    TPageViewerHost host_{*this};
+    TViewerParserEvents parserEvents_{[this]() -> TViewerEvents& { return Events(); }};
     TPaintPanel* panel_ = nullptr;
     T32ScrollBar* vBar_ = nullptr;
     QScrollBar* hBar_ = nullptr;
@@ -336,8 +333,6 @@ private:
     std::string baseTarget_;
     std::string hotSpotUrl_;
     std::string hotSpotTarget_;
-    int refreshDelay_ = 0;
-    std::string refreshUrl_;
 
     bool viewImages_ = true;
     TColor defBackground_ = clBtnFace;
@@ -359,9 +354,6 @@ private:
     int options_ = 0;
     // Set by the document, also from the parse thread (BODY BGCOLOR).
     std::atomic<TColor> background_{clBtnFace};
-    // BODY margins the parse thread found, taken over by the next layout.
-    std::atomic<int> pendingMarginWidth_{-1};
-    std::atomic<int> pendingMarginHeight_{-1};
 
     int docHeight_ = 0;
     int docWidth_ = 0;

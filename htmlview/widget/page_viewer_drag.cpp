@@ -1,6 +1,7 @@
 // Drags over the paint panel, handed to the application's drag events with
 // the viewer as sender.
 #include "htmlview/widget/page_viewer.h"
+#include "htmlview/widget/qt_input.h"
 
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -39,7 +40,8 @@ void TPageViewer::PanelDragOver(QDragMoveEvent* event, TDragState state)
     }
     const QPoint point = event->position().toPoint();
     bool accept = true;
-    events_->OnDragOver(this, event->mimeData(), point.x(), point.y(), state, accept);
+    const TDragSource source = DragSourceOf(*event->mimeData());
+    events_->OnDragOver(this, &source, point.x(), point.y(), state, accept);
     if (accept)
         event->acceptProposedAction();
     else
@@ -62,7 +64,8 @@ void TPageViewer::PanelDrop(QDropEvent* event)
         return;
     }
     const QPoint point = event->position().toPoint();
-    events_->OnDragDrop(this, event->mimeData(), point.x(), point.y());
+    const TDragSource source = DragSourceOf(*event->mimeData());
+    events_->OnDragDrop(this, &source, point.x(), point.y());
     event->acceptProposedAction();
 }
 

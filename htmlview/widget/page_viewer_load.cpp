@@ -3,7 +3,7 @@
 #include "htmlview/widget/page_viewer.h"
 
 #include "htmlview/images/image_cache.h"
-#include "htmlview/parse/link_helpers.h"
+#include "htmlview/base/link_helpers.h"
 #include "htmlview/parse/parse_thread.h"
 #include "htmlview/layout/section.h"
 #include "htmlview/layout/table.h"
@@ -134,7 +134,7 @@ void TPageViewer::LoadDocumentFile(const std::string& fileNameIn, int kind)
     const size_t hash = fileNameIn.find('#');
     const std::string name = fileNameIn.substr(0, hash);
     const std::string anchor = hash == std::string::npos ? std::string() : fileNameIn.substr(hash + 1, MaxAnchorLength);
-    refreshDelay_ = 0;
+    parserEvents_.ForgetRefresh();
     std::string supplied;
     const bool fromHost = Events().OnFileRequest(name, kind == pkImage ? nullptr : &supplied);
     if (!fromHost && !FileExists(name))
@@ -195,8 +195,8 @@ void TPageViewer::LoadDocumentFile(const std::string& fileNameIn, int kind)
         error = std::exchange(pendingError_, nullptr);
     if (error)
         std::rethrow_exception(error);
-    if (refreshDelay_ > 0 && Handles(veMetaRefresh))
-        events_->OnMetaRefresh(refreshDelay_, refreshUrl_);
+    if (parserEvents_.RefreshDelay() > 0 && Handles(veMetaRefresh))
+        events_->OnMetaRefresh(parserEvents_.RefreshDelay(), parserEvents_.RefreshUrl());
 }
 
 void TPageViewer::StartParse(int kind)
@@ -209,7 +209,7 @@ void TPageViewer::StartParse(int kind)
             PumpUntil([this] { return parseDone_; });
             thread_.reset();
         }
-        refreshDelay_ = 0;
+        parserEvents_.ForgetRefresh();
         hotSpotTimer_.stop();
         doc_.ResetDocument();
         ResetDocumentDefaults();
@@ -218,8 +218,7 @@ void TPageViewer::StartParse(int kind)
         anchors_.clear();
         marginWidthEff_ = marginWidth_;
         marginHeightEff_ = marginHeight_;
-        pendingMarginWidth_ = -1;
-        pendingMarginHeight_ = -1;
+        parserEvents_.ForgetMargins();
         docHeight_ = 0;
         caret_ = 0;
         selAnchor_ = -1;
@@ -227,8 +226,7 @@ void TPageViewer::StartParse(int kind)
         hotSpotTarget_.clear();
         if (Handles(veSoundRequest))
             events_->OnSoundRequest(std::string(), 0, true);
-        thread_ = std::make_unique<TParseThread>(parser_, doc_, anchors_, static_cast<TParserEvents*>(this),
-                                                 kind == pkText, this);
+        thread_ = std::make_unique<TParseThread>(parser_, doc_, anchors_, &parserEvents_, kind == pkText, this);
         thread_->OnBufferEnd = [this] { HandleBufferEnd(); };
         thread_->OnTerminate = [this] { HandleParseTerminate(); };
         parseDone_ = false;
@@ -316,9 +314,9 @@ void TPageViewer::HandleParseTerminate()
 
 void TPageViewer::LayoutDocument()
 {
-    if (const int width = pendingMarginWidth_.exchange(-1); width >= 0)
+    if (const int width = parserEvents_.TakeMarginWidth(); width >= 0)
         marginWidthEff_ = width;
-    if (const int height = pendingMarginHeight_.exchange(-1); height >= 0)
+    if (const int height = parserEvents_.TakeMarginHeight(); height >= 0)
         marginHeightEff_ = height;
     title_ = parser_.Title;
     base_ = parser_.BaseHref;

@@ -1,6 +1,7 @@
 // The mouse on the paint panel: links, images, selection, words, the pan
 // mode with its auto-scroll, and the hot-spot timer.
 #include "htmlview/widget/page_viewer.h"
+#include "htmlview/widget/qt_input.h"
 
 #include "htmlview/forms/form_controls.h"
 #include "htmlview/parse/parse_thread.h"
@@ -146,7 +147,7 @@ void TPageViewer::PanelMouseMove(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
     lastMousePos_ = point;
-    Events().OnMouseMove(event->modifiers(), point.x(), point.y());
+    Events().OnMouseMove(ShiftStateOf(event->modifiers()), point.x(), point.y());
     if (panMode_) {
         if (std::abs(point.y() - panOriginY_) > PanThreshold && !autoScrollTimer_.isActive())
             StartAutoScroll();
@@ -176,7 +177,7 @@ void TPageViewer::PanelMouseMove(QMouseEvent* event)
             panel_->unsetCursor();
     }
     if (overImage && Handles(veImageOver))
-        events_->OnImageOver(image, event->modifiers(), imageX, imageY);
+        events_->OnImageOver(image, ShiftStateOf(event->modifiers()), imageX, imageY);
     if (link || doc_.HotLink != nullptr)
         hotSpotTimer_.start();
     else
@@ -190,7 +191,7 @@ void TPageViewer::PanelMouseMove(QMouseEvent* event)
             StartAutoScroll();
         ExtendSelection(point);
     }
-    Events().OnMouseMove(event->modifiers(), point.x(), point.y());
+    Events().OnMouseMove(ShiftStateOf(event->modifiers()), point.x(), point.y());
 }
 
 void TPageViewer::PanelMouseUp(QMouseEvent* event)
@@ -211,7 +212,7 @@ void TPageViewer::PanelMouseUp(QMouseEvent* event)
     TImageObj* image = nullptr;
     const bool overImage = doc_.ImageAtPoint(point.x(), DocY(point.y()), imageX, imageY, image);
     if (overImage && Handles(veImageClick))
-        events_->OnImageClick(image, event->button(), event->modifiers(), imageX, imageY);
+        events_->OnImageClick(image, MouseButtonOf(event->button()), ShiftStateOf(event->modifiers()), imageX, imageY);
     TFormControlObj* control = nullptr;
     TUrlTarget target;
     const bool link = doc_.LinkAtPoint(point.x(), DocY(point.y()), control, target);
@@ -283,7 +284,7 @@ void TPageViewer::PanelDoubleClick(QMouseEvent* event)
     }
     if (Handles(veMouseDouble)) {
         const QPoint point = event->position().toPoint();
-        events_->OnMouseDouble(event->button(), event->modifiers(), point.x(), point.y());
+        events_->OnMouseDouble(MouseButtonOf(event->button()), ShiftStateOf(event->modifiers()), point.x(), point.y());
     }
 }
 

@@ -1,7 +1,7 @@
 // The document's canvas over a QPainter.
 #pragma once
 
-#include "htmlview/layout/canvas.h"
+#include "htmlview/base/canvas.h"
 
 class QPainter;
 

@@ -1,7 +1,7 @@
 #include "htmlview/widget/qt_text_host.h"
 
 #include "htmlview/layout/mul_div.h"
-#include "htmlview/parse/utf8_text.h"
+#include "htmlview/base/utf8_text.h"
 #include "htmlview/widget/qt_canvas.h"
 
 #include <QFontMetrics>

@@ -24,9 +24,9 @@ public:
     std::function<void(const std::string& src, int loop, bool terminate)> SoundRequest;
     std::function<void(const std::string& httpEq, const std::string& name, const std::string& content)> Meta;
     std::function<void(int delay, const std::string& url)> MetaRefresh;
-    std::function<void(TPageViewer* sender, const QMimeData* source, int x, int y, TDragState state, bool& accept)>
+    std::function<void(TViewerSender sender, const TDragSource* source, int x, int y, TDragState state, bool& accept)>
         DragOver;
-    std::function<void(TPageViewer* sender, const QMimeData* source, int x, int y)> DragDrop;
+    std::function<void(TViewerSender sender, const TDragSource* source, int x, int y)> DragDrop;
 
     bool Handles(TViewerEvent event) const override
     {
@@ -98,11 +98,12 @@ public:
             Meta(httpEq, name, content);
     }
     void OnMetaRefresh(int delay, const std::string& url) override { MetaRefresh(delay, url); }
-    void OnDragOver(TPageViewer* sender, const QMimeData* source, int x, int y, TDragState state, bool& accept) override
+    void OnDragOver(TViewerSender sender, const TDragSource* source, int x, int y, TDragState state,
+                    bool& accept) override
     {
         DragOver(sender, source, x, y, state, accept);
     }
-    void OnDragDrop(TPageViewer* sender, const QMimeData* source, int x, int y) override
+    void OnDragDrop(TViewerSender sender, const TDragSource* source, int x, int y) override
     {
         DragDrop(sender, source, x, y);
     }

@@ -6,10 +6,13 @@
 #include "test_table_host.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -377,14 +380,14 @@ TEST(HtmlForm, WidgetsAreMadeOnTheGuiThreadWhenPlaced)
     TFormControlObj* other = page.Input(Attrs({{TypeSy, "checkbox"}}));
     edit->SizeControl();
     other->SizeControl();
-    EXPECT_EQ(edit->GetControl(), nullptr); // sizing needs no widget
+    EXPECT_EQ(FocusWidgetOf(*edit), nullptr); // sizing needs no widget
 
     // Not from another thread.
     std::thread([other] { other->ShowAt(5, 5); }).join();
-    EXPECT_EQ(other->GetControl(), nullptr);
+    EXPECT_EQ(FocusWidgetOf(*other), nullptr);
 
     edit->ShowAt(10, 20);
-    auto* line = qobject_cast<QLineEdit*>(edit->GetControl());
+    auto* line = qobject_cast<QLineEdit*>(FocusWidgetOf(*edit));
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->parentWidget(), &panel);
     EXPECT_EQ(line->geometry(), QRect(10, 20, edit->Width(), edit->Height()));
@@ -415,12 +418,12 @@ TEST(HtmlForm, EnterSubmitsFromAnEditButNotFromATextArea)
     area->ShowAt(0, 30);
 
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QCoreApplication::sendEvent(area->GetControl(), &enter);
+    QCoreApplication::sendEvent(FocusWidgetOf(*area), &enter);
     ProcessPosted();
     EXPECT_TRUE(page.Host.Submissions.empty());
     EXPECT_EQ(area->Lines(), (Strings{"", "ab"})); // a line inserted at the caret
 
-    QCoreApplication::sendEvent(edit->GetControl(), &enter);
+    QCoreApplication::sendEvent(FocusWidgetOf(*edit), &enter);
     EXPECT_TRUE(page.Host.Submissions.empty()); // posted, not yet sent
     ProcessPosted();
     ASSERT_EQ(page.Host.Submissions.size(), 1u);
@@ -440,9 +443,9 @@ TEST(HtmlForm, RadioWidgetsFollowTheGroup)
     second->SizeControl();
     first->ShowAt(0, 0);
     second->ShowAt(20, 0);
-    auto* button = qobject_cast<QAbstractButton*>(second->GetControl());
+    auto* button = qobject_cast<QAbstractButton*>(FocusWidgetOf(*second));
     ASSERT_NE(button, nullptr);
-    EXPECT_NE(second->GetControl(), static_cast<TWidgetFormControlObj*>(second)->Widget()); // the panel holds it
+    EXPECT_NE(FocusWidgetOf(*second), PlacedWidgetOf(*second)); // the panel holds it
     button->click();
     EXPECT_FALSE(first->Checked());
     EXPECT_TRUE(second->Checked());
@@ -463,11 +466,11 @@ TEST(HtmlForm, FocusReachesTheDocument)
     shown->ShowAt(0, 0);
     shown->Shown = true;
     QFocusEvent focusIn(QEvent::FocusIn);
-    QCoreApplication::sendEvent(shown->GetControl(), &focusIn);
+    QCoreApplication::sendEvent(FocusWidgetOf(*shown), &focusIn);
     EXPECT_EQ(page.Host.Entered, std::vector<TFormControlObj*>{shown});
     // Controls not drawn are kept off the panel's view, but reachable.
-    ASSERT_NE(waiting->GetControl(), nullptr);
-    EXPECT_EQ(waiting->GetControl()->x(), -4000);
+    ASSERT_NE(FocusWidgetOf(*waiting), nullptr);
+    EXPECT_EQ(FocusWidgetOf(*waiting)->x(), -4000);
 }
 
 TEST(HtmlForm, AHostThatClearsThePageInAClickFreesEachControlOnce)
@@ -481,7 +484,7 @@ TEST(HtmlForm, AHostThatClearsThePageInAClickFreesEachControlOnce)
     auto* submit = As<TButtonFormControlObj>(page->Input(Attrs({{TypeSy, "submit"}, {OnClickSy, "leave"}})));
     submit->SizeControl();
     submit->ShowAt(0, 0);
-    auto* button = qobject_cast<QAbstractButton*>(submit->GetControl());
+    auto* button = qobject_cast<QAbstractButton*>(FocusWidgetOf(*submit));
     ASSERT_NE(button, nullptr);
     TSectionList& document = page->Document;
     page->Host.WhileClicked = [&document] { document.ResetDocument(); };
@@ -491,4 +494,41 @@ TEST(HtmlForm, AHostThatClearsThePageInAClickFreesEachControlOnce)
     EXPECT_TRUE(page->Host.Submissions.empty());
     EXPECT_TRUE(panel.findChildren<QWidget*>().isEmpty());
     page.reset();
+}
+
+// The control keeps the state and its view shows it: what the user picks in
+// a widget reaches the submission, and a reset reaches the widget.
+TEST(HtmlForm, ChoiceWidgetsAndTheirControlsAgree)
+{
+    QWidget panel;
+    TFormPage page;
+    page.Host.Panel = &panel;
+    TFormControlObj* box = page.Input(Attrs({{TypeSy, "checkbox"}, {NameSy, "c"}}));
+    TFormControlObj* combo =
+        page.Select(Attrs({{NameSy, "s"}}), {{"one", "1", false}, {"two", "2", true}, {"three", "3", false}});
+    TFormControlObj* list =
+        page.Select(Attrs({{NameSy, "m"}, {MultipleSy, ""}}), {{"a", "", true}, {"b", "", false}, {"c", "", false}});
+    for (TFormControlObj* control : {box, combo, list}) {
+        control->SizeControl();
+        control->ShowAt(0, 0);
+    }
+    auto* boxWidget = qobject_cast<QCheckBox*>(FocusWidgetOf(*box));
+    auto* comboWidget = qobject_cast<QComboBox*>(FocusWidgetOf(*combo));
+    auto* listWidget = qobject_cast<QListWidget*>(FocusWidgetOf(*list));
+    ASSERT_TRUE(boxWidget != nullptr && comboWidget != nullptr && listWidget != nullptr);
+    EXPECT_EQ(comboWidget->currentIndex(), 1);
+    EXPECT_TRUE(listWidget->item(0)->isSelected());
+    EXPECT_EQ(page.Form->Submission(""), (Strings{"s=2", "m=a"}));
+
+    boxWidget->click();
+    comboWidget->setCurrentIndex(2);
+    listWidget->item(0)->setSelected(false);
+    listWidget->item(2)->setSelected(true);
+    EXPECT_EQ(page.Form->Submission(""), (Strings{"c=on", "s=3", "m=c"}));
+
+    page.Form->ResetControls();
+    EXPECT_FALSE(boxWidget->isChecked());
+    EXPECT_EQ(comboWidget->currentIndex(), 1);
+    EXPECT_TRUE(listWidget->item(0)->isSelected());
+    EXPECT_FALSE(listWidget->item(2)->isSelected());
 }

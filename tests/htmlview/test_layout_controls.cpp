@@ -15,7 +15,6 @@ public:
         OnBaseline = kind == fcCheckBox || kind == fcRadio;
     }
     TFormControlKind Kind() const override { return kind_; }
-    QWidget* GetControl() override { return nullptr; }
     void ResetToValue() override {}
     bool GetSubmission(int, std::string&) override { return false; }
     void SizeControl() override { ++Sized; }

@@ -1,4 +1,4 @@
-#include "htmlview/parse/link_helpers.h"
+#include "htmlview/base/link_helpers.h"
 
 #include <gtest/gtest.h>
 

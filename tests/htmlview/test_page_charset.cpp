@@ -1,10 +1,10 @@
 // UTF-8 pages: which pages are UTF-8, how their text and entities are kept,
 // and that measuring, line breaking and selection keep characters whole.
-#include "htmlview/parse/html_entities.h"
+#include "htmlview/base/html_entities.h"
 #include "htmlview/parse/page_charset.h"
 #include "htmlview/widget/qt_text_host.h"
 #include "htmlview/layout/section.h"
-#include "htmlview/parse/utf8_text.h"
+#include "htmlview/base/utf8_text.h"
 #include "htmlview/widget/qt_canvas.h"
 #include "parser_fixture.h"
 #include "viewer_fixture.h"

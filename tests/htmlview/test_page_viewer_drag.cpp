@@ -13,7 +13,7 @@ namespace morvel::htmlview::testing {
 namespace {
 
 struct TDragSeen {
-    TPageViewer* Sender = nullptr;
+    TViewerSender Sender = nullptr;
     std::string Text;
     int X = -1;
     int Y = -1;
@@ -46,14 +46,14 @@ protected:
     }
     void RecordDrags(bool accept)
     {
-        F.Events.DragOver = [this, accept](TPageViewer* sender, const QMimeData* source, int x, int y, TDragState state,
-                                           bool& accepted) {
+        F.Events.DragOver = [this, accept](TViewerSender sender, const TDragSource* source, int x, int y,
+                                           TDragState state, bool& accepted) {
             EXPECT_TRUE(accepted) << "accept starts true";
-            Over.push_back({sender, source ? source->text().toStdString() : std::string(), x, y, state});
+            Over.push_back({sender, source ? source->Text : std::string(), x, y, state});
             accepted = accept;
         };
-        F.Events.DragDrop = [this](TPageViewer* sender, const QMimeData* source, int x, int y) {
-            Dropped.push_back({sender, source ? source->text().toStdString() : std::string(), x, y, dsDragLeave});
+        F.Events.DragDrop = [this](TViewerSender sender, const TDragSource* source, int x, int y) {
+            Dropped.push_back({sender, source ? source->Text : std::string(), x, y, dsDragLeave});
         };
     }
 

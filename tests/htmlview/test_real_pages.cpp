@@ -4,7 +4,7 @@
 // browser shows, in the same order. build.sh installs the package and the
 // browser; without them the check says so and is skipped.
 #include "components/base/utf8.h"
-#include "htmlview/parse/html_entities.h"
+#include "htmlview/base/html_entities.h"
 #include "viewer_fixture.h"
 #include "word_similarity.h"
 

@@ -1,9 +1,9 @@
-#include "htmlview/parse/attributes.h"
-#include "htmlview/layout/free_list.h"
+#include "htmlview/base/attributes.h"
+#include "htmlview/base/free_list.h"
 #include "htmlview/layout/mul_div.h"
-#include "htmlview/parse/token_obj.h"
-#include "htmlview/layout/url_target.h"
-#include "htmlview/layout/viewer_color.h"
+#include "htmlview/base/token_obj.h"
+#include "htmlview/base/url_target.h"
+#include "htmlview/base/viewer_color.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 // the notices the document raises are recorded.
 #pragma once
 
-#include "htmlview/parse/attributes.h"
+#include "htmlview/base/attributes.h"
 #include "htmlview/layout/cell.h"
 #include "htmlview/layout/document.h"
 #include "htmlview/layout/fonts.h"
 #include "htmlview/layout/section.h"
-#include "htmlview/parse/token_obj.h"
+#include "htmlview/base/token_obj.h"
 #include "htmlview/layout/viewer_host.h"
-#include "htmlview/widget/widget_host.h"
+#include "htmlview/widget/form_control_views.h"
 
 #include <functional>
 #include <initializer_list>
@@ -30,7 +30,7 @@ struct TSubmission {
     std::vector<std::string> Results;
 };
 
-class TFixedHost : public TViewerHost, public TViewerEvents, public TWidgetHost {
+class TFixedHost : public TViewerHost, public TViewerEvents {
 public:
     TFontMetrics FontMetrics(const TFontSpec& font) override
     {
@@ -70,7 +70,10 @@ public:
         Notices.push_back("submit");
     }
     void ControlEntered(TFormControlObj* control) override { Entered.push_back(control); }
-    QWidget* PaintPanel() override { return Panel; }
+    std::unique_ptr<TFormControlView> MakeControlView(TFormControlObj& control) override
+    {
+        return MakeWidgetControlView(control, Panel);
+    }
     void LayoutErrors(const std::vector<std::string>& messages) override
     {
         Errors.insert(Errors.end(), messages.begin(), messages.end());
@@ -87,7 +90,7 @@ public:
     std::vector<std::string> Notices;
     std::vector<TFormControlObj*> Entered;
     std::vector<std::string> Errors;
-    QWidget* Panel = nullptr;
+    QWidget* Panel = nullptr; // the panel control views go on; none while null
     int Client = 0;
 };
 

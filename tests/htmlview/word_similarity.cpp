@@ -1,6 +1,6 @@
 #include "word_similarity.h"
 
-#include "htmlview/parse/utf8_text.h"
+#include "htmlview/base/utf8_text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "htmlview/parse/utf8_text.h"
+#include "htmlview/base/utf8_text.h"
 
-#include "htmlview/parse/html_entities.h"
+#include "htmlview/base/html_entities.h"
 
 #include <algorithm>
 

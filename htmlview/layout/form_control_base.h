@@ -1,14 +1,12 @@
 // What the document and the text layout know of a form control: its place
-// in the text, its size, and how to show, place and hide its widget. The
-// control kinds and their forms build on this.
+// in the text, its size, and how to show, place and hide it. The control
+// kinds and their forms build on this; the host shows them through views.
 #pragma once
 
-#include "htmlview/layout/viewer_color.h"
+#include "htmlview/base/viewer_color.h"
 
 #include <string>
 #include <vector>
-
-class QWidget;
 
 namespace morvel::htmlview {
 
@@ -26,6 +24,25 @@ enum TFormControlKind : int {
     fcListBox,
     fcCombo,
     fcTextArea
+};
+
+// How the host shows one control: made by the host the first time the
+// control is placed on its panel, spoken to in the engine's own terms. The
+// control keeps the state; the view shows it and hands the user's changes
+// back to it.
+class TFormControlView {
+public:
+    virtual ~TFormControlView() = default;
+    virtual void Resize(int width, int height) = 0;
+    // Visible with its top-left corner at (x, y) on the panel.
+    virtual void ShowAt(int x, int y, int width, int height) = 0;
+    // Out of sight but visible, so it keeps the focus.
+    virtual void MoveOffScreen() = 0;
+    virtual void Hide() = 0;
+    virtual bool HasFocus() const = 0;
+    // The control's state changed from the engine's side (a reset, the
+    // group of a radio button): the view shows it.
+    virtual void StateChanged() = 0;
 };
 
 class TFormControlObj {
@@ -52,21 +69,22 @@ public:
     int HitY = 0;
 
     virtual TFormControlKind Kind() const = 0;
-    // The widget that takes the focus and clicks; null when there is none.
-    virtual QWidget* GetControl() = 0;
+    // The host's view of the control; null until first placed, and for a
+    // control the host shows none of.
+    virtual TFormControlView* View() const { return nullptr; }
     virtual void ResetToValue() = 0;
     // True while index is valid; s is one "name=value" entry or empty.
     virtual bool GetSubmission(int index, std::string& s) = 0;
-    // Gives the widget its parent (the paint panel) and its size.
+    // Measures the control and gives its view the size.
     virtual void SizeControl() = 0;
 
-    // Size of the placed widget (the whole panel of a radio button); 0 when
-    // there is no widget.
+    // Size of the placed control (the whole panel of a radio button); 0 for
+    // one that shows nothing.
     virtual int Width() const = 0;
     virtual int Height() const = 0;
     bool HasWindowedControl() const { return Kind() != fcHidden && Kind() != fcImage; }
 
-    // Shows the widget with its top-left corner at (x, y) on the panel.
+    // Shows the control with its top-left corner at (x, y) on the panel.
     virtual void ShowAt(int x, int y) = 0;
     virtual void Hide() = 0;
     // Moved out of sight but kept visible, so it keeps the focus.

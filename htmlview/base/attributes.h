@@ -2,7 +2,7 @@
 // attribute name, its numeric value and its text as written.
 #pragma once
 
-#include "htmlview/layout/free_list.h"
+#include "htmlview/base/free_list.h"
 
 #include <cstdint>
 #include <string>

@@ -1,14 +1,8 @@
 // Hidden inputs, image inputs, buttons, check boxes and radio buttons.
-#include "htmlview/layout/document.h"
 #include "htmlview/forms/form.h"
 #include "htmlview/forms/form_controls.h"
-#include "htmlview/widget/qt_text_host.h"
+#include "htmlview/layout/document.h"
 
-#include <QCheckBox>
-#include <QFrame>
-#include <QPalette>
-#include <QPushButton>
-#include <QRadioButton>
 #include <cctype>
 
 namespace morvel::htmlview {
@@ -123,16 +117,6 @@ void TButtonFormControlObj::Measure()
     width_ = ControlExtent(Document->Host().TextWidth(font, Caption), 1, 20);
 }
 
-QWidget* TButtonFormControlObj::CreateWidget(QWidget* parent)
-{
-    auto* button = new QPushButton(ToWidgetText(Caption), parent);
-    button->setFont(TQtTextHost::MakeFont(CaptionFont()));
-    button->setAutoDefault(false);
-    QObject::connect(button, &QPushButton::clicked, button, Guarded([this] { ButtonClick(); }));
-    WatchWidget(button, false);
-    return button;
-}
-
 TCheckFormControlObj::TCheckFormControlObj(TSectionList* document, ThtmlForm* form, const TAttributeList& attributes)
     : TWidgetFormControlObj(document, form, attributes)
 {
@@ -143,21 +127,13 @@ TCheckFormControlObj::TCheckFormControlObj(TSectionList* document, ThtmlForm* fo
 
 bool TCheckFormControlObj::Checked() const
 {
-    if (const QAbstractButton* button = Button())
-        return button->isChecked();
     return checked_;
 }
 
 void TCheckFormControlObj::SetChecked(bool checked)
 {
     checked_ = checked;
-    if (QAbstractButton* button = Button()) {
-        // A radio button would refuse to be unchecked while exclusive.
-        const bool exclusive = button->autoExclusive();
-        button->setAutoExclusive(false);
-        button->setChecked(checked);
-        button->setAutoExclusive(exclusive);
-    }
+    StateChanged();
 }
 
 bool TCheckFormControlObj::GetSubmission(int index, std::string& s)
@@ -182,20 +158,6 @@ void TCheckBoxFormControlObj::Measure()
     height_ = CheckBoxSize;
 }
 
-QAbstractButton* TCheckBoxFormControlObj::Button() const
-{
-    return static_cast<QAbstractButton*>(Widget());
-}
-
-QWidget* TCheckBoxFormControlObj::CreateWidget(QWidget* parent)
-{
-    auto* box = new QCheckBox(parent);
-    box->setChecked(Checked());
-    QObject::connect(box, &QCheckBox::clicked, box, Guarded([this] { RaiseObjectClick(*this); }));
-    WatchWidget(box, false);
-    return box;
-}
-
 TRadioButtonFormControlObj::TRadioButtonFormControlObj(TSectionList* document, ThtmlForm* form,
                                                        const TAttributeList& attributes)
     : TCheckFormControlObj(document, form, attributes)
@@ -214,47 +176,10 @@ void TRadioButtonFormControlObj::Measure()
     height_ = RadioPanelHeight;
 }
 
-QAbstractButton* TRadioButtonFormControlObj::Button() const
-{
-    return radio_.data();
-}
-
-QWidget* TRadioButtonFormControlObj::FocusWidget() const
-{
-    return radio_.data();
-}
-
 void TRadioButtonFormControlObj::SetPanelColor(TColor color)
 {
     panelColor_ = color;
-    if (QWidget* panel = Widget()) {
-        QPalette palette = panel->palette();
-        palette.setColor(QPalette::Window, ToQColor(color));
-        panel->setPalette(palette);
-    }
-}
-
-QWidget* TRadioButtonFormControlObj::CreateWidget(QWidget* parent)
-{
-    auto* panel = new QFrame(parent);
-    panel->setFrameShape(QFrame::NoFrame);
-    // The panel shows the colour of the cell it lies in, not its parent's.
-    panel->setAutoFillBackground(true);
-    auto* radio = new QRadioButton(panel);
-    radio->setGeometry(0, 0, RadioPanelWidth, RadioPanelHeight);
-    radio->setChecked(Checked());
-    radio_ = radio;
-    QObject::connect(radio, &QRadioButton::clicked, radio, Guarded([this] {
-                         // Alone in its panel the button would let a click uncheck it; a
-                         // radio button is unchecked only by another of its group.
-                         SetChecked(true);
-                         RadioClick();
-                     }));
-    WatchWidget(radio, false);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, ToQColor(panelColor_));
-    panel->setPalette(palette);
-    return panel;
+    StateChanged();
 }
 
 } // namespace morvel::htmlview

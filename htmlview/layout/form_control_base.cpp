@@ -1,4 +1,4 @@
-#include "htmlview/forms/form_control_base.h"
+#include "htmlview/layout/form_control_base.h"
 
 namespace morvel::htmlview {
 

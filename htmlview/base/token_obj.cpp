@@ -1,4 +1,4 @@
-#include "htmlview/parse/token_obj.h"
+#include "htmlview/base/token_obj.h"
 
 #include <string.h>
 

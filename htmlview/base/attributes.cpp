@@ -1,4 +1,4 @@
-#include "htmlview/parse/attributes.h"
+#include "htmlview/base/attributes.h"
 
 #include <array>
 #include <utility>

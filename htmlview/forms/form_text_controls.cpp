@@ -1,13 +1,8 @@
 // Edit fields and text areas.
-#include "htmlview/layout/document.h"
 #include "htmlview/forms/form.h"
 #include "htmlview/forms/form_controls.h"
-#include "htmlview/widget/qt_text_host.h"
+#include "htmlview/layout/document.h"
 
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QTextCursor>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -73,16 +68,13 @@ TEditFormControlObj::TEditFormControlObj(TSectionList* document, ThtmlForm* form
 
 std::string TEditFormControlObj::Text() const
 {
-    if (const auto* edit = static_cast<const QLineEdit*>(Widget()))
-        return FromWidgetText(edit->text());
     return text_;
 }
 
 void TEditFormControlObj::SetText(const std::string& text)
 {
     text_ = text;
-    if (auto* edit = static_cast<QLineEdit*>(Widget()))
-        edit->setText(ToWidgetText(text));
+    StateChanged();
 }
 
 void TEditFormControlObj::ResetToValue()
@@ -102,24 +94,6 @@ void TEditFormControlObj::Measure()
 {
     width_ = ControlExtent(CharWidth(TextFont()), EditSize, 5);
     height_ = EditHeight;
-}
-
-QWidget* TEditFormControlObj::CreateWidget(QWidget* parent)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setFont(TQtTextHost::MakeFont(TextFont()));
-    if (MaxLength > 0)
-        edit->setMaxLength(MaxLength);
-    if (Password)
-        edit->setEchoMode(QLineEdit::Password);
-    edit->setText(ToWidgetText(text_));
-    // Enter submits the form, without an extra entry.
-    QObject::connect(edit, &QLineEdit::returnPressed, edit, Guarded([this] {
-                         if (MyForm != nullptr)
-                             MyForm->SubmitTheForm(std::string());
-                     }));
-    WatchWidget(edit, true);
-    return edit;
 }
 
 TTextAreaFormControlObj::TTextAreaFormControlObj(TSectionList* document, ThtmlForm* form,
@@ -158,33 +132,13 @@ void TTextAreaFormControlObj::AddStr(const std::string& line)
 
 std::vector<std::string> TTextAreaFormControlObj::Lines() const
 {
-    const auto* memo = static_cast<const QPlainTextEdit*>(Widget());
-    if (memo == nullptr)
-        return lines_;
-    std::vector<std::string> lines;
-    const std::string text = FromWidgetText(memo->toPlainText());
-    size_t start = 0;
-    for (;;) {
-        const size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return lines;
+    return lines_;
 }
 
 void TTextAreaFormControlObj::SetLines(const std::vector<std::string>& lines)
 {
     lines_ = lines;
-    auto* memo = static_cast<QPlainTextEdit*>(Widget());
-    if (memo == nullptr)
-        return;
-    std::string text;
-    for (size_t i = 0; i < lines.size(); ++i)
-        text += (i > 0 ? "\n" : "") + lines[i];
-    memo->setPlainText(ToWidgetText(text));
-    memo->moveCursor(QTextCursor::Start);
+    StateChanged();
 }
 
 void TTextAreaFormControlObj::ResetToValue()
@@ -216,24 +170,6 @@ void TTextAreaFormControlObj::Measure()
     const TFontSpec font = TextFont();
     height_ = ControlExtent(CharHeight(font), TextRows, 5 + FrameExtent + (WordWrap ? 0 : ScrollBarExtent));
     width_ = ControlExtent(CharWidth(font), TextCols, 5 + FrameExtent + ScrollBarExtent);
-}
-
-QWidget* TTextAreaFormControlObj::CreateWidget(QWidget* parent)
-{
-    auto* memo = new QPlainTextEdit(parent);
-    memo->setFont(TQtTextHost::MakeFont(TextFont()));
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo->setHorizontalScrollBarPolicy(WordWrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
-    memo->setLineWrapMode(WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    std::string text;
-    for (size_t i = 0; i < lines_.size(); ++i)
-        text += (i > 0 ? "\n" : "") + lines_[i];
-    memo->setPlainText(ToWidgetText(text));
-    memo->moveCursor(QTextCursor::Start);
-    // Clicks land on the viewport, the focus on the editor itself.
-    WatchWidget(memo, false);
-    WatchWidget(memo->viewport(), true);
-    return memo;
 }
 
 } // namespace morvel::htmlview

@@ -1,7 +1,7 @@
-#include "htmlview/parse/html_entities.h"
+#include "htmlview/base/html_entities.h"
 
-#include "htmlview/layout/viewer_host.h"
-#include "htmlview/parse/utf8_text.h"
+#include "htmlview/base/font_spec.h"
+#include "htmlview/base/utf8_text.h"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "htmlview/layout/viewer_color.h"
+#include "htmlview/base/viewer_color.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "htmlview/parse/html_color.h"
+#include "htmlview/base/html_color.h"
 
 #include <array>
 #include <cctype>

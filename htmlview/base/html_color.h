@@ -2,7 +2,7 @@
 // hexadecimal RRGGBB with or without "#".
 #pragma once
 
-#include "htmlview/layout/viewer_color.h"
+#include "htmlview/base/viewer_color.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 // pixel for pixel.
 #pragma once
 
-#include "htmlview/layout/viewer_color.h"
+#include "htmlview/base/viewer_color.h"
 
 #include <QImage>
 #include <QRect>
