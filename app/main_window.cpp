@@ -102,6 +102,7 @@ TForm1::~TForm1()
 {
     stopAnimation();
     dropPdf();
+    pageViewer1_->SetEvents(nullptr); // the core goes before the viewer
 }
 
 void TForm1::createPanes()
@@ -159,7 +160,8 @@ void TForm1::createPanes()
     pageViewer1_->setMouseTracking(true);
     pageViewer1_->installEventFilter(this);
     pageViewer1_->hide();
-    pageViewer1_->SetEvents(this);
+    pageViewer1_->SetEvents(&core_);
+    connectCore();
 
     pdfDocument_ = new QPdfDocument(this);
     pdf1_ = new QPdfView(client_);
@@ -308,7 +310,7 @@ void TForm1::buildFilterMenu()
 
 void TForm1::FormCreate(const QStringList& arguments)
 {
-    viewing_.SetPassword({});
+    core_.Session().SetPassword({});
 
     bool handOver = false;
     startFromSharedMap(arguments, handOver);
@@ -422,7 +424,7 @@ void TForm1::chooseAlgorithms()
 
 void TForm1::SetWorkDir(const std::string& dir)
 {
-    viewing_.SetWorkDir(dir);
+    core_.Session().SetWorkDir(dir);
 }
 
 void TForm1::applyScrollBarPolicy()

@@ -68,7 +68,7 @@ std::string TForm1::RunDdeCommand(const std::vector<std::string>& msg)
     hooks.Code = [this](const std::string& path, const std::string& outDir, bool encrypt) {
         return DoEnDecode(path, outDir, encrypt);
     };
-    return TDdeCommandRunner(viewing_, std::move(hooks)).Run(msg);
+    return TDdeCommandRunner(core_.Session(), std::move(hooks)).Run(msg);
 }
 
 } // namespace morvel

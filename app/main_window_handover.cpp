@@ -175,8 +175,8 @@ void TForm1::ShareMap1Update()
     if (offer.View) {
         ViewFile(offer.Argument);
         FillFileList();
-    } else if (!ddeMode_ && !currentFile_.empty()) {
-        ViewFile(currentFile_);
+    } else if (!ddeMode_ && !core_.CurrentFile().empty()) {
+        ViewFile(core_.CurrentFile());
     }
     emit Woken();
 }

@@ -107,7 +107,7 @@ void TForm1::FormResize()
         const int h = originalBitmap_.height();
         const int zw = zoomedBitmap_.width();
         const int zh = zoomedBitmap_.height();
-        info1_->setText(ToQtFileName(ZoomInfoCaption(ExtractFileName(currentFile_), w, h, zw, zh)));
+        info1_->setText(ToQtFileName(ZoomInfoCaption(ExtractFileName(core_.CurrentFile()), w, h, zw, zh)));
         SetStatus(std::nullopt, QString::fromStdString(ZoomStatusText(w, h, zw, zh)));
 
         int left = 0;

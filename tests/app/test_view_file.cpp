@@ -272,13 +272,13 @@ TEST_F(ViewFile, ImageRequestsAreDecryptedStreamedAndWiped)
 {
     form->SetCurrentPassword(kPassword);
     form->ViewFile(enc("page.chtm"));
-    const htmlview::TImageAnswer answer = form->PageViewer1ImageRequest("pic.jpg");
+    const htmlview::TImageAnswer answer = form->Core().OnImageRequest("pic.jpg");
     ASSERT_EQ(answer.Kind, htmlview::TImageAnswer::iaBytes);
     EXPECT_EQ(answer.Bytes.view(), readFile(plain("pic.jpg")));
     EXPECT_TRUE(listFolder(work()).empty());
     EXPECT_FALSE(fs::exists(enc("pic.jpg")));
 
-    const htmlview::TImageAnswer none = form->PageViewer1ImageRequest("none.jpg");
+    const htmlview::TImageAnswer none = form->Core().OnImageRequest("none.jpg");
     EXPECT_EQ(none.Kind, htmlview::TImageAnswer::iaNone);
     EXPECT_TRUE(none.Bytes.empty());
 }
@@ -296,7 +296,7 @@ TEST_F(ViewFile, PictureNamesReachTheFileSystemAsThePageWroteThem)
         requested.push_back(src);
         delivered.emplace_back(answer.Bytes.view());
     };
-    TImageRequestSpy spy(*form->PageViewer1(), *form, seen);
+    TImageRequestSpy spy(*form->PageViewer1(), form->Core(), seen);
     form->ViewFile(plain("names.htm"));
     ASSERT_EQ(requested, std::vector<std::string>{name});
     EXPECT_EQ(delivered[0], picture);
@@ -311,7 +311,7 @@ TEST_F(ViewFile, ALinkedEncryptedPageIsServedFromMemory)
     bool handled = false;
     form->PageViewer1HotSpotClick("q.htm", handled);
     std::string text;
-    ASSERT_TRUE(form->PageViewer1FileRequest(enc("q.htm"), &text));
+    ASSERT_TRUE(form->Core().OnFileRequest(enc("q.htm"), &text));
     EXPECT_EQ(text, readFile(plain("page.htm")));
     EXPECT_EQ(listFolder(dir / "enc"), before);
     EXPECT_TRUE(listFolder(work()).empty());
