@@ -644,7 +644,8 @@ TForm1* CreateApplicationForms()
     form1->WhatsNew = new TWhatsNew(form1);
     form1->Form_Options = new TForm_Options(form1);
     form1->CopyDlg = new TCopyDlg(form1);
-    form1->Lists_Dlg = new TLists_Dlg(form1);
+    form1->Lists_Dlg = new TLists_Dlg(form1->Navigator(), form1->Core(), *form1->CopyDlg, form1);
+    form1->Lists_Dlg->OnView = [form1](const std::string& name) { form1->ViewFile(name); };
     return form1;
 }
 

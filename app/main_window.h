@@ -145,6 +145,7 @@ public:
     // else CurrentFile. Delete, Copy, Move and the lists act on it.
     std::string ShownFile() const;
     const std::vector<std::string>& FileList() const { return navigator_.Files(); }
+    TFileNavigator& Navigator() { return navigator_; }
     // The private subfolder of the configured folder (PrepareWorkFolder),
     // with a trailing '/'.
     const std::string& WorkDir() const { return core_.Session().WorkDir(); }
