@@ -18,6 +18,7 @@
 #include "components/base/file_utils.h"
 #include "components/widgets/form_placement.h"
 #include "components/widgets/open_dialog.h"
+#include "app/share_map_values.h"
 #include "components/widgets/share_map.h"
 #include "components/widgets/status_bar.h"
 #include "components/base/system_utils.h"
@@ -90,6 +91,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     createJobRunner();
 
     shareMap1_ = new TShareMap(this);
+    sharedValues_ = std::make_unique<TShareMapValues>(*shareMap1_);
+    core_.SetSharedValues(sharedValues_.get());
     connectInstanceEvents();
     formEx1_ = new TFormEx(this);
     formPlacement1_ = new TMvFormPlacement(this);
@@ -387,10 +390,7 @@ void TForm1::startFromSharedMap(const QStringList& arguments, bool& stop)
         stop = true;
         return;
     }
-    const std::string password = shareMap1_->GetMapValue("PW");
-    SetCurrentPassword(password);
-    sharedHashName_ = shareMap1_->GetMapValue("mHA");
-    sharedCipherName_ = shareMap1_->GetMapValue("mCA");
+    core_.TakeSharedKeys();
 }
 
 void TForm1::readSettings()
@@ -413,13 +413,8 @@ void TForm1::readSettings()
 
 void TForm1::chooseAlgorithms()
 {
-    if (!settings_->ChooseAlgorithms(HashManager1(), CipherManager1(), sharedHashName_, sharedCipherName_))
-        return;
-    if (shareMap1_->IsOpen()) {
-        shareMap1_->SetMapValue("mHA", HashManager1().Algorithm());
-        shareMap1_->SetMapValue("mCA", CipherManager1().Algorithm());
-        shareMap1_->PublishStrings();
-    }
+    if (settings_->ChooseAlgorithms(HashManager1(), CipherManager1(), core_.SharedHashName(), core_.SharedCipherName()))
+        core_.PublishAlgorithms();
 }
 
 void TForm1::SetWorkDir(const std::string& dir)

@@ -281,8 +281,6 @@ private:
     void createJobRunner();
     // The replace question of a running job, asked on this thread.
     TReplaceAnswer askReplace(const std::string& target);
-    // Offers Keys to the other instances through the shared map, when open.
-    void publishKeys(const TSessionKeys& keys);
     void runJobs(bool encrypt);
     void createNavigation();
     void copyOrMoveCurrent(bool move);
@@ -304,7 +302,8 @@ private:
     TFileNavigator navigator_;
     std::unique_ptr<TSettings> settings_;
     TShareMap* shareMap1_ = nullptr;
-    TDdeServer* system_ = nullptr; // the DDE topic "System"
+    std::unique_ptr<THandOverValues> sharedValues_; // over shareMap1_
+    TDdeServer* system_ = nullptr;                  // the DDE topic "System"
     TFormEx* formEx1_ = nullptr;
     TMvFormPlacement* formPlacement1_ = nullptr;
     TMvOpenDialog2000* openDialog1_ = nullptr;
@@ -360,8 +359,6 @@ private:
     QTimer timerAutoScroll_; // automatic scrolling of texts
     QTimer ddeTimer_;        // end of a DDE start
 
-    std::string sharedHashName_;
-    std::string sharedCipherName_;
     std::string configuredWorkDir_; // as the settings name it
     bool handedOver_ = false;
     bool ddeMode_ = false;

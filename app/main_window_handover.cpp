@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "app/ui_hooks.h"
 #include "components/widgets/form_placement.h"
+#include "app/share_map_values.h"
 #include "components/widgets/share_map.h"
 
 #include <QCoreApplication>
@@ -27,20 +28,6 @@ namespace {
 constexpr int kHandOverWaitMs = 5000;
 constexpr int kHandOverPollMs = 50;
 
-// The shared map as the hand-over sees it.
-class TShareMapValues : public THandOverValues {
-public:
-    explicit TShareMapValues(TShareMap& map) : map_(map) {}
-    bool IsOpen() const override { return map_.IsOpen(); }
-    int InstanceCount() override { return map_.InstanceCount(); }
-    std::string Get(std::string_view name) const override { return map_.GetMapValue(name); }
-    void Set(std::string_view name, std::string_view value) override { map_.SetMapValue(name, value); }
-    void Publish() override { map_.PublishStrings(); }
-
-private:
-    TShareMap& map_;
-};
-
 } // namespace
 
 void TForm1::connectInstanceEvents()
@@ -55,8 +42,7 @@ void TForm1::connectInstanceEvents()
 bool TForm1::handOverToLingering(const QStringList& arguments)
 {
     const std::string ownId = std::to_string(::getpid());
-    TShareMapValues values(*shareMap1_);
-    TInstanceHandOver handOver(values);
+    TInstanceHandOver handOver(*sharedValues_);
     if (!handOver.Lingering())
         return false;
     handOver.Offer(
@@ -99,8 +85,7 @@ void TForm1::FormCloseQuery(bool& canClose)
     // It never read the settings: nothing to keep and nothing to save.
     if (handedOver_)
         return;
-    TShareMapValues values(*shareMap1_);
-    TInstanceHandOver handOver(values);
+    TInstanceHandOver handOver(*sharedValues_);
     if (!handOver.LastInstance())
         return;
     // The interval is RetainPW as read at start.
@@ -158,8 +143,7 @@ void TForm1::ShareMap1Update()
     timer2_.stop();
     settingsSaved_ = false;
 
-    TShareMapValues values(*shareMap1_);
-    TInstanceHandOver handOver(values);
+    TInstanceHandOver handOver(*sharedValues_);
     const THandedOver offer = handOver.Offered();
     // Woken by anything but "-DDE" the window comes back: a hidden instance
     // holding the password with nothing left to end it would stay for good.

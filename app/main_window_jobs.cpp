@@ -107,18 +107,8 @@ bool TForm1::AskForPW(const QString& caption)
     if (!entry)
         return false;
     core_.Session().SetKeys(*entry);
-    publishKeys(*entry);
+    core_.PublishKeys(*entry);
     return true;
-}
-
-void TForm1::publishKeys(const TSessionKeys& keys)
-{
-    if (!shareMap1_->IsOpen())
-        return;
-    shareMap1_->SetMapValue("PW", keys.Password.view());
-    shareMap1_->SetMapValue("mHA", keys.HashName);
-    shareMap1_->SetMapValue("mCA", keys.CipherName);
-    shareMap1_->PublishStrings();
 }
 
 void TForm1::SetPassword1Click()

@@ -12,6 +12,40 @@ namespace morvel {
 TViewingCore::TViewingCore(QObject* parent) : QObject(parent)
 {}
 
+TSessionKeys TViewingCore::SharedKeys() const
+{
+    if (!shared_ || !shared_->IsOpen())
+        return {};
+    return {shared_->Get("mHA"), shared_->Get("mCA"), SecureBuffer(shared_->Get("PW"))};
+}
+
+void TViewingCore::TakeSharedKeys()
+{
+    const TSessionKeys keys = SharedKeys();
+    session_.SetPassword(keys.Password.view());
+    sharedHashName_ = keys.HashName;
+    sharedCipherName_ = keys.CipherName;
+}
+
+void TViewingCore::PublishKeys(const TSessionKeys& keys)
+{
+    if (!shared_ || !shared_->IsOpen())
+        return;
+    shared_->Set("PW", keys.Password.view());
+    shared_->Set("mHA", keys.HashName);
+    shared_->Set("mCA", keys.CipherName);
+    shared_->Publish();
+}
+
+void TViewingCore::PublishAlgorithms()
+{
+    if (!shared_ || !shared_->IsOpen())
+        return;
+    shared_->Set("mHA", session_.HashManager1().Algorithm());
+    shared_->Set("mCA", session_.CipherName());
+    shared_->Publish();
+}
+
 std::optional<TOpenedFile> TViewingCore::Open(const std::string& name)
 {
     CheckRegularFile(name);

@@ -6,7 +6,9 @@
 // folder). The window builds the widgets, shows what the core opened and
 // answers the signals.
 
+#include "app/instance_handover.h"
 #include "app/pane_choice.h"
+#include "app/session_keys.h"
 #include "app/viewing_session.h"
 #include "crypto/secure_buffer.h"
 #include "htmlview/layout/viewer_events.h"
@@ -44,6 +46,22 @@ public:
 
     TViewingSession& Session() noexcept { return session_; }
     const TViewingSession& Session() const noexcept { return session_; }
+
+    // The values the instances share (the shared map): the keys are taken
+    // from the others and offered to them there. None: this one runs alone.
+    void SetSharedValues(THandOverValues* values) noexcept { shared_ = values; }
+    // The keys the other instances offered ("PW", "mHA", "mCA"); empty ones
+    // when the values are not open.
+    TSessionKeys SharedKeys() const;
+    // At the start: the password the others offered is the one in use; the
+    // algorithm names they offered stay for the settings to choose by.
+    void TakeSharedKeys();
+    const std::string& SharedHashName() const noexcept { return sharedHashName_; }
+    const std::string& SharedCipherName() const noexcept { return sharedCipherName_; }
+    // Offers Keys to the other instances, when the values are open.
+    void PublishKeys(const TSessionKeys& keys);
+    // Offers the algorithms in use, not the password.
+    void PublishAlgorithms();
 
     // The file Open took last, and the kind of pane chosen for it.
     const std::string& CurrentFile() const noexcept { return currentFile_; }
@@ -102,6 +120,9 @@ private:
     std::string currentFile_;
     TPaneKind currentKind_ = TPaneKind::None;
     std::string pageFolder_;
+    THandOverValues* shared_ = nullptr;
+    std::string sharedHashName_;
+    std::string sharedCipherName_;
 };
 
 } // namespace morvel

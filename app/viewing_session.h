@@ -22,6 +22,7 @@ public:
     TViewingSession& operator=(const TViewingSession&) = delete;
 
     THashManager& HashManager1() noexcept { return hashManager_; }
+    std::string CipherName() { return cipherManager_.Algorithm(); }
     // Whoever takes the cipher may key it otherwise: the next decryption
     // keys it again.
     TCipherManager& CipherManager1() noexcept

@@ -181,5 +181,57 @@ TEST_F(ViewingCoreEvents, AnotherKeyDecryptsUnderTheNewKey)
     }
 }
 
+// The shared map as the keys see it.
+class SharedValues : public THandOverValues {
+public:
+    bool open = true;
+    int published = 0;
+    std::map<std::string, std::string, std::less<>> values;
+
+    bool IsOpen() const override { return open; }
+    int InstanceCount() override { return 1; }
+    std::string Get(std::string_view name) const override
+    {
+        const auto it = values.find(name);
+        return it == values.end() ? std::string() : it->second;
+    }
+    void Set(std::string_view name, std::string_view value) override { values[std::string(name)] = value; }
+    void Publish() override { ++published; }
+};
+
+TEST(ViewingCoreKeys, TakesAndOffersTheKeysThroughTheSharedValues)
+{
+    TViewingCore core;
+    SharedValues shared;
+    shared.values = {{"PW", "theirs"}, {"mHA", "Message Digest 4"}, {"mCA", "Blowfish"}};
+    EXPECT_TRUE(core.SharedKeys().Password.empty()) << "alone: no values";
+    core.SetSharedValues(&shared);
+    core.TakeSharedKeys();
+    EXPECT_EQ(core.Session().Password().view(), "theirs");
+    EXPECT_EQ(core.SharedHashName(), "Message Digest 4");
+    EXPECT_EQ(core.SharedCipherName(), "Blowfish");
+
+    core.PublishKeys({"Secure Hash Algorithm 1", "Rijndael", SecureBuffer(std::string_view("mine"))});
+    EXPECT_EQ(shared.values["PW"], "mine");
+    EXPECT_EQ(shared.values["mHA"], "Secure Hash Algorithm 1");
+    EXPECT_EQ(shared.values["mCA"], "Rijndael");
+    EXPECT_EQ(shared.published, 1);
+
+    core.Session().HashManager1().SetAlgorithm("Message Digest 4");
+    core.Session().CipherManager1().SetAlgorithm("Twofish");
+    core.PublishAlgorithms();
+    EXPECT_EQ(shared.values["PW"], "mine") << "the algorithms only";
+    EXPECT_EQ(shared.values["mHA"], "Message Digest 4");
+    EXPECT_EQ(shared.values["mCA"], "Twofish");
+    EXPECT_EQ(shared.published, 2);
+
+    shared.open = false;
+    core.PublishKeys({"Secure Hash Algorithm 1", "Rijndael", SecureBuffer(std::string_view("other"))});
+    core.PublishAlgorithms();
+    EXPECT_EQ(shared.values["PW"], "mine");
+    EXPECT_EQ(shared.published, 2);
+    EXPECT_TRUE(core.SharedKeys().Password.empty());
+}
+
 } // namespace
 } // namespace morvel::test
