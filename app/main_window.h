@@ -174,18 +174,7 @@ public:
     bool FullScreenOn() const;
 
     // Settings of the panes (in memory; the options dialog writes them).
-    bool AutoSize = false;
-    bool StayInFront = false;
-    bool ZoomInToFit = false;
-    bool ZoomOutToFit = false;
-    bool Clear2RowText = false;
-    bool ShowImageName = true;
-    bool ShowImageNextName = true;
-    int AutoScrollRows = 1;
-    int AutoScrollTicks = 5;
-    int RetainPW = 10;
-    int SlideShowWait = 10;
-    int ResampleFilterIndex = 0;
+    TViewOptions& Options() { return core_.Options(); }
 
     // Menu handlers.
     void Open1Click();
@@ -248,7 +237,6 @@ private:
     void startFromSharedMap(const QStringList& arguments, bool& stop);
     void readSettings();
     void chooseAlgorithms();
-    TViewOptions viewOptions() const;
     // Takes the options in use, shows them in the menus and saves them.
     void applyViewOptions(const TViewOptions& options);
 

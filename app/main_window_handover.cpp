@@ -126,7 +126,7 @@ void TForm1::Timer2Timer(bool fired)
     if (settings_ && !handedOver_ && !settingsSaved_ && TInstanceHandOver(values).LastInstance()) {
         settingsSaved_ = true;
         try {
-            settings_->SaveAlgorithms(HashManager1(), CipherManager1(), ResampleFilterIndex);
+            settings_->SaveAlgorithms(HashManager1(), CipherManager1(), Options().ResampleFilterIndex);
         } catch (const std::exception& e) {
             ShowMessage(this, QString::fromLocal8Bit(e.what()));
         }

@@ -204,7 +204,7 @@ void TForm1::Timer1Timer()
 
 void TForm1::Timer_AutoScrollTimer()
 {
-    for (int row = 0; row < AutoScrollRows; ++row)
+    for (int row = 0; row < Options().AutoScrollRows; ++row)
         memo1_->ScrollLineDown();
 }
 

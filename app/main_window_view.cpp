@@ -150,7 +150,7 @@ void TForm1::showText(const SecureBuffer& bytes, const std::string& plainName)
     pageViewer1_->hide();
     memo1_->show();
     LoadTextPane(*memo1_, bytes.view(), plainName);
-    if (Clear2RowText)
+    if (Options().Clear2RowText)
         ClearDoubleSpacing();
 }
 

@@ -9,6 +9,7 @@
 #include "app/instance_handover.h"
 #include "app/pane_choice.h"
 #include "app/session_keys.h"
+#include "app/view_options.h"
 #include "app/viewing_session.h"
 #include "crypto/secure_buffer.h"
 #include "htmlview/layout/viewer_events.h"
@@ -62,6 +63,10 @@ public:
     void PublishKeys(const TSessionKeys& keys);
     // Offers the algorithms in use, not the password.
     void PublishAlgorithms();
+
+    // The settings of the panes in use.
+    TViewOptions& Options() noexcept { return options_; }
+    const TViewOptions& Options() const noexcept { return options_; }
 
     // The file Open took last, and the kind of pane chosen for it.
     const std::string& CurrentFile() const noexcept { return currentFile_; }
@@ -120,6 +125,7 @@ private:
     std::string currentFile_;
     TPaneKind currentKind_ = TPaneKind::None;
     std::string pageFolder_;
+    TViewOptions options_;
     THandOverValues* shared_ = nullptr;
     std::string sharedHashName_;
     std::string sharedCipherName_;

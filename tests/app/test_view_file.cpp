@@ -345,7 +345,7 @@ TEST_F(ViewFile, TextFilesShowAsUtf8WhenTheyAreValidUtf8)
 TEST_F(ViewFile, ClearDoubleSpacingAfterLoadingWhenSet)
 {
     writeFile(plain("gaps.txt"), "a\n\n\n\n\n\nb\n");
-    form->Clear2RowText = true;
+    form->Options().Clear2RowText = true;
     form->ViewFile(plain("gaps.txt"));
     EXPECT_EQ(form->Memo1()->toPlainText(), "a\n\n\nb\n");
 }
@@ -384,7 +384,7 @@ TEST_F(ViewFile, TheCaretPanelFollowsCtrlEndInABigText)
 TEST_F(ViewFile, APictureIsZoomedOutToTheWindow)
 {
     writeFile(plain("big.jpg"), pictureBytes("JPG", 1600, 1200));
-    form->ZoomOutToFit = true;
+    form->Options().ZoomOutToFit = true;
     form->ViewFile(plain("big.jpg"));
     const QSize zoomed = form->ZoomedBitmap().size();
     EXPECT_LT(zoomed.width(), 1600);
@@ -395,7 +395,7 @@ TEST_F(ViewFile, APictureIsZoomedOutToTheWindow)
               QStringLiteral("big.jpg 1600x1200 zoomed to  %1x%2").arg(zoomed.width()).arg(zoomed.height()));
     EXPECT_EQ(form->Image1()->size(), zoomed);
 
-    form->ZoomOutToFit = false;
+    form->Options().ZoomOutToFit = false;
     form->FormResize();
     EXPECT_EQ(form->ZoomedBitmap().size(), QSize(1600, 1200));
     EXPECT_EQ(form->Image1()->pos(), QPoint(0, 0));
@@ -404,12 +404,12 @@ TEST_F(ViewFile, APictureIsZoomedOutToTheWindow)
 TEST_F(ViewFile, EveryFilterRowZoomsAPicture)
 {
     writeFile(plain("small.bmp"), pictureBytes("BMP", 40, 30));
-    form->ZoomInToFit = true;
+    form->Options().ZoomInToFit = true;
     form->ViewFile(plain("small.bmp"));
     for (int row = 0; row < 11; ++row) {
         SCOPED_TRACE(row);
         form->FilterItemClick(row);
-        EXPECT_EQ(form->ResampleFilterIndex, row);
+        EXPECT_EQ(form->Options().ResampleFilterIndex, row);
         EXPECT_GT(form->ZoomedBitmap().width(), 40);
     }
 }
