@@ -305,8 +305,7 @@ private:
     htmlview::TPageViewer* pageViewer1_ = nullptr;
     QPdfView* pdf1_ = nullptr;
     QPdfDocument* pdfDocument_ = nullptr;
-    SecureBuffer pdfPlain_;
-    QByteArray pdfBytes_; // over pdfPlain_
+    QByteArray pdfBytes_; // over the core's shown bytes
     QBuffer pdfBuffer_;
     TTextPane* memo1_ = nullptr;
     QProgressBar* progress_ = nullptr;

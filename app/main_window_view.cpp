@@ -135,8 +135,7 @@ void TForm1::showPdf(SecureBuffer bytes)
     pageViewer1_->hide();
     dropPdf();
     // The document reads from memory for as long as it is shown.
-    pdfPlain_ = std::move(bytes);
-    pdfBytes_ = rawBytes(pdfPlain_);
+    pdfBytes_ = rawBytes(core_.KeepShownBytes(std::move(bytes)));
     pdfBuffer_.setBuffer(&pdfBytes_);
     pdfBuffer_.open(QIODevice::ReadOnly);
     pdfDocument_->load(&pdfBuffer_);
@@ -160,7 +159,7 @@ void TForm1::dropPdf()
     pdfBuffer_.close();
     pdfBuffer_.setBuffer(nullptr);
     pdfBytes_ = QByteArray();
-    pdfPlain_.clear();
+    core_.DropShownBytes();
 }
 
 void TForm1::clearPanesBut(TPane shown)

@@ -82,6 +82,12 @@ std::string TViewingCore::OpenPage(const std::string& name, bool encrypted)
     return page;
 }
 
+const SecureBuffer& TViewingCore::KeepShownBytes(SecureBuffer bytes)
+{
+    shownBytes_ = std::move(bytes);
+    return shownBytes_;
+}
+
 void TViewingCore::SetPageFolder(const std::string& folder)
 {
     pageFolder_ = folder;

@@ -82,6 +82,11 @@ public:
     // page stands for itself again. Its folder becomes the page folder.
     std::string OpenPage(const std::string& name, bool encrypted);
 
+    // The plain bytes a pane reads in place for as long as it shows them
+    // (a PDF document): kept here until the pane has let go of them.
+    const SecureBuffer& KeepShownBytes(SecureBuffer bytes);
+    void DropShownBytes() noexcept { shownBytes_.clear(); }
+
     // The folder the shown page's relative names resolve against.
     void SetPageFolder(const std::string& folder);
     const std::string& PageFolder() const noexcept { return pageFolder_; }
@@ -126,6 +131,7 @@ private:
     TPaneKind currentKind_ = TPaneKind::None;
     std::string pageFolder_;
     TViewOptions options_;
+    SecureBuffer shownBytes_;
     THandOverValues* shared_ = nullptr;
     std::string sharedHashName_;
     std::string sharedCipherName_;
