@@ -226,23 +226,14 @@ void TForm1::PageViewer1HotSpotClick(const std::string& link, bool& handled)
     // The anchor names a place in the page, not part of its file name.
     if (link.starts_with('#'))
         return;
-    const std::string target = pageViewer1_->ExpandLinkFileName(link.substr(0, link.find('#')));
-    const std::string source = core_.Session().EncryptedSource(target);
-    if (source.empty() && !PathExists(target)) {
-        // Said where the user looks, instead of a click that does nothing.
+    const TLinkStep step = core_.FollowLink(pageViewer1_->ExpandLinkFileName(link.substr(0, link.find('#'))));
+    if (step.kind == TLinkStep::Missing) {
         handled = true;
-        SetStatus(std::nullopt, ToQtFileName("Can't locate file: " + target));
-        return;
-    }
-    if (ExtractFileExt(target).empty() && !IsDirectory(target)) {
-        // A name without a dot (README, stored encrypted as README_mv) is
-        // no page: it is shown as opening it directly shows it.
+        SetStatus(std::nullopt, ToQtFileName("Can't locate file: " + step.file));
+    } else if (step.kind == TLinkStep::View) {
         handled = true;
-        ViewFile(source.empty() ? target : source);
-        return;
+        ViewFile(step.file);
     }
-    // The viewer goes on and opens the page, from memory when encrypted.
-    core_.SetPageFolder(RemovePathSeparator(ExtractFilePath(target)));
 }
 
 void TForm1::PageViewer1Processing(bool processingOn)

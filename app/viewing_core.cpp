@@ -103,6 +103,21 @@ std::string TViewingCore::ResolveName(const std::string& src) const
     return path;
 }
 
+TLinkStep TViewingCore::FollowLink(const std::string& target)
+{
+    const std::string source = session_.EncryptedSource(target);
+    // Said where the user looks, instead of a click that does nothing.
+    if (source.empty() && !PathExists(target))
+        return {TLinkStep::Missing, target};
+    // A name without a dot (README, stored encrypted as README_mv) is no
+    // page: it is shown as opening it directly shows it.
+    if (ExtractFileExt(target).empty() && !IsDirectory(target))
+        return {TLinkStep::View, source.empty() ? target : source};
+    // The engine goes on and opens the page, from memory when encrypted.
+    SetPageFolder(RemovePathSeparator(ExtractFilePath(target)));
+    return {TLinkStep::Follow, target};
+}
+
 SecureBuffer TViewingCore::ViewBytes(const std::string& name)
 {
     return session_.ViewBytes(name, [this] { emit PasswordWanted(); });

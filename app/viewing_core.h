@@ -32,6 +32,15 @@ struct TOpenedFile {
     SecureBuffer bytes;
 };
 
+// What a click on a link in the shown page comes to.
+struct TLinkStep {
+    enum TKind { Missing, View, Follow };
+    TKind kind = Follow;
+    // Missing: the name not found; View: the file to show as opening it
+    // directly shows it; Follow: the engine opens the page itself.
+    std::string file;
+};
+
 // What the caption and the status panels 0 and 2 say about a shown file.
 struct TFileStatus {
     QString caption;
@@ -91,6 +100,10 @@ public:
     void SetPageFolder(const std::string& folder);
     const std::string& PageFolder() const noexcept { return pageFolder_; }
     std::string ResolveName(const std::string& src) const;
+
+    // The step a click on a link to Target (a full name) takes. A page the
+    // engine follows gives its folder to the page folder.
+    TLinkStep FollowLink(const std::string& target);
 
     // A file the engine asks for: decrypted when an encrypted file stands
     // for it (PasswordWanted when there is no password), else read as it is.

@@ -159,6 +159,32 @@ TEST_F(ViewingCoreEvents, AnEncryptedPageAndItsPicturesComeFromMemory)
     EXPECT_EQ(folderContents(dir.path()), before);
 }
 
+TEST_F(ViewingCoreEvents, ALinkIsFollowedShownOrSaidMissing)
+{
+    writeFile(at("plain/README"), "read me");
+    fs::copy_file(at("enc/a.cxt"), at("enc/NOTES_mv"));
+    core.SetPageFolder(at("start"));
+    struct Link {
+        const char* target;
+        TLinkStep::TKind kind;
+        const char* file;   // the step's file
+        const char* folder; // the page folder after it
+    };
+    const Link links[] = {
+        {"plain/page.htm", TLinkStep::Follow, "plain/page.htm", "plain"},
+        {"enc/page.htm", TLinkStep::Follow, "enc/page.htm", "enc"}, // its encrypted sibling stands for it
+        {"plain/gone.htm", TLinkStep::Missing, "plain/gone.htm", "enc"},
+        {"plain/README", TLinkStep::View, "plain/README", "enc"},
+        {"enc/NOTES", TLinkStep::View, "enc/NOTES_mv", "enc"},
+    };
+    for (const Link& link : links) {
+        const TLinkStep step = core.FollowLink(at(link.target));
+        EXPECT_EQ(step.kind, link.kind) << link.target;
+        EXPECT_EQ(step.file, at(link.file)) << link.target;
+        EXPECT_EQ(core.PageFolder(), at(link.folder)) << link.target;
+    }
+}
+
 TEST_F(ViewingCoreEvents, AnotherKeyDecryptsUnderTheNewKey)
 {
     core.OpenPage(at("enc/page.chtm"), true);
