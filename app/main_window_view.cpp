@@ -39,19 +39,30 @@ QByteArray rawBytes(const SecureBuffer& bytes)
 
 void TForm1::connectCore()
 {
-    connect(&core_, &TViewingCore::PasswordWanted, this, [this] { AskForPW(); });
+    // Answered at once, on the thread that asks, as a call would be: a
+    // click's Handled and the password must be there when the core goes on.
+    const auto direct = Qt::DirectConnection;
+    connect(
+        &core_, &TViewingCore::PasswordWanted, this, [this] { AskForPW(); }, direct);
     // Panel 1 is filled by the pane that shows the file, when it has a value.
-    connect(&core_, &TViewingCore::CurrentFileTaken, this, [this](const TFileStatus& status) {
-        SetStatus(status.path, QString(), status.crypted, std::nullopt, listPositionText());
-    });
-    connect(&core_, &TViewingCore::PageFolderChanged, this,
-            [this](const std::string& folder) { pageViewer1_->SetServerRoot(folder); });
-    connect(&core_, &TViewingCore::HotSpotClicked, this, [this](const std::string& src, bool* handled) {
-        Guarded(this, [&] { PageViewer1HotSpotClick(src, *handled); });
-    });
-    connect(&core_, &TViewingCore::Processing, this, &TForm1::PageViewer1Processing);
-    connect(&core_, &TViewingCore::HotSpotCovered, this, &TForm1::PageViewer1HotSpotCovered);
-    connect(&core_, &TViewingCore::HistoryChanged, this, &TForm1::PageViewer1HistoryChange);
+    connect(
+        &core_, &TViewingCore::CurrentFileTaken, this,
+        [this](const TFileStatus& status) {
+            SetStatus(status.path, QString(), status.crypted, std::nullopt, listPositionText());
+        },
+        direct);
+    connect(
+        &core_, &TViewingCore::PageFolderChanged, this,
+        [this](const std::string& folder) { pageViewer1_->SetServerRoot(folder); }, direct);
+    connect(
+        &core_, &TViewingCore::HotSpotClicked, this,
+        [this](const std::string& src, bool* handled) {
+            Guarded(this, [&] { PageViewer1HotSpotClick(src, *handled); });
+        },
+        direct);
+    connect(&core_, &TViewingCore::Processing, this, &TForm1::PageViewer1Processing, direct);
+    connect(&core_, &TViewingCore::HotSpotCovered, this, &TForm1::PageViewer1HotSpotCovered, direct);
+    connect(&core_, &TViewingCore::HistoryChanged, this, &TForm1::PageViewer1HistoryChange, direct);
 }
 
 void TForm1::ViewFile(const std::string& name)
