@@ -3,7 +3,8 @@
 #include "app/copy_dialog.h"
 #include "app/encrypted_names.h"
 #include "app/file_transfer.h"
-#include "app/main_window.h"
+#include "app/file_navigator.h"
+#include "app/viewing_core.h"
 #include "components/widgets/encoding/qt_file_names.h"
 #include "app/ui_hooks.h"
 #include "components/base/file_utils.h"
@@ -22,7 +23,8 @@ constexpr int kPathRole = Qt::UserRole;
 
 } // namespace
 
-TLists_Dlg::TLists_Dlg(TForm1* form) : QDialog(form), form_(form)
+TLists_Dlg::TLists_Dlg(TFileNavigator& navigator, const TViewingCore& core, TCopyDlg& copy, QWidget* parent)
+    : QDialog(parent), navigator_(navigator), core_(core), copy_(copy)
 {
     setObjectName(QStringLiteral("Lists_Dlg"));
     setWindowTitle(QStringLiteral("Lists"));
@@ -77,15 +79,13 @@ std::string TLists_Dlg::entry(int row) const
 void TLists_Dlg::Refresh()
 {
     LB_Lists->clear();
-    if (!form_)
-        return;
     const int row = CB_Lists->currentIndex();
     const std::vector<std::string>* shown = nullptr;
     if (row <= 0) {
-        shown = &form_->FileList();
+        shown = &navigator_.Files();
         for (QPushButton* button : {Btn_EmptyList, Btn_CopyList, Btn_MoveList})
             button->setEnabled(false);
-    } else if ((shown = form_->SessionList(row))) {
+    } else if ((shown = navigator_.SessionList(row))) {
         for (QPushButton* button : {Btn_EmptyList, Btn_CopyList, Btn_MoveList})
             button->setEnabled(true);
     }
@@ -96,7 +96,7 @@ void TLists_Dlg::Refresh()
         item->setData(kPathRole, QByteArray::fromStdString(name));
     }
     for (int i = 0; i < LB_Lists->count(); ++i)
-        if (entry(i) == form_->CurrentFile()) {
+        if (entry(i) == core_.CurrentFile()) {
             LB_Lists->setCurrentRow(i);
             break;
         }
@@ -105,18 +105,17 @@ void TLists_Dlg::Refresh()
 void TLists_Dlg::Btn_ViewClick()
 {
     const int row = LB_Lists->currentRow();
-    if (!form_ || row < 0 || !LB_Lists->item(row)->isSelected())
+    if (row < 0 || !LB_Lists->item(row)->isSelected())
         return;
     const std::string name = entry(row);
-    form_->ViewFile(name);
+    if (OnView)
+        OnView(name);
     close();
 }
 
 void TLists_Dlg::Btn_EmptyListClick()
 {
-    if (!form_)
-        return;
-    if (std::vector<std::string>* list = form_->SessionList(CB_Lists->currentIndex()))
+    if (std::vector<std::string>* list = navigator_.SessionList(CB_Lists->currentIndex()))
         list->clear();
     Refresh();
 }
@@ -133,9 +132,7 @@ void TLists_Dlg::Btn_MoveListClick()
 
 void TLists_Dlg::transferList(bool move)
 {
-    if (!form_)
-        return;
-    TCopyDlg& dialog = *form_->CopyDlg;
+    TCopyDlg& dialog = copy_;
     dialog.Lbl_Message->setText(move ? QStringLiteral("move files to") : QStringLiteral("copy files to"));
     dialog.setWindowTitle(move ? QStringLiteral("Move") : QStringLiteral("Copy"));
     if (RunModal(dialog) != QDialog::Accepted)
@@ -170,7 +167,7 @@ void TLists_Dlg::transferList(bool move)
         }
     }
     if (move) {
-        if (std::vector<std::string>* list = form_->SessionList(CB_Lists->currentIndex()))
+        if (std::vector<std::string>* list = navigator_.SessionList(CB_Lists->currentIndex()))
             *list = stayed;
         Refresh();
     }

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 
 class QComboBox;
@@ -13,13 +14,19 @@ class QPushButton;
 
 namespace morvel {
 
-class TForm1;
+class TCopyDlg;
+class TFileNavigator;
+class TViewingCore;
 
 class TLists_Dlg : public QDialog {
     Q_OBJECT
 public:
-    // Form: the main window whose lists it shows (its parent).
-    explicit TLists_Dlg(TForm1* form);
+    // The lists of Navigator; the file Core shows is selected in them; Copy
+    // asks for the target folder.
+    TLists_Dlg(TFileNavigator& navigator, const TViewingCore& core, TCopyDlg& copy, QWidget* parent);
+
+    // Shows the entry the user chose.
+    std::function<void(const std::string& name)> OnView;
 
     QComboBox* CB_Lists;
     QListWidget* LB_Lists;
@@ -43,7 +50,9 @@ private:
     void transferList(bool move);
     std::string entry(int row) const;
 
-    TForm1* form_;
+    TFileNavigator& navigator_;
+    const TViewingCore& core_;
+    TCopyDlg& copy_;
 };
 
 } // namespace morvel

@@ -20,6 +20,7 @@
 #include "components/widgets/dialogs/open_dialog.h"
 #include "components/widgets/share_map/share_map.h"
 #include "components/widgets/controls/status_bar.h"
+#include "app/share_map_values.h"
 #include "components/base/system_utils.h"
 #include "imaging/gif/gif_picture.h"
 #include "imaging/resample.h"
@@ -90,6 +91,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     createJobRunner();
 
     shareMap1_ = new TShareMap(this);
+    sharedValues_ = std::make_unique<TShareMapValues>(*shareMap1_);
+    core_.SetSharedValues(sharedValues_.get());
     connectInstanceEvents();
     formEx1_ = new TFormEx(this);
     formPlacement1_ = new TMvFormPlacement(this);
@@ -102,6 +105,7 @@ TForm1::~TForm1()
 {
     stopAnimation();
     dropPdf();
+    pageViewer1_->SetEvents(nullptr); // the core goes before the viewer
 }
 
 void TForm1::createPanes()
@@ -159,7 +163,8 @@ void TForm1::createPanes()
     pageViewer1_->setMouseTracking(true);
     pageViewer1_->installEventFilter(this);
     pageViewer1_->hide();
-    pageViewer1_->SetEvents(this);
+    pageViewer1_->SetEvents(&core_);
+    connectCore();
 
     pdfDocument_ = new QPdfDocument(this);
     pdf1_ = new QPdfView(client_);
@@ -298,7 +303,7 @@ void TForm1::buildFilterMenu()
     for (std::size_t row = 0; row < ResamplingFilterTable.size(); ++row) {
         QAction* item = addToggle(filterMenu_, QString::fromLatin1(ResamplingFilterTable[row].name));
         item->setData(static_cast<int>(row));
-        item->setChecked(static_cast<int>(row) == ResampleFilterIndex);
+        item->setChecked(static_cast<int>(row) == Options().ResampleFilterIndex);
         filterGroup_->addAction(item);
         const int tag = static_cast<int>(row);
         connect(item, &QAction::triggered, this, [this, tag] { Guarded(this, [this, tag] { FilterItemClick(tag); }); });
@@ -308,7 +313,7 @@ void TForm1::buildFilterMenu()
 
 void TForm1::FormCreate(const QStringList& arguments)
 {
-    viewing_.SetPassword({});
+    core_.Session().SetPassword({});
 
     bool handOver = false;
     startFromSharedMap(arguments, handOver);
@@ -325,19 +330,19 @@ void TForm1::FormCreate(const QStringList& arguments)
     buildFilterMenu();
     chooseAlgorithms();
 
-    timer1_.setInterval(TSettings::IntervalMs(SlideShowWait));
-    timerAutoScroll_.setInterval(TSettings::IntervalMs(AutoScrollTicks));
-    timer2_.setInterval(TSettings::IntervalMs(RetainPW));
+    timer1_.setInterval(TSettings::IntervalMs(Options().SlideShowWait));
+    timerAutoScroll_.setInterval(TSettings::IntervalMs(Options().AutoScrollTicks));
+    timer2_.setInterval(TSettings::IntervalMs(Options().RetainPW));
     applyStayOnTop();
 
     SetWorkDir(configuredWorkDir_.empty() ? settings_->DefaultWorkDir() : configuredWorkDir_);
 
-    autoSize1_->setChecked(AutoSize);
-    stayOnTop1_->setChecked(StayInFront);
-    zoomInToFit1_->setChecked(ZoomInToFit);
-    zoomOutToFit1_->setChecked(ZoomOutToFit);
-    showName1_->setChecked(ShowImageName);
-    showPreviousNextName1_->setChecked(ShowImageNextName);
+    autoSize1_->setChecked(Options().AutoSize);
+    stayOnTop1_->setChecked(Options().StayInFront);
+    zoomInToFit1_->setChecked(Options().ZoomInToFit);
+    zoomOutToFit1_->setChecked(Options().ZoomOutToFit);
+    showName1_->setChecked(Options().ShowImageName);
+    showPreviousNextName1_->setChecked(Options().ShowImageNextName);
     applyScrollBarPolicy();
     pageViewer1_->SetHistoryMaxCount(kHistoryLength);
 
@@ -385,59 +390,52 @@ void TForm1::startFromSharedMap(const QStringList& arguments, bool& stop)
         stop = true;
         return;
     }
-    const std::string password = shareMap1_->GetMapValue("PW");
-    SetCurrentPassword(password);
-    sharedHashName_ = shareMap1_->GetMapValue("mHA");
-    sharedCipherName_ = shareMap1_->GetMapValue("mCA");
+    core_.TakeSharedKeys();
 }
 
 void TForm1::readSettings()
 {
     settings_->Read();
-    AutoSize = settings_->AutoSize;
-    StayInFront = settings_->StayInFront;
-    ZoomInToFit = settings_->ZoomInToFit;
-    ZoomOutToFit = settings_->ZoomOutToFit;
-    Clear2RowText = settings_->Clear2RowText;
-    AutoScrollRows = settings_->AutoScrollRows;
-    AutoScrollTicks = settings_->AutoScrollTicks;
-    ShowImageName = settings_->ShowImageName;
-    ShowImageNextName = settings_->ShowImageNextName;
-    RetainPW = settings_->RetainPW;
-    SlideShowWait = settings_->SlideShowWait;
-    ResampleFilterIndex = settings_->Filter;
+    Options().AutoSize = settings_->AutoSize;
+    Options().StayInFront = settings_->StayInFront;
+    Options().ZoomInToFit = settings_->ZoomInToFit;
+    Options().ZoomOutToFit = settings_->ZoomOutToFit;
+    Options().Clear2RowText = settings_->Clear2RowText;
+    Options().AutoScrollRows = settings_->AutoScrollRows;
+    Options().AutoScrollTicks = settings_->AutoScrollTicks;
+    Options().ShowImageName = settings_->ShowImageName;
+    Options().ShowImageNextName = settings_->ShowImageNextName;
+    Options().RetainPW = settings_->RetainPW;
+    Options().SlideShowWait = settings_->SlideShowWait;
+    Options().ResampleFilterIndex = settings_->Filter;
     configuredWorkDir_ = settings_->WorkDir;
 }
 
 void TForm1::chooseAlgorithms()
 {
-    if (!settings_->ChooseAlgorithms(HashManager1(), CipherManager1(), sharedHashName_, sharedCipherName_))
-        return;
-    if (shareMap1_->IsOpen()) {
-        shareMap1_->SetMapValue("mHA", HashManager1().Algorithm());
-        shareMap1_->SetMapValue("mCA", CipherManager1().Algorithm());
-        shareMap1_->PublishStrings();
-    }
+    if (settings_->ChooseAlgorithms(HashManager1(), CipherManager1(), core_.SharedHashName(), core_.SharedCipherName()))
+        core_.PublishAlgorithms();
 }
 
 void TForm1::SetWorkDir(const std::string& dir)
 {
-    viewing_.SetWorkDir(dir);
+    core_.Session().SetWorkDir(dir);
 }
 
 void TForm1::applyScrollBarPolicy()
 {
-    const Qt::ScrollBarPolicy policy = ZoomInToFit || ZoomOutToFit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    const Qt::ScrollBarPolicy policy =
+        Options().ZoomInToFit || Options().ZoomOutToFit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
     pictureArea_->setHorizontalScrollBarPolicy(policy);
     pictureArea_->setVerticalScrollBarPolicy(policy);
 }
 
 void TForm1::applyStayOnTop()
 {
-    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == StayInFront)
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == Options().StayInFront)
         return;
     const bool visible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, StayInFront);
+    setWindowFlag(Qt::WindowStaysOnTopHint, Options().StayInFront);
     if (visible)
         show();
 }
@@ -470,59 +468,45 @@ TForm1::TPane TForm1::ShownPane() const
     return TPane::None;
 }
 
-TViewOptions TForm1::viewOptions() const
-{
-    return {.AutoSize = AutoSize,
-            .StayInFront = StayInFront,
-            .ZoomInToFit = ZoomInToFit,
-            .ZoomOutToFit = ZoomOutToFit,
-            .ShowImageName = ShowImageName,
-            .ShowImageNextName = ShowImageNextName,
-            .Clear2RowText = Clear2RowText,
-            .SlideShowWait = SlideShowWait,
-            .AutoScrollTicks = AutoScrollTicks,
-            .AutoScrollRows = AutoScrollRows};
-}
-
 void TForm1::Options1Click()
 {
-    if (const std::optional<TViewOptions> chosen = Form_Options->Execute(viewOptions()))
+    if (const std::optional<TViewOptions> chosen = Form_Options->Execute(core_.Options()))
         applyViewOptions(*chosen);
 }
 
 void TForm1::applyViewOptions(const TViewOptions& options)
 {
-    AutoSize = options.AutoSize;
-    StayInFront = options.StayInFront;
-    ZoomInToFit = options.ZoomInToFit;
-    ZoomOutToFit = options.ZoomOutToFit;
-    ShowImageName = options.ShowImageName;
-    ShowImageNextName = options.ShowImageNextName;
-    Clear2RowText = options.Clear2RowText;
-    SlideShowWait = options.SlideShowWait;
-    AutoScrollTicks = options.AutoScrollTicks;
-    AutoScrollRows = options.AutoScrollRows;
-    timerAutoScroll_.setInterval(TSettings::IntervalMs(AutoScrollTicks));
-    timer1_.setInterval(TSettings::IntervalMs(SlideShowWait));
-    autoSize1_->setChecked(AutoSize);
-    stayOnTop1_->setChecked(StayInFront);
-    zoomInToFit1_->setChecked(ZoomInToFit);
-    zoomOutToFit1_->setChecked(ZoomOutToFit);
-    showName1_->setChecked(ShowImageName);
-    showPreviousNextName1_->setChecked(ShowImageNextName);
+    Options().AutoSize = options.AutoSize;
+    Options().StayInFront = options.StayInFront;
+    Options().ZoomInToFit = options.ZoomInToFit;
+    Options().ZoomOutToFit = options.ZoomOutToFit;
+    Options().ShowImageName = options.ShowImageName;
+    Options().ShowImageNextName = options.ShowImageNextName;
+    Options().Clear2RowText = options.Clear2RowText;
+    Options().SlideShowWait = options.SlideShowWait;
+    Options().AutoScrollTicks = options.AutoScrollTicks;
+    Options().AutoScrollRows = options.AutoScrollRows;
+    timerAutoScroll_.setInterval(TSettings::IntervalMs(Options().AutoScrollTicks));
+    timer1_.setInterval(TSettings::IntervalMs(Options().SlideShowWait));
+    autoSize1_->setChecked(Options().AutoSize);
+    stayOnTop1_->setChecked(Options().StayInFront);
+    zoomInToFit1_->setChecked(Options().ZoomInToFit);
+    zoomOutToFit1_->setChecked(Options().ZoomOutToFit);
+    showName1_->setChecked(Options().ShowImageName);
+    showPreviousNextName1_->setChecked(Options().ShowImageNextName);
 
     if (!settings_)
         settings_ = std::make_unique<TSettings>(ProgramFolder());
-    settings_->AutoSize = AutoSize;
-    settings_->StayInFront = StayInFront;
-    settings_->ZoomInToFit = ZoomInToFit;
-    settings_->ZoomOutToFit = ZoomOutToFit;
-    settings_->Clear2RowText = Clear2RowText;
-    settings_->ShowImageName = ShowImageName;
-    settings_->ShowImageNextName = ShowImageNextName;
-    settings_->SlideShowWait = SlideShowWait;
-    settings_->AutoScrollRows = AutoScrollRows;
-    settings_->AutoScrollTicks = AutoScrollTicks;
+    settings_->AutoSize = Options().AutoSize;
+    settings_->StayInFront = Options().StayInFront;
+    settings_->ZoomInToFit = Options().ZoomInToFit;
+    settings_->ZoomOutToFit = Options().ZoomOutToFit;
+    settings_->Clear2RowText = Options().Clear2RowText;
+    settings_->ShowImageName = Options().ShowImageName;
+    settings_->ShowImageNextName = Options().ShowImageNextName;
+    settings_->SlideShowWait = Options().SlideShowWait;
+    settings_->AutoScrollRows = Options().AutoScrollRows;
+    settings_->AutoScrollTicks = Options().AutoScrollTicks;
     settings_->WriteOptions();
 }
 
@@ -543,38 +527,38 @@ void TForm1::Whatsnew1Click()
 
 void TForm1::AutoSize1Click()
 {
-    AutoSize = autoSize1_->isChecked();
+    Options().AutoSize = autoSize1_->isChecked();
     FormResize();
 }
 
 void TForm1::Stayontop1Click()
 {
-    StayInFront = stayOnTop1_->isChecked();
+    Options().StayInFront = stayOnTop1_->isChecked();
     applyStayOnTop();
 }
 
 void TForm1::ZoomInToFit1Click()
 {
-    ZoomInToFit = zoomInToFit1_->isChecked();
+    Options().ZoomInToFit = zoomInToFit1_->isChecked();
     applyScrollBarPolicy();
     FormResize();
 }
 
 void TForm1::ZoomOutToFit1Click()
 {
-    ZoomOutToFit = zoomOutToFit1_->isChecked();
+    Options().ZoomOutToFit = zoomOutToFit1_->isChecked();
     applyScrollBarPolicy();
     FormResize();
 }
 
 void TForm1::ShowName1Click()
 {
-    ShowImageName = showName1_->isChecked();
+    Options().ShowImageName = showName1_->isChecked();
 }
 
 void TForm1::Showpreviousnextname1Click()
 {
-    ShowImageNextName = showPreviousNextName1_->isChecked();
+    Options().ShowImageNextName = showPreviousNextName1_->isChecked();
 }
 
 void TForm1::FilterItemClick(int row)
@@ -582,7 +566,7 @@ void TForm1::FilterItemClick(int row)
     if (row < 0 || row >= static_cast<int>(filterMenuItems_.size()))
         return;
     filterMenuItems_[static_cast<std::size_t>(row)]->setChecked(true);
-    ResampleFilterIndex = row;
+    Options().ResampleFilterIndex = row;
     FormResize();
 }
 
@@ -605,7 +589,7 @@ void TForm1::changeEvent(QEvent* event)
                 ddeTimer_.stop();
             else
                 hide();
-        } else if (StayInFront && !QApplication::activeWindow()) {
+        } else if (Options().StayInFront && !QApplication::activeWindow()) {
             // FormDeactivate: another program's window took the focus.
             raise();
         }
@@ -642,7 +626,8 @@ TForm1* CreateApplicationForms()
     form1->WhatsNew = new TWhatsNew(form1);
     form1->Form_Options = new TForm_Options(form1);
     form1->CopyDlg = new TCopyDlg(form1);
-    form1->Lists_Dlg = new TLists_Dlg(form1);
+    form1->Lists_Dlg = new TLists_Dlg(form1->Navigator(), form1->Core(), *form1->CopyDlg, form1);
+    form1->Lists_Dlg->OnView = [form1](const std::string& name) { form1->ViewFile(name); };
     return form1;
 }
 

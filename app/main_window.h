@@ -8,10 +8,9 @@
 #include "app/image_zoom.h"
 #include "app/options_dialog.h"
 #include "app/text_pane.h"
-#include "app/viewing_session.h"
+#include "app/viewing_core.h"
 #include "crypto/managers.h"
 #include "crypto/secure_buffer.h"
-#include "htmlview/layout/viewer_events.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -64,7 +63,7 @@ class TShareMap;
 class TWhatsNew;
 class TForm_Options;
 
-class TForm1 : public QMainWindow, public htmlview::TViewerEvents {
+class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     enum class TPane { None, Picture, Html, Pdf, Text };
@@ -90,7 +89,6 @@ public:
     // Shows Name in the pane for its kind; an encrypted file is decrypted
     // into memory that the pane reads. Errors of the decryption propagate.
     void ViewFile(const std::string& name);
-    std::string UrlToLocalPath(const std::string& src) const;
     void ClearDoubleSpacing();
     void FillFileList();
     void ViewNextImage1Click();
@@ -129,48 +127,35 @@ public:
     void UpdateNameLabels(const std::string& previous, const std::string& current, const std::string& next);
     void FormResize();
 
-    // HTML viewer events. The picture's bytes, decrypted when encrypted;
-    // none when it cannot be had.
-    htmlview::TImageAnswer PageViewer1ImageRequest(const std::string& src);
+    // What the HTML viewer tells the core that the window answers.
     void PageViewer1HotSpotClick(const std::string& src, bool& handled);
     void PageViewer1Processing(bool processingOn);
-    // A page or picture the viewer is about to read: true when it is served
-    // from memory (an encrypted file stands for it), Text then the page.
-    bool PageViewer1FileRequest(const std::string& fileName, std::string* text);
     void PageViewer1HotSpotCovered(const std::string& src);
     void PageViewer1HistoryChange();
-    // The viewer's events, each to its handler above.
-    bool Handles(htmlview::TViewerEvent event) const override { return event == htmlview::veImageRequest; }
-    htmlview::TImageAnswer OnImageRequest(const std::string& src) override { return PageViewer1ImageRequest(src); }
-    bool OnFileRequest(const std::string& fileName, std::string* text) override
-    {
-        return PageViewer1FileRequest(fileName, text);
-    }
-    void OnHotSpotClick(const std::string& src, bool& handled) override;
-    void OnProcessing(bool processingOn) override { PageViewer1Processing(processingOn); }
-    void OnHotSpotCovered(const std::string& src) override { PageViewer1HotSpotCovered(src); }
-    void OnHistoryChange() override { PageViewer1HistoryChange(); }
 
     // State, for the other parts of the program and for tests.
     // The file ViewFile opened last; its kind sets the pane's behaviour.
-    const std::string& CurrentFile() const { return currentFile_; }
+    const std::string& CurrentFile() const { return core_.CurrentFile(); }
     // Whether CurrentFile went to the picture pane (by its name or its bytes).
-    bool ShowsPicture() const { return currentKind_ == TPaneKind::Picture; }
+    bool ShowsPicture() const { return core_.CurrentKind() == TPaneKind::Picture; }
+    // What is shown, without the widgets.
+    TViewingCore& Core() { return core_; }
     // The file the user sees: after a link, Back or Forward in a page the
     // page shown (for an encrypted page the encrypted file it stands for),
     // else CurrentFile. Delete, Copy, Move and the lists act on it.
     std::string ShownFile() const;
     const std::vector<std::string>& FileList() const { return navigator_.Files(); }
+    TFileNavigator& Navigator() { return navigator_; }
     // The private subfolder of the configured folder (PrepareWorkFolder),
     // with a trailing '/'.
-    const std::string& WorkDir() const { return viewing_.WorkDir(); }
+    const std::string& WorkDir() const { return core_.Session().WorkDir(); }
     // Takes Dir as the configured work folder: its private subfolder is
     // made or checked and emptied of what an earlier run left.
     void SetWorkDir(const std::string& dir);
-    void SetCurrentPassword(std::string_view password) { viewing_.SetPassword(password); }
-    bool HasPassword() const { return viewing_.HasPassword(); }
-    THashManager& HashManager1() { return viewing_.HashManager1(); }
-    TCipherManager& CipherManager1() { return viewing_.CipherManager1(); }
+    void SetCurrentPassword(std::string_view password) { core_.Session().SetPassword(password); }
+    bool HasPassword() const { return core_.Session().HasPassword(); }
+    THashManager& HashManager1() { return core_.Session().HashManager1(); }
+    TCipherManager& CipherManager1() { return core_.Session().CipherManager1(); }
     TMvStatusBar* MvStatusBar1() const { return statusBar_; }
     QString StatusText(int panel) const;
     TPane ShownPane() const;
@@ -189,18 +174,7 @@ public:
     bool FullScreenOn() const;
 
     // Settings of the panes (in memory; the options dialog writes them).
-    bool AutoSize = false;
-    bool StayInFront = false;
-    bool ZoomInToFit = false;
-    bool ZoomOutToFit = false;
-    bool Clear2RowText = false;
-    bool ShowImageName = true;
-    bool ShowImageNextName = true;
-    int AutoScrollRows = 1;
-    int AutoScrollTicks = 5;
-    int RetainPW = 10;
-    int SlideShowWait = 10;
-    int ResampleFilterIndex = 0;
+    TViewOptions& Options() { return core_.Options(); }
 
     // Menu handlers.
     void Open1Click();
@@ -263,13 +237,13 @@ private:
     void startFromSharedMap(const QStringList& arguments, bool& stop);
     void readSettings();
     void chooseAlgorithms();
-    TViewOptions viewOptions() const;
     // Takes the options in use, shows them in the menus and saves them.
     void applyViewOptions(const TViewOptions& options);
 
     // Extension: the one the picture registry reads the bytes by.
     void showPicture(const SecureBuffer& bytes, const std::string& plainName, const std::string& extension);
     void showHtml(const std::string& name, bool encrypted);
+    void connectCore();
     void stepHistory(int step);
     void showPdf(SecureBuffer bytes);
     void showText(const SecureBuffer& bytes, const std::string& plainName);
@@ -291,17 +265,10 @@ private:
     void FormMouseMove(QObject* watched, const QPoint& globalPosition);
     void Memo1SelectionChange();
 
-    // A file the viewer asks for: decrypted when an encrypted file stands
-    // for it, else read as it is.
-    SecureBuffer viewBytes(const std::string& name);
-    // Whether Name shows in the picture pane, by its name or else its bytes.
-    bool isPictureFile(const std::string& name);
     void setBusy(bool busy);
     void createJobRunner();
     // The replace question of a running job, asked on this thread.
     TReplaceAnswer askReplace(const std::string& target);
-    // Offers Keys to the other instances through the shared map, when open.
-    void publishKeys(const TSessionKeys& keys);
     void runJobs(bool encrypt);
     void createNavigation();
     void copyOrMoveCurrent(bool move);
@@ -319,11 +286,12 @@ private:
     void startDdeServer();
     void wakeForDde();
 
-    TViewingSession viewing_;
+    TViewingCore core_;
     TFileNavigator navigator_;
     std::unique_ptr<TSettings> settings_;
     TShareMap* shareMap1_ = nullptr;
-    TDdeServer* system_ = nullptr; // the DDE topic "System"
+    std::unique_ptr<THandOverValues> sharedValues_; // over shareMap1_
+    TDdeServer* system_ = nullptr;                  // the DDE topic "System"
     TFormEx* formEx1_ = nullptr;
     TMvFormPlacement* formPlacement1_ = nullptr;
     TMvOpenDialog2000* openDialog1_ = nullptr;
@@ -337,8 +305,7 @@ private:
     htmlview::TPageViewer* pageViewer1_ = nullptr;
     QPdfView* pdf1_ = nullptr;
     QPdfDocument* pdfDocument_ = nullptr;
-    SecureBuffer pdfPlain_;
-    QByteArray pdfBytes_; // over pdfPlain_
+    QByteArray pdfBytes_; // over the core's shown bytes
     QBuffer pdfBuffer_;
     TTextPane* memo1_ = nullptr;
     QProgressBar* progress_ = nullptr;
@@ -379,12 +346,7 @@ private:
     QTimer timerAutoScroll_; // automatic scrolling of texts
     QTimer ddeTimer_;        // end of a DDE start
 
-    std::string sharedHashName_;
-    std::string sharedCipherName_;
     std::string configuredWorkDir_; // as the settings name it
-    std::string currentFile_;
-    // The kind of pane chosen for CurrentFile.
-    TPaneKind currentKind_ = TPaneKind::None;
     bool handedOver_ = false;
     bool ddeMode_ = false;
     bool settingsSaved_ = false; // by this ending; a woken instance saves again at its next

@@ -59,16 +59,12 @@ std::string TForm1::RunDdeCommand(const std::vector<std::string>& msg)
     TDdeCommandRunner::THooks hooks;
     hooks.Warn = [this](const std::string& message) { ShowMessage(this, ToQtFileName(message)); };
     hooks.AskPassword = [this](const std::string& caption) { return AskForPW(QString::fromStdString(caption)); };
-    hooks.SharedKeys = [this] {
-        return shareMap1_->IsOpen() ? TSessionKeys{shareMap1_->GetMapValue("mHA"), shareMap1_->GetMapValue("mCA"),
-                                                   SecureBuffer(shareMap1_->GetMapValue("PW"))}
-                                    : TSessionKeys{};
-    };
-    hooks.PublishKeys = [this](const TSessionKeys& keys) { publishKeys(keys); };
+    hooks.SharedKeys = [this] { return core_.SharedKeys(); };
+    hooks.PublishKeys = [this](const TSessionKeys& keys) { core_.PublishKeys(keys); };
     hooks.Code = [this](const std::string& path, const std::string& outDir, bool encrypt) {
         return DoEnDecode(path, outDir, encrypt);
     };
-    return TDdeCommandRunner(viewing_, std::move(hooks)).Run(msg);
+    return TDdeCommandRunner(core_.Session(), std::move(hooks)).Run(msg);
 }
 
 } // namespace morvel

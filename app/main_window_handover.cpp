@@ -11,6 +11,7 @@
 #include "app/ui_hooks.h"
 #include "components/widgets/window/form_placement.h"
 #include "components/widgets/share_map/share_map.h"
+#include "app/share_map_values.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,20 +29,6 @@ namespace {
 // A lingering instance only waits: it answers at once unless it is gone.
 constexpr int kHandOverWaitMs = 5000;
 constexpr int kHandOverPollMs = 50;
-
-// The shared map as the hand-over sees it.
-class TShareMapValues : public THandOverValues {
-public:
-    explicit TShareMapValues(TShareMap& map) : map_(map) {}
-    bool IsOpen() const override { return map_.IsOpen(); }
-    int InstanceCount() override { return map_.InstanceCount(); }
-    std::string Get(std::string_view name) const override { return map_.GetMapValue(name); }
-    void Set(std::string_view name, std::string_view value) override { map_.SetMapValue(name, value); }
-    void Publish() override { map_.PublishStrings(); }
-
-private:
-    TShareMap& map_;
-};
 
 // The map meets its errors inside an event, which may be a paint: the box
 // waits until that event is done.
@@ -72,8 +59,7 @@ void TForm1::connectInstanceEvents()
 bool TForm1::handOverToLingering(const QStringList& arguments)
 {
     const std::string ownId = std::to_string(::getpid());
-    TShareMapValues values(*shareMap1_);
-    TInstanceHandOver handOver(values);
+    TInstanceHandOver handOver(*sharedValues_);
     if (!handOver.Lingering())
         return false;
     handOver.Offer(
@@ -116,8 +102,7 @@ void TForm1::FormCloseQuery(bool& canClose)
     // It never read the settings: nothing to keep and nothing to save.
     if (handedOver_)
         return;
-    TShareMapValues values(*shareMap1_);
-    TInstanceHandOver handOver(values);
+    TInstanceHandOver handOver(*sharedValues_);
     if (!handOver.LastInstance())
         return;
     // The interval is RetainPW as read at start.
@@ -158,7 +143,7 @@ void TForm1::Timer2Timer(bool fired)
     if (settings_ && !handedOver_ && !settingsSaved_ && TInstanceHandOver(values).LastInstance()) {
         settingsSaved_ = true;
         try {
-            settings_->SaveAlgorithms(HashManager1(), CipherManager1(), ResampleFilterIndex);
+            settings_->SaveAlgorithms(HashManager1(), CipherManager1(), Options().ResampleFilterIndex);
         } catch (const std::exception& e) {
             ShowMessage(this, QString::fromLocal8Bit(e.what()));
         }
@@ -175,8 +160,7 @@ void TForm1::ShareMap1Update()
     timer2_.stop();
     settingsSaved_ = false;
 
-    TShareMapValues values(*shareMap1_);
-    TInstanceHandOver handOver(values);
+    TInstanceHandOver handOver(*sharedValues_);
     const THandedOver offer = handOver.Offered();
     // Woken by anything but "-DDE" the window comes back: a hidden instance
     // holding the password with nothing left to end it would stay for good.
@@ -192,8 +176,8 @@ void TForm1::ShareMap1Update()
     if (offer.View) {
         ViewFile(offer.Argument);
         FillFileList();
-    } else if (!ddeMode_ && !currentFile_.empty()) {
-        ViewFile(currentFile_);
+    } else if (!ddeMode_ && !core_.CurrentFile().empty()) {
+        ViewFile(core_.CurrentFile());
     }
     emit Woken();
 }

@@ -72,7 +72,7 @@ bool TForm1::DoEnDecode(const std::string& name, const std::string& outDir, bool
         progress_->hide();
         setBusy(false);
     });
-    return jobs_->Run(viewing_.Keys(), name, outDir, encrypt);
+    return jobs_->Run(core_.Session().Keys(), name, outDir, encrypt);
 }
 
 void TForm1::runJobs(bool encrypt)
@@ -81,7 +81,7 @@ void TForm1::runJobs(bool encrypt)
         return;
     if (std::optional<TEncryptRequest> request =
             EncryptDialog->Execute(encrypt, CipherManager1().Algorithm(), HashManager1().Algorithm())) {
-        viewing_.SetKeys(request->Keys);
+        core_.Session().SetKeys(request->Keys);
         for (const std::string& piece : request->Selection)
             if (!DoEnDecode(piece, request->OutDir, encrypt))
                 break; // Cancel ends the whole run
@@ -106,19 +106,9 @@ bool TForm1::AskForPW(const QString& caption)
         PasswordDlg->Execute(caption, CipherManager1().Algorithm(), HashManager1().Algorithm());
     if (!entry)
         return false;
-    viewing_.SetKeys(*entry);
-    publishKeys(*entry);
+    core_.Session().SetKeys(*entry);
+    core_.PublishKeys(*entry);
     return true;
-}
-
-void TForm1::publishKeys(const TSessionKeys& keys)
-{
-    if (!shareMap1_->IsOpen())
-        return;
-    shareMap1_->SetMapValue("PW", keys.Password.view());
-    shareMap1_->SetMapValue("mHA", keys.HashName);
-    shareMap1_->SetMapValue("mCA", keys.CipherName);
-    shareMap1_->PublishStrings();
 }
 
 void TForm1::SetPassword1Click()

@@ -122,18 +122,19 @@ void TForm1::createNavigation()
 
 void TForm1::FillFileList()
 {
-    navigator_.Fill(currentFile_, [this](const std::string& name) { return isPictureFile(name); });
+    navigator_.Fill(core_.CurrentFile(), [this](const std::string& name) { return core_.IsPictureFile(name); });
     showListPosition();
 }
 
 void TForm1::ViewNextImage1Click()
 {
-    navigator_.ShowAt(navigator_.NextIndex(currentFile_), [this](const std::string& name) { ViewFile(name); });
+    navigator_.ShowAt(navigator_.NextIndex(core_.CurrentFile()), [this](const std::string& name) { ViewFile(name); });
 }
 
 void TForm1::ViewPreviousImage1Click()
 {
-    navigator_.ShowAt(navigator_.PreviousIndex(currentFile_), [this](const std::string& name) { ViewFile(name); });
+    navigator_.ShowAt(navigator_.PreviousIndex(core_.CurrentFile()),
+                      [this](const std::string& name) { ViewFile(name); });
 }
 
 void TForm1::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
@@ -173,7 +174,7 @@ void TForm1::Slideshow1Click()
     timerAutoScroll_.stop();
     const bool on = slideshow1_->isChecked();
     QTimer* timer = nullptr;
-    switch (TFileNavigator::AutoStepFor(currentKind_)) {
+    switch (TFileNavigator::AutoStepFor(core_.CurrentKind())) {
     case TAutoStep::Slideshow:
         timer = &timer1_;
         break;
@@ -194,7 +195,7 @@ void TForm1::Timer1Timer()
     // A step may ask for the password: no second step starts meanwhile.
     timer1_.stop();
     const TScopeExit restart([this] {
-        if (slideshow1_->isChecked() && TFileNavigator::AutoStepFor(currentKind_) == TAutoStep::Slideshow &&
+        if (slideshow1_->isChecked() && TFileNavigator::AutoStepFor(core_.CurrentKind()) == TAutoStep::Slideshow &&
             timer1_.interval() > 0)
             timer1_.start();
     });
@@ -203,7 +204,7 @@ void TForm1::Timer1Timer()
 
 void TForm1::Timer_AutoScrollTimer()
 {
-    for (int row = 0; row < AutoScrollRows; ++row)
+    for (int row = 0; row < Options().AutoScrollRows; ++row)
         memo1_->ScrollLineDown();
 }
 

@@ -82,7 +82,7 @@ void TForm1::FormResize()
         request.formWidth = pictureArea_->width() + margins.width;
         request.formHeight = pictureArea_->height() + margins.height;
         request.margins = margins;
-        request.options = {AutoSize, ZoomInToFit, ZoomOutToFit};
+        request.options = {Options().AutoSize, Options().ZoomInToFit, Options().ZoomOutToFit};
         request.maximized = isMaximized() || isFullScreen();
         const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
         const QSize screenSize =
@@ -94,7 +94,7 @@ void TForm1::FormResize()
 
         const TZoomPlan plan = PlanZoom(request);
         if (plan.scale)
-            resamplePicture(plan.zoomedWidth, plan.zoomedHeight, ResampleFilterIndex, plan.enlarging);
+            resamplePicture(plan.zoomedWidth, plan.zoomedHeight, Options().ResampleFilterIndex, plan.enlarging);
         else if (shownSize_ != originalBitmap_.size() && !originalBitmap_.isNull())
             showZoomed(originalBitmap_);
 
@@ -107,7 +107,7 @@ void TForm1::FormResize()
         const int h = originalBitmap_.height();
         const int zw = zoomedBitmap_.width();
         const int zh = zoomedBitmap_.height();
-        info1_->setText(ToQtFileName(ZoomInfoCaption(ExtractFileName(currentFile_), w, h, zw, zh)));
+        info1_->setText(ToQtFileName(ZoomInfoCaption(ExtractFileName(core_.CurrentFile()), w, h, zw, zh)));
         SetStatus(std::nullopt, QString::fromStdString(ZoomStatusText(w, h, zw, zh)));
 
         int left = 0;
@@ -133,9 +133,9 @@ void TForm1::UpdateNameLabels(const std::string& previous, const std::string& cu
         }
         return;
     }
-    nameLabels_[1]->setVisible(ShowImageName);
-    nameLabels_[0]->setVisible(ShowImageNextName);
-    nameLabels_[2]->setVisible(ShowImageNextName);
+    nameLabels_[1]->setVisible(Options().ShowImageName);
+    nameLabels_[0]->setVisible(Options().ShowImageNextName);
+    nameLabels_[2]->setVisible(Options().ShowImageNextName);
     const std::array<const std::string*, 3> names{&previous, &current, &next};
     for (std::size_t i = 0; i < nameLabels_.size(); ++i) {
         nameLabels_[i]->setText(ToQtFileName(NameLabelText(*names[i])));

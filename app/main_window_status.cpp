@@ -13,23 +13,19 @@ namespace morvel {
 
 QString TForm1::listPositionText() const
 {
-    return QString::fromStdString(navigator_.Position(currentFile_).text);
+    return QString::fromStdString(navigator_.Position(core_.CurrentFile()).text);
 }
 
 void TForm1::showListPosition()
 {
-    const TListPosition position = navigator_.Position(currentFile_);
+    const TListPosition position = navigator_.Position(core_.CurrentFile());
     SetStatus(std::nullopt, std::nullopt, std::nullopt, std::nullopt, QString::fromStdString(position.text));
-    UpdateNameLabels(position.previous, currentFile_, position.next);
+    UpdateNameLabels(position.previous, core_.CurrentFile(), position.next);
 }
 
 std::string TForm1::ShownFile() const
 {
-    const std::string& page = pageViewer1_->CurrentFile();
-    if (pageViewer1_->isHidden() || page.empty())
-        return currentFile_;
-    const std::string source = viewing_.EncryptedSource(page);
-    return source.empty() ? page : source;
+    return core_.ShownFile(pageViewer1_->isHidden() ? std::string() : pageViewer1_->CurrentFile());
 }
 
 void TForm1::describeShownPage()
@@ -38,11 +34,11 @@ void TForm1::describeShownPage()
     if (pageViewer1_->isHidden() || page.empty())
         return;
     const std::string shown = ShownFile();
-    const bool encrypted = shown != page;
-    SetStatus(ToQtFileName(shown), QString(), encrypted ? QStringLiteral("crypted") : QStringLiteral("not crypted"),
-              std::nullopt, QString::fromStdString(navigator_.Position(shown).text));
-    setWindowTitle(QString::fromLatin1(kVersionCaption) + QStringLiteral(" - ") + ToQtFileName(ExtractFileName(shown)));
-    info1_->setText(ToQtFileName(ExtractFileName(shown)));
+    const TFileStatus status = TViewingCore::DescribeFile(shown, shown != page);
+    SetStatus(status.path, QString(), status.crypted, std::nullopt,
+              QString::fromStdString(navigator_.Position(shown).text));
+    setWindowTitle(status.caption);
+    info1_->setText(status.name);
 }
 
 } // namespace morvel

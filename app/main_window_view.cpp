@@ -37,6 +37,34 @@ QByteArray rawBytes(const SecureBuffer& bytes)
 
 } // namespace
 
+void TForm1::connectCore()
+{
+    // Answered at once, on the thread that asks, as a call would be: a
+    // click's Handled and the password must be there when the core goes on.
+    const auto direct = Qt::DirectConnection;
+    connect(
+        &core_, &TViewingCore::PasswordWanted, this, [this] { AskForPW(); }, direct);
+    // Panel 1 is filled by the pane that shows the file, when it has a value.
+    connect(
+        &core_, &TViewingCore::CurrentFileTaken, this,
+        [this](const TFileStatus& status) {
+            SetStatus(status.path, QString(), status.crypted, std::nullopt, listPositionText());
+        },
+        direct);
+    connect(
+        &core_, &TViewingCore::PageFolderChanged, this,
+        [this](const std::string& folder) { pageViewer1_->SetServerRoot(folder); }, direct);
+    connect(
+        &core_, &TViewingCore::HotSpotClicked, this,
+        [this](const std::string& src, bool* handled) {
+            Guarded(this, [&] { PageViewer1HotSpotClick(src, *handled); });
+        },
+        direct);
+    connect(&core_, &TViewingCore::Processing, this, &TForm1::PageViewer1Processing, direct);
+    connect(&core_, &TViewingCore::HotSpotCovered, this, &TForm1::PageViewer1HotSpotCovered, direct);
+    connect(&core_, &TViewingCore::HistoryChanged, this, &TForm1::PageViewer1HistoryChange, direct);
+}
+
 void TForm1::ViewFile(const std::string& name)
 {
     // A running job owns the cipher: a view now would re-key it mid-file.
@@ -46,46 +74,28 @@ void TForm1::ViewFile(const std::string& name)
         navigator_.Forget(name);
         return;
     }
-    CheckRegularFile(name);
-
-    const bool encrypted = IsEncryptedName(name);
-    // Without a password there is nothing to show: Cancel views nothing.
-    if (encrypted && !viewing_.ReadyToDecrypt([this] { AskForPW(); }))
+    const std::optional<TOpenedFile> opened = core_.Open(name);
+    if (!opened)
         return;
+    const TFileStatus status = TViewingCore::DescribeFile(name, opened->encrypted);
+    setWindowTitle(status.caption);
 
-    currentFile_ = name;
-    // Panel 1 is filled by the pane that shows the file, when it has a value.
-    SetStatus(ToQtFileName(currentFile_), QString(),
-              encrypted ? QStringLiteral("crypted") : QStringLiteral("not crypted"), std::nullopt, listPositionText());
-
-    // The plain name tells the pane which reader takes the bytes; a name
-    // without a kind of its own is shown as its plain bytes say.
-    const std::string plainName = encrypted ? ExtractFileName(MapOutputName(name, "", false)) : ExtractFileName(name);
-    const std::optional<TPaneKind> kindByName = PaneKindByName(plainName);
-    SecureBuffer bytes;
-    if (kindByName != TPaneKind::Html)
-        bytes = encrypted ? viewing_.Decrypt(name, viewing_.Password().view()) : TViewingSession::ReadPlain(name);
-    currentKind_ = kindByName.value_or(PaneKindByBytes(bytes.view()));
-
-    setWindowTitle(QString::fromLatin1(kVersionCaption) + QStringLiteral(" - ") +
-                   ToQtFileName(ExtractFileName(currentFile_)));
-
-    if (currentKind_ != TPaneKind::Pdf) {
+    if (opened->kind != TPaneKind::Pdf) {
         pdf1_->hide();
         dropPdf();
     }
 
-    if (currentKind_ == TPaneKind::Picture) {
-        showPicture(bytes, plainName, PictureReaderExtension(plainName, bytes.view()));
+    if (opened->kind == TPaneKind::Picture) {
+        showPicture(opened->bytes, opened->plainName, PictureReaderExtension(opened->plainName, opened->bytes.view()));
     } else {
         hideImage();
-        info1_->setText(ToQtFileName(ExtractFileName(currentFile_)));
-        if (currentKind_ == TPaneKind::Html)
-            showHtml(name, encrypted);
-        else if (currentKind_ == TPaneKind::Pdf)
-            showPdf(std::move(bytes));
+        info1_->setText(status.name);
+        if (opened->kind == TPaneKind::Html)
+            showHtml(name, opened->encrypted);
+        else if (opened->kind == TPaneKind::Pdf)
+            showPdf(std::move(opened->bytes));
         else
-            showText(bytes, plainName);
+            showText(opened->bytes, opened->plainName);
     }
 
     showListPosition();
@@ -126,18 +136,7 @@ void TForm1::showHtml(const std::string& name, bool encrypted)
     clearPanesBut(TPane::Html);
     memo1_->hide();
     pageViewer1_->show();
-    pageViewer1_->SetServerRoot(RemovePathSeparator(ExtractFilePath(name)));
-    if (!encrypted) {
-        viewing_.StandFor(name, {}); // the user asked for the plain file itself
-        pageViewer1_->OpenHtmlFile(name);
-        return;
-    }
-    // Shown under its plain name beside the encrypted page, so that the
-    // page's relative links and pictures resolve; the text itself comes from
-    // memory (PageViewer1FileRequest) and a file of that name is left alone.
-    const std::string page = MapOutputName(name, "", false);
-    viewing_.StandFor(page, name);
-    pageViewer1_->OpenHtmlFile(page);
+    pageViewer1_->OpenHtmlFile(core_.OpenPage(name, encrypted));
 }
 
 void TForm1::showPdf(SecureBuffer bytes)
@@ -147,8 +146,7 @@ void TForm1::showPdf(SecureBuffer bytes)
     pageViewer1_->hide();
     dropPdf();
     // The document reads from memory for as long as it is shown.
-    pdfPlain_ = std::move(bytes);
-    pdfBytes_ = rawBytes(pdfPlain_);
+    pdfBytes_ = rawBytes(core_.KeepShownBytes(std::move(bytes)));
     pdfBuffer_.setBuffer(&pdfBytes_);
     pdfBuffer_.open(QIODevice::ReadOnly);
     pdfDocument_->load(&pdfBuffer_);
@@ -162,7 +160,7 @@ void TForm1::showText(const SecureBuffer& bytes, const std::string& plainName)
     pageViewer1_->hide();
     memo1_->show();
     LoadTextPane(*memo1_, bytes.view(), plainName);
-    if (Clear2RowText)
+    if (Options().Clear2RowText)
         ClearDoubleSpacing();
 }
 
@@ -172,7 +170,7 @@ void TForm1::dropPdf()
     pdfBuffer_.close();
     pdfBuffer_.setBuffer(nullptr);
     pdfBytes_ = QByteArray();
-    pdfPlain_.clear();
+    core_.DropShownBytes();
 }
 
 void TForm1::clearPanesBut(TPane shown)
@@ -234,74 +232,19 @@ void TForm1::Memo1SelectionChange()
     SetStatus(std::nullopt, QStringLiteral("Row %1, Col %2").arg(row + 1).arg(column + 1));
 }
 
-SecureBuffer TForm1::viewBytes(const std::string& name)
-{
-    return viewing_.ViewBytes(name, [this] { AskForPW(); });
-}
-
-bool TForm1::isPictureFile(const std::string& name)
-{
-    return ShowsAsPicture(
-        name, [this](const std::string& file) { return PaneKindByBytes(viewing_.Head(file, kPaneSniffBytes).view()); });
-}
-
-bool TForm1::PageViewer1FileRequest(const std::string& fileName, std::string* text)
-{
-    const std::string source = viewing_.EncryptedSource(fileName);
-    if (source.empty())
-        return false;
-    if (text == nullptr)
-        return true; // a picture: its bytes come with the image request
-    const SecureBuffer page = viewBytes(fileName);
-    text->assign(page.view());
-    return true;
-}
-
-std::string TForm1::UrlToLocalPath(const std::string& src) const
-{
-    std::string path = src;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    if (!path.starts_with('/'))
-        path = pageViewer1_->ServerRoot() + "/" + path;
-    return path;
-}
-
-htmlview::TImageAnswer TForm1::PageViewer1ImageRequest(const std::string& src)
-{
-    try {
-        return htmlview::TImageAnswer::Of(viewBytes(UrlToLocalPath(src)));
-    } catch (...) {
-        return htmlview::TImageAnswer::None(); // an image that cannot be had shows empty
-    }
-}
-
 void TForm1::PageViewer1HotSpotClick(const std::string& link, bool& handled)
 {
     // The anchor names a place in the page, not part of its file name.
     if (link.starts_with('#'))
         return;
-    const std::string target = pageViewer1_->ExpandLinkFileName(link.substr(0, link.find('#')));
-    const std::string source = viewing_.EncryptedSource(target);
-    if (source.empty() && !PathExists(target)) {
-        // Said where the user looks, instead of a click that does nothing.
+    const TLinkStep step = core_.FollowLink(pageViewer1_->ExpandLinkFileName(link.substr(0, link.find('#'))));
+    if (step.kind == TLinkStep::Missing) {
         handled = true;
-        SetStatus(std::nullopt, ToQtFileName("Can't locate file: " + target));
-        return;
-    }
-    if (ExtractFileExt(target).empty() && !IsDirectory(target)) {
-        // A name without a dot (README, stored encrypted as README_mv) is
-        // no page: it is shown as opening it directly shows it.
+        SetStatus(std::nullopt, ToQtFileName("Can't locate file: " + step.file));
+    } else if (step.kind == TLinkStep::View) {
         handled = true;
-        ViewFile(source.empty() ? target : source);
-        return;
+        ViewFile(step.file);
     }
-    // The viewer goes on and opens the page, from memory when encrypted.
-    pageViewer1_->SetServerRoot(RemovePathSeparator(ExtractFilePath(target)));
-}
-
-void TForm1::OnHotSpotClick(const std::string& src, bool& handled)
-{
-    Guarded(this, [&] { PageViewer1HotSpotClick(src, handled); });
 }
 
 void TForm1::PageViewer1Processing(bool processingOn)
@@ -327,13 +270,13 @@ void TForm1::PageViewer1HistoryChange()
 }
 
 // Back (+1) and Forward (-1): an entry whose file is encrypted is read
-// from memory through PageViewer1FileRequest.
+// from memory through the core.
 void TForm1::stepHistory(int step)
 {
     const int index = pageViewer1_->HistoryItemIndex() + step;
     const auto& history = pageViewer1_->HistoryFiles();
     if (index >= 0 && index < static_cast<int>(history.size()))
-        pageViewer1_->SetServerRoot(RemovePathSeparator(ExtractFilePath(history[static_cast<std::size_t>(index)])));
+        core_.SetPageFolder(RemovePathSeparator(ExtractFilePath(history[static_cast<std::size_t>(index)])));
     pageViewer1_->SetHistoryItemIndex(index);
 }
 

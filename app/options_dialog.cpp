@@ -103,7 +103,7 @@ std::optional<TViewOptions> TForm_Options::Execute(const TViewOptions& current)
     SE_AutoScrollRows->setValue(current.AutoScrollRows);
     if (RunModal(*this) != QDialog::Accepted)
         return std::nullopt;
-    TViewOptions chosen;
+    TViewOptions chosen = current;
     chosen.AutoSize = CB_AutoSize->isChecked();
     chosen.StayInFront = CB_StayInFront->isChecked();
     chosen.ZoomInToFit = CB_ZoomIn->isChecked();

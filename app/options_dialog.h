@@ -1,6 +1,8 @@
 #pragma once
 // The options of the viewer panes, handed in and back as values.
 
+#include "app/view_options.h"
+
 #include <QDialog>
 
 #include <optional>
@@ -9,21 +11,6 @@ class QCheckBox;
 class QSpinBox;
 
 namespace morvel {
-
-struct TViewOptions {
-    bool AutoSize = false;
-    bool StayInFront = false;
-    bool ZoomInToFit = false;
-    bool ZoomOutToFit = false;
-    bool ShowImageName = true;
-    bool ShowImageNextName = true;
-    bool Clear2RowText = false;
-    int SlideShowWait = 10;  // seconds
-    int AutoScrollTicks = 5; // seconds
-    int AutoScrollRows = 1;
-
-    bool operator==(const TViewOptions&) const = default;
-};
 
 class TForm_Options : public QDialog {
     Q_OBJECT

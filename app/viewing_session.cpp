@@ -27,6 +27,7 @@ void TViewingSession::SetKeys(const TSessionKeys& keys)
     hashManager_.SetAlgorithm(keys.HashName);
     cipherManager_.SetAlgorithm(keys.CipherName);
     password_ = keys.Password;
+    ++passwordGeneration_;
 }
 
 void TViewingSession::SetWorkDir(const std::string& dir)
@@ -50,10 +51,30 @@ SecureBuffer TViewingSession::Decrypt(const std::string& encrypted, std::string_
     CheckRegularFile(encrypted);
     TFileStream input(encrypted, TFileMode::OpenRead);
     TMemoryStream output;
-    cipherManager_.InitKey(password);
+    keyCipher(password);
     cipherManager_.CipherInstance().ProcessStream(&input, &output, actDecode, input.Size());
     input.Close();
     return output.Release();
+}
+
+void TViewingSession::keyCipher(std::string_view password)
+{
+    // Each coding restarts the chain from the keyed vector, so one key
+    // schedule serves any number of files. Another cipher class makes a new,
+    // unkeyed object; another hash class or password gives another key.
+    TCipher& cipher = cipherManager_.CipherInstance();
+    const std::string hash = hashManager_.Algorithm();
+    const bool sessionPassword = password == password_.view();
+    if (sessionPassword && keyedCipher_ == &cipher && cipher.Initialized() && keyedHash_ == hash &&
+        keyedGeneration_ == passwordGeneration_)
+        return;
+    keyedCipher_ = nullptr;
+    cipherManager_.InitKey(password);
+    if (!sessionPassword)
+        return;
+    keyedCipher_ = &cipher;
+    keyedHash_ = hash;
+    keyedGeneration_ = passwordGeneration_;
 }
 
 SecureBuffer TViewingSession::ReadPlain(const std::string& fileName)
@@ -82,7 +103,7 @@ SecureBuffer TViewingSession::Head(const std::string& name, std::size_t count)
             input.ReadBuffer(bytes.data(), size);
             return bytes;
         }
-        cipherManager_.InitKey(password_.view());
+        keyCipher(password_.view());
         // Whole blocks decode alone; only a file's last part is coded
         // differently, and it is read only when the file ends there.
         const int64_t block = std::max<int64_t>(1, cipherManager_.CipherInstance().BlockSize());

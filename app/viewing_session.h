@@ -22,9 +22,20 @@ public:
     TViewingSession& operator=(const TViewingSession&) = delete;
 
     THashManager& HashManager1() noexcept { return hashManager_; }
-    TCipherManager& CipherManager1() noexcept { return cipherManager_; }
+    std::string CipherName() { return cipherManager_.Algorithm(); }
+    // Whoever takes the cipher may key it otherwise: the next decryption
+    // keys it again.
+    TCipherManager& CipherManager1() noexcept
+    {
+        keyedCipher_ = nullptr;
+        return cipherManager_;
+    }
 
-    void SetPassword(std::string_view password) { password_.assign(password.data(), password.size()); }
+    void SetPassword(std::string_view password)
+    {
+        password_.assign(password.data(), password.size());
+        ++passwordGeneration_;
+    }
     const SecureBuffer& Password() const noexcept { return password_; }
     bool HasPassword() const noexcept { return !password_.empty(); }
     // The algorithms and the password in use, taken or set together.
@@ -69,12 +80,23 @@ public:
     std::string EncryptedSource(const std::string& name) const;
 
 private:
+    // Keys the cipher for Password unless it is keyed so already: a page's
+    // pictures are decrypted under one key schedule.
+    void keyCipher(std::string_view password);
+
     THashManager hashManager_;
     TCipherManager cipherManager_;
     SecureBuffer password_;
     std::string workDir_;
     std::string workDirProblem_;
     std::map<std::string, std::string> standIns_;
+    // What the cipher was keyed with last; no cipher: not keyed with the
+    // session's password. The password itself is not kept twice: a count of
+    // its changes stands for it.
+    unsigned passwordGeneration_ = 0;
+    const void* keyedCipher_ = nullptr;
+    std::string keyedHash_;
+    unsigned keyedGeneration_ = 0;
 };
 
 } // namespace morvel

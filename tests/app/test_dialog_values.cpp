@@ -29,7 +29,9 @@ TEST_F(DialogValues, OptionsComeBackAsChosen)
                              .ShowImageNextName = false,
                              .SlideShowWait = 7,
                              .AutoScrollTicks = 3,
-                             .AutoScrollRows = 4};
+                             .AutoScrollRows = 4,
+                             .RetainPW = 3,
+                             .ResampleFilterIndex = 2};
     TViewOptions shown;
     dialogAnswer = ([&](QDialog&) {
         shown = {dialog.CB_AutoSize->isChecked(),      dialog.CB_StayInFront->isChecked(),
@@ -37,6 +39,9 @@ TEST_F(DialogValues, OptionsComeBackAsChosen)
                  dialog.CB_ShowName->isChecked(),      dialog.CB_ShowNextName->isChecked(),
                  dialog.CB_Clear2RowText->isChecked(), dialog.SE_SlideInterval->value(),
                  dialog.SE_AutoScroll->value(),        dialog.SE_AutoScrollRows->value()};
+        // Not in the dialog: they come back as they were given.
+        shown.RetainPW = given.RetainPW;
+        shown.ResampleFilterIndex = given.ResampleFilterIndex;
         dialog.CB_StayInFront->setChecked(true);
         dialog.SE_AutoScrollRows->setValue(9);
         return static_cast<int>(QDialog::Accepted);

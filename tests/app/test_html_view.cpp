@@ -126,7 +126,7 @@ TEST_F(HtmlView, NoPlainPageExistsWhileThePicturesLoad)
 {
     int requests = 0;
     // Checked after each answer: the picture's plain bytes are in memory then.
-    TImageRequestSpy spy(viewer(), *form, [&](const std::string&, const htmlview::TImageAnswer&) {
+    TImageRequestSpy spy(viewer(), form->Core(), [&](const std::string&, const htmlview::TImageAnswer&) {
         ++requests;
         expectNoPlainCopies();
     });
@@ -200,10 +200,10 @@ TEST_F(HtmlView, AFollowedLinkWritesNoPlainPage)
     form->PageViewer1HotSpotClick("second.htm", handled);
     expectNoPlainCopies();
     std::string text;
-    ASSERT_TRUE(form->PageViewer1FileRequest(crypt("second.htm"), &text));
+    ASSERT_TRUE(form->Core().OnFileRequest(crypt("second.htm"), &text));
     EXPECT_EQ(text, readFile(site("second.htm")));
-    EXPECT_TRUE(form->PageViewer1FileRequest(crypt("pic.jpg"), nullptr));
-    EXPECT_FALSE(form->PageViewer1FileRequest(crypt("second.chtm"), &text)); // on disk as it is
+    EXPECT_TRUE(form->Core().OnFileRequest(crypt("pic.jpg"), nullptr));
+    EXPECT_FALSE(form->Core().OnFileRequest(crypt("second.chtm"), &text)); // on disk as it is
     expectNoPlainCopies();
 }
 

@@ -174,7 +174,7 @@ TEST_F(Navigation, TextsScrollAutomaticallyAndPagesNot)
     form->SlideshowItem()->trigger();
     EXPECT_TRUE(form->Timer_AutoScroll().isActive());
     EXPECT_FALSE(form->Timer1().isActive());
-    form->AutoScrollRows = 3;
+    form->Options().AutoScrollRows = 3;
     QApplication::processEvents();
     QScrollBar* bar = form->Memo1()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 3 * bar->singleStep());
@@ -187,7 +187,7 @@ TEST_F(Navigation, TextsScrollAutomaticallyAndPagesNot)
     };
     form->Timer_AutoScrollTimer();
     EXPECT_EQ(bar->value(), lineTop(3));
-    form->AutoScrollRows = 1;
+    form->Options().AutoScrollRows = 1;
     form->Timer_AutoScrollTimer();
     EXPECT_EQ(bar->value(), lineTop(4));
     form->SlideshowItem()->trigger();

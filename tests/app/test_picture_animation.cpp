@@ -127,7 +127,7 @@ protected:
 TEST_F(PictureAnimation, FramesFollowTheFileDelaysAndStopWhenAnotherFileIsShown)
 {
     writeAnimation(plain("fire.gif"), {{kRed, 10}, {kGreen, 20}, {kBlue, 30}}, 0);
-    form->ZoomInToFit = true;
+    form->Options().ZoomInToFit = true;
     form->ViewFile(plain("fire.gif"));
     ASSERT_TRUE(form->Animating());
     ASSERT_TRUE(settle([&] { return clock.Waits().size() == 1; }));

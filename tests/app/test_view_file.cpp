@@ -272,13 +272,13 @@ TEST_F(ViewFile, ImageRequestsAreDecryptedStreamedAndWiped)
 {
     form->SetCurrentPassword(kPassword);
     form->ViewFile(enc("page.chtm"));
-    const htmlview::TImageAnswer answer = form->PageViewer1ImageRequest("pic.jpg");
+    const htmlview::TImageAnswer answer = form->Core().OnImageRequest("pic.jpg");
     ASSERT_EQ(answer.Kind, htmlview::TImageAnswer::iaBytes);
     EXPECT_EQ(answer.Bytes.view(), readFile(plain("pic.jpg")));
     EXPECT_TRUE(listFolder(work()).empty());
     EXPECT_FALSE(fs::exists(enc("pic.jpg")));
 
-    const htmlview::TImageAnswer none = form->PageViewer1ImageRequest("none.jpg");
+    const htmlview::TImageAnswer none = form->Core().OnImageRequest("none.jpg");
     EXPECT_EQ(none.Kind, htmlview::TImageAnswer::iaNone);
     EXPECT_TRUE(none.Bytes.empty());
 }
@@ -296,7 +296,7 @@ TEST_F(ViewFile, PictureNamesReachTheFileSystemAsThePageWroteThem)
         requested.push_back(src);
         delivered.emplace_back(answer.Bytes.view());
     };
-    TImageRequestSpy spy(*form->PageViewer1(), *form, seen);
+    TImageRequestSpy spy(*form->PageViewer1(), form->Core(), seen);
     form->ViewFile(plain("names.htm"));
     ASSERT_EQ(requested, std::vector<std::string>{name});
     EXPECT_EQ(delivered[0], picture);
@@ -311,7 +311,7 @@ TEST_F(ViewFile, ALinkedEncryptedPageIsServedFromMemory)
     bool handled = false;
     form->PageViewer1HotSpotClick("q.htm", handled);
     std::string text;
-    ASSERT_TRUE(form->PageViewer1FileRequest(enc("q.htm"), &text));
+    ASSERT_TRUE(form->Core().OnFileRequest(enc("q.htm"), &text));
     EXPECT_EQ(text, readFile(plain("page.htm")));
     EXPECT_EQ(listFolder(dir / "enc"), before);
     EXPECT_TRUE(listFolder(work()).empty());
@@ -345,7 +345,7 @@ TEST_F(ViewFile, TextFilesShowAsUtf8WhenTheyAreValidUtf8)
 TEST_F(ViewFile, ClearDoubleSpacingAfterLoadingWhenSet)
 {
     writeFile(plain("gaps.txt"), "a\n\n\n\n\n\nb\n");
-    form->Clear2RowText = true;
+    form->Options().Clear2RowText = true;
     form->ViewFile(plain("gaps.txt"));
     EXPECT_EQ(form->Memo1()->toPlainText(), "a\n\n\nb\n");
 }
@@ -384,7 +384,7 @@ TEST_F(ViewFile, TheCaretPanelFollowsCtrlEndInABigText)
 TEST_F(ViewFile, APictureIsZoomedOutToTheWindow)
 {
     writeFile(plain("big.jpg"), pictureBytes("JPG", 1600, 1200));
-    form->ZoomOutToFit = true;
+    form->Options().ZoomOutToFit = true;
     form->ViewFile(plain("big.jpg"));
     const QSize zoomed = form->ZoomedBitmap().size();
     EXPECT_LT(zoomed.width(), 1600);
@@ -395,7 +395,7 @@ TEST_F(ViewFile, APictureIsZoomedOutToTheWindow)
               QStringLiteral("big.jpg 1600x1200 zoomed to  %1x%2").arg(zoomed.width()).arg(zoomed.height()));
     EXPECT_EQ(form->Image1()->size(), zoomed);
 
-    form->ZoomOutToFit = false;
+    form->Options().ZoomOutToFit = false;
     form->FormResize();
     EXPECT_EQ(form->ZoomedBitmap().size(), QSize(1600, 1200));
     EXPECT_EQ(form->Image1()->pos(), QPoint(0, 0));
@@ -404,12 +404,12 @@ TEST_F(ViewFile, APictureIsZoomedOutToTheWindow)
 TEST_F(ViewFile, EveryFilterRowZoomsAPicture)
 {
     writeFile(plain("small.bmp"), pictureBytes("BMP", 40, 30));
-    form->ZoomInToFit = true;
+    form->Options().ZoomInToFit = true;
     form->ViewFile(plain("small.bmp"));
     for (int row = 0; row < 11; ++row) {
         SCOPED_TRACE(row);
         form->FilterItemClick(row);
-        EXPECT_EQ(form->ResampleFilterIndex, row);
+        EXPECT_EQ(form->Options().ResampleFilterIndex, row);
         EXPECT_GT(form->ZoomedBitmap().width(), 40);
     }
 }

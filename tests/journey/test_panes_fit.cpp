@@ -96,7 +96,7 @@ TEST_P(PanesFit, NameLabelsSitAboveTheScrollBarAndPanelsShowTheirTexts)
     ASSERT_TRUE(big.save(QString::fromStdString(dir / "files/b big.bmp")));
     ASSERT_TRUE(big.save(QString::fromStdString(dir / "files/a before.bmp")));
     ASSERT_TRUE(big.save(QString::fromStdString(dir / "files/c after.bmp")));
-    form->ZoomInToFit = form->ZoomOutToFit = form->AutoSize = false;
+    form->Options().ZoomInToFit = form->Options().ZoomOutToFit = form->Options().AutoSize = false;
     form->ViewFile(dir / "files/b big.bmp");
     form->FillFileList();
     form->AddToList(3);

@@ -1,0 +1,130 @@
+// The variables the test suites start the program with, and what the
+// program reports for them on stdout.
+
+#include "app/test_hooks.h"
+
+#include "app/main_window.h"
+#include "app/program_loop.h"
+#include "app/text_pane.h"
+#include "app/ui_hooks.h"
+#include "components/widgets/share_map/share_map.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string_view>
+
+namespace {
+
+const char* paneName(morvel::TForm1::TPane pane)
+{
+    switch (pane) {
+    case morvel::TForm1::TPane::Picture:
+        return "picture";
+    case morvel::TForm1::TPane::Html:
+        return "html";
+    case morvel::TForm1::TPane::Pdf:
+        return "pdf";
+    case morvel::TForm1::TPane::Text:
+        return "text";
+    case morvel::TForm1::TPane::None:
+        break;
+    }
+    return "none";
+}
+
+// Runs Action once the main loop runs, or with InStartMessages already in a
+// start-up message or prompt; never in the hand-over's own wait, which must
+// see its answer.
+void onceRunning(QObject* context, bool inStartMessages, const std::function<void()>& action, int delayMs = 0)
+{
+    QTimer::singleShot(delayMs, context, [context, inStartMessages, action] {
+        if (morvel::MainLoopRunning() || (inStartMessages && QApplication::activeModalWidget() != nullptr))
+            action();
+        else
+            onceRunning(context, inStartMessages, action, 10);
+    });
+}
+
+// What the window shows, for the tests' start variables below.
+void report(morvel::TForm1& form)
+{
+    std::printf("caption=%s\n", form.windowTitle().toLocal8Bit().constData());
+    QStringList panels;
+    for (int i = 0; i < 5; ++i)
+        panels << form.StatusText(i);
+    std::printf("status=%s\n", panels.join(QLatin1Char('|')).toLocal8Bit().constData());
+    std::printf("pane=%s\n", paneName(form.ShownPane()));
+    if (form.ShownPane() == morvel::TForm1::TPane::Text)
+        std::printf("line=%s\n", form.Memo1()->Lines()[0].toLocal8Bit().constData());
+    std::printf("visible=%d\n", form.isVisible() ? 1 : 0);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+// Variables set by the tests only:
+// MORVEL_EXIT_AFTER_START: report what the start showed and end (also from
+// a start-up message or prompt that is open).
+// MORVEL_CLOSE_AFTER_START: report, then close the window as its user would;
+// again each time another start wakes the lingering instance (a DDE instance
+// closes by itself).
+// MORVEL_PRINT_MESSAGES: messages go to stdout as "message=TEXT", answered
+// with OK (or Cancel where OK is not offered).
+// MORVEL_END_ON_INPUT: report, then end as the user would when a line comes
+// on stdin: "close" closes the window, "quit" runs File > Exit.
+void morvel::InstallTestHooks(morvel::TForm1& form)
+{
+    morvel::TForm1* form1 = &form;
+    if (qEnvironmentVariableIsSet("MORVEL_END_ON_INPUT")) {
+        QTimer::singleShot(0, form1, [form1] { report(*form1); });
+        auto* input = new QSocketNotifier(0, QSocketNotifier::Read, form1);
+        QObject::connect(input, &QSocketNotifier::activated, form1, [form1, input] {
+            char line[16] = {};
+            const ssize_t n = ::read(0, line, sizeof line - 1);
+            if (n <= 0)
+                input->setEnabled(false);
+            else if (std::string_view(line, static_cast<std::size_t>(n)).starts_with("quit"))
+                form1->Exit1Click();
+            else if (std::string_view(line, static_cast<std::size_t>(n)).starts_with("close"))
+                form1->close();
+        });
+    }
+    if (qEnvironmentVariableIsSet("MORVEL_PRINT_MESSAGES")) {
+        morvel::SetMessageSink([](const QString& text, QMessageBox::StandardButtons buttons) {
+            std::printf("message=%s\n", text.toLocal8Bit().constData());
+            std::fflush(stdout);
+            return buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Cancel;
+        });
+    }
+    if (qEnvironmentVariableIsSet("MORVEL_EXIT_AFTER_START")) {
+        onceRunning(form1, true, [form1] {
+            report(*form1);
+            morvel::EndProgram();
+        });
+    } else if (qEnvironmentVariableIsSet("MORVEL_CLOSE_AFTER_START")) {
+        onceRunning(form1, false, [form1] {
+            report(*form1);
+            form1->close();
+        });
+        QObject::connect(form1, &morvel::TForm1::Woken, form1, [form1] {
+            report(*form1);
+            if (form1->DdeMode())
+                return;
+            // Not before the start that woke it has gone, as with a user.
+            auto* wait = new QTimer(form1);
+            QObject::connect(wait, &QTimer::timeout, form1, [form1, wait] {
+                if (form1->ShareMap1()->InstanceCount() > 1)
+                    return;
+                wait->deleteLater();
+                form1->close();
+            });
+            wait->start(20);
+        });
+    }
+}

@@ -1,0 +1,263 @@
+// Viewing without a window: the pane each file goes to, what the status
+// panels and the caption say about it, the plain bytes it opens to (in
+// memory only), and the page engine's requests answered from memory.
+
+#include "app/version.h"
+#include "app/viewing_core.h"
+#include "tests/app/view_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+namespace morvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file under Folder with its bytes.
+std::map<std::string, std::string> folderContents(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        files[entry.path().string()] = entry.is_regular_file() ? readFile(entry.path().string()) : "<folder>";
+    return files;
+}
+
+struct CoreCase {
+    const char* file;     // under the scratch folder
+    const char* password; // "": none, and the prompt is cancelled
+    TPaneKind kind;       // None: nothing opens
+    const char* crypted;  // status panel 2
+    const char* plain;    // the plain file whose bytes it opens to; "": none
+};
+
+void PrintTo(const CoreCase& c, std::ostream* os)
+{
+    *os << c.file << " (" << c.password << ")";
+}
+
+// clang-format off
+const CoreCase kCases[] = {
+    {"plain/a.txt",    kPassword, TPaneKind::Text,    "not crypted", "plain/a.txt"},
+    {"enc/a.cxt",      kPassword, TPaneKind::Text,    "crypted",     "plain/a.txt"},
+    {"plain/a.rtf",    kPassword, TPaneKind::Rtf,     "not crypted", "plain/a.rtf"},
+    {"enc/a.ctf",      kPassword, TPaneKind::Rtf,     "crypted",     "plain/a.rtf"},
+    {"plain/pic.jpg",  kPassword, TPaneKind::Picture, "not crypted", "plain/pic.jpg"},
+    {"enc/pic.cpg",    kPassword, TPaneKind::Picture, "crypted",     "plain/pic.jpg"},
+    {"plain/pic.bmp",  kPassword, TPaneKind::Picture, "not crypted", "plain/pic.bmp"},
+    {"enc/pic.cmp",    kPassword, TPaneKind::Picture, "crypted",     "plain/pic.bmp"},
+    {"plain/doc.pdf",  kPassword, TPaneKind::Pdf,     "not crypted", "plain/doc.pdf"},
+    {"enc/doc.cdf",    kPassword, TPaneKind::Pdf,     "crypted",     "plain/doc.pdf"},
+    {"plain/page.htm", kPassword, TPaneKind::Html,    "not crypted", ""},
+    {"enc/page.chtm",  kPassword, TPaneKind::Html,    "crypted",     ""},
+    {"plain/photo",    kPassword, TPaneKind::Picture, "not crypted", "plain/pic.jpg"},
+    {"plain/a.txt",    "",        TPaneKind::Text,    "not crypted", "plain/a.txt"},
+    {"enc/a.cxt",      "",        TPaneKind::None,    "",            ""},
+};
+// clang-format on
+
+class ViewingCore : public ::testing::TestWithParam<CoreCase> {
+protected:
+    ScratchFolder dir;
+    TViewingCore core;
+    int prompts = 0;
+    std::vector<TFileStatus> taken;
+
+    std::string at(const std::string& name) const { return dir / name; }
+
+    void SetUp() override
+    {
+        fs::create_directories(dir / "plain");
+        fs::create_directories(dir / "enc");
+        writeFile(at("plain/a.txt"), kText);
+        writeFile(at("plain/a.rtf"), kRtf);
+        writeFile(at("plain/pic.jpg"), pictureBytes("JPG", 64, 48));
+        writeFile(at("plain/photo"), pictureBytes("JPG", 64, 48));
+        writeFile(at("plain/pic.bmp"), pictureBytes("BMP", 32, 16));
+        writeFile(at("plain/doc.pdf"), pdfBytes());
+        writeFile(at("plain/page.htm"), "<html><body><img src=\"pic.jpg\">page</body></html>");
+        THashManager hashes;
+        TCipherManager ciphers;
+        ciphers.SetHashManager(&hashes);
+        hashes.SetAlgorithm(kHashName);
+        ciphers.SetAlgorithm(kCipherName);
+        ciphers.InitKey(kPassword);
+        for (const char* name : {"a.txt", "a.rtf", "pic.jpg", "pic.bmp", "doc.pdf", "page.htm"})
+            ciphers.EncodeFileTo(at(std::string("plain/") + name), at("enc/" + MapOutputName(name, "", true)));
+
+        core.Session().SetWorkDir(dir / "work");
+        core.Session().HashManager1().SetAlgorithm(kHashName);
+        core.Session().CipherManager1().SetAlgorithm(kCipherName);
+        QObject::connect(&core, &TViewingCore::PasswordWanted, [this] { ++prompts; });
+        QObject::connect(&core, &TViewingCore::CurrentFileTaken,
+                         [this](const TFileStatus& status) { taken.push_back(status); });
+    }
+};
+
+TEST_P(ViewingCore, OpensToThePanesKindAndPlainBytesInMemoryOnly)
+{
+    const CoreCase& c = GetParam();
+    core.Session().SetPassword(c.password);
+    const auto before = folderContents(dir.path());
+    const std::string name = at(c.file);
+
+    const std::optional<TOpenedFile> opened = core.Open(name);
+
+    EXPECT_EQ(prompts, *c.password ? 0 : (IsEncryptedName(name) ? 1 : 0));
+    if (c.kind == TPaneKind::None) {
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(core.CurrentFile(), "");
+        EXPECT_TRUE(taken.empty());
+    } else {
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(opened->kind, c.kind);
+        EXPECT_EQ(core.CurrentKind(), c.kind);
+        EXPECT_EQ(core.CurrentFile(), name);
+        EXPECT_EQ(opened->bytes.view(), *c.plain ? readFile(at(c.plain)) : "");
+        ASSERT_EQ(taken.size(), 1u);
+        const QString shortName = QString::fromStdString(ExtractFileName(name));
+        EXPECT_EQ(taken[0].path, QString::fromStdString(name));
+        EXPECT_EQ(taken[0].name, shortName);
+        EXPECT_EQ(taken[0].crypted, QString::fromLatin1(c.crypted));
+        EXPECT_EQ(taken[0].caption, QString::fromLatin1(kVersionCaption) + " - " + shortName);
+    }
+    // Nothing was written anywhere: not in the work folder, not beside.
+    EXPECT_EQ(folderContents(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ViewingCore, ::testing::ValuesIn(kCases));
+
+using ViewingCoreEvents = ViewingCore;
+
+TEST_F(ViewingCoreEvents, AnEncryptedPageAndItsPicturesComeFromMemory)
+{
+    core.Session().SetPassword(kPassword);
+    const auto before = folderContents(dir.path());
+    std::string folder;
+    QObject::connect(&core, &TViewingCore::PageFolderChanged, [&](const std::string& f) { folder = f; });
+
+    const std::string page = core.OpenPage(at("enc/page.chtm"), true);
+    EXPECT_EQ(page, at("enc/page.htm"));
+    EXPECT_EQ(folder, at("enc"));
+    std::string text;
+    ASSERT_TRUE(core.OnFileRequest(page, &text));
+    EXPECT_EQ(text, readFile(at("plain/page.htm")));
+    EXPECT_TRUE(core.OnFileRequest(at("enc/pic.jpg"), nullptr)); // its sibling stands for it
+    EXPECT_FALSE(core.OnFileRequest(at("plain/a.txt"), &text));  // read as it is
+    // Every picture of the page under the one key, resolved in its folder.
+    for (int i = 0; i < 3; ++i) {
+        const htmlview::TImageAnswer answer = core.OnImageRequest("pic.jpg");
+        ASSERT_EQ(answer.Kind, htmlview::TImageAnswer::iaBytes);
+        EXPECT_EQ(answer.Bytes.view(), readFile(at("plain/pic.jpg")));
+    }
+    EXPECT_EQ(core.OnImageRequest("none.jpg").Kind, htmlview::TImageAnswer::iaNone);
+    EXPECT_EQ(core.OnImageRequest(at("plain/pic.bmp")).Bytes.view(), readFile(at("plain/pic.bmp")));
+    EXPECT_EQ(core.ShownFile(page), at("enc/page.chtm"));
+    EXPECT_EQ(core.ShownFile(""), core.CurrentFile());
+    EXPECT_EQ(folderContents(dir.path()), before);
+}
+
+TEST_F(ViewingCoreEvents, ALinkIsFollowedShownOrSaidMissing)
+{
+    writeFile(at("plain/README"), "read me");
+    fs::copy_file(at("enc/a.cxt"), at("enc/NOTES_mv"));
+    core.SetPageFolder(at("start"));
+    struct Link {
+        const char* target;
+        TLinkStep::TKind kind;
+        const char* file;   // the step's file
+        const char* folder; // the page folder after it
+    };
+    const Link links[] = {
+        {"plain/page.htm", TLinkStep::Follow, "plain/page.htm", "plain"},
+        {"enc/page.htm", TLinkStep::Follow, "enc/page.htm", "enc"}, // its encrypted sibling stands for it
+        {"plain/gone.htm", TLinkStep::Missing, "plain/gone.htm", "enc"},
+        {"plain/README", TLinkStep::View, "plain/README", "enc"},
+        {"enc/NOTES", TLinkStep::View, "enc/NOTES_mv", "enc"},
+    };
+    for (const Link& link : links) {
+        const TLinkStep step = core.FollowLink(at(link.target));
+        EXPECT_EQ(step.kind, link.kind) << link.target;
+        EXPECT_EQ(step.file, at(link.file)) << link.target;
+        EXPECT_EQ(core.PageFolder(), at(link.folder)) << link.target;
+    }
+}
+
+TEST_F(ViewingCoreEvents, AnotherKeyDecryptsUnderTheNewKey)
+{
+    core.OpenPage(at("enc/page.chtm"), true);
+    const std::string plainPicture = readFile(at("plain/pic.jpg"));
+    struct Step {
+        const char* password;
+        const char* cipher;
+        bool plain;
+    };
+    const Step steps[] = {{kPassword, kCipherName, true},
+                          {"wrong", kCipherName, false},
+                          {kPassword, kCipherName, true},
+                          {kPassword, "Rijndael", false},
+                          {kPassword, kCipherName, true}};
+    for (const Step& step : steps) {
+        core.Session().SetPassword(step.password);
+        core.Session().CipherManager1().SetAlgorithm(step.cipher);
+        EXPECT_EQ(core.OnImageRequest("pic.jpg").Bytes.view() == plainPicture, step.plain)
+            << step.password << " " << step.cipher;
+    }
+}
+
+// The shared map as the keys see it.
+class SharedValues : public THandOverValues {
+public:
+    bool open = true;
+    int published = 0;
+    std::map<std::string, std::string, std::less<>> values;
+
+    bool IsOpen() const override { return open; }
+    int InstanceCount() override { return 1; }
+    std::string Get(std::string_view name) const override
+    {
+        const auto it = values.find(name);
+        return it == values.end() ? std::string() : it->second;
+    }
+    void Set(std::string_view name, std::string_view value) override { values[std::string(name)] = value; }
+    void Publish() override { ++published; }
+};
+
+TEST(ViewingCoreKeys, TakesAndOffersTheKeysThroughTheSharedValues)
+{
+    TViewingCore core;
+    SharedValues shared;
+    shared.values = {{"PW", "theirs"}, {"mHA", "Message Digest 4"}, {"mCA", "Blowfish"}};
+    EXPECT_TRUE(core.SharedKeys().Password.empty()) << "alone: no values";
+    core.SetSharedValues(&shared);
+    core.TakeSharedKeys();
+    EXPECT_EQ(core.Session().Password().view(), "theirs");
+    EXPECT_EQ(core.SharedHashName(), "Message Digest 4");
+    EXPECT_EQ(core.SharedCipherName(), "Blowfish");
+
+    core.PublishKeys({"Secure Hash Algorithm 1", "Rijndael", SecureBuffer(std::string_view("mine"))});
+    EXPECT_EQ(shared.values["PW"], "mine");
+    EXPECT_EQ(shared.values["mHA"], "Secure Hash Algorithm 1");
+    EXPECT_EQ(shared.values["mCA"], "Rijndael");
+    EXPECT_EQ(shared.published, 1);
+
+    core.Session().HashManager1().SetAlgorithm("Message Digest 4");
+    core.Session().CipherManager1().SetAlgorithm("Twofish");
+    core.PublishAlgorithms();
+    EXPECT_EQ(shared.values["PW"], "mine") << "the algorithms only";
+    EXPECT_EQ(shared.values["mHA"], "Message Digest 4");
+    EXPECT_EQ(shared.values["mCA"], "Twofish");
+    EXPECT_EQ(shared.published, 2);
+
+    shared.open = false;
+    core.PublishKeys({"Secure Hash Algorithm 1", "Rijndael", SecureBuffer(std::string_view("other"))});
+    core.PublishAlgorithms();
+    EXPECT_EQ(shared.values["PW"], "mine");
+    EXPECT_EQ(shared.published, 2);
+    EXPECT_TRUE(core.SharedKeys().Password.empty());
+}
+
+} // namespace
+} // namespace morvel::test
