@@ -337,12 +337,7 @@ void TForm1::FormCreate(const QStringList& arguments)
 
     SetWorkDir(configuredWorkDir_.empty() ? settings_->DefaultWorkDir() : configuredWorkDir_);
 
-    autoSize1_->setChecked(Options().AutoSize);
-    stayOnTop1_->setChecked(Options().StayInFront);
-    zoomInToFit1_->setChecked(Options().ZoomInToFit);
-    zoomOutToFit1_->setChecked(Options().ZoomOutToFit);
-    showName1_->setChecked(Options().ShowImageName);
-    showPreviousNextName1_->setChecked(Options().ShowImageNextName);
+    showOptionChecks();
     applyScrollBarPolicy();
     pageViewer1_->SetHistoryMaxCount(kHistoryLength);
 
@@ -422,6 +417,16 @@ void TForm1::SetWorkDir(const std::string& dir)
     core_.Session().SetWorkDir(dir);
 }
 
+void TForm1::showOptionChecks()
+{
+    autoSize1_->setChecked(Options().AutoSize);
+    stayOnTop1_->setChecked(Options().StayInFront);
+    zoomInToFit1_->setChecked(Options().ZoomInToFit);
+    zoomOutToFit1_->setChecked(Options().ZoomOutToFit);
+    showName1_->setChecked(Options().ShowImageName);
+    showPreviousNextName1_->setChecked(Options().ShowImageNextName);
+}
+
 void TForm1::applyScrollBarPolicy()
 {
     const Qt::ScrollBarPolicy policy =
@@ -488,12 +493,7 @@ void TForm1::applyViewOptions(const TViewOptions& options)
     Options().AutoScrollRows = options.AutoScrollRows;
     timerAutoScroll_.setInterval(TSettings::IntervalMs(Options().AutoScrollTicks));
     timer1_.setInterval(TSettings::IntervalMs(Options().SlideShowWait));
-    autoSize1_->setChecked(Options().AutoSize);
-    stayOnTop1_->setChecked(Options().StayInFront);
-    zoomInToFit1_->setChecked(Options().ZoomInToFit);
-    zoomOutToFit1_->setChecked(Options().ZoomOutToFit);
-    showName1_->setChecked(Options().ShowImageName);
-    showPreviousNextName1_->setChecked(Options().ShowImageNextName);
+    showOptionChecks();
 
     if (!settings_)
         settings_ = std::make_unique<TSettings>(ProgramFolder());

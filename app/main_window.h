@@ -233,6 +233,8 @@ private:
     void createTimers();
     void buildFilterMenu();
     void applyScrollBarPolicy();
+    // The View menu's check marks as the options say.
+    void showOptionChecks();
     void applyStayOnTop();
     void startFromSharedMap(const QStringList& arguments, bool& stop);
     void readSettings();
