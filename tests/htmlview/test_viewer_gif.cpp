@@ -6,6 +6,7 @@
 #include "htmlview/images/viewer_gif_parser.h"
 #include "imaging/picture_limits.h"
 #include "htmlview/widget/qt_canvas.h"
+#include "tests/common/hostile_gifs.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -499,21 +500,10 @@ TEST(ViewerGif, ScreenAndFramesShareThePictureLimit)
 // pixels or strip are made.
 TEST(ViewerGif, DeclaredSizesPastTheLimitAreRefused)
 {
-    struct Case {
-        const char* File;
-        const char* Reason;
-    };
-    const Case cases[] = {
-        {"screen_65535.gif", "a logical screen of 65535 x 65535 with one pixel"},
-        {"frame_65535.gif", "a frame of 65535 x 65535 on a screen of one pixel"},
-        {"frame_far_off.gif", "a frame of one pixel at 65535, 65535"},
-        {"screen_zero_frame_far.gif", "no screen and a frame far off"},
-    };
-    for (const Case& c : cases) {
-        QFile file(QStringLiteral(MORVEL_SHARED_TESTDATA "/../../fuzz/corpus/gif/") + QLatin1String(c.File));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.File;
-        const QByteArray bytes = file.readAll();
-        EXPECT_EQ(ParseError(std::vector<uint8_t>(bytes.begin(), bytes.end())), TGifError::ValueOutOfRange) << c.Reason;
+    for (const morvel::test::THostileGif& gif : morvel::test::kHostileGifs) {
+        const QByteArray bytes = morvel::test::ReadHostileGif(gif);
+        ASSERT_FALSE(bytes.isEmpty()) << gif.file;
+        EXPECT_EQ(ParseError(std::vector<uint8_t>(bytes.begin(), bytes.end())), TGifError::ValueOutOfRange) << gif.why;
     }
 }
 

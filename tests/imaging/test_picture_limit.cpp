@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <QFile>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "imaging/gif/gif_picture.h"
 #include "imaging/picture_limits.h"
 #include "imaging/resample.h"
+#include "tests/common/hostile_gifs.h"
 
 namespace morvel {
 namespace {
@@ -116,24 +116,12 @@ TEST(PictureLimit, GifReaderStartsFromTheSharedLimit)
     EXPECT_EQ(LoadError(file), "Invalid image dimensions");
 }
 
-// Files of a few bytes that claim more than any memory (the screen's bitmap
-// alone would be 17 GB): refused before anything is allocated.
 TEST(PictureLimit, GifReaderRefusesEveryDeclaredSizePastTheLimit)
 {
-    struct Case {
-        const char* file;
-        const char* why;
-    };
-    const Case cases[] = {
-        {"screen_65535.gif", "a logical screen of 65535 x 65535 with one pixel"},
-        {"frame_65535.gif", "a frame of 65535 x 65535 on a screen of one pixel"},
-        {"frame_far_off.gif", "a frame of one pixel at 65535, 65535"},
-        {"screen_zero_frame_far.gif", "no screen and a frame far off"},
-    };
-    for (const Case& c : cases) {
-        QFile file(QStringLiteral(MORVEL_SHARED_TESTDATA "/../../fuzz/corpus/gif/") + QLatin1String(c.file));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.file;
-        EXPECT_EQ(LoadError(file.readAll()), "Invalid image dimensions") << c.why;
+    for (const test::THostileGif& gif : test::kHostileGifs) {
+        const QByteArray bytes = test::ReadHostileGif(gif);
+        ASSERT_FALSE(bytes.isEmpty()) << gif.file;
+        EXPECT_EQ(LoadError(bytes), "Invalid image dimensions") << gif.why;
     }
 }
 
