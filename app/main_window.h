@@ -6,6 +6,7 @@
 #include "app/endecode_job.h"
 #include "app/file_navigator.h"
 #include "app/image_zoom.h"
+#include "app/main_menus.h"
 #include "app/options_dialog.h"
 #include "app/text_pane.h"
 #include "app/viewing_core.h"
@@ -27,10 +28,7 @@
 #include <string_view>
 #include <vector>
 
-class QAction;
-class QActionGroup;
 class QLabel;
-class QMenu;
 class QPdfDocument;
 class QPdfView;
 class QProgressBar;
@@ -113,7 +111,6 @@ public:
     void Lists1Click();
     QTimer& Timer1() { return timer1_; }
     QTimer& Timer_AutoScroll() { return timerAutoScroll_; }
-    QAction* SlideshowItem() const { return slideshow1_; }
 
     // The password prompt; True on OK with a password.
     bool AskForPW(const QString& caption = {});
@@ -151,7 +148,7 @@ public:
     const std::string& WorkDir() const { return core_.Session().WorkDir(); }
     // Takes Dir as the configured work folder: its private subfolder is
     // made or checked and emptied of what an earlier run left.
-    void SetWorkDir(const std::string& dir);
+    void SetWorkDir(const std::string& dir) { core_.Session().SetWorkDir(dir); }
     void SetCurrentPassword(std::string_view password) { core_.Session().SetPassword(password); }
     bool HasPassword() const { return core_.Session().HasPassword(); }
     THashManager& HashManager1() { return core_.Session().HashManager1(); }
@@ -170,11 +167,11 @@ public:
     QPdfDocument* PdfDocument() const { return pdfDocument_; }
     htmlview::TPageViewer* PageViewer1() const { return pageViewer1_; }
     QLabel* NameLabel(int index) const { return nameLabels_[static_cast<std::size_t>(index)]; }
-    QAction* InfoItem() const { return info1_; }
     bool FullScreenOn() const;
 
     // Settings of the panes (in memory; the options dialog writes them).
     TViewOptions& Options() { return core_.Options(); }
+    TMainMenus& Menus() { return menus_; }
 
     // Menu handlers.
     void Open1Click();
@@ -182,15 +179,14 @@ public:
     void Decrypt1Click();
     void SetPassword1Click();
     void Options1Click();
-    void Exit1Click();
+    void Exit1Click() { close(); }
     void About1Click();
     void Whatsnew1Click();
-    void AutoSize1Click();
-    void Stayontop1Click();
-    void ZoomInToFit1Click();
-    void ZoomOutToFit1Click();
-    void ShowName1Click();
-    void Showpreviousnextname1Click();
+    // The option toggles: the menus have copied the check mark into Options.
+    void AutoSize1Click() { FormResize(); }
+    void Stayontop1Click() { applyStayOnTop(); }
+    void ZoomInToFit1Click() { zoomToFitChanged(); }
+    void ZoomOutToFit1Click() { zoomToFitChanged(); }
     void FilterItemClick(int row);
     void Fullscreen1Click();
     void HideStatus1Click();
@@ -229,18 +225,12 @@ protected:
 
 private:
     void createPanes();
-    void createMenus();
     void createTimers();
-    void buildFilterMenu();
     void applyScrollBarPolicy();
-    // The View menu's check marks as the options say.
-    void showOptionChecks();
     void applyStayOnTop();
+    void zoomToFitChanged();
+    void applyTimerIntervals();
     void startFromSharedMap(const QStringList& arguments, bool& stop);
-    void readSettings();
-    void chooseAlgorithms();
-    // Takes the options in use, shows them in the menus and saves them.
-    void applyViewOptions(const TViewOptions& options);
 
     // Extension: the one the picture registry reads the bytes by.
     void showPicture(const SecureBuffer& bytes, const std::string& plainName, const std::string& extension);
@@ -313,42 +303,13 @@ private:
     QProgressBar* progress_ = nullptr;
     TJobRunner* jobs_ = nullptr;
 
-    QMenu* popupMenu1_ = nullptr;
-    QMenu* filterMenu_ = nullptr;
-    QActionGroup* filterGroup_ = nullptr;
-    std::vector<QAction*> filterMenuItems_;
-    QAction* open1_ = nullptr;
-    QAction* encrypt1_ = nullptr;
-    QAction* decrypt1_ = nullptr;
-    QAction* setPassword1_ = nullptr;
-    QAction* setPassword2_ = nullptr;
-    QAction* next1_ = nullptr;
-    QAction* previous1_ = nullptr;
-    QAction* viewNextImage1_ = nullptr;
-    QAction* viewPreviousImage1_ = nullptr;
-    QAction* autoSize1_ = nullptr;
-    QAction* zoomOutToFit1_ = nullptr;
-    QAction* zoomInToFit1_ = nullptr;
-    QAction* showName1_ = nullptr;
-    QAction* showPreviousNextName1_ = nullptr;
-    QAction* fullscreen1_ = nullptr;
-    QAction* hideStatus1_ = nullptr;
-    QAction* stayOnTop1_ = nullptr;
-    QAction* slideshow1_ = nullptr;
-    QAction* copy1_ = nullptr;
-    QAction* move1_ = nullptr;
-    QAction* delete1_ = nullptr;
-    QAction* lists1_ = nullptr;
-    QAction* info1_ = nullptr;
-    QAction* back1_ = nullptr;
-    QAction* forward1_ = nullptr;
+    TMainMenus menus_;
 
     QTimer timer1_;          // slideshow
     QTimer timer2_;          // lingering after close
     QTimer timerAutoScroll_; // automatic scrolling of texts
     QTimer ddeTimer_;        // end of a DDE start
 
-    std::string configuredWorkDir_; // as the settings name it
     bool handedOver_ = false;
     bool ddeMode_ = false;
     bool settingsSaved_ = false; // by this ending; a woken instance saves again at its next

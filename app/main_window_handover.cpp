@@ -186,7 +186,7 @@ void TForm1::bringBack()
 {
     // Closed from full screen, it comes back as it was before full screen.
     if (FullScreenOn()) {
-        fullscreen1_->setChecked(false);
+        menus_.fullscreen1->setChecked(false);
         Fullscreen1Click();
     }
     const Qt::WindowStates state = windowState() & ~Qt::WindowMinimized;

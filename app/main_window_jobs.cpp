@@ -25,9 +25,7 @@ constexpr int kProgressSteps = 1000;
 void TForm1::setBusy(bool busy)
 {
     busy_ = busy;
-    for (QAction* action : {open1_, encrypt1_, decrypt1_, setPassword1_, setPassword2_, next1_, previous1_,
-                            viewNextImage1_, viewPreviousImage1_})
-        action->setEnabled(!busy);
+    menus_.SetBusy(busy);
 }
 
 TReplaceAnswer TForm1::askReplace(const std::string& target)
@@ -120,7 +118,7 @@ void TForm1::Open1Click()
 {
     timer1_.stop();
     timerAutoScroll_.stop();
-    slideshow1_->setChecked(false);
+    menus_.slideshow1->setChecked(false);
     if (!openDialog1_->Execute(this))
         return;
     ViewFile(FromQtFileName(openDialog1_->FileName));

@@ -107,15 +107,6 @@ private:
 void TForm1::createNavigation()
 {
     qApp->installEventFilter(new TKeyPreview(this));
-    auto bind = [this](QAction* action, void (TForm1::*handler)()) {
-        connect(action, &QAction::triggered, this,
-                [this, handler] { Guarded(this, [this, handler] { (this->*handler)(); }); });
-    };
-    bind(copy1_, &TForm1::Copy1Click);
-    bind(move1_, &TForm1::Move1Click);
-    bind(delete1_, &TForm1::Delete1Click);
-    bind(lists1_, &TForm1::Lists1Click);
-    bind(slideshow1_, &TForm1::Slideshow1Click);
     connect(&timer1_, &QTimer::timeout, this, [this] { Guarded(this, [this] { Timer1Timer(); }); });
     connect(&timerAutoScroll_, &QTimer::timeout, this, [this] { Guarded(this, [this] { Timer_AutoScrollTimer(); }); });
 }
@@ -172,7 +163,7 @@ void TForm1::Slideshow1Click()
 {
     timer1_.stop();
     timerAutoScroll_.stop();
-    const bool on = slideshow1_->isChecked();
+    const bool on = menus_.slideshow1->isChecked();
     QTimer* timer = nullptr;
     switch (TFileNavigator::AutoStepFor(core_.CurrentKind())) {
     case TAutoStep::Slideshow:
@@ -195,8 +186,8 @@ void TForm1::Timer1Timer()
     // A step may ask for the password: no second step starts meanwhile.
     timer1_.stop();
     const TScopeExit restart([this] {
-        if (slideshow1_->isChecked() && TFileNavigator::AutoStepFor(core_.CurrentKind()) == TAutoStep::Slideshow &&
-            timer1_.interval() > 0)
+        if (menus_.slideshow1->isChecked() &&
+            TFileNavigator::AutoStepFor(core_.CurrentKind()) == TAutoStep::Slideshow && timer1_.interval() > 0)
             timer1_.start();
     });
     ViewNextImage1Click();

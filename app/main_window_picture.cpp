@@ -107,7 +107,7 @@ void TForm1::FormResize()
         const int h = originalBitmap_.height();
         const int zw = zoomedBitmap_.width();
         const int zh = zoomedBitmap_.height();
-        info1_->setText(ToQtFileName(ZoomInfoCaption(ExtractFileName(core_.CurrentFile()), w, h, zw, zh)));
+        menus_.info1->setText(ToQtFileName(ZoomInfoCaption(ExtractFileName(core_.CurrentFile()), w, h, zw, zh)));
         SetStatus(std::nullopt, QString::fromStdString(ZoomStatusText(w, h, zw, zh)));
 
         int left = 0;
@@ -160,7 +160,7 @@ void TForm1::UpdateNameLabels(const std::string& previous, const std::string& cu
 
 void TForm1::Fullscreen1Click()
 {
-    const bool on = fullscreen1_->isChecked();
+    const bool on = menus_.fullscreen1->isChecked();
     menuBar()->setVisible(!on);
     statusBar_->setVisible(!on);
     formEx1_->SetFullScreen(on);
@@ -168,7 +168,7 @@ void TForm1::Fullscreen1Click()
 
 void TForm1::HideStatus1Click()
 {
-    statusBar_->setVisible(!hideStatus1_->isChecked());
+    statusBar_->setVisible(!menus_.hideStatus1->isChecked());
     FormResize();
 }
 

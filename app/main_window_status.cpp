@@ -38,7 +38,7 @@ void TForm1::describeShownPage()
     SetStatus(status.path, QString(), status.crypted, std::nullopt,
               QString::fromStdString(navigator_.Position(shown).text));
     setWindowTitle(status.caption);
-    info1_->setText(status.name);
+    menus_.info1->setText(status.name);
 }
 
 } // namespace morvel

@@ -89,7 +89,7 @@ void TForm1::ViewFile(const std::string& name)
         showPicture(opened->bytes, opened->plainName, PictureReaderExtension(opened->plainName, opened->bytes.view()));
     } else {
         hideImage();
-        info1_->setText(status.name);
+        menus_.info1->setText(status.name);
         if (opened->kind == TPaneKind::Html)
             showHtml(name, opened->encrypted);
         else if (opened->kind == TPaneKind::Pdf)
@@ -104,7 +104,7 @@ void TForm1::ViewFile(const std::string& name)
 void TForm1::showPicture(const SecureBuffer& bytes, const std::string& plainName, const std::string& extension)
 {
     clearPanesBut(TPane::Picture);
-    slideshow1_->setText(QStringLiteral("&Slideshow"));
+    menus_.slideshow1->setText(QStringLiteral("&Slideshow"));
     memo1_->hide();
     pageViewer1_->hide();
     hideImage();
@@ -156,7 +156,7 @@ void TForm1::showPdf(SecureBuffer bytes)
 void TForm1::showText(const SecureBuffer& bytes, const std::string& plainName)
 {
     clearPanesBut(TPane::Text);
-    slideshow1_->setText(QStringLiteral("Auto&scroll"));
+    menus_.slideshow1->setText(QStringLiteral("Auto&scroll"));
     pageViewer1_->hide();
     memo1_->show();
     LoadTextPane(*memo1_, bytes.view(), plainName);
@@ -265,8 +265,8 @@ void TForm1::PageViewer1HistoryChange()
 {
     const int index = pageViewer1_->HistoryItemIndex();
     const int count = static_cast<int>(pageViewer1_->HistoryFiles().size());
-    forward1_->setEnabled(index > 0);
-    back1_->setEnabled(index < count - 1);
+    menus_.forward1->setEnabled(index > 0);
+    menus_.back1->setEnabled(index < count - 1);
 }
 
 // Back (+1) and Forward (-1): an entry whose file is encrypted is read

@@ -138,7 +138,7 @@ TEST_F(Navigation, TheSlideshowStepsOnItsTimer)
 {
     open(step("P1.bmp"));
     form->Timer1().setInterval(200);
-    form->SlideshowItem()->trigger();
+    form->Menus().slideshow1->trigger();
     EXPECT_TRUE(form->Timer1().isActive());
     EXPECT_FALSE(form->Timer_AutoScroll().isActive());
     EXPECT_EQ(form->StatusText(3), "*");
@@ -149,7 +149,7 @@ TEST_F(Navigation, TheSlideshowStepsOnItsTimer)
     EXPECT_EQ(form->CurrentFile(), step("p2.jpg"));
     EXPECT_TRUE(form->Timer1().isActive());
 
-    form->SlideshowItem()->trigger();
+    form->Menus().slideshow1->trigger();
     EXPECT_FALSE(form->Timer1().isActive());
     EXPECT_EQ(form->StatusText(3), " ");
 }
@@ -158,7 +158,7 @@ TEST_F(Navigation, AnIntervalOfZeroRunsNoSlideshow)
 {
     open(step("P1.bmp"));
     form->Timer1().setInterval(0);
-    form->SlideshowItem()->trigger();
+    form->Menus().slideshow1->trigger();
     EXPECT_FALSE(form->Timer1().isActive());
 }
 
@@ -169,9 +169,9 @@ TEST_F(Navigation, TextsScrollAutomaticallyAndPagesNot)
         lines += "line " + std::to_string(i) + "\n";
     writeFile(step("long.txt"), lines);
     open(step("long.txt"));
-    EXPECT_EQ(form->SlideshowItem()->text(), "Auto&scroll");
+    EXPECT_EQ(form->Menus().slideshow1->text(), "Auto&scroll");
     form->Timer_AutoScroll().setInterval(60000);
-    form->SlideshowItem()->trigger();
+    form->Menus().slideshow1->trigger();
     EXPECT_TRUE(form->Timer_AutoScroll().isActive());
     EXPECT_FALSE(form->Timer1().isActive());
     form->Options().AutoScrollRows = 3;
@@ -190,11 +190,11 @@ TEST_F(Navigation, TextsScrollAutomaticallyAndPagesNot)
     form->Options().AutoScrollRows = 1;
     form->Timer_AutoScrollTimer();
     EXPECT_EQ(bar->value(), lineTop(4));
-    form->SlideshowItem()->trigger();
+    form->Menus().slideshow1->trigger();
     EXPECT_FALSE(form->Timer_AutoScroll().isActive());
 
     form->ViewFile(plain("page.htm"));
-    form->SlideshowItem()->trigger();
+    form->Menus().slideshow1->trigger();
     EXPECT_FALSE(form->Timer_AutoScroll().isActive());
     EXPECT_FALSE(form->Timer1().isActive());
 }
@@ -203,12 +203,12 @@ TEST_F(Navigation, OpeningAFileStopsTheSlideshow)
 {
     open(step("P1.bmp"));
     form->Timer1().setInterval(60000);
-    form->SlideshowItem()->trigger();
+    form->Menus().slideshow1->trigger();
     ASSERT_TRUE(form->Timer1().isActive());
     form->findChild<TMvOpenDialog2000*>()->Runner = [](QFileDialog&) { return static_cast<int>(QDialog::Rejected); };
     form->Open1Click(); // the open dialog is cancelled
     EXPECT_FALSE(form->Timer1().isActive());
-    EXPECT_FALSE(form->SlideshowItem()->isChecked());
+    EXPECT_FALSE(form->Menus().slideshow1->isChecked());
 }
 
 TEST_F(Navigation, SpaceAndBackspaceStep)

@@ -168,10 +168,10 @@ TEST_F(PaneByBytes, PicturesByTheirBytesAreSteppedThroughAsPictures)
 
     // The slideshow runs on a picture shown by its bytes, not the scroller.
     form->Timer1().setInterval(100000);
-    form->SlideshowItem()->trigger();
+    form->Menus().slideshow1->trigger();
     EXPECT_TRUE(form->Timer1().isActive());
     EXPECT_FALSE(form->Timer_AutoScroll().isActive());
-    form->SlideshowItem()->trigger();
+    form->Menus().slideshow1->trigger();
 
     // A text without a kind by name lists every file, as any text does.
     form->ViewFile(dir / "album/f");

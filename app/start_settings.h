@@ -1,0 +1,20 @@
+#pragma once
+// The settings file as a start takes it in, after the shared map was read.
+
+#include "app/settings.h"
+
+#include <memory>
+#include <string>
+
+namespace morvel {
+
+class TViewingCore;
+
+// Reads the settings file of ProgramFolder into Core: its viewer options
+// become the ones in use, and the session's managers get the algorithms
+// (the running instance's when the shared map named both, else the stored
+// ones, which are then published for the other instances, else the first
+// start's). Returns the file for the writes that follow.
+std::unique_ptr<TSettings> ReadStartSettings(const std::string& programFolder, TViewingCore& core);
+
+} // namespace morvel
