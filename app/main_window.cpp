@@ -1,11 +1,8 @@
 #include "app/main_window.h"
 
-#include "app/copy_dialog.h"
-#include "app/encrypt_dialog.h"
+#include "app/client_area.h"
 #include "htmlview/widget/page_viewer.h"
 #include "app/info_dialog.h"
-#include "app/lists_dialog.h"
-#include "app/password_dialog.h"
 #include "app/program_folder.h"
 #include "components/widgets/encoding/qt_file_names.h"
 #include "app/start_settings.h"
@@ -38,21 +35,6 @@ constexpr std::uint32_t kMapSize = 4096;
 constexpr int kDdeIdleMs = 5000;
 constexpr int kHistoryLength = 10;
 
-// The panes fill the client area; only one of them shows at a time.
-class TClientArea : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        for (QObject* child : children())
-            if (auto* pane = qobject_cast<QWidget*>(child))
-                pane->setGeometry(rect());
-        QWidget::resizeEvent(event);
-    }
-};
-
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
@@ -65,7 +47,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     createPanes();
     menus_.Build(*this);
     menus_.PopUpOn(image1_);
-    createTimers();
     createNavigation();
     createJobRunner();
 
@@ -74,6 +55,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     core_.SetSharedValues(sharedValues_.get());
     connectInstanceEvents();
     formEx1_ = new TFormEx(this);
+    ddeTimer_.setInterval(kDdeIdleMs);
+    connect(&ddeTimer_, &QTimer::timeout, this, [this] { Guarded(this, [this] { DDETimerTimer(); }); });
     formPlacement1_ = new TMvFormPlacement(this);
     formPlacement1_->SetActive(false); // until the start names the settings file
     formPlacement1_->SetOptions(fpPosition);
@@ -170,12 +153,6 @@ void TForm1::createPanes()
     setStatusBar(statusBar_);
 }
 
-void TForm1::createTimers()
-{
-    ddeTimer_.setInterval(kDdeIdleMs);
-    connect(&ddeTimer_, &QTimer::timeout, this, [this] { Guarded(this, [this] { DDETimerTimer(); }); });
-}
-
 void TForm1::FormCreate(const QStringList& arguments)
 {
     core_.Session().SetPassword({});
@@ -196,14 +173,7 @@ void TForm1::FormCreate(const QStringList& arguments)
     applyScrollBarPolicy();
     pageViewer1_->SetHistoryMaxCount(kHistoryLength);
 
-    try {
-        formPlacement1_->SetIniFileName(settings_->IniFileName());
-        formPlacement1_->SetActive(true);
-        formPlacement1_->RestorePlacement();
-    } catch (...) {
-        // A placement that cannot be read leaves the window where it is.
-    }
-
+    RestorePlacement(*formPlacement1_, *settings_);
     startDdeServer();
     if (!arguments.isEmpty() && !arguments.front().startsWith(QLatin1Char('-'))) {
         Guarded(this, [this, &arguments] {
@@ -379,20 +349,6 @@ void TForm1::closeEvent(QCloseEvent* event)
     }
     stopAnimation();
     QMainWindow::closeEvent(event);
-}
-
-TForm1* CreateApplicationForms()
-{
-    auto* form1 = new TForm1;
-    form1->PasswordDlg = new TPasswordDlg(form1);
-    form1->EncryptDialog = new TEncryptDialog(form1);
-    form1->InfoDlg = new TInfoDlg(form1);
-    form1->WhatsNew = new TWhatsNew(form1);
-    form1->Form_Options = new TForm_Options(form1);
-    form1->CopyDlg = new TCopyDlg(form1);
-    form1->Lists_Dlg = new TLists_Dlg(form1->Navigator(), form1->Core(), *form1->CopyDlg, form1);
-    form1->Lists_Dlg->OnView = [form1](const std::string& name) { form1->ViewFile(name); };
-    return form1;
 }
 
 } // namespace morvel

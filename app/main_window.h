@@ -225,7 +225,6 @@ protected:
 
 private:
     void createPanes();
-    void createTimers();
     void applyScrollBarPolicy();
     void applyStayOnTop();
     void zoomToFitChanged();
@@ -325,10 +324,5 @@ private:
     QImage animationTarget_; // the picture's logical screen, painted by the painter
     gifcodec::TGIFPainterClock* animationClock_ = nullptr;
 };
-
-// Creates the program's forms in their order: the main window, then the
-// password prompt, the encrypt dialog, about, what's new, options, copy and
-// lists, each a child of the main window.
-TForm1* CreateApplicationForms();
 
 } // namespace morvel

@@ -1,6 +1,7 @@
 #include "app/start_settings.h"
 
 #include "app/viewing_core.h"
+#include "components/widgets/window/form_placement.h"
 
 namespace morvel {
 
@@ -17,6 +18,17 @@ std::unique_ptr<TSettings> ReadStartSettings(const std::string& programFolder, T
     if (settings->ChooseAlgorithms(hash, cipher, core.SharedHashName(), core.SharedCipherName()))
         core.PublishAlgorithms();
     return settings;
+}
+
+void RestorePlacement(TMvFormPlacement& placement, const TSettings& settings)
+{
+    try {
+        placement.SetIniFileName(settings.IniFileName());
+        placement.SetActive(true);
+        placement.RestorePlacement();
+    } catch (...) {
+        // A placement that cannot be read leaves the window where it is.
+    }
 }
 
 } // namespace morvel
