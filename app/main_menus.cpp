@@ -24,6 +24,8 @@ enum TFlag {
     kStartsOff = 4,    // until there is a page history to step through
 };
 
+constexpr QKeyCombination kNoKey = Qt::Key_unknown;
+
 using THandler = void (TForm1::*)();
 using TItem = QAction* TMainMenus::*;
 using TOption = bool TViewOptions::*;
@@ -33,7 +35,7 @@ struct TRow {
     const char* text = nullptr; // none: a separator
     TItem item = nullptr;
     THandler handler = nullptr;
-    QKeyCombination key = Qt::Key_unknown;
+    QKeyCombination key = kNoKey;
     int flags = 0;
     TOption option = nullptr; // the option a toggle copies its check mark into
     TMenu opens = None;
@@ -49,31 +51,29 @@ constexpr TRow separator(TMenu in)
     return {.in = in};
 }
 
-constexpr TRow item(TMenu in, const char* text, TItem item, THandler handler, QKeyCombination key = Qt::Key_unknown,
+constexpr TRow item(TMenu in, const char* text, TItem item, THandler handler, QKeyCombination key = kNoKey,
                     int flags = 0)
 {
     return {.in = in, .text = text, .item = item, .handler = handler, .key = key, .flags = flags};
 }
 
-constexpr TRow toggle(TMenu in, const char* text, TItem item, THandler handler, QKeyCombination key = Qt::Key_unknown,
+constexpr TRow toggle(TMenu in, const char* text, TItem item, THandler handler, QKeyCombination key = kNoKey,
                       TOption option = nullptr)
 {
     return {.in = in, .text = text, .item = item, .handler = handler, .key = key, .flags = kToggle, .option = option};
 }
 
-// "Show name" and "Show previous/next name" take effect at the next
-// picture shown: their handlers have nothing left to do.
 constexpr std::array kRows{
     menu(Bar, "&File", File),
-    item(File, "&Open", &TMainMenus::open1, &TForm1::Open1Click, Qt::Key_unknown, kOffWhileBusy),
-    item(File, "&Encrypt", &TMainMenus::encrypt1, &TForm1::Encrypt1Click, Qt::Key_unknown, kOffWhileBusy),
-    item(File, "&Decrypt", &TMainMenus::decrypt1, &TForm1::Decrypt1Click, Qt::Key_unknown, kOffWhileBusy),
+    item(File, "&Open", &TMainMenus::open1, &TForm1::Open1Click, kNoKey, kOffWhileBusy),
+    item(File, "&Encrypt", &TMainMenus::encrypt1, &TForm1::Encrypt1Click, kNoKey, kOffWhileBusy),
+    item(File, "&Decrypt", &TMainMenus::decrypt1, &TForm1::Decrypt1Click, kNoKey, kOffWhileBusy),
     separator(File),
     item(File, "Copy", &TMainMenus::copy1, &TForm1::Copy1Click, Qt::Key_F5),
     item(File, "Move", &TMainMenus::move1, &TForm1::Move1Click, Qt::Key_F6),
     item(File, "Delete", &TMainMenus::delete1, &TForm1::Delete1Click, Qt::Key_Delete),
     separator(File),
-    item(File, "Set Password", &TMainMenus::setPassword1, &TForm1::SetPassword1Click, Qt::Key_unknown, kOffWhileBusy),
+    item(File, "Set Password", &TMainMenus::setPassword1, &TForm1::SetPassword1Click, kNoKey, kOffWhileBusy),
     item(File, "O&ptions", &TMainMenus::options1, &TForm1::Options1Click, Qt::Key_F2),
     item(File, "&Lists", &TMainMenus::lists1, &TForm1::Lists1Click, Qt::Key_F3),
     separator(File),
@@ -86,37 +86,36 @@ constexpr std::array kRows{
     item(Info, "&About", &TMainMenus::about1, &TForm1::About1Click),
     item(Info, "&What's new?", &TMainMenus::whatsnew1, &TForm1::Whatsnew1Click),
 
-    item(Popup, "View &Next", &TMainMenus::viewNextImage1, &TForm1::ViewNextImage1Click, Qt::Key_unknown,
-         kOffWhileBusy),
-    item(Popup, "&View Previous", &TMainMenus::viewPreviousImage1, &TForm1::ViewPreviousImage1Click, Qt::Key_unknown,
+    item(Popup, "View &Next", &TMainMenus::viewNextImage1, &TForm1::ViewNextImage1Click, kNoKey, kOffWhileBusy),
+    item(Popup, "&View Previous", &TMainMenus::viewPreviousImage1, &TForm1::ViewPreviousImage1Click, kNoKey,
          kOffWhileBusy),
     separator(Popup),
     menu(Popup, "Image", Image),
-    toggle(Image, "&AutoSize", &TMainMenus::autoSize1, &TForm1::AutoSize1Click, Qt::Key_unknown,
-           &TViewOptions::AutoSize),
-    toggle(Image, "Zoom &out to fit", &TMainMenus::zoomOutToFit1, &TForm1::ZoomOutToFit1Click, Qt::Key_unknown,
+    toggle(Image, "&AutoSize", &TMainMenus::autoSize1, &TForm1::AutoSize1Click, kNoKey, &TViewOptions::AutoSize),
+    toggle(Image, "Zoom &out to fit", &TMainMenus::zoomOutToFit1, &TForm1::ZoomOutToFit1Click, kNoKey,
            &TViewOptions::ZoomOutToFit),
-    toggle(Image, "Zoom &in to fit", &TMainMenus::zoomInToFit1, &TForm1::ZoomInToFit1Click, Qt::Key_unknown,
+    toggle(Image, "Zoom &in to fit", &TMainMenus::zoomInToFit1, &TForm1::ZoomInToFit1Click, kNoKey,
            &TViewOptions::ZoomInToFit),
-    toggle(Image, "Show name", &TMainMenus::showName1, nullptr, Qt::Key_unknown, &TViewOptions::ShowImageName),
-    toggle(Image, "Show previous/next name", &TMainMenus::showPreviousNextName1, nullptr, Qt::Key_unknown,
+    // These two take effect at the next picture shown: no handler is left.
+    toggle(Image, "Show name", &TMainMenus::showName1, nullptr, kNoKey, &TViewOptions::ShowImageName),
+    toggle(Image, "Show previous/next name", &TMainMenus::showPreviousNextName1, nullptr, kNoKey,
            &TViewOptions::ShowImageNextName),
     separator(Popup),
     toggle(Popup, "&Fullscreen", &TMainMenus::fullscreen1, &TForm1::Fullscreen1Click, Qt::Key_F12),
     toggle(Popup, "&Hide Status", &TMainMenus::hideStatus1, &TForm1::HideStatus1Click, Qt::Key_F11),
     item(Popup, "Clear 2 row text", &TMainMenus::clear2RowText1, &TForm1::Clear2RowText1Click, Qt::Key_F8),
-    toggle(Popup, "Stay on &top", &TMainMenus::stayOnTop1, &TForm1::Stayontop1Click, Qt::Key_unknown,
+    toggle(Popup, "Stay on &top", &TMainMenus::stayOnTop1, &TForm1::Stayontop1Click, kNoKey,
            &TViewOptions::StayInFront),
     separator(Popup),
     toggle(Popup, "&Slideshow", &TMainMenus::slideshow1, &TForm1::Slideshow1Click, Qt::Key_F9),
     menu(Popup, "&Filter", Filter),
     separator(Popup),
-    item(Popup, "Set &Password", &TMainMenus::setPassword2, &TForm1::SetPassword1Click, Qt::Key_unknown, kOffWhileBusy),
+    item(Popup, "Set &Password", &TMainMenus::setPassword2, &TForm1::SetPassword1Click, kNoKey, kOffWhileBusy),
     separator(Popup),
     item(Popup, "Info", &TMainMenus::info1, nullptr),
     separator(Popup),
-    item(Popup, "Back", &TMainMenus::back1, &TForm1::Zurck1Click, Qt::Key_unknown, kStartsOff),
-    item(Popup, "Forward", &TMainMenus::forward1, &TForm1::Forward1Click, Qt::Key_unknown, kStartsOff),
+    item(Popup, "Back", &TMainMenus::back1, &TForm1::Zurck1Click, kNoKey, kStartsOff),
+    item(Popup, "Forward", &TMainMenus::forward1, &TForm1::Forward1Click, kNoKey, kStartsOff),
     separator(Popup),
     item(Popup, "E&xit", &TMainMenus::exit2, &TForm1::Exit1Click),
 };
@@ -155,7 +154,7 @@ void TMainMenus::Build(TForm1& form)
             menus[row.opens] = row.in == Bar ? bar->addMenu(text) : in->addMenu(text);
         } else {
             QAction* action = in->addAction(QString::fromLatin1(row.text));
-            if (row.key.key() != Qt::Key_unknown)
+            if (row.key != kNoKey)
                 action->setShortcut(row.key);
             action->setCheckable(row.flags & kToggle);
             action->setEnabled(!(row.flags & kStartsOff));

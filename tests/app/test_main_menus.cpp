@@ -1,3 +1,4 @@
+#include "app/main_menus.h"
 #include "app/main_window.h"
 #include "app/view_options.h"
 
@@ -138,6 +139,34 @@ TEST_F(MainMenus, BackAndForwardStartOff)
     EXPECT_FALSE(windowItem(QStringLiteral("Forward"))->isEnabled());
 }
 
+// The texts of the items that are off, in the menu bar's and the pop-up's
+// order.
+std::vector<std::string> itemsOff(TForm1& form, QMenu* popup)
+{
+    std::vector<std::string> off;
+    const auto collect = [&off](const QList<QAction*>& actions, const auto& self) -> void {
+        for (QAction* action : actions) {
+            if (action->menu())
+                self(action->menu()->actions(), self);
+            else if (!action->isSeparator() && !action->isEnabled())
+                off.push_back(action->text().toStdString());
+        }
+    };
+    collect(form.menuBar()->actions(), collect);
+    collect(popup->actions(), collect);
+    return off;
+}
+
+TEST_F(MainMenus, WhileAJobRunsTheItemsThatOpenCodeOrStepAreOff)
+{
+    form->Menus().SetBusy(true);
+    EXPECT_EQ(itemsOff(*form, popup()),
+              (std::vector<std::string>{"&Open", "&Encrypt", "&Decrypt", "Set Password", "&Next", "&Previous",
+                                        "View &Next", "&View Previous", "Set &Password", "Back", "Forward"}));
+    form->Menus().SetBusy(false);
+    EXPECT_EQ(itemsOff(*form, popup()), (std::vector<std::string>{"Back", "Forward"}));
+}
+
 TEST_F(MainMenus, EachOptionToggleCopiesItsCheckIntoItsOption)
 {
     struct Case {
@@ -166,6 +195,36 @@ TEST_F(MainMenus, EachOptionToggleCopiesItsCheckIntoItsOption)
         item->trigger();
         EXPECT_EQ(form->Options(), before);
     }
+}
+
+TEST_F(MainMenus, EachCheckMarkShowsItsOption)
+{
+    struct Case {
+        QAction* TMainMenus::*item;
+        bool TViewOptions::*option;
+    };
+    const Case cases[] = {
+        {&TMainMenus::autoSize1, &TViewOptions::AutoSize},
+        {&TMainMenus::zoomOutToFit1, &TViewOptions::ZoomOutToFit},
+        {&TMainMenus::zoomInToFit1, &TViewOptions::ZoomInToFit},
+        {&TMainMenus::showName1, &TViewOptions::ShowImageName},
+        {&TMainMenus::showPreviousNextName1, &TViewOptions::ShowImageNextName},
+        {&TMainMenus::stayOnTop1, &TViewOptions::StayInFront},
+    };
+    TMainMenus& menus = form->Menus();
+    for (const Case& shown : cases) {
+        TViewOptions options;
+        for (const Case& c : cases)
+            options.*c.option = c.option == shown.option;
+        menus.ShowChecks(options);
+        for (const Case& c : cases)
+            EXPECT_EQ((menus.*c.item)->isChecked(), c.option == shown.option) << (menus.*c.item)->text().toStdString();
+    }
+    TViewOptions options;
+    options.ResampleFilterIndex = 3;
+    menus.ShowChecks(options);
+    EXPECT_TRUE(menus.filter1->actions()[3]->isChecked());
+    EXPECT_FALSE(menus.filter1->actions()[0]->isChecked());
 }
 
 TEST_F(MainMenus, StayOnTopSwitchesTheWindowsStyle)
