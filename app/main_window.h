@@ -99,7 +99,6 @@ public:
 
     // Navigation, slideshow, autoscroll and the file lists
     // (main_window_navigation.cpp).
-    // Adds CurrentFile to list N (1 to 9) once.
     void AddToList(int n);
     void FormKeyUp(int key, Qt::KeyboardModifiers modifiers = {});
     void FormMouseWheelDown();
@@ -198,21 +197,13 @@ public:
     void Forward1Click();
     void DDETimerTimer();
 
-    // Instance hand-over and password retention, and DDE
-    // (main_window_handover.cpp).
-    // The close request: the last instance hides and lingers RetainPW
-    // seconds instead of closing.
+    // Instance hand-over and password retention (TLinger) and the DDE
+    // commands (TDdeService), in main_window_handover.cpp.
     void FormCloseQuery(bool& canClose);
-    // Another instance published: a lingering instance takes its argument.
     void ShareMap1Update();
-    // Saves the settings when this is the last instance, once per ending;
     // Fired: the linger is over, so the window closes and the program ends.
     void Timer2Timer(bool fired);
     TShareMap* ShareMap1() const { return shareMap1_; }
-
-    // DDE commands. The reply to a macro, "OK" or
-    // "ERR " and a text; nothing while a job or a dialog of the window's own
-    // is open (the macro is offered again later).
     std::optional<std::string> SystemExecuteMacro(const std::vector<std::string>& msg);
     std::string RunDdeCommand(const std::vector<std::string>& msg);
     // The macro of a "-DDE MACRO" start that found no server: served here.
@@ -268,8 +259,8 @@ private:
 
     void createJobRunner();
     void createNavigation();
-    // Where CurrentFile stands in the file list:
-    // the position panel and the name labels.
+    // Where CurrentFile stands in the file list: the position panel and the
+    // name labels.
     QString listPositionText() const;
     void showListPosition();
     // Caption and panels name the page or picture the HTML pane shows now,
