@@ -41,7 +41,6 @@ namespace {
 
 constexpr const char* kMapName = "Morvel_MemShare";
 constexpr std::uint32_t kMapSize = 4096;
-constexpr int kDdeIdleMs = 5000;
 constexpr int kHistoryLength = 10;
 
 // The panes fill the client area; only one of them shows at a time.
@@ -86,19 +85,18 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     createPanes();
     createMenus();
     buildFilterMenu();
-    createTimers();
     createNavigation();
     createJobRunner();
 
     shareMap1_ = new TShareMap(this);
     sharedValues_ = std::make_unique<TShareMapValues>(*shareMap1_);
     core_.SetSharedValues(sharedValues_.get());
-    connectInstanceEvents();
     formEx1_ = new TFormEx(this);
     formPlacement1_ = new TMvFormPlacement(this);
     formPlacement1_->SetActive(false); // until the start names the settings file
     formPlacement1_->SetOptions(fpPosition);
     openDialog1_ = new TMvOpenDialog2000(this);
+    connectInstanceEvents();
 }
 
 TForm1::~TForm1()
@@ -287,12 +285,6 @@ void TForm1::createMenus()
     bind(forward1_, &TForm1::Forward1Click);
 }
 
-void TForm1::createTimers()
-{
-    ddeTimer_.setInterval(kDdeIdleMs);
-    connect(&ddeTimer_, &QTimer::timeout, this, [this] { Guarded(this, [this] { DDETimerTimer(); }); });
-}
-
 void TForm1::buildFilterMenu()
 {
     for (QAction* item : filterMenuItems_)
@@ -330,9 +322,9 @@ void TForm1::FormCreate(const QStringList& arguments)
     buildFilterMenu();
     chooseAlgorithms();
 
-    timer1_.setInterval(TSettings::IntervalMs(Options().SlideShowWait));
-    timerAutoScroll_.setInterval(TSettings::IntervalMs(Options().AutoScrollTicks));
-    timer2_.setInterval(TSettings::IntervalMs(Options().RetainPW));
+    slideshow_->SlideTimer().setInterval(TSettings::IntervalMs(Options().SlideShowWait));
+    slideshow_->ScrollTimer().setInterval(TSettings::IntervalMs(Options().AutoScrollTicks));
+    linger_->Timer().setInterval(TSettings::IntervalMs(Options().RetainPW));
     applyStayOnTop();
 
     SetWorkDir(configuredWorkDir_.empty() ? settings_->DefaultWorkDir() : configuredWorkDir_);
@@ -349,15 +341,14 @@ void TForm1::FormCreate(const QStringList& arguments)
         // A placement that cannot be read leaves the window where it is.
     }
 
-    startDdeServer();
+    dde_->Listen();
     if (!arguments.isEmpty() && !arguments.front().startsWith(QLatin1Char('-'))) {
         Guarded(this, [this, &arguments] {
             ViewFile(FromQtFileName(arguments.front()));
             FillFileList();
         });
     } else if (!arguments.isEmpty() && arguments.front().startsWith(QStringLiteral("-DDE"))) {
-        ddeMode_ = true;
-        ddeTimer_.start();
+        dde_->EnterMode();
     }
 
     SetProcessPriority(BELOW_NORMAL_PRIORITY_CLASS);
@@ -380,8 +371,7 @@ void TForm1::startFromSharedMap(const QStringList& arguments, bool& stop)
     }
     if (!shareMap1_->MapExisted())
         return;
-    if (handOverToLingering(arguments)) {
-        handedOver_ = true;
+    if (linger_->HandOver(arguments)) {
         stop = true;
         return;
     }
@@ -491,8 +481,8 @@ void TForm1::applyViewOptions(const TViewOptions& options)
     Options().SlideShowWait = options.SlideShowWait;
     Options().AutoScrollTicks = options.AutoScrollTicks;
     Options().AutoScrollRows = options.AutoScrollRows;
-    timerAutoScroll_.setInterval(TSettings::IntervalMs(Options().AutoScrollTicks));
-    timer1_.setInterval(TSettings::IntervalMs(Options().SlideShowWait));
+    slideshow_->ScrollTimer().setInterval(TSettings::IntervalMs(Options().AutoScrollTicks));
+    slideshow_->SlideTimer().setInterval(TSettings::IntervalMs(Options().SlideShowWait));
     showOptionChecks();
 
     if (!settings_)
@@ -570,23 +560,15 @@ void TForm1::FilterItemClick(int row)
     FormResize();
 }
 
-void TForm1::DDETimerTimer()
-{
-    ddeTimer_.stop();
-    // A window that was never shown ends no event loop by closing.
-    if (ddeMode_ && close())
-        QCoreApplication::quit();
-}
-
 void TForm1::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange) {
         if (isActiveWindow()) {
             // FormActivate
-            if (handedOver_)
+            if (linger_->HandedOver())
                 QTimer::singleShot(0, this, &QWidget::close);
-            else if (!ddeMode_)
-                ddeTimer_.stop();
+            else if (!dde_->Mode())
+                dde_->IdleTimer().stop();
             else
                 hide();
         } else if (Options().StayInFront && !QApplication::activeWindow()) {
@@ -601,14 +583,13 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     // A job runs inside this window's event handling: the window stays
     // until it has ended.
-    if (busy_) {
+    if (jobs_->Busy()) {
         event->ignore();
         return;
     }
     bool canClose = true;
     FormCloseQuery(canClose);
-    timer1_.stop();
-    timerAutoScroll_.stop();
+    slideshow_->Stop();
     if (!canClose) {
         event->ignore();
         return;
