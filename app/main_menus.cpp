@@ -212,11 +212,13 @@ bool TMainMenus::CheckFilter(int row)
     return true;
 }
 
-void TMainMenus::SetBusy(bool busy)
+std::vector<QAction*> TMainMenus::BusyOffItems()
 {
+    std::vector<QAction*> items;
     for (const TRow& row : kRows)
         if (row.flags & kOffWhileBusy)
-            (this->*row.item)->setEnabled(!busy);
+            items.push_back(this->*row.item);
+    return items;
 }
 
 } // namespace morvel

@@ -36,9 +36,9 @@ public:
     void ShowChecks(const TViewOptions& options);
     // Checks the filter item of Row alone; false for a row the menu lacks.
     bool CheckFilter(int row);
-    // While a job runs, the items that open, code or step to another file
-    // are off.
-    void SetBusy(bool busy);
+    // The items that open, code or step to another file: off while a job
+    // runs.
+    std::vector<QAction*> BusyOffItems();
 
     QMenu* popupMenu1 = nullptr;
     QMenu* image1 = nullptr;

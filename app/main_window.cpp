@@ -32,7 +32,6 @@ namespace {
 
 constexpr const char* kMapName = "Morvel_MemShare";
 constexpr std::uint32_t kMapSize = 4096;
-constexpr int kDdeIdleMs = 5000;
 constexpr int kHistoryLength = 10;
 
 } // namespace
@@ -53,14 +52,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     shareMap1_ = new TShareMap(this);
     sharedValues_ = std::make_unique<TShareMapValues>(*shareMap1_);
     core_.SetSharedValues(sharedValues_.get());
-    connectInstanceEvents();
     formEx1_ = new TFormEx(this);
-    ddeTimer_.setInterval(kDdeIdleMs);
-    connect(&ddeTimer_, &QTimer::timeout, this, [this] { Guarded(this, [this] { DDETimerTimer(); }); });
     formPlacement1_ = new TMvFormPlacement(this);
     formPlacement1_->SetActive(false); // until the start names the settings file
     formPlacement1_->SetOptions(fpPosition);
     openDialog1_ = new TMvOpenDialog2000(this);
+    connectInstanceEvents();
 }
 
 TForm1::~TForm1()
@@ -174,15 +171,14 @@ void TForm1::FormCreate(const QStringList& arguments)
     pageViewer1_->SetHistoryMaxCount(kHistoryLength);
 
     RestorePlacement(*formPlacement1_, *settings_);
-    startDdeServer();
+    dde_->Listen();
     if (!arguments.isEmpty() && !arguments.front().startsWith(QLatin1Char('-'))) {
         Guarded(this, [this, &arguments] {
             ViewFile(FromQtFileName(arguments.front()));
             FillFileList();
         });
     } else if (!arguments.isEmpty() && arguments.front().startsWith(QStringLiteral("-DDE"))) {
-        ddeMode_ = true;
-        ddeTimer_.start();
+        dde_->EnterMode();
     }
 
     SetProcessPriority(BELOW_NORMAL_PRIORITY_CLASS);
@@ -205,8 +201,7 @@ void TForm1::startFromSharedMap(const QStringList& arguments, bool& stop)
     }
     if (!shareMap1_->MapExisted())
         return;
-    if (handOverToLingering(arguments)) {
-        handedOver_ = true;
+    if (linger_->HandOver(arguments)) {
         stop = true;
         return;
     }
@@ -229,9 +224,9 @@ void TForm1::zoomToFitChanged()
 
 void TForm1::applyTimerIntervals()
 {
-    timer1_.setInterval(TSettings::IntervalMs(Options().SlideShowWait));
-    timerAutoScroll_.setInterval(TSettings::IntervalMs(Options().AutoScrollTicks));
-    timer2_.setInterval(TSettings::IntervalMs(Options().RetainPW));
+    slideshow_->SlideTimer().setInterval(TSettings::IntervalMs(Options().SlideShowWait));
+    slideshow_->ScrollTimer().setInterval(TSettings::IntervalMs(Options().AutoScrollTicks));
+    linger_->Timer().setInterval(TSettings::IntervalMs(Options().RetainPW));
 }
 
 void TForm1::applyStayOnTop()
@@ -304,23 +299,15 @@ void TForm1::FilterItemClick(int row)
     FormResize();
 }
 
-void TForm1::DDETimerTimer()
-{
-    ddeTimer_.stop();
-    // A window that was never shown ends no event loop by closing.
-    if (ddeMode_ && close())
-        QCoreApplication::quit();
-}
-
 void TForm1::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange) {
         if (isActiveWindow()) {
             // FormActivate
-            if (handedOver_)
+            if (linger_->HandedOver())
                 QTimer::singleShot(0, this, &QWidget::close);
-            else if (!ddeMode_)
-                ddeTimer_.stop();
+            else if (!dde_->Mode())
+                dde_->IdleTimer().stop();
             else
                 hide();
         } else if (Options().StayInFront && !QApplication::activeWindow()) {
@@ -335,14 +322,13 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     // A job runs inside this window's event handling: the window stays
     // until it has ended.
-    if (busy_) {
+    if (jobs_->Busy()) {
         event->ignore();
         return;
     }
     bool canClose = true;
     FormCloseQuery(canClose);
-    timer1_.stop();
-    timerAutoScroll_.stop();
+    slideshow_->Stop();
     if (!canClose) {
         event->ignore();
         return;

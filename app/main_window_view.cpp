@@ -68,7 +68,7 @@ void TForm1::connectCore()
 void TForm1::ViewFile(const std::string& name)
 {
     // A running job owns the cipher: a view now would re-key it mid-file.
-    if (busy_)
+    if (jobs_->Busy())
         return;
     if (!PathExists(name)) {
         navigator_.Forget(name);

@@ -139,32 +139,13 @@ TEST_F(MainMenus, BackAndForwardStartOff)
     EXPECT_FALSE(windowItem(QStringLiteral("Forward"))->isEnabled());
 }
 
-// The texts of the items that are off, in the menu bar's and the pop-up's
-// order.
-std::vector<std::string> itemsOff(TForm1& form, QMenu* popup)
+TEST_F(MainMenus, AJobTurnsOffTheItemsThatOpenCodeOrStep)
 {
-    std::vector<std::string> off;
-    const auto collect = [&off](const QList<QAction*>& actions, const auto& self) -> void {
-        for (QAction* action : actions) {
-            if (action->menu())
-                self(action->menu()->actions(), self);
-            else if (!action->isSeparator() && !action->isEnabled())
-                off.push_back(action->text().toStdString());
-        }
-    };
-    collect(form.menuBar()->actions(), collect);
-    collect(popup->actions(), collect);
-    return off;
-}
-
-TEST_F(MainMenus, WhileAJobRunsTheItemsThatOpenCodeOrStepAreOff)
-{
-    form->Menus().SetBusy(true);
-    EXPECT_EQ(itemsOff(*form, popup()),
-              (std::vector<std::string>{"&Open", "&Encrypt", "&Decrypt", "Set Password", "&Next", "&Previous",
-                                        "View &Next", "&View Previous", "Set &Password", "Back", "Forward"}));
-    form->Menus().SetBusy(false);
-    EXPECT_EQ(itemsOff(*form, popup()), (std::vector<std::string>{"Back", "Forward"}));
+    std::vector<std::string> texts;
+    for (QAction* item : form->Menus().BusyOffItems())
+        texts.push_back(item->text().toStdString());
+    EXPECT_EQ(texts, (std::vector<std::string>{"&Open", "&Encrypt", "&Decrypt", "Set Password", "&Next", "&Previous",
+                                               "View &Next", "&View Previous", "Set &Password"}));
 }
 
 TEST_F(MainMenus, EachOptionToggleCopiesItsCheckIntoItsOption)

@@ -167,10 +167,10 @@ TEST_F(PaneByBytes, PicturesByTheirBytesAreSteppedThroughAsPictures)
     EXPECT_EQ(ExtractFileName(form->CurrentFile()), "c");
 
     // The slideshow runs on a picture shown by its bytes, not the scroller.
-    form->Timer1().setInterval(100000);
+    form->Slideshow().SlideTimer().setInterval(100000);
     form->Menus().slideshow1->trigger();
-    EXPECT_TRUE(form->Timer1().isActive());
-    EXPECT_FALSE(form->Timer_AutoScroll().isActive());
+    EXPECT_TRUE(form->Slideshow().SlideTimer().isActive());
+    EXPECT_FALSE(form->Slideshow().ScrollTimer().isActive());
     form->Menus().slideshow1->trigger();
 
     // A text without a kind by name lists every file, as any text does.

@@ -246,7 +246,7 @@ TEST_F(UserJourney, EveryEncryptedFileComesBackAndShows)
 
     // Escape that closes the lists dialog leaves the window and its lists.
     pressKey(*form, Qt::Key_1);
-    ASSERT_NE(form->SessionList(1), nullptr);
+    ASSERT_NE(form->Navigator().SessionList(1), nullptr);
     form->Lists1Click();
     TLists_Dlg& lists = *form->Lists_Dlg;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&lists));
@@ -260,8 +260,8 @@ TEST_F(UserJourney, EveryEncryptedFileComesBackAndShows)
     QTest::keyRelease(below->window()->windowHandle(), Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_TRUE(form->isVisible());
-    ASSERT_NE(form->SessionList(1), nullptr);
-    EXPECT_EQ(*form->SessionList(1), std::vector<std::string>{out("photo.cpg")});
+    ASSERT_NE(form->Navigator().SessionList(1), nullptr);
+    EXPECT_EQ(*form->Navigator().SessionList(1), std::vector<std::string>{out("photo.cpg")});
 
     form->ViewFile(out("page.chtml"));
     EXPECT_EQ(form->ShownPane(), TForm1::TPane::Html);
