@@ -12,7 +12,6 @@
 #include "components/widgets/form_ex/form_ex.h"
 #include "components/widgets/window/form_placement.h"
 #include "components/widgets/dialogs/open_dialog.h"
-#include "components/widgets/share_map/share_map.h"
 #include "components/widgets/controls/status_bar.h"
 #include "app/share_map_values.h"
 #include "components/base/system_utils.h"
@@ -30,8 +29,6 @@ namespace morvel {
 
 namespace {
 
-constexpr const char* kMapName = "Morvel_MemShare";
-constexpr std::uint32_t kMapSize = 4096;
 constexpr int kHistoryLength = 10;
 
 } // namespace
@@ -154,9 +151,7 @@ void TForm1::FormCreate(const QStringList& arguments)
 {
     core_.Session().SetPassword({});
 
-    bool handOver = false;
-    startFromSharedMap(arguments, handOver);
-    if (handOver)
+    if (startFromSharedMap(arguments))
         return;
 
     setWindowTitle(QString::fromLatin1(kVersionCaption));
@@ -185,27 +180,20 @@ void TForm1::FormCreate(const QStringList& arguments)
     SetCurrentThreadPriority(THREAD_PRIORITY_BELOW_NORMAL);
 }
 
-void TForm1::startFromSharedMap(const QStringList& arguments, bool& stop)
+bool TForm1::startFromSharedMap(const QStringList& arguments)
 {
-    stop = false;
-    shareMap1_->SetMapName(kMapName);
-    shareMap1_->SetMaxSize(kMapSize);
-    shareMap1_->SetAutoSynchronize(false);
-    shareMap1_->SetOpenMapWhen(omOnCreate);
     try {
-        shareMap1_->Loaded();
+        if (!OpenInstanceMap(*shareMap1_))
+            return false;
     } catch (const std::exception& e) {
         // Without the map this instance runs on its own.
         ShowMessage(this, QString::fromLocal8Bit(e.what()));
-        return;
+        return false;
     }
-    if (!shareMap1_->MapExisted())
-        return;
-    if (linger_->HandOver(arguments)) {
-        stop = true;
-        return;
-    }
+    if (linger_->HandOver(arguments))
+        return true;
     core_.TakeSharedKeys();
+    return false;
 }
 
 void TForm1::applyScrollBarPolicy()

@@ -220,7 +220,8 @@ private:
     void applyStayOnTop();
     void zoomToFitChanged();
     void applyTimerIntervals();
-    void startFromSharedMap(const QStringList& arguments, bool& stop);
+    // True when this start handed its argument to a lingering instance.
+    bool startFromSharedMap(const QStringList& arguments);
 
     // Extension: the one the picture registry reads the bytes by.
     void showPicture(const SecureBuffer& bytes, const std::string& plainName, const std::string& extension);
