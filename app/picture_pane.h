@@ -2,8 +2,7 @@
 // The image pane's widgets: a scroll area whose canvas holds the picture,
 // and the three name labels over the part of it in sight. It fits the
 // core's shown picture to its room as the zoom options say; the window
-// tells it about the frame around it and takes the size and texts it asks
-// for.
+// tells it which of its bars show and takes the size and texts it asks for.
 
 #include "app/image_zoom.h"
 #include "crypto/secure_buffer.h"
