@@ -8,6 +8,7 @@
 #include "app/lists_dialog.h"
 #include "app/options_dialog.h"
 #include "app/password_dialog.h"
+#include "app/picture_pane.h"
 #include "app/program_folder.h"
 #include "components/widgets/encoding/qt_file_names.h"
 #include "app/settings.h"
@@ -101,7 +102,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
 TForm1::~TForm1()
 {
-    stopAnimation();
+    delete picturePane_; // the core goes before the pane
     dropPdf();
     pageViewer1_->SetEvents(nullptr); // the core goes before the viewer
 }
@@ -118,43 +119,7 @@ void TForm1::createPanes()
     client_->installEventFilter(this);
     setCentralWidget(client_);
 
-    pictureArea_ = new QScrollArea(client_);
-    pictureArea_->setObjectName(QStringLiteral("PictureArea"));
-    pictureArea_->setFrameShape(QFrame::NoFrame);
-    pictureArea_->setPalette(black);
-    pictureArea_->setBackgroundRole(QPalette::Window);
-    pictureArea_->installEventFilter(this);
-    canvas_ = new QWidget;
-    canvas_->setPalette(black);
-    canvas_->setAutoFillBackground(true);
-    canvas_->setMouseTracking(true);
-    canvas_->installEventFilter(this);
-    pictureArea_->setWidget(canvas_);
-    pictureArea_->viewport()->setMouseTracking(true);
-    pictureArea_->viewport()->installEventFilter(this);
-
-    image1_ = new QLabel(canvas_);
-    image1_->setObjectName(QStringLiteral("Image1"));
-    image1_->setMouseTracking(true);
-    image1_->installEventFilter(this);
-    image1_->setContextMenuPolicy(Qt::CustomContextMenu);
-    image1_->hide();
-    const std::array<const char*, 3> labelNames{"Lbl_PrevFile", "Lbl_CurrentFile", "Lbl_NextFile"};
-    for (std::size_t i = 0; i < nameLabels_.size(); ++i) {
-        // Over the part of the picture in sight, never under a scroll bar.
-        auto* label = new QLabel(pictureArea_->viewport());
-        label->setObjectName(QString::fromLatin1(labelNames[i]));
-        QFont bold = label->font();
-        bold.setBold(true);
-        label->setFont(bold);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::Window, Qt::black);
-        palette.setColor(QPalette::WindowText, Qt::white);
-        label->setPalette(palette);
-        label->setAutoFillBackground(true);
-        label->hide();
-        nameLabels_[i] = label;
-    }
+    createPicturePane();
 
     pageViewer1_ = new htmlview::TPageViewer(client_);
     pageViewer1_->setObjectName(QStringLiteral("PageViewer1"));
@@ -252,7 +217,7 @@ void TForm1::createMenus()
     setContextMenuPolicy(Qt::CustomContextMenu);
     auto popup = [this](const QPoint&) { popupMenu1_->popup(QCursor::pos()); };
     connect(this, &QWidget::customContextMenuRequested, this, popup);
-    connect(image1_, &QWidget::customContextMenuRequested, this, popup);
+    connect(picturePane_->Image1(), &QWidget::customContextMenuRequested, this, popup);
 
     auto bind = [this](QAction* action, void (TForm1::*handler)()) {
         connect(action, &QAction::triggered, this,
@@ -419,10 +384,7 @@ void TForm1::showOptionChecks()
 
 void TForm1::applyScrollBarPolicy()
 {
-    const Qt::ScrollBarPolicy policy =
-        Options().ZoomInToFit || Options().ZoomOutToFit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
-    pictureArea_->setHorizontalScrollBarPolicy(policy);
-    pictureArea_->setVerticalScrollBarPolicy(policy);
+    picturePane_->ApplyScrollBarPolicy();
 }
 
 void TForm1::applyStayOnTop()
@@ -452,7 +414,7 @@ void TForm1::SetStatus(std::optional<QString> p0, std::optional<QString> p1, std
 
 TForm1::TPane TForm1::ShownPane() const
 {
-    if (image1_->isVisibleTo(canvas_) && pictureArea_->isVisibleTo(client_) && ShowsPicture())
+    if (picturePane_->ShowsImage() && picturePane_->isVisibleTo(client_) && ShowsPicture())
         return TPane::Picture;
     if (pageViewer1_->isVisibleTo(client_))
         return TPane::Html;
@@ -594,7 +556,7 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    stopAnimation();
+    core_.Picture().StopAnimation();
     QMainWindow::closeEvent(event);
 }
 

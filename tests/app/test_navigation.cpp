@@ -68,7 +68,8 @@ protected:
 
     void wheel(int delta)
     {
-        QWidget* target = form->Image1()->isVisible() ? static_cast<QWidget*>(form->Image1()) : form;
+        QWidget* target =
+            form->PicturePane()->Image1()->isVisible() ? static_cast<QWidget*>(form->PicturePane()->Image1()) : form;
         QWheelEvent event(QPointF(5, 5), QPointF(target->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, delta),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(target, &event);
@@ -91,25 +92,25 @@ TEST_F(Navigation, StepsInOrderAndWrapsAround)
 {
     open(step("P1.bmp"));
     // The side labels name the files Previous and Next show, round the ends.
-    EXPECT_EQ(form->NameLabel(0)->text(), "p3.cpg");
-    EXPECT_EQ(form->NameLabel(2)->text(), "p2.jpg");
+    EXPECT_EQ(form->PicturePane()->NameLabel(0)->text(), "p3.cpg");
+    EXPECT_EQ(form->PicturePane()->NameLabel(2)->text(), "p2.jpg");
     EXPECT_EQ(form->StatusText(4), "1/3");
     form->ViewNextImage1Click();
     EXPECT_EQ(form->CurrentFile(), step("p2.jpg"));
-    EXPECT_EQ(form->NameLabel(0)->text(), "P1.bmp");
-    EXPECT_EQ(form->NameLabel(2)->text(), "p3.cpg");
+    EXPECT_EQ(form->PicturePane()->NameLabel(0)->text(), "P1.bmp");
+    EXPECT_EQ(form->PicturePane()->NameLabel(2)->text(), "p3.cpg");
     form->ViewNextImage1Click();
     EXPECT_EQ(form->CurrentFile(), step("p3.cpg"));
     EXPECT_EQ(form->StatusText(2), "crypted");
     EXPECT_EQ(form->StatusText(4), "3/3");
-    EXPECT_EQ(form->NameLabel(0)->text(), "p2.jpg");
-    EXPECT_EQ(form->NameLabel(2)->text(), "P1.bmp"); // after the last comes the first
+    EXPECT_EQ(form->PicturePane()->NameLabel(0)->text(), "p2.jpg");
+    EXPECT_EQ(form->PicturePane()->NameLabel(2)->text(), "P1.bmp"); // after the last comes the first
     form->ViewNextImage1Click();
     EXPECT_EQ(form->CurrentFile(), step("P1.bmp")); // the last wraps to the first
     form->ViewPreviousImage1Click();
     EXPECT_EQ(form->CurrentFile(), step("p3.cpg")); // the first wraps to the last
-    EXPECT_EQ(form->NameLabel(0)->text(), "p2.jpg");
-    EXPECT_EQ(form->NameLabel(2)->text(), "P1.bmp");
+    EXPECT_EQ(form->PicturePane()->NameLabel(0)->text(), "p2.jpg");
+    EXPECT_EQ(form->PicturePane()->NameLabel(2)->text(), "P1.bmp");
     EXPECT_TRUE(listFolder(work()).empty());
 }
 
