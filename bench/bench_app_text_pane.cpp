@@ -62,9 +62,9 @@ void FirstScreen(benchmark::State& state, const std::string& text)
     Pane shown;
     for (auto _ : state) {
         morvel::LoadTextPane(*shown.pane, text, "big.txt");
-        benchmark::DoNotOptimize(shown.pane->viewport()->grab());
+        benchmark::DoNotOptimize(shown.pane->grab());
         state.PauseTiming();
-        shown.pane->clear();
+        morvel::ClearTextPane(*shown.pane);
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
@@ -77,7 +77,7 @@ void WholeText(benchmark::State& state, const std::string& text)
     double longestWait = 0;
     for (auto _ : state) {
         morvel::LoadTextPane(*shown.pane, text, "big.txt");
-        shown.pane->viewport()->grab();
+        shown.pane->grab();
         QElapsedTimer turn;
         while (!morvel::TextPaneLoaded(*shown.pane)) {
             turn.start();
@@ -85,7 +85,7 @@ void WholeText(benchmark::State& state, const std::string& text)
             longestWait = std::max(longestWait, turn.nsecsElapsed() / 1e6);
         }
         state.PauseTiming();
-        shown.pane->clear();
+        morvel::ClearTextPane(*shown.pane);
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
@@ -105,11 +105,11 @@ void CtrlEnd(benchmark::State& state, const std::string& text)
     for (auto _ : state) {
         QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
         QCoreApplication::sendEvent(shown.pane, &end);
-        benchmark::DoNotOptimize(shown.pane->viewport()->grab());
+        benchmark::DoNotOptimize(shown.pane->grab());
         state.PauseTiming();
         QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::ControlModifier);
         QCoreApplication::sendEvent(shown.pane, &home);
-        shown.pane->viewport()->grab();
+        shown.pane->grab();
         state.ResumeTiming();
     }
 }
@@ -148,7 +148,7 @@ void BM_WholeTextOfEmptyLines(benchmark::State& state)
 {
     WholeText(state, EmptyLines(state.range(0)));
 }
-BENCHMARK(BM_WholeTextOfEmptyLines)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WholeTextOfEmptyLines)->Arg(5000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_CtrlEndOfLines(benchmark::State& state)
 {
@@ -161,5 +161,11 @@ void BM_CtrlEndOfOneLine(benchmark::State& state)
     CtrlEnd(state, OneLine(state.range(0) * kMegabyte));
 }
 BENCHMARK(BM_CtrlEndOfOneLine)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CtrlEndOfEmptyLines(benchmark::State& state)
+{
+    CtrlEnd(state, EmptyLines(state.range(0)));
+}
+BENCHMARK(BM_CtrlEndOfEmptyLines)->Arg(5000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
