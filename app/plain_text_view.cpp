@@ -3,9 +3,11 @@
 #include "components/widgets/rich_edit/text_addresses.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -91,6 +93,16 @@ void TPlainTextView::indexMore()
         indexer_.stop();
     updateScrollBar();
     viewport()->update();
+}
+
+void TPlainTextView::SelectAll()
+{
+    // The whole text, not what is indexed so far.
+    indexAll();
+    caret_ = text_.Size();
+    anchor_ = 0;
+    viewport()->update();
+    emit SelectionChange();
 }
 
 QString TPlainTextView::SelText() const
@@ -387,9 +399,15 @@ void TPlainTextView::paintEvent(QPaintEvent* event)
             formats.push_back(selected);
         }
         layout.draw(&painter, at, formats, event->rect());
+        const QTextLine last = layout.lineAt(layout.lineCount() - 1);
+        // A selected line break shows as a selected blank after the line.
+        const bool endsLine = piece + 1 < text_.PieceCount() && text_.PieceStart(piece + 1) == end + 1;
+        if (focused && endsLine && selStart <= end && selEnd > end)
+            painter.fillRect(QRectF(at.x() + last.naturalTextWidth(), at.y() + last.y(),
+                                    fontMetrics().horizontalAdvance(u' '), last.height()),
+                             palette().brush(QPalette::Highlight));
         if (focused && text_.PieceAt(caret_) == piece)
             layout.drawCursor(&painter, at, static_cast<int>(caret_ - start));
-        const QTextLine last = layout.lineAt(layout.lineCount() - 1);
         at.ry() += last.y() + last.height();
     }
 }
@@ -414,15 +432,12 @@ void TPlainTextView::keyPressEvent(QKeyEvent* event)
 {
     trimLayouts();
     // The whole text, not what is indexed so far.
-    if (event == QKeySequence::SelectAll || (event->key() == Qt::Key_End && event->modifiers() & Qt::ControlModifier))
-        indexAll();
     if (event == QKeySequence::SelectAll) {
-        caret_ = text_.Size();
-        anchor_ = 0;
-        viewport()->update();
-        emit SelectionChange();
+        SelectAll();
         return;
     }
+    if (event->key() == Qt::Key_End && event->modifiers() & Qt::ControlModifier)
+        indexAll();
     if (event == QKeySequence::Copy) {
         if (SelLength() > 0)
             QGuiApplication::clipboard()->setText(SelText());
@@ -531,6 +546,15 @@ void TPlainTextView::mouseDoubleClickEvent(QMouseEvent* event)
         ++end;
     SetCaret(start);
     SetCaret(end, true);
+}
+
+void TPlainTextView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("&Copy"), this, [this] { QGuiApplication::clipboard()->setText(SelText()); })
+        ->setEnabled(SelLength() > 0);
+    menu.addAction(QStringLiteral("Select All"), this, &TPlainTextView::SelectAll);
+    menu.exec(event->globalPos());
 }
 
 void TPlainTextView::wheelEvent(QWheelEvent* event)

@@ -42,6 +42,7 @@ public:
     qsizetype SelStart() const { return std::min(caret_, anchor_); }
     qsizetype SelLength() const { return std::abs(caret_ - anchor_); }
     QString SelText() const;
+    void SelectAll();
     // Puts the caret at Position, keeping the anchor with KeepAnchor.
     void SetCaret(qsizetype position, bool keepAnchor = false);
     // The caret: x the column, y the line, both from 0.
@@ -67,6 +68,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

@@ -1,8 +1,10 @@
 // Opening big texts in the text pane: the time from the bytes to the first
 // screen drawn; the time until all of it is in, with the longest the window
 // waits for a turn of its event loop meanwhile ("longest_wait_ms"); and the
-// time to the end of the text with Ctrl+End once all of it is in. Texts of many ordinary lines (2 MB and 20 MB), single
-// lines of 1 MB and 4 MB without a break, and 5 million empty lines.
+// time to the end of the text with Ctrl+End once all of it is in, and at
+// once after the first screen. Texts of many ordinary lines (2 MB and
+// 20 MB), single lines of 1 MB and 4 MB without a break, and 5 million
+// empty lines.
 #include "app/text_pane.h"
 #include "bench_application.h"
 
@@ -114,6 +116,25 @@ void CtrlEnd(benchmark::State& state, const std::string& text)
     }
 }
 
+// Ctrl+End at once after the first screen, before the rest is in.
+void CtrlEndAtOnce(benchmark::State& state, const std::string& text)
+{
+    Pane shown;
+    for (auto _ : state) {
+        state.PauseTiming();
+        morvel::LoadTextPane(*shown.pane, text, "big.txt");
+        shown.pane->grab();
+        state.ResumeTiming();
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::sendEvent(shown.pane, &end);
+        benchmark::DoNotOptimize(shown.pane->grab());
+        state.PauseTiming();
+        morvel::ClearTextPane(*shown.pane);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
 void BM_FirstScreenOfLines(benchmark::State& state)
 {
     FirstScreen(state, Lines(state.range(0) * kMegabyte));
@@ -167,5 +188,23 @@ void BM_CtrlEndOfEmptyLines(benchmark::State& state)
     CtrlEnd(state, EmptyLines(state.range(0)));
 }
 BENCHMARK(BM_CtrlEndOfEmptyLines)->Arg(5000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CtrlEndAtOnceOfLines(benchmark::State& state)
+{
+    CtrlEndAtOnce(state, Lines(state.range(0) * kMegabyte));
+}
+BENCHMARK(BM_CtrlEndAtOnceOfLines)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CtrlEndAtOnceOfOneLine(benchmark::State& state)
+{
+    CtrlEndAtOnce(state, OneLine(state.range(0) * kMegabyte));
+}
+BENCHMARK(BM_CtrlEndAtOnceOfOneLine)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CtrlEndAtOnceOfEmptyLines(benchmark::State& state)
+{
+    CtrlEndAtOnce(state, EmptyLines(state.range(0)));
+}
+BENCHMARK(BM_CtrlEndAtOnceOfEmptyLines)->Arg(5000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
