@@ -319,14 +319,22 @@ void TPlainTextView::setTop(TRow top)
 
 void TPlainTextView::updateScrollBar()
 {
-    // Showing or hiding the bar resizes the view, which comes back here.
-    if (settingBar_)
+    // Showing or hiding the bar resizes the view, which comes back here:
+    // the range is set once more for the new width.
+    if (settingBar_) {
+        barAgain_ = true;
         return;
+    }
     settingBar_ = true;
     QScrollBar* bar = verticalScrollBar();
-    bar->setRange(0, lastTop().Piece);
-    bar->setPageStep(visibleRows());
-    bar->setValue(top_.Piece);
+    for (int round = 0; round < 3; ++round) {
+        barAgain_ = false;
+        bar->setRange(0, lastTop().Piece);
+        bar->setPageStep(visibleRows());
+        bar->setValue(top_.Piece);
+        if (!barAgain_)
+            break;
+    }
     settingBar_ = false;
 }
 
@@ -373,6 +381,26 @@ void TPlainTextView::moveRows(int count, bool keepAnchor)
     goalX_ = goal;
 }
 
+qsizetype TPlainTextView::wordStartBefore(qsizetype position) const
+{
+    const QString& text = text_.Text();
+    while (position > 0 && !isWordCharacter(text[position - 1]))
+        --position;
+    while (position > 0 && isWordCharacter(text[position - 1]))
+        --position;
+    return position;
+}
+
+qsizetype TPlainTextView::nextWordStart(qsizetype position) const
+{
+    const QString& text = text_.Text();
+    while (position < text_.Size() && isWordCharacter(text[position]))
+        ++position;
+    while (position < text_.Size() && !isWordCharacter(text[position]))
+        ++position;
+    return position;
+}
+
 // ---- events
 
 void TPlainTextView::paintEvent(QPaintEvent* event)
@@ -412,20 +440,25 @@ void TPlainTextView::paintEvent(QPaintEvent* event)
     }
 }
 
+void TPlainTextView::relayout()
+{
+    // The text at the top stays there, wherever the new rows break.
+    const qsizetype first = text_.PieceStart(top_.Piece) + lineOf(top_).textStart();
+    dropLayouts();
+    setTop(rowOf(first));
+}
+
 void TPlainTextView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    dropLayouts();
-    setTop({top_.Piece, 0});
+    relayout();
 }
 
 void TPlainTextView::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
-        dropLayouts();
-        setTop({top_.Piece, 0});
-    }
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
+        relayout();
 }
 
 void TPlainTextView::keyPressEvent(QKeyEvent* event)
@@ -457,10 +490,16 @@ void TPlainTextView::keyPressEvent(QKeyEvent* event)
     };
     switch (event->key()) {
     case Qt::Key_Left:
-        SetCaret(caret_ - (caret_ > 1 && text_.Text()[caret_ - 1].isLowSurrogate() ? 2 : 1), shift);
+        if (control)
+            SetCaret(wordStartBefore(caret_), shift);
+        else
+            SetCaret(caret_ - (caret_ > 1 && text_.Text()[caret_ - 1].isLowSurrogate() ? 2 : 1), shift);
         break;
     case Qt::Key_Right:
-        SetCaret(caret_ + (caret_ < text_.Size() && text_.Text()[caret_].isHighSurrogate() ? 2 : 1), shift);
+        if (control)
+            SetCaret(nextWordStart(caret_), shift);
+        else
+            SetCaret(caret_ + (caret_ < text_.Size() && text_.Text()[caret_].isHighSurrogate() ? 2 : 1), shift);
         break;
     case Qt::Key_Up:
         moveRows(-1, shift);
@@ -538,13 +577,10 @@ void TPlainTextView::mouseDoubleClickEvent(QMouseEvent* event)
     trimLayouts();
     const qsizetype at = positionAt(event->position().toPoint());
     const QString& text = text_.Text();
-    qsizetype start = at;
     qsizetype end = at;
-    while (start > 0 && isWordCharacter(text[start - 1]))
-        --start;
     while (end < text_.Size() && isWordCharacter(text[end]))
         ++end;
-    SetCaret(start);
+    SetCaret(at > 0 && isWordCharacter(text[at - 1]) ? wordStartBefore(at) : at);
     SetCaret(end, true);
 }
 

@@ -103,6 +103,9 @@ private:
     void updateScrollBar();
     void ensureCaretVisible();
     void moveRows(int count, bool keepAnchor);
+    void relayout();
+    qsizetype wordStartBefore(qsizetype position) const;
+    qsizetype nextWordStart(qsizetype position) const;
     void indexMore();
     void indexAll();
     void selectionChanged();
@@ -115,6 +118,7 @@ private:
     qreal goalX_ = -1; // where Up and Down keep the caret
     TRow top_;
     bool settingBar_ = false;
+    bool barAgain_ = false;
     QTimer indexer_;
     mutable std::unordered_map<int, TPieceLayout> layouts_;
 };

@@ -176,6 +176,13 @@ TEST_F(PlainView, TheKeysMoveTheCaretAndTheScreenFollows)
     press(Qt::Key_Left);
     press(Qt::Key_Home);
     EXPECT_EQ(view.CaretPos(), QPoint(0, 2));
+    press(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(view.CaretPos(), QPoint(5, 2)) << "the next word";
+    press(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(view.SelText(), "2 ");
+    press(Qt::Key_Left, Qt::ControlModifier);
+    press(Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(view.CaretPos(), QPoint(0, 2));
     press(Qt::Key_Right);
     EXPECT_EQ(view.CaretPos(), QPoint(1, 2));
     press(Qt::Key_Down, Qt::ShiftModifier);
@@ -228,6 +235,8 @@ TEST_F(PlainView, TheMouseSetsTheCaretAndSelects)
     EXPECT_GT(view.SelLength(), 0);
     click(QPoint(2, 4 + rowHeight / 2)); // the selection strip
     EXPECT_EQ(view.SelText(), "line 0 of a text");
+    click(QPoint(30, 4 + rowHeight * 3 + rowHeight / 2), QEvent::MouseButtonDblClick);
+    EXPECT_EQ(view.SelText(), "line");
 
     view.Clear();
     EXPECT_TRUE(view.Text().isEmpty());
