@@ -139,7 +139,7 @@ void TForm1::createPanes()
     memo1_ = CreateTextPane(client_);
     memo1_->setObjectName(QStringLiteral("Memo1"));
     memo1_->hide();
-    connect(memo1_, &TMvxRichEdit::SelectionChange, this, &TForm1::Memo1SelectionChange);
+    connect(memo1_, &TTextPane::SelectionChange, this, &TForm1::Memo1SelectionChange);
 
     statusBar_ = new TMvStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("MvStatusBar1"));

@@ -177,7 +177,6 @@ void TForm1::ClearDoubleSpacing()
     const bool visible = memo1_->isVisible();
     memo1_->hide();
     morvel::ClearDoubleSpacing(*memo1_);
-    memo1_->moveCursor(QTextCursor::Start);
     memo1_->setVisible(visible);
     Memo1SelectionChange();
 }

@@ -6,7 +6,6 @@
 #include "app/text_pane.h"
 #include "components/widgets/dialogs/open_dialog.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -15,8 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -177,20 +174,17 @@ TEST_F(Navigation, TextsScrollAutomaticallyAndPagesNot)
     EXPECT_FALSE(form->Slideshow().SlideTimer().isActive());
     form->Options().AutoScrollRows = 3;
     QApplication::processEvents();
-    QScrollBar* bar = form->Memo1()->verticalScrollBar();
+    ASSERT_TRUE(form->Memo1()->ShowsPlain());
+    QScrollBar* bar = form->Memo1()->Plain().verticalScrollBar();
     ASSERT_GT(bar->maximum(), 3 * bar->singleStep());
     ASSERT_EQ(bar->value(), 0);
     // Each tick brings the next text line to the top: three rows, three lines.
-    QTextDocument* document = form->Memo1()->document();
-    const auto lineTop = [&](int n) {
-        return static_cast<int>(
-            std::ceil(document->documentLayout()->blockBoundingRect(document->findBlockByNumber(n)).top()));
-    };
     form->Timer_AutoScrollTimer();
-    EXPECT_EQ(bar->value(), lineTop(3));
+    EXPECT_EQ(form->Memo1()->Plain().TopPiece(), 3);
+    EXPECT_EQ(bar->value(), 3);
     form->Options().AutoScrollRows = 1;
     form->Timer_AutoScrollTimer();
-    EXPECT_EQ(bar->value(), lineTop(4));
+    EXPECT_EQ(form->Memo1()->Plain().TopPiece(), 4);
     form->SlideshowItem()->trigger();
     EXPECT_FALSE(form->Slideshow().ScrollTimer().isActive());
 

@@ -353,9 +353,7 @@ TEST_F(ViewFile, ClearDoubleSpacingAfterLoadingWhenSet)
 TEST_F(ViewFile, TheCaretShowsInTheStatusBar)
 {
     form->ViewFile(plain("a.txt"));
-    QTextCursor cursor = form->Memo1()->textCursor();
-    cursor.setPosition(8); // "Hello\nWo|rld"
-    form->Memo1()->setTextCursor(cursor);
+    form->Memo1()->Plain().SetCaret(8); // "Hello\nWo|rld"
     EXPECT_EQ(form->StatusText(1), "Row 2, Col 3");
 }
 
@@ -480,7 +478,7 @@ TEST_F(ViewFile, PanesNoLongerShownAreEmptied)
     ASSERT_FALSE(form->Memo1()->toPlainText().isEmpty());
     form->ViewFile(enc("page.chtm"));
     EXPECT_TRUE(form->Memo1()->toPlainText().isEmpty()) << "the text went with its view";
-    EXPECT_FALSE(form->Memo1()->document()->isUndoAvailable());
+    EXPECT_FALSE(form->Memo1()->Rich().document()->isUndoAvailable());
     ASSERT_GT(form->PageViewer1()->Document().Count(), 0);
     form->ViewFile(enc("pic.cpg"));
     EXPECT_EQ(form->PageViewer1()->Document().Count(), 0) << "the page went with its view";
@@ -497,19 +495,19 @@ TEST_F(ViewFile, APlainTextDropsTheFormatOfTheRichTextBefore)
 {
     writeFile(plain("big.rtf"), "{\\rtf1\\ansi{\\fonttbl{\\f0\\fmodern Courier;}}\\f0\\fs72\\b\\i\\qc Big\\par}");
     form->ViewFile(plain("a.txt"));
-    const QTextCharFormat plainFormat = form->Memo1()->textCursor().charFormat();
-    const Qt::Alignment plainAlignment = form->Memo1()->textCursor().blockFormat().alignment();
+    ASSERT_TRUE(form->Memo1()->ShowsPlain());
+    const QFont plainFont = form->Memo1()->Plain().font();
 
     form->ViewFile(plain("big.rtf"));
-    ASSERT_TRUE(form->Memo1()->textCursor().charFormat().font().bold()) << "the rich text sets its own format";
+    ASSERT_FALSE(form->Memo1()->ShowsPlain());
+    ASSERT_TRUE(form->Memo1()->Rich().textCursor().charFormat().font().bold()) << "the rich text sets its own format";
     form->ViewFile(plain("a.txt"));
-    QTextCursor cursor(form->Memo1()->document());
-    cursor.movePosition(QTextCursor::NextCharacter);
+    EXPECT_TRUE(form->Memo1()->ShowsPlain());
     EXPECT_EQ(form->Memo1()->toPlainText(), QString::fromLatin1(kText));
-    EXPECT_EQ(cursor.charFormat().font(), plainFormat.font());
-    EXPECT_FALSE(cursor.charFormat().font().bold());
-    EXPECT_FALSE(cursor.charFormat().font().italic());
-    EXPECT_EQ(cursor.blockFormat().alignment(), plainAlignment);
+    EXPECT_EQ(form->Memo1()->Plain().font(), plainFont);
+    EXPECT_FALSE(form->Memo1()->Plain().font().bold());
+    EXPECT_FALSE(form->Memo1()->Plain().font().italic());
+    EXPECT_TRUE(form->Memo1()->Rich().toPlainText().isEmpty()) << "the rich text went with its view";
 }
 
 } // namespace

@@ -236,7 +236,7 @@ TEST_F(UserJourney, EveryEncryptedFileComesBackAndShows)
 
     form->ViewFile(out("notes.cxt"));
     EXPECT_EQ(form->ShownPane(), TForm1::TPane::Text);
-    EXPECT_EQ(form->Memo1()->Lines()[0], QString::fromUtf8("Grüße aus Köln, café für alle"));
+    EXPECT_EQ(form->Memo1()->Line(0), QString::fromUtf8("Grüße aus Köln, café für alle"));
 
     form->ViewFile(out("photo.cpg"));
     form->FillFileList();
