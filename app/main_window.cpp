@@ -3,6 +3,7 @@
 #include "app/client_area.h"
 #include "htmlview/widget/page_viewer.h"
 #include "app/info_dialog.h"
+#include "app/picture_pane.h"
 #include "app/program_folder.h"
 #include "components/widgets/encoding/qt_file_names.h"
 #include "app/start_settings.h"
@@ -42,7 +43,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
     createPanes();
     menus_.Build(*this);
-    menus_.PopUpOn(image1_);
+    menus_.PopUpOn(picturePane_->Image1());
     createNavigation();
     createJobRunner();
 
@@ -59,7 +60,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
 TForm1::~TForm1()
 {
-    stopAnimation();
+    delete picturePane_; // the core goes before the pane
     dropPdf();
     pageViewer1_->SetEvents(nullptr); // the core goes before the viewer
 }
@@ -76,43 +77,7 @@ void TForm1::createPanes()
     client_->installEventFilter(this);
     setCentralWidget(client_);
 
-    pictureArea_ = new QScrollArea(client_);
-    pictureArea_->setObjectName(QStringLiteral("PictureArea"));
-    pictureArea_->setFrameShape(QFrame::NoFrame);
-    pictureArea_->setPalette(black);
-    pictureArea_->setBackgroundRole(QPalette::Window);
-    pictureArea_->installEventFilter(this);
-    canvas_ = new QWidget;
-    canvas_->setPalette(black);
-    canvas_->setAutoFillBackground(true);
-    canvas_->setMouseTracking(true);
-    canvas_->installEventFilter(this);
-    pictureArea_->setWidget(canvas_);
-    pictureArea_->viewport()->setMouseTracking(true);
-    pictureArea_->viewport()->installEventFilter(this);
-
-    image1_ = new QLabel(canvas_);
-    image1_->setObjectName(QStringLiteral("Image1"));
-    image1_->setMouseTracking(true);
-    image1_->installEventFilter(this);
-    image1_->setContextMenuPolicy(Qt::CustomContextMenu);
-    image1_->hide();
-    const std::array<const char*, 3> labelNames{"Lbl_PrevFile", "Lbl_CurrentFile", "Lbl_NextFile"};
-    for (std::size_t i = 0; i < nameLabels_.size(); ++i) {
-        // Over the part of the picture in sight, never under a scroll bar.
-        auto* label = new QLabel(pictureArea_->viewport());
-        label->setObjectName(QString::fromLatin1(labelNames[i]));
-        QFont bold = label->font();
-        bold.setBold(true);
-        label->setFont(bold);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::Window, Qt::black);
-        palette.setColor(QPalette::WindowText, Qt::white);
-        label->setPalette(palette);
-        label->setAutoFillBackground(true);
-        label->hide();
-        nameLabels_[i] = label;
-    }
+    createPicturePane();
 
     pageViewer1_ = new htmlview::TPageViewer(client_);
     pageViewer1_->setObjectName(QStringLiteral("PageViewer1"));
@@ -132,7 +97,7 @@ void TForm1::createPanes()
     memo1_ = CreateTextPane(client_);
     memo1_->setObjectName(QStringLiteral("Memo1"));
     memo1_->hide();
-    connect(memo1_, &TMvxRichEdit::SelectionChange, this, &TForm1::Memo1SelectionChange);
+    connect(memo1_, &TTextPane::SelectionChange, this, &TForm1::Memo1SelectionChange);
 
     statusBar_ = new TMvStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("MvStatusBar1"));
@@ -198,10 +163,7 @@ bool TForm1::startFromSharedMap(const QStringList& arguments)
 
 void TForm1::applyScrollBarPolicy()
 {
-    const Qt::ScrollBarPolicy policy =
-        Options().ZoomInToFit || Options().ZoomOutToFit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
-    pictureArea_->setHorizontalScrollBarPolicy(policy);
-    pictureArea_->setVerticalScrollBarPolicy(policy);
+    picturePane_->ApplyScrollBarPolicy();
 }
 
 void TForm1::zoomToFitChanged()
@@ -244,7 +206,7 @@ void TForm1::SetStatus(std::optional<QString> p0, std::optional<QString> p1, std
 
 TForm1::TPane TForm1::ShownPane() const
 {
-    if (image1_->isVisibleTo(canvas_) && pictureArea_->isVisibleTo(client_) && ShowsPicture())
+    if (picturePane_->ShowsImage() && picturePane_->isVisibleTo(client_) && ShowsPicture())
         return TPane::Picture;
     if (pageViewer1_->isVisibleTo(client_))
         return TPane::Html;
@@ -321,7 +283,7 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    stopAnimation();
+    core_.Picture().StopAnimation();
     QMainWindow::closeEvent(event);
 }
 

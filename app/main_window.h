@@ -20,7 +20,6 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QImage>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -37,18 +36,12 @@ class QLabel;
 class QPdfDocument;
 class QPdfView;
 class QProgressBar;
-class QScrollArea;
 
 namespace morvel {
 
-class TGraphic;
 namespace htmlview {
 class TPageViewer;
 }
-namespace gifcodec {
-class TGIFPainterClock;
-class TGIFPicture;
-} // namespace gifcodec
 
 class TCopyDlg;
 class TEncryptDialog;
@@ -58,6 +51,7 @@ class TLists_Dlg;
 class TMvFormPlacement;
 class TMvOpenDialog2000;
 class TMvStatusBar;
+class TPicturePane;
 class TPasswordDlg;
 class TSettings;
 class TShareMap;
@@ -154,17 +148,10 @@ public:
     TMvStatusBar* MvStatusBar1() const { return statusBar_; }
     QString StatusText(int panel) const;
     TPane ShownPane() const;
-    const QImage& OriginalBitmap() const { return originalBitmap_; }
-    const QImage& ZoomedBitmap() const { return zoomedBitmap_; }
-    QLabel* Image1() const { return image1_; }
-    // A painter animates the shown picture.
-    bool Animating() const;
-    // The clock of animations started from now on; none: the system's.
-    void SetAnimationClock(gifcodec::TGIFPainterClock* clock) { animationClock_ = clock; }
+    TPicturePane* PicturePane() const { return picturePane_; }
     TTextPane* Memo1() const { return memo1_; }
     QPdfDocument* PdfDocument() const { return pdfDocument_; }
     htmlview::TPageViewer* PageViewer1() const { return pageViewer1_; }
-    QLabel* NameLabel(int index) const { return nameLabels_[static_cast<std::size_t>(index)]; }
     bool FullScreenOn() const;
 
     // Settings of the panes (in memory; the options dialog writes them).
@@ -231,20 +218,10 @@ private:
     void showPdf(SecureBuffer bytes);
     void showText(const SecureBuffer& bytes, const std::string& plainName);
     void dropPdf();
-    void hideImage();
     // The panes other than Shown keep nothing of what they showed: their
     // content, its undo history and what the engine cached for it go.
     void clearPanesBut(TPane shown);
-    void dropPicture();
-    void layoutClient();
-    void placePicture(int left, int top);
-    bool resamplePicture(int width, int height, int filterRow, bool enlarging);
-    void showZoomed(const QImage& image);
-    // Keeps an animated picture and starts its painter; returns the first
-    // frame to show until the painter has drawn.
-    QImage startAnimation(std::unique_ptr<TGraphic> picture);
-    void stopAnimation();
-    void animationFrameChanged();
+    void createPicturePane();
     void FormMouseMove(QObject* watched, const QPoint& globalPosition);
     void Memo1SelectionChange();
 
@@ -273,10 +250,7 @@ private:
     TMvStatusBar* statusBar_ = nullptr;
 
     QWidget* client_ = nullptr;
-    QScrollArea* pictureArea_ = nullptr;
-    QWidget* canvas_ = nullptr;
-    QLabel* image1_ = nullptr;
-    std::array<QLabel*, 3> nameLabels_{}; // previous, current, next
+    TPicturePane* picturePane_ = nullptr;
     htmlview::TPageViewer* pageViewer1_ = nullptr;
     QPdfView* pdf1_ = nullptr;
     QPdfDocument* pdfDocument_ = nullptr;
@@ -292,15 +266,6 @@ private:
     TDdeService* dde_ = nullptr;
 
     TMainMenus menus_;
-
-    QImage originalBitmap_;
-    QImage zoomedBitmap_;
-    QSize shownSize_;
-    int zoomedFilterRow_ = -1;
-    bool inFormResize_ = false;
-    std::unique_ptr<gifcodec::TGIFPicture> animation_;
-    QImage animationTarget_; // the picture's logical screen, painted by the painter
-    gifcodec::TGIFPainterClock* animationClock_ = nullptr;
 };
 
 } // namespace morvel

@@ -4,6 +4,7 @@
 
 #include "app/encrypted_names.h"
 #include "app/pane_choice.h"
+#include "app/picture_pane.h"
 #include "htmlview/images/image_cache.h"
 #include "htmlview/widget/page_viewer.h"
 #include "app/main_window.h"
@@ -88,7 +89,7 @@ void TForm1::ViewFile(const std::string& name)
     if (opened->kind == TPaneKind::Picture) {
         showPicture(opened->bytes, opened->plainName, PictureReaderExtension(opened->plainName, opened->bytes.view()));
     } else {
-        hideImage();
+        picturePane_->HideImage();
         menus_.info1->setText(status.name);
         if (opened->kind == TPaneKind::Html)
             showHtml(name, opened->encrypted);
@@ -107,28 +108,10 @@ void TForm1::showPicture(const SecureBuffer& bytes, const std::string& plainName
     menus_.slideshow1->setText(QStringLiteral("&Slideshow"));
     memo1_->hide();
     pageViewer1_->hide();
-    hideImage();
-
-    QImage picture;
-    try {
-        QByteArray raw = rawBytes(bytes);
-        QBuffer stream(&raw);
-        stream.open(QIODevice::ReadOnly);
-        picture = startAnimation(LoadPictureFromStream(stream, ToQtFileName(extension)));
-    } catch (...) {
-        picture = QImage();
-    }
-    if (!picture.isNull() && picture.width() > 0 && picture.height() > 0) {
-        originalBitmap_ = picture.convertToFormat(QImage::Format_RGB32);
-        image1_->setToolTip(ToQtFileName(plainName) + QStringLiteral(" (") + QString::number(picture.width()) +
-                            QLatin1Char('x') + QString::number(picture.height()) + QLatin1Char(')'));
-        zoomedFilterRow_ = -1;
-        showZoomed(originalBitmap_);
-    } else {
+    if (!picturePane_->Show(bytes, plainName, extension))
         ShowMessage(this, QStringLiteral("Wrong file format!"));
-    }
     FormResize();
-    image1_->show();
+    picturePane_->Image1()->show();
 }
 
 void TForm1::showHtml(const std::string& name, bool encrypted)
@@ -186,24 +169,7 @@ void TForm1::clearPanesBut(TPane shown)
     if (shown != TPane::Pdf)
         dropPdf();
     if (shown != TPane::Picture)
-        dropPicture();
-}
-
-void TForm1::dropPicture()
-{
-    hideImage();
-    image1_->clear();
-    originalBitmap_ = QImage();
-    zoomedBitmap_ = QImage();
-    shownSize_ = QSize();
-    zoomedFilterRow_ = -1;
-}
-
-void TForm1::hideImage()
-{
-    stopAnimation();
-    image1_->hide();
-    image1_->resize(1, 1);
+        picturePane_->Clear();
 }
 
 void TForm1::ClearDoubleSpacing()
@@ -211,7 +177,6 @@ void TForm1::ClearDoubleSpacing()
     const bool visible = memo1_->isVisible();
     memo1_->hide();
     morvel::ClearDoubleSpacing(*memo1_);
-    memo1_->moveCursor(QTextCursor::Start);
     memo1_->setVisible(visible);
     Memo1SelectionChange();
 }

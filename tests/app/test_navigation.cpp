@@ -6,7 +6,6 @@
 #include "app/text_pane.h"
 #include "components/widgets/dialogs/open_dialog.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -15,8 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -68,7 +65,8 @@ protected:
 
     void wheel(int delta)
     {
-        QWidget* target = form->Image1()->isVisible() ? static_cast<QWidget*>(form->Image1()) : form;
+        QWidget* target =
+            form->PicturePane()->Image1()->isVisible() ? static_cast<QWidget*>(form->PicturePane()->Image1()) : form;
         QWheelEvent event(QPointF(5, 5), QPointF(target->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, delta),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(target, &event);
@@ -91,25 +89,25 @@ TEST_F(Navigation, StepsInOrderAndWrapsAround)
 {
     open(step("P1.bmp"));
     // The side labels name the files Previous and Next show, round the ends.
-    EXPECT_EQ(form->NameLabel(0)->text(), "p3.cpg");
-    EXPECT_EQ(form->NameLabel(2)->text(), "p2.jpg");
+    EXPECT_EQ(form->PicturePane()->NameLabel(0)->text(), "p3.cpg");
+    EXPECT_EQ(form->PicturePane()->NameLabel(2)->text(), "p2.jpg");
     EXPECT_EQ(form->StatusText(4), "1/3");
     form->ViewNextImage1Click();
     EXPECT_EQ(form->CurrentFile(), step("p2.jpg"));
-    EXPECT_EQ(form->NameLabel(0)->text(), "P1.bmp");
-    EXPECT_EQ(form->NameLabel(2)->text(), "p3.cpg");
+    EXPECT_EQ(form->PicturePane()->NameLabel(0)->text(), "P1.bmp");
+    EXPECT_EQ(form->PicturePane()->NameLabel(2)->text(), "p3.cpg");
     form->ViewNextImage1Click();
     EXPECT_EQ(form->CurrentFile(), step("p3.cpg"));
     EXPECT_EQ(form->StatusText(2), "crypted");
     EXPECT_EQ(form->StatusText(4), "3/3");
-    EXPECT_EQ(form->NameLabel(0)->text(), "p2.jpg");
-    EXPECT_EQ(form->NameLabel(2)->text(), "P1.bmp"); // after the last comes the first
+    EXPECT_EQ(form->PicturePane()->NameLabel(0)->text(), "p2.jpg");
+    EXPECT_EQ(form->PicturePane()->NameLabel(2)->text(), "P1.bmp"); // after the last comes the first
     form->ViewNextImage1Click();
     EXPECT_EQ(form->CurrentFile(), step("P1.bmp")); // the last wraps to the first
     form->ViewPreviousImage1Click();
     EXPECT_EQ(form->CurrentFile(), step("p3.cpg")); // the first wraps to the last
-    EXPECT_EQ(form->NameLabel(0)->text(), "p2.jpg");
-    EXPECT_EQ(form->NameLabel(2)->text(), "P1.bmp");
+    EXPECT_EQ(form->PicturePane()->NameLabel(0)->text(), "p2.jpg");
+    EXPECT_EQ(form->PicturePane()->NameLabel(2)->text(), "P1.bmp");
     EXPECT_TRUE(listFolder(work()).empty());
 }
 
@@ -176,20 +174,17 @@ TEST_F(Navigation, TextsScrollAutomaticallyAndPagesNot)
     EXPECT_FALSE(form->Slideshow().SlideTimer().isActive());
     form->Options().AutoScrollRows = 3;
     QApplication::processEvents();
-    QScrollBar* bar = form->Memo1()->verticalScrollBar();
+    ASSERT_TRUE(form->Memo1()->ShowsPlain());
+    QScrollBar* bar = form->Memo1()->Plain().verticalScrollBar();
     ASSERT_GT(bar->maximum(), 3 * bar->singleStep());
     ASSERT_EQ(bar->value(), 0);
     // Each tick brings the next text line to the top: three rows, three lines.
-    QTextDocument* document = form->Memo1()->document();
-    const auto lineTop = [&](int n) {
-        return static_cast<int>(
-            std::ceil(document->documentLayout()->blockBoundingRect(document->findBlockByNumber(n)).top()));
-    };
     form->Timer_AutoScrollTimer();
-    EXPECT_EQ(bar->value(), lineTop(3));
+    EXPECT_EQ(form->Memo1()->Plain().TopPiece(), 3);
+    EXPECT_EQ(bar->value(), 3);
     form->Options().AutoScrollRows = 1;
     form->Timer_AutoScrollTimer();
-    EXPECT_EQ(bar->value(), lineTop(4));
+    EXPECT_EQ(form->Memo1()->Plain().TopPiece(), 4);
     form->Menus().slideshow1->trigger();
     EXPECT_FALSE(form->Slideshow().ScrollTimer().isActive());
 

@@ -112,10 +112,10 @@ TEST_F(PaneByBytes, NamesWithoutAKindShowAsTheirBytesSay)
         case Bytes::Gif:
         case Bytes::Bmp:
             if (c.pane == TPane::Picture) {
-                EXPECT_EQ(form->OriginalBitmap().size(), c.picture);
+                EXPECT_EQ(form->Core().Picture().Original().size(), c.picture);
                 // The plain name, as decrypting would name the file.
                 const std::string shown = c.encrypted ? MapOutputName(ExtractFileName(file), "", false) : c.name;
-                EXPECT_EQ(form->Image1()->toolTip(),
+                EXPECT_EQ(form->PicturePane()->Image1()->toolTip(),
                           QString::fromStdString(shown) +
                               QStringLiteral(" (%1x%2)").arg(c.picture.width()).arg(c.picture.height()));
             }

@@ -237,12 +237,12 @@ TEST_F(UserJourney, EveryEncryptedFileComesBackAndShows)
 
     form->ViewFile(out("notes.cxt"));
     EXPECT_EQ(form->ShownPane(), TForm1::TPane::Text);
-    EXPECT_EQ(form->Memo1()->Lines()[0], QString::fromUtf8("Grüße aus Köln, café für alle"));
+    EXPECT_EQ(form->Memo1()->Line(0), QString::fromUtf8("Grüße aus Köln, café für alle"));
 
     form->ViewFile(out("photo.cpg"));
     form->FillFileList();
     EXPECT_EQ(form->ShownPane(), TForm1::TPane::Picture);
-    EXPECT_EQ(form->OriginalBitmap().size(), QSize(48, 32));
+    EXPECT_EQ(form->Core().Picture().Original().size(), QSize(48, 32));
 
     // Escape that closes the lists dialog leaves the window and its lists.
     pressKey(*form, Qt::Key_1);
