@@ -7,13 +7,12 @@
 #include "app/file_navigator.h"
 #include "app/image_zoom.h"
 #include "app/options_dialog.h"
+#include "app/page_pane.h"
 #include "app/text_pane.h"
 #include "app/viewing_core.h"
 #include "crypto/managers.h"
 #include "crypto/secure_buffer.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QImage>
 #include <QMainWindow>
 #include <QTimer>
@@ -31,8 +30,6 @@ class QAction;
 class QActionGroup;
 class QLabel;
 class QMenu;
-class QPdfDocument;
-class QPdfView;
 class QProgressBar;
 class QScrollArea;
 
@@ -58,6 +55,7 @@ class TMvFormPlacement;
 class TMvOpenDialog2000;
 class TMvStatusBar;
 class TPasswordDlg;
+class TPdfPane;
 class TSettings;
 class TShareMap;
 class TWhatsNew;
@@ -66,7 +64,7 @@ class TForm_Options;
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    enum class TPane { None, Picture, Html, Pdf, Text };
+    using TPane = TShownPane;
 
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
@@ -128,10 +126,10 @@ public:
     void FormResize();
 
     // What the HTML viewer tells the core that the window answers.
-    void PageViewer1HotSpotClick(const std::string& src, bool& handled);
+    void PageViewer1HotSpotClick(const std::string& src, bool& handled) { core_.OnHotSpotClick(src, handled); }
     void PageViewer1Processing(bool processingOn);
-    void PageViewer1HotSpotCovered(const std::string& src);
-    void PageViewer1HistoryChange();
+    void PageViewer1HotSpotCovered(const std::string& src) { pageViewer1_->ShowLinkHint(src); }
+    void PageViewer1HistoryChange() { pageViewer1_->EnableHistorySteps(*back1_, *forward1_); }
 
     // State, for the other parts of the program and for tests.
     // The file ViewFile opened last; its kind sets the pane's behaviour.
@@ -167,7 +165,7 @@ public:
     // The clock of animations started from now on; none: the system's.
     void SetAnimationClock(gifcodec::TGIFPainterClock* clock) { animationClock_ = clock; }
     TTextPane* Memo1() const { return memo1_; }
-    QPdfDocument* PdfDocument() const { return pdfDocument_; }
+    TPdfPane* Pdf1() const { return pdf1_; }
     htmlview::TPageViewer* PageViewer1() const { return pageViewer1_; }
     QLabel* NameLabel(int index) const { return nameLabels_[static_cast<std::size_t>(index)]; }
     QAction* InfoItem() const { return info1_; }
@@ -244,15 +242,13 @@ private:
 
     // Extension: the one the picture registry reads the bytes by.
     void showPicture(const SecureBuffer& bytes, const std::string& plainName, const std::string& extension);
-    void showHtml(const std::string& name, bool encrypted);
     void connectCore();
-    void stepHistory(int step);
-    void showPdf(SecureBuffer bytes);
+    // The pane for a file the core opened shows, the others let go.
+    void switchPanes(const TFileStatus& status, TPane shown);
     void showText(const SecureBuffer& bytes, const std::string& plainName);
-    void dropPdf();
     void hideImage();
-    // The panes other than Shown keep nothing of what they showed: their
-    // content, its undo history and what the engine cached for it go.
+    // The panes other than Shown hide and keep nothing of what they showed:
+    // their content, its undo history and what the engine cached for it go.
     void clearPanesBut(TPane shown);
     void dropPicture();
     void layoutClient();
@@ -304,11 +300,8 @@ private:
     QWidget* canvas_ = nullptr;
     QLabel* image1_ = nullptr;
     std::array<QLabel*, 3> nameLabels_{}; // previous, current, next
-    htmlview::TPageViewer* pageViewer1_ = nullptr;
-    QPdfView* pdf1_ = nullptr;
-    QPdfDocument* pdfDocument_ = nullptr;
-    QByteArray pdfBytes_; // over the core's shown bytes
-    QBuffer pdfBuffer_;
+    TPagePane* pageViewer1_ = nullptr;
+    TPdfPane* pdf1_ = nullptr;
     TTextPane* memo1_ = nullptr;
     QProgressBar* progress_ = nullptr;
     TJobRunner* jobs_ = nullptr;
