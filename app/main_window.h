@@ -249,6 +249,7 @@ private:
     void hideImage();
     // The panes other than Shown hide and keep nothing of what they showed:
     // their content, its undo history and what the engine cached for it go.
+    // The PDF pane lets go in any case: a document shown next is a new one.
     void clearPanesBut(TPane shown);
     void dropPicture();
     void layoutClient();

@@ -61,12 +61,9 @@ void TForm1::ViewFile(const std::string& name)
 void TForm1::switchPanes(const TFileStatus& status, TPane shown)
 {
     setWindowTitle(status.caption);
-    pdf1_->Clear(); // it reads bytes that the core lets go of now
     clearPanesBut(shown);
-    if (shown != TPane::Picture) {
-        hideImage();
+    if (shown != TPane::Picture)
         info1_->setText(status.name);
-    }
 }
 
 void TForm1::showPicture(const SecureBuffer& bytes, const std::string& plainName, const std::string& extension)
@@ -115,8 +112,7 @@ void TForm1::clearPanesBut(TPane shown)
     }
     if (shown != TPane::Html)
         pageViewer1_->Drop();
-    if (shown != TPane::Pdf)
-        pdf1_->Clear();
+    pdf1_->Clear(); // also a shown one: its bytes go, another document comes
     if (shown != TPane::Picture)
         dropPicture();
     pageViewer1_->setVisible(shown == TPane::Html);

@@ -219,6 +219,24 @@ TEST_F(ViewingCoreEvents, ViewsComeOneAtATime)
     EXPECT_FALSE(WaitingOffGuiThread());
 }
 
+// An encrypted page is decrypted when it is viewed, with the other files
+// off the caller's thread; the engine's first request of it takes those
+// bytes, and they are not kept after the view.
+TEST_F(ViewingCoreEvents, AViewedEncryptedPageIsDecryptedWithTheView)
+{
+    core.Session().SetPassword(kPassword);
+    std::string first, second;
+    bool served = false;
+    QObject::connect(&core, &TViewingCore::ShowPage, [&](const std::string& page) {
+        fs::rename(at("enc/page.chtm"), at("enc/page.moved"));
+        served = core.OnFileRequest(page, &first);
+    });
+    ASSERT_TRUE(core.View(at("enc/page.chtm")));
+    EXPECT_TRUE(served);
+    EXPECT_EQ(first, readFile(at("plain/page.htm")));
+    EXPECT_ANY_THROW(core.OnFileRequest(at("enc/page.htm"), &second)) << "a second request decrypts again";
+}
+
 TEST_F(ViewingCoreEvents, ALinkIsFollowedShownOrSaidMissing)
 {
     writeFile(at("plain/README"), "read me");
