@@ -10,6 +10,7 @@
 #include "app/page_pane.h"
 #include "app/password_dialog.h"
 #include "app/pdf_pane.h"
+#include "app/picture_pane.h"
 #include "app/program_folder.h"
 #include "components/widgets/encoding/qt_file_names.h"
 #include "app/settings.h"
@@ -41,7 +42,6 @@ namespace {
 
 constexpr const char* kMapName = "Morvel_MemShare";
 constexpr std::uint32_t kMapSize = 4096;
-constexpr int kDdeIdleMs = 5000;
 constexpr int kHistoryLength = 10;
 
 // The panes fill the client area; only one of them shows at a time.
@@ -86,24 +86,23 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     createPanes();
     createMenus();
     buildFilterMenu();
-    createTimers();
     createNavigation();
     createJobRunner();
 
     shareMap1_ = new TShareMap(this);
     sharedValues_ = std::make_unique<TShareMapValues>(*shareMap1_);
     core_.SetSharedValues(sharedValues_.get());
-    connectInstanceEvents();
     formEx1_ = new TFormEx(this);
     formPlacement1_ = new TMvFormPlacement(this);
     formPlacement1_->SetActive(false); // until the start names the settings file
     formPlacement1_->SetOptions(fpPosition);
     openDialog1_ = new TMvOpenDialog2000(this);
+    connectInstanceEvents();
 }
 
 TForm1::~TForm1()
 {
-    stopAnimation();
+    delete picturePane_; // the core goes before the pane
     pdf1_->Clear();
     pageViewer1_->SetEvents(nullptr); // the core goes before the viewer
 }
@@ -120,43 +119,7 @@ void TForm1::createPanes()
     client_->installEventFilter(this);
     setCentralWidget(client_);
 
-    pictureArea_ = new QScrollArea(client_);
-    pictureArea_->setObjectName(QStringLiteral("PictureArea"));
-    pictureArea_->setFrameShape(QFrame::NoFrame);
-    pictureArea_->setPalette(black);
-    pictureArea_->setBackgroundRole(QPalette::Window);
-    pictureArea_->installEventFilter(this);
-    canvas_ = new QWidget;
-    canvas_->setPalette(black);
-    canvas_->setAutoFillBackground(true);
-    canvas_->setMouseTracking(true);
-    canvas_->installEventFilter(this);
-    pictureArea_->setWidget(canvas_);
-    pictureArea_->viewport()->setMouseTracking(true);
-    pictureArea_->viewport()->installEventFilter(this);
-
-    image1_ = new QLabel(canvas_);
-    image1_->setObjectName(QStringLiteral("Image1"));
-    image1_->setMouseTracking(true);
-    image1_->installEventFilter(this);
-    image1_->setContextMenuPolicy(Qt::CustomContextMenu);
-    image1_->hide();
-    const std::array<const char*, 3> labelNames{"Lbl_PrevFile", "Lbl_CurrentFile", "Lbl_NextFile"};
-    for (std::size_t i = 0; i < nameLabels_.size(); ++i) {
-        // Over the part of the picture in sight, never under a scroll bar.
-        auto* label = new QLabel(pictureArea_->viewport());
-        label->setObjectName(QString::fromLatin1(labelNames[i]));
-        QFont bold = label->font();
-        bold.setBold(true);
-        label->setFont(bold);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::Window, Qt::black);
-        palette.setColor(QPalette::WindowText, Qt::white);
-        label->setPalette(palette);
-        label->setAutoFillBackground(true);
-        label->hide();
-        nameLabels_[i] = label;
-    }
+    createPicturePane();
 
     pageViewer1_ = new TPagePane(core_, client_);
     pageViewer1_->setObjectName(QStringLiteral("PageViewer1"));
@@ -174,7 +137,7 @@ void TForm1::createPanes()
     memo1_ = CreateTextPane(client_);
     memo1_->setObjectName(QStringLiteral("Memo1"));
     memo1_->hide();
-    connect(memo1_, &TMvxRichEdit::SelectionChange, this, &TForm1::Memo1SelectionChange);
+    connect(memo1_, &TTextPane::SelectionChange, this, &TForm1::Memo1SelectionChange);
 
     statusBar_ = new TMvStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("MvStatusBar1"));
@@ -252,7 +215,7 @@ void TForm1::createMenus()
     setContextMenuPolicy(Qt::CustomContextMenu);
     auto popup = [this](const QPoint&) { popupMenu1_->popup(QCursor::pos()); };
     connect(this, &QWidget::customContextMenuRequested, this, popup);
-    connect(image1_, &QWidget::customContextMenuRequested, this, popup);
+    connect(picturePane_->Image1(), &QWidget::customContextMenuRequested, this, popup);
 
     auto bind = [this](QAction* action, void (TForm1::*handler)()) {
         connect(action, &QAction::triggered, this,
@@ -283,12 +246,6 @@ void TForm1::createMenus()
     bind(stayOnTop1_, &TForm1::Stayontop1Click);
     bind(back1_, &TForm1::Zurck1Click);
     bind(forward1_, &TForm1::Forward1Click);
-}
-
-void TForm1::createTimers()
-{
-    ddeTimer_.setInterval(kDdeIdleMs);
-    connect(&ddeTimer_, &QTimer::timeout, this, [this] { Guarded(this, [this] { DDETimerTimer(); }); });
 }
 
 void TForm1::buildFilterMenu()
@@ -328,9 +285,9 @@ void TForm1::FormCreate(const QStringList& arguments)
     buildFilterMenu();
     chooseAlgorithms();
 
-    timer1_.setInterval(TSettings::IntervalMs(Options().SlideShowWait));
-    timerAutoScroll_.setInterval(TSettings::IntervalMs(Options().AutoScrollTicks));
-    timer2_.setInterval(TSettings::IntervalMs(Options().RetainPW));
+    slideshow_->SlideTimer().setInterval(TSettings::IntervalMs(Options().SlideShowWait));
+    slideshow_->ScrollTimer().setInterval(TSettings::IntervalMs(Options().AutoScrollTicks));
+    linger_->Timer().setInterval(TSettings::IntervalMs(Options().RetainPW));
     applyStayOnTop();
 
     SetWorkDir(configuredWorkDir_.empty() ? settings_->DefaultWorkDir() : configuredWorkDir_);
@@ -347,15 +304,14 @@ void TForm1::FormCreate(const QStringList& arguments)
         // A placement that cannot be read leaves the window where it is.
     }
 
-    startDdeServer();
+    dde_->Listen();
     if (!arguments.isEmpty() && !arguments.front().startsWith(QLatin1Char('-'))) {
         Guarded(this, [this, &arguments] {
             ViewFile(FromQtFileName(arguments.front()));
             FillFileList();
         });
     } else if (!arguments.isEmpty() && arguments.front().startsWith(QStringLiteral("-DDE"))) {
-        ddeMode_ = true;
-        ddeTimer_.start();
+        dde_->EnterMode();
     }
 
     SetProcessPriority(BELOW_NORMAL_PRIORITY_CLASS);
@@ -378,8 +334,7 @@ void TForm1::startFromSharedMap(const QStringList& arguments, bool& stop)
     }
     if (!shareMap1_->MapExisted())
         return;
-    if (handOverToLingering(arguments)) {
-        handedOver_ = true;
+    if (linger_->HandOver(arguments)) {
         stop = true;
         return;
     }
@@ -427,10 +382,7 @@ void TForm1::showOptionChecks()
 
 void TForm1::applyScrollBarPolicy()
 {
-    const Qt::ScrollBarPolicy policy =
-        Options().ZoomInToFit || Options().ZoomOutToFit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
-    pictureArea_->setHorizontalScrollBarPolicy(policy);
-    pictureArea_->setVerticalScrollBarPolicy(policy);
+    picturePane_->ApplyScrollBarPolicy();
 }
 
 void TForm1::applyStayOnTop()
@@ -460,7 +412,7 @@ void TForm1::SetStatus(std::optional<QString> p0, std::optional<QString> p1, std
 
 TForm1::TPane TForm1::ShownPane() const
 {
-    if (image1_->isVisibleTo(canvas_) && pictureArea_->isVisibleTo(client_) && ShowsPicture())
+    if (picturePane_->ShowsImage() && picturePane_->isVisibleTo(client_) && ShowsPicture())
         return TPane::Picture;
     if (pageViewer1_->isVisibleTo(client_))
         return TPane::Html;
@@ -489,8 +441,8 @@ void TForm1::applyViewOptions(const TViewOptions& options)
     Options().SlideShowWait = options.SlideShowWait;
     Options().AutoScrollTicks = options.AutoScrollTicks;
     Options().AutoScrollRows = options.AutoScrollRows;
-    timerAutoScroll_.setInterval(TSettings::IntervalMs(Options().AutoScrollTicks));
-    timer1_.setInterval(TSettings::IntervalMs(Options().SlideShowWait));
+    slideshow_->ScrollTimer().setInterval(TSettings::IntervalMs(Options().AutoScrollTicks));
+    slideshow_->SlideTimer().setInterval(TSettings::IntervalMs(Options().SlideShowWait));
     showOptionChecks();
 
     if (!settings_)
@@ -568,23 +520,15 @@ void TForm1::FilterItemClick(int row)
     FormResize();
 }
 
-void TForm1::DDETimerTimer()
-{
-    ddeTimer_.stop();
-    // A window that was never shown ends no event loop by closing.
-    if (ddeMode_ && close())
-        QCoreApplication::quit();
-}
-
 void TForm1::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange) {
         if (isActiveWindow()) {
             // FormActivate
-            if (handedOver_)
+            if (linger_->HandedOver())
                 QTimer::singleShot(0, this, &QWidget::close);
-            else if (!ddeMode_)
-                ddeTimer_.stop();
+            else if (!dde_->Mode())
+                dde_->IdleTimer().stop();
             else
                 hide();
         } else if (Options().StayInFront && !QApplication::activeWindow()) {
@@ -597,21 +541,20 @@ void TForm1::changeEvent(QEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    // A job runs inside this window's event handling: the window stays
-    // until it has ended.
-    if (busy_) {
+    // A job or a view's decryption runs inside this window's event
+    // handling: the window stays until it has ended.
+    if (jobs_->Busy() || core_.Viewing()) {
         event->ignore();
         return;
     }
     bool canClose = true;
     FormCloseQuery(canClose);
-    timer1_.stop();
-    timerAutoScroll_.stop();
+    slideshow_->Stop();
     if (!canClose) {
         event->ignore();
         return;
     }
-    stopAnimation();
+    core_.Picture().StopAnimation();
     QMainWindow::closeEvent(event);
 }
 

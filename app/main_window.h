@@ -3,17 +3,21 @@
 // page, PDF document, text), the menus that open, step through, encrypt and
 // decrypt files, and the five-panel status bar.
 
-#include "app/endecode_job.h"
+#include "app/dde_service.h"
 #include "app/file_navigator.h"
+#include "app/form_keys.h"
 #include "app/image_zoom.h"
+#include "app/instance_linger.h"
+#include "app/job_control.h"
 #include "app/options_dialog.h"
 #include "app/page_pane.h"
+#include "app/shown_file_actions.h"
+#include "app/slideshow.h"
 #include "app/text_pane.h"
 #include "app/viewing_core.h"
 #include "crypto/managers.h"
 #include "crypto/secure_buffer.h"
 
-#include <QImage>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -31,29 +35,22 @@ class QActionGroup;
 class QLabel;
 class QMenu;
 class QProgressBar;
-class QScrollArea;
 
 namespace morvel {
 
-class TGraphic;
 namespace htmlview {
 class TPageViewer;
 }
-namespace gifcodec {
-class TGIFPainterClock;
-class TGIFPicture;
-} // namespace gifcodec
 
 class TCopyDlg;
-class TDdeServer;
 class TEncryptDialog;
 class TFormEx;
 class TInfoDlg;
-class TJobRunner;
 class TLists_Dlg;
 class TMvFormPlacement;
 class TMvOpenDialog2000;
 class TMvStatusBar;
+class TPicturePane;
 class TPasswordDlg;
 class TPdfPane;
 class TSettings;
@@ -81,8 +78,8 @@ public:
     // The start: shared map, settings, menus, timers, work folder, command
     // line (without the program name) and priorities.
     void FormCreate(const QStringList& arguments);
-    bool HandedOver() const { return handedOver_; }
-    bool DdeMode() const { return ddeMode_; }
+    bool HandedOver() const { return linger_->HandedOver(); }
+    bool DdeMode() const { return dde_->Mode(); }
 
     // Shows Name in the pane for its kind; an encrypted file is decrypted
     // into memory that the pane reads. Errors of the decryption propagate.
@@ -94,11 +91,7 @@ public:
 
     // Navigation, slideshow, autoscroll and the file lists
     // (main_window_navigation.cpp).
-    // Adds CurrentFile to list N (1 to 9) once.
     void AddToList(int n);
-    // List N (1 to 9); null until something was added to it.
-    const std::vector<std::string>* SessionList(int n) const { return navigator_.SessionList(n); }
-    std::vector<std::string>* SessionList(int n) { return navigator_.SessionList(n); }
     void FormKeyUp(int key, Qt::KeyboardModifiers modifiers = {});
     void FormMouseWheelDown();
     void FormMouseWheelUp();
@@ -109,8 +102,7 @@ public:
     void Move1Click();
     void Delete1Click();
     void Lists1Click();
-    QTimer& Timer1() { return timer1_; }
-    QTimer& Timer_AutoScroll() { return timerAutoScroll_; }
+    TSlideshow& Slideshow() { return *slideshow_; }
     QAction* SlideshowItem() const { return slideshow1_; }
 
     // The password prompt; True on OK with a password.
@@ -157,17 +149,10 @@ public:
     TMvStatusBar* MvStatusBar1() const { return statusBar_; }
     QString StatusText(int panel) const;
     TPane ShownPane() const;
-    const QImage& OriginalBitmap() const { return originalBitmap_; }
-    const QImage& ZoomedBitmap() const { return zoomedBitmap_; }
-    QLabel* Image1() const { return image1_; }
-    // A painter animates the shown picture.
-    bool Animating() const;
-    // The clock of animations started from now on; none: the system's.
-    void SetAnimationClock(gifcodec::TGIFPainterClock* clock) { animationClock_ = clock; }
+    TPicturePane* PicturePane() const { return picturePane_; }
     TTextPane* Memo1() const { return memo1_; }
     TPdfPane* Pdf1() const { return pdf1_; }
     htmlview::TPageViewer* PageViewer1() const { return pageViewer1_; }
-    QLabel* NameLabel(int index) const { return nameLabels_[static_cast<std::size_t>(index)]; }
     QAction* InfoItem() const { return info1_; }
     bool FullScreenOn() const;
 
@@ -197,20 +182,13 @@ public:
     void Forward1Click();
     void DDETimerTimer();
 
-    // Instance hand-over and password retention (main_window_handover.cpp).
-    // The close request: the last instance hides and lingers RetainPW
-    // seconds instead of closing.
+    // Instance hand-over and password retention (TLinger) and the DDE
+    // commands (TDdeService), in main_window_handover.cpp.
     void FormCloseQuery(bool& canClose);
-    // Another instance published: a lingering instance takes its argument.
     void ShareMap1Update();
-    // Saves the settings when this is the last instance, once per ending;
     // Fired: the linger is over, so the window closes and the program ends.
     void Timer2Timer(bool fired);
     TShareMap* ShareMap1() const { return shareMap1_; }
-
-    // DDE commands (main_window_dde.cpp). The reply to a macro, "OK" or
-    // "ERR " and a text; nothing while a job or a dialog of the window's own
-    // is open (the macro is offered again later).
     std::optional<std::string> SystemExecuteMacro(const std::vector<std::string>& msg);
     std::string RunDdeCommand(const std::vector<std::string>& msg);
     // The macro of a "-DDE MACRO" start that found no server: served here.
@@ -228,7 +206,6 @@ protected:
 private:
     void createPanes();
     void createMenus();
-    void createTimers();
     void buildFilterMenu();
     void applyScrollBarPolicy();
     // The View menu's check marks as the options say.
@@ -246,33 +223,18 @@ private:
     // The pane for a file the core opened shows, the others let go.
     void switchPanes(const TFileStatus& status, TPane shown);
     void showText(const SecureBuffer& bytes, const std::string& plainName);
-    void hideImage();
     // The panes other than Shown hide and keep nothing of what they showed:
     // their content, its undo history and what the engine cached for it go.
     // The PDF pane lets go in any case: a document shown next is a new one.
     void clearPanesBut(TPane shown);
-    void dropPicture();
-    void layoutClient();
-    void placePicture(int left, int top);
-    bool resamplePicture(int width, int height, int filterRow, bool enlarging);
-    void showZoomed(const QImage& image);
-    // Keeps an animated picture and starts its painter; returns the first
-    // frame to show until the painter has drawn.
-    QImage startAnimation(std::unique_ptr<TGraphic> picture);
-    void stopAnimation();
-    void animationFrameChanged();
+    void createPicturePane();
     void FormMouseMove(QObject* watched, const QPoint& globalPosition);
     void Memo1SelectionChange();
 
-    void setBusy(bool busy);
     void createJobRunner();
-    // The replace question of a running job, asked on this thread.
-    TReplaceAnswer askReplace(const std::string& target);
-    void runJobs(bool encrypt);
     void createNavigation();
-    void copyOrMoveCurrent(bool move);
-    // Where CurrentFile stands in the file list (main_window_status.cpp):
-    // the position panel and the name labels.
+    // Where CurrentFile stands in the file list: the position panel and the
+    // name labels.
     QString listPositionText() const;
     void showListPosition();
     // Caption and panels name the page or picture the HTML pane shows now,
@@ -280,32 +242,31 @@ private:
     void describeShownPage();
 
     void connectInstanceEvents();
-    bool handOverToLingering(const QStringList& arguments);
-    void bringBack();
-    void startDdeServer();
-    void wakeForDde();
+    // A lingering instance was woken: it shows what was handed over.
+    void showHandedOver(const THandedOver& offer);
 
     TViewingCore core_;
     TFileNavigator navigator_;
     std::unique_ptr<TSettings> settings_;
     TShareMap* shareMap1_ = nullptr;
     std::unique_ptr<THandOverValues> sharedValues_; // over shareMap1_
-    TDdeServer* system_ = nullptr;                  // the DDE topic "System"
     TFormEx* formEx1_ = nullptr;
     TMvFormPlacement* formPlacement1_ = nullptr;
     TMvOpenDialog2000* openDialog1_ = nullptr;
     TMvStatusBar* statusBar_ = nullptr;
 
     QWidget* client_ = nullptr;
-    QScrollArea* pictureArea_ = nullptr;
-    QWidget* canvas_ = nullptr;
-    QLabel* image1_ = nullptr;
-    std::array<QLabel*, 3> nameLabels_{}; // previous, current, next
+    TPicturePane* picturePane_ = nullptr;
     TPagePane* pageViewer1_ = nullptr;
     TPdfPane* pdf1_ = nullptr;
     TTextPane* memo1_ = nullptr;
     QProgressBar* progress_ = nullptr;
-    TJobRunner* jobs_ = nullptr;
+    TJobControl* jobs_ = nullptr;
+    TFormKeys* keys_ = nullptr;
+    TSlideshow* slideshow_ = nullptr;
+    std::unique_ptr<TShownFileActions> fileActions_;
+    TLinger* linger_ = nullptr;
+    TDdeService* dde_ = nullptr;
 
     QMenu* popupMenu1_ = nullptr;
     QMenu* filterMenu_ = nullptr;
@@ -337,26 +298,7 @@ private:
     QAction* back1_ = nullptr;
     QAction* forward1_ = nullptr;
 
-    QTimer timer1_;          // slideshow
-    QTimer timer2_;          // lingering after close
-    QTimer timerAutoScroll_; // automatic scrolling of texts
-    QTimer ddeTimer_;        // end of a DDE start
-
     std::string configuredWorkDir_; // as the settings name it
-    bool handedOver_ = false;
-    bool ddeMode_ = false;
-    bool settingsSaved_ = false; // by this ending; a woken instance saves again at its next
-
-    bool busy_ = false;
-
-    QImage originalBitmap_;
-    QImage zoomedBitmap_;
-    QSize shownSize_;
-    int zoomedFilterRow_ = -1;
-    bool inFormResize_ = false;
-    std::unique_ptr<gifcodec::TGIFPicture> animation_;
-    QImage animationTarget_; // the picture's logical screen, painted by the painter
-    gifcodec::TGIFPainterClock* animationClock_ = nullptr;
 };
 
 // Creates the program's forms in their order: the main window, then the

@@ -3,27 +3,13 @@
 
 #include "app/main_window.h"
 #include "app/pdf_pane.h"
+#include "app/picture_pane.h"
 #include "app/ui_hooks.h"
-#include "components/widgets/encoding/qt_file_names.h"
-#include "crypto/scope_exit.h"
-#include "imaging/picture_registry.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QLabel>
-#include <QTextCursor>
 
 namespace morvel {
-
-namespace {
-
-// Bytes the reader takes without a copy of its own; they stay the buffer's.
-QByteArray rawBytes(const SecureBuffer& bytes)
-{
-    return QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-}
-
-} // namespace
 
 void TForm1::connectCore()
 {
@@ -48,12 +34,10 @@ void TForm1::connectCore()
 
 void TForm1::ViewFile(const std::string& name)
 {
-    // A running job owns the cipher, and a view waiting for its bytes owns
-    // the panes: neither lets a second view (a timer, a command) in.
-    if (busy_)
+    // A running job owns the cipher; a view under way refuses a second one
+    // (a timer's, a hand-over's) by itself.
+    if (jobs_->Busy())
         return;
-    busy_ = true;
-    const TScopeExit idle([this] { busy_ = false; });
     if (core_.View(name))
         showListPosition();
 }
@@ -72,28 +56,10 @@ void TForm1::showPicture(const SecureBuffer& bytes, const std::string& plainName
     slideshow1_->setText(QStringLiteral("&Slideshow"));
     memo1_->hide();
     pageViewer1_->hide();
-    hideImage();
-
-    QImage picture;
-    try {
-        QByteArray raw = rawBytes(bytes);
-        QBuffer stream(&raw);
-        stream.open(QIODevice::ReadOnly);
-        picture = startAnimation(LoadPictureFromStream(stream, ToQtFileName(extension)));
-    } catch (...) {
-        picture = QImage();
-    }
-    if (!picture.isNull() && picture.width() > 0 && picture.height() > 0) {
-        originalBitmap_ = picture.convertToFormat(QImage::Format_RGB32);
-        image1_->setToolTip(ToQtFileName(plainName) + QStringLiteral(" (") + QString::number(picture.width()) +
-                            QLatin1Char('x') + QString::number(picture.height()) + QLatin1Char(')'));
-        zoomedFilterRow_ = -1;
-        showZoomed(originalBitmap_);
-    } else {
+    if (!picturePane_->Show(bytes, plainName, extension))
         ShowMessage(this, QStringLiteral("Wrong file format!"));
-    }
     FormResize();
-    image1_->show();
+    picturePane_->Image1()->show();
 }
 
 void TForm1::showText(const SecureBuffer& bytes, const std::string& plainName)
@@ -114,27 +80,10 @@ void TForm1::clearPanesBut(TPane shown)
         pageViewer1_->Drop();
     pdf1_->Clear(); // also a shown one: its bytes go, another document comes
     if (shown != TPane::Picture)
-        dropPicture();
+        picturePane_->Clear();
     pageViewer1_->setVisible(shown == TPane::Html);
     pdf1_->setVisible(shown == TPane::Pdf);
     memo1_->setVisible(shown == TPane::Text);
-}
-
-void TForm1::dropPicture()
-{
-    hideImage();
-    image1_->clear();
-    originalBitmap_ = QImage();
-    zoomedBitmap_ = QImage();
-    shownSize_ = QSize();
-    zoomedFilterRow_ = -1;
-}
-
-void TForm1::hideImage()
-{
-    stopAnimation();
-    image1_->hide();
-    image1_->resize(1, 1);
 }
 
 void TForm1::ClearDoubleSpacing()
@@ -142,7 +91,6 @@ void TForm1::ClearDoubleSpacing()
     const bool visible = memo1_->isVisible();
     memo1_->hide();
     morvel::ClearDoubleSpacing(*memo1_);
-    memo1_->moveCursor(QTextCursor::Start);
     memo1_->setVisible(visible);
     Memo1SelectionChange();
 }

@@ -61,7 +61,7 @@ void report(morvel::TForm1& form)
     std::printf("status=%s\n", panels.join(QLatin1Char('|')).toLocal8Bit().constData());
     std::printf("pane=%s\n", paneName(form.ShownPane()));
     if (form.ShownPane() == morvel::TForm1::TPane::Text)
-        std::printf("line=%s\n", form.Memo1()->Lines()[0].toLocal8Bit().constData());
+        std::printf("line=%s\n", form.Memo1()->Line(0).toLocal8Bit().constData());
     std::printf("visible=%d\n", form.isVisible() ? 1 : 0);
     std::fflush(stdout);
 }

@@ -9,6 +9,7 @@
 #include "app/instance_handover.h"
 #include "app/pane_choice.h"
 #include "app/session_keys.h"
+#include "app/shown_picture.h"
 #include "app/view_options.h"
 #include "app/viewing_session.h"
 #include "crypto/secure_buffer.h"
@@ -114,6 +115,8 @@ public:
     // (a PDF document): kept here until the pane has let go of them.
     const SecureBuffer& KeepShownBytes(SecureBuffer bytes);
     void DropShownBytes() noexcept { shownBytes_.clear(); }
+    // The decoded picture shown, its zoom and its animation.
+    TShownPicture& Picture() noexcept { return picture_; }
 
     // The folder the shown page's relative names resolve against.
     void SetPageFolder(const std::string& folder);
@@ -193,6 +196,7 @@ private:
     std::string pageFolder_;
     TViewOptions options_;
     SecureBuffer shownBytes_;
+    TShownPicture picture_;
     // An encrypted page Open decrypted, until the engine asks for it.
     SecureBuffer openedPage_;
     std::string openedPageSource_;

@@ -1,8 +1,10 @@
 // Opening big texts in the text pane: the time from the bytes to the first
 // screen drawn; the time until all of it is in, with the longest the window
 // waits for a turn of its event loop meanwhile ("longest_wait_ms"); and the
-// time to the end of the text with Ctrl+End once all of it is in. Texts of many ordinary lines (2 MB and 20 MB), single
-// lines of 1 MB and 4 MB without a break, and 5 million empty lines.
+// time to the end of the text with Ctrl+End once all of it is in, and at
+// once after the first screen. Texts of many ordinary lines (2 MB and
+// 20 MB), single lines of 1 MB and 4 MB without a break, and 5 million
+// empty lines.
 #include "app/text_pane.h"
 #include "bench_application.h"
 
@@ -62,9 +64,9 @@ void FirstScreen(benchmark::State& state, const std::string& text)
     Pane shown;
     for (auto _ : state) {
         morvel::LoadTextPane(*shown.pane, text, "big.txt");
-        benchmark::DoNotOptimize(shown.pane->viewport()->grab());
+        benchmark::DoNotOptimize(shown.pane->grab());
         state.PauseTiming();
-        shown.pane->clear();
+        morvel::ClearTextPane(*shown.pane);
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
@@ -77,7 +79,7 @@ void WholeText(benchmark::State& state, const std::string& text)
     double longestWait = 0;
     for (auto _ : state) {
         morvel::LoadTextPane(*shown.pane, text, "big.txt");
-        shown.pane->viewport()->grab();
+        shown.pane->grab();
         QElapsedTimer turn;
         while (!morvel::TextPaneLoaded(*shown.pane)) {
             turn.start();
@@ -85,7 +87,7 @@ void WholeText(benchmark::State& state, const std::string& text)
             longestWait = std::max(longestWait, turn.nsecsElapsed() / 1e6);
         }
         state.PauseTiming();
-        shown.pane->clear();
+        morvel::ClearTextPane(*shown.pane);
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
@@ -105,11 +107,30 @@ void CtrlEnd(benchmark::State& state, const std::string& text)
     for (auto _ : state) {
         QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
         QCoreApplication::sendEvent(shown.pane, &end);
-        benchmark::DoNotOptimize(shown.pane->viewport()->grab());
+        benchmark::DoNotOptimize(shown.pane->grab());
         state.PauseTiming();
         QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::ControlModifier);
         QCoreApplication::sendEvent(shown.pane, &home);
-        shown.pane->viewport()->grab();
+        shown.pane->grab();
+        state.ResumeTiming();
+    }
+}
+
+// Ctrl+End at once after the first screen, before the rest is in.
+void CtrlEndAtOnce(benchmark::State& state, const std::string& text)
+{
+    Pane shown;
+    for (auto _ : state) {
+        state.PauseTiming();
+        morvel::LoadTextPane(*shown.pane, text, "big.txt");
+        shown.pane->grab();
+        state.ResumeTiming();
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::sendEvent(shown.pane, &end);
+        benchmark::DoNotOptimize(shown.pane->grab());
+        state.PauseTiming();
+        morvel::ClearTextPane(*shown.pane);
+        QCoreApplication::processEvents();
         state.ResumeTiming();
     }
 }
@@ -148,7 +169,7 @@ void BM_WholeTextOfEmptyLines(benchmark::State& state)
 {
     WholeText(state, EmptyLines(state.range(0)));
 }
-BENCHMARK(BM_WholeTextOfEmptyLines)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WholeTextOfEmptyLines)->Arg(5000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_CtrlEndOfLines(benchmark::State& state)
 {
@@ -161,5 +182,29 @@ void BM_CtrlEndOfOneLine(benchmark::State& state)
     CtrlEnd(state, OneLine(state.range(0) * kMegabyte));
 }
 BENCHMARK(BM_CtrlEndOfOneLine)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CtrlEndOfEmptyLines(benchmark::State& state)
+{
+    CtrlEnd(state, EmptyLines(state.range(0)));
+}
+BENCHMARK(BM_CtrlEndOfEmptyLines)->Arg(5000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CtrlEndAtOnceOfLines(benchmark::State& state)
+{
+    CtrlEndAtOnce(state, Lines(state.range(0) * kMegabyte));
+}
+BENCHMARK(BM_CtrlEndAtOnceOfLines)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CtrlEndAtOnceOfOneLine(benchmark::State& state)
+{
+    CtrlEndAtOnce(state, OneLine(state.range(0) * kMegabyte));
+}
+BENCHMARK(BM_CtrlEndAtOnceOfOneLine)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CtrlEndAtOnceOfEmptyLines(benchmark::State& state)
+{
+    CtrlEndAtOnce(state, EmptyLines(state.range(0)));
+}
+BENCHMARK(BM_CtrlEndAtOnceOfEmptyLines)->Arg(5000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -251,7 +251,7 @@ TEST_F(HtmlView, ALinkToAnEncryptedNameWithoutADotOpensItAsOpeningItDirectlyDoes
         if (link.pane == TPane::Text)
             EXPECT_EQ(form->Memo1()->toPlainText(), "Read me first\n");
         else
-            EXPECT_EQ(form->OriginalBitmap().size(), QSize(20, 10));
+            EXPECT_EQ(form->Core().Picture().Original().size(), QSize(20, 10));
     }
     EXPECT_EQ(listFolder(dir / "crypt"), before);
     EXPECT_TRUE(listFolder(work()).empty());

@@ -2,6 +2,7 @@
 // sides run over one set of values, as two instances over the map.
 
 #include "app/instance_handover.h"
+#include "tests/app/shared_values.h"
 
 #include <gtest/gtest.h>
 
@@ -10,25 +11,6 @@
 
 namespace morvel::test {
 namespace {
-
-// Values both instances see; Publish counts what reached the others.
-class SharedValues : public THandOverValues {
-public:
-    bool open = true;
-    int instances = 2;
-    int published = 0;
-    std::map<std::string, std::string, std::less<>> values;
-
-    bool IsOpen() const override { return open; }
-    int InstanceCount() override { return instances; }
-    std::string Get(std::string_view name) const override
-    {
-        const auto it = values.find(name);
-        return it == values.end() ? std::string() : it->second;
-    }
-    void Set(std::string_view name, std::string_view value) override { values[std::string(name)] = value; }
-    void Publish() override { ++published; }
-};
 
 TEST(InstanceHandOver, AnOfferTakenIsAnsweredToItsOwnStartOnly)
 {

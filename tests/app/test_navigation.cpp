@@ -6,7 +6,6 @@
 #include "app/text_pane.h"
 #include "components/widgets/dialogs/open_dialog.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -15,8 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -68,7 +65,8 @@ protected:
 
     void wheel(int delta)
     {
-        QWidget* target = form->Image1()->isVisible() ? static_cast<QWidget*>(form->Image1()) : form;
+        QWidget* target =
+            form->PicturePane()->Image1()->isVisible() ? static_cast<QWidget*>(form->PicturePane()->Image1()) : form;
         QWheelEvent event(QPointF(5, 5), QPointF(target->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, delta),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(target, &event);
@@ -91,25 +89,25 @@ TEST_F(Navigation, StepsInOrderAndWrapsAround)
 {
     open(step("P1.bmp"));
     // The side labels name the files Previous and Next show, round the ends.
-    EXPECT_EQ(form->NameLabel(0)->text(), "p3.cpg");
-    EXPECT_EQ(form->NameLabel(2)->text(), "p2.jpg");
+    EXPECT_EQ(form->PicturePane()->NameLabel(0)->text(), "p3.cpg");
+    EXPECT_EQ(form->PicturePane()->NameLabel(2)->text(), "p2.jpg");
     EXPECT_EQ(form->StatusText(4), "1/3");
     form->ViewNextImage1Click();
     EXPECT_EQ(form->CurrentFile(), step("p2.jpg"));
-    EXPECT_EQ(form->NameLabel(0)->text(), "P1.bmp");
-    EXPECT_EQ(form->NameLabel(2)->text(), "p3.cpg");
+    EXPECT_EQ(form->PicturePane()->NameLabel(0)->text(), "P1.bmp");
+    EXPECT_EQ(form->PicturePane()->NameLabel(2)->text(), "p3.cpg");
     form->ViewNextImage1Click();
     EXPECT_EQ(form->CurrentFile(), step("p3.cpg"));
     EXPECT_EQ(form->StatusText(2), "crypted");
     EXPECT_EQ(form->StatusText(4), "3/3");
-    EXPECT_EQ(form->NameLabel(0)->text(), "p2.jpg");
-    EXPECT_EQ(form->NameLabel(2)->text(), "P1.bmp"); // after the last comes the first
+    EXPECT_EQ(form->PicturePane()->NameLabel(0)->text(), "p2.jpg");
+    EXPECT_EQ(form->PicturePane()->NameLabel(2)->text(), "P1.bmp"); // after the last comes the first
     form->ViewNextImage1Click();
     EXPECT_EQ(form->CurrentFile(), step("P1.bmp")); // the last wraps to the first
     form->ViewPreviousImage1Click();
     EXPECT_EQ(form->CurrentFile(), step("p3.cpg")); // the first wraps to the last
-    EXPECT_EQ(form->NameLabel(0)->text(), "p2.jpg");
-    EXPECT_EQ(form->NameLabel(2)->text(), "P1.bmp");
+    EXPECT_EQ(form->PicturePane()->NameLabel(0)->text(), "p2.jpg");
+    EXPECT_EQ(form->PicturePane()->NameLabel(2)->text(), "P1.bmp");
     EXPECT_TRUE(listFolder(work()).empty());
 }
 
@@ -137,29 +135,29 @@ TEST_F(Navigation, AnEmptyListStepsNowhere)
 TEST_F(Navigation, TheSlideshowStepsOnItsTimer)
 {
     open(step("P1.bmp"));
-    form->Timer1().setInterval(200);
+    form->Slideshow().SlideTimer().setInterval(200);
     form->SlideshowItem()->trigger();
-    EXPECT_TRUE(form->Timer1().isActive());
-    EXPECT_FALSE(form->Timer_AutoScroll().isActive());
+    EXPECT_TRUE(form->Slideshow().SlideTimer().isActive());
+    EXPECT_FALSE(form->Slideshow().ScrollTimer().isActive());
     EXPECT_EQ(form->StatusText(3), "*");
     QElapsedTimer waited;
     waited.start();
     while (form->CurrentFile() == step("P1.bmp") && waited.elapsed() < 10000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(form->CurrentFile(), step("p2.jpg"));
-    EXPECT_TRUE(form->Timer1().isActive());
+    EXPECT_TRUE(form->Slideshow().SlideTimer().isActive());
 
     form->SlideshowItem()->trigger();
-    EXPECT_FALSE(form->Timer1().isActive());
+    EXPECT_FALSE(form->Slideshow().SlideTimer().isActive());
     EXPECT_EQ(form->StatusText(3), " ");
 }
 
 TEST_F(Navigation, AnIntervalOfZeroRunsNoSlideshow)
 {
     open(step("P1.bmp"));
-    form->Timer1().setInterval(0);
+    form->Slideshow().SlideTimer().setInterval(0);
     form->SlideshowItem()->trigger();
-    EXPECT_FALSE(form->Timer1().isActive());
+    EXPECT_FALSE(form->Slideshow().SlideTimer().isActive());
 }
 
 TEST_F(Navigation, TextsScrollAutomaticallyAndPagesNot)
@@ -170,44 +168,41 @@ TEST_F(Navigation, TextsScrollAutomaticallyAndPagesNot)
     writeFile(step("long.txt"), lines);
     open(step("long.txt"));
     EXPECT_EQ(form->SlideshowItem()->text(), "Auto&scroll");
-    form->Timer_AutoScroll().setInterval(60000);
+    form->Slideshow().ScrollTimer().setInterval(60000);
     form->SlideshowItem()->trigger();
-    EXPECT_TRUE(form->Timer_AutoScroll().isActive());
-    EXPECT_FALSE(form->Timer1().isActive());
+    EXPECT_TRUE(form->Slideshow().ScrollTimer().isActive());
+    EXPECT_FALSE(form->Slideshow().SlideTimer().isActive());
     form->Options().AutoScrollRows = 3;
     QApplication::processEvents();
-    QScrollBar* bar = form->Memo1()->verticalScrollBar();
+    ASSERT_TRUE(form->Memo1()->ShowsPlain());
+    QScrollBar* bar = form->Memo1()->Plain().verticalScrollBar();
     ASSERT_GT(bar->maximum(), 3 * bar->singleStep());
     ASSERT_EQ(bar->value(), 0);
     // Each tick brings the next text line to the top: three rows, three lines.
-    QTextDocument* document = form->Memo1()->document();
-    const auto lineTop = [&](int n) {
-        return static_cast<int>(
-            std::ceil(document->documentLayout()->blockBoundingRect(document->findBlockByNumber(n)).top()));
-    };
     form->Timer_AutoScrollTimer();
-    EXPECT_EQ(bar->value(), lineTop(3));
+    EXPECT_EQ(form->Memo1()->Plain().TopPiece(), 3);
+    EXPECT_EQ(bar->value(), 3);
     form->Options().AutoScrollRows = 1;
     form->Timer_AutoScrollTimer();
-    EXPECT_EQ(bar->value(), lineTop(4));
+    EXPECT_EQ(form->Memo1()->Plain().TopPiece(), 4);
     form->SlideshowItem()->trigger();
-    EXPECT_FALSE(form->Timer_AutoScroll().isActive());
+    EXPECT_FALSE(form->Slideshow().ScrollTimer().isActive());
 
     form->ViewFile(plain("page.htm"));
     form->SlideshowItem()->trigger();
-    EXPECT_FALSE(form->Timer_AutoScroll().isActive());
-    EXPECT_FALSE(form->Timer1().isActive());
+    EXPECT_FALSE(form->Slideshow().ScrollTimer().isActive());
+    EXPECT_FALSE(form->Slideshow().SlideTimer().isActive());
 }
 
 TEST_F(Navigation, OpeningAFileStopsTheSlideshow)
 {
     open(step("P1.bmp"));
-    form->Timer1().setInterval(60000);
+    form->Slideshow().SlideTimer().setInterval(60000);
     form->SlideshowItem()->trigger();
-    ASSERT_TRUE(form->Timer1().isActive());
+    ASSERT_TRUE(form->Slideshow().SlideTimer().isActive());
     form->findChild<TMvOpenDialog2000*>()->Runner = [](QFileDialog&) { return static_cast<int>(QDialog::Rejected); };
     form->Open1Click(); // the open dialog is cancelled
-    EXPECT_FALSE(form->Timer1().isActive());
+    EXPECT_FALSE(form->Slideshow().SlideTimer().isActive());
     EXPECT_FALSE(form->SlideshowItem()->isChecked());
 }
 
@@ -238,7 +233,7 @@ TEST_F(Navigation, EscapeThatClosesTheListsDialogLeavesTheWindowOpen)
 {
     open(step("p2.jpg"));
     type(Qt::Key_1);
-    ASSERT_NE(form->SessionList(1), nullptr);
+    ASSERT_NE(form->Navigator().SessionList(1), nullptr);
     form->Lists1Click();
     QDialog& lists = *form->Lists_Dlg;
     ASSERT_TRUE(lists.isVisible());
@@ -255,7 +250,7 @@ TEST_F(Navigation, EscapeThatClosesTheListsDialogLeavesTheWindowOpen)
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(form, &release);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(*form->SessionList(1), std::vector<std::string>{step("p2.jpg")});
+    EXPECT_EQ(*form->Navigator().SessionList(1), std::vector<std::string>{step("p2.jpg")});
 }
 
 TEST_F(Navigation, AKeyThatWentDownBeforeTheWindowLostTheFocusDoesNothing)
@@ -276,30 +271,30 @@ TEST_F(Navigation, DigitsAddTheFileToTheirListOnce)
 {
     open(step("A.txt"));
     type(Qt::Key_3);
-    ASSERT_NE(form->SessionList(3), nullptr);
-    EXPECT_EQ(*form->SessionList(3), std::vector<std::string>{step("A.txt")});
+    ASSERT_NE(form->Navigator().SessionList(3), nullptr);
+    EXPECT_EQ(*form->Navigator().SessionList(3), std::vector<std::string>{step("A.txt")});
     EXPECT_EQ(form->StatusText(4), "added to filelist 3");
     form->SetStatus(std::nullopt, std::nullopt, std::nullopt, std::nullopt, QStringLiteral("other"));
     type(Qt::Key_3);
-    EXPECT_EQ(form->SessionList(3)->size(), 1u);
+    EXPECT_EQ(form->Navigator().SessionList(3)->size(), 1u);
     EXPECT_EQ(form->StatusText(4), "other"); // reported only the first time
 
     form->ViewNextImage1Click();
     type(Qt::Key_3);
     type(Qt::Key_9);
-    EXPECT_EQ(*form->SessionList(3), (std::vector<std::string>{step("A.txt"), step("b.txt")}));
-    EXPECT_EQ(*form->SessionList(9), std::vector<std::string>{step("b.txt")});
+    EXPECT_EQ(*form->Navigator().SessionList(3), (std::vector<std::string>{step("A.txt"), step("b.txt")}));
+    EXPECT_EQ(*form->Navigator().SessionList(9), std::vector<std::string>{step("b.txt")});
     // The keypad's digits are not list keys; lists exist only once used.
     type(Qt::Key_5, Qt::KeypadModifier);
-    EXPECT_EQ(form->SessionList(5), nullptr);
-    EXPECT_EQ(form->SessionList(0), nullptr);
-    EXPECT_EQ(form->SessionList(10), nullptr);
+    EXPECT_EQ(form->Navigator().SessionList(5), nullptr);
+    EXPECT_EQ(form->Navigator().SessionList(0), nullptr);
+    EXPECT_EQ(form->Navigator().SessionList(10), nullptr);
 }
 
 TEST_F(Navigation, NothingShownAddsNothing)
 {
     form->AddToList(1);
-    EXPECT_EQ(form->SessionList(1), nullptr);
+    EXPECT_EQ(form->Navigator().SessionList(1), nullptr);
 }
 
 TEST_F(Navigation, TheWheelStepsThroughPicturesOnly)

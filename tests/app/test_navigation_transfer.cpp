@@ -250,7 +250,7 @@ TEST_F(ListsDialog, CopiesTheListAskingForExistingTargets)
     EXPECT_EQ(readFile(dst("a.txt")), "content of a.txt");
     EXPECT_EQ(readFile(dst("b.txt")), "old");
     EXPECT_EQ(readFile(dst("c.txt")), "content of c.txt");
-    EXPECT_EQ(form->SessionList(2)->size(), 3u); // a copy keeps the list
+    EXPECT_EQ(form->Navigator().SessionList(2)->size(), 3u); // a copy keeps the list
 }
 
 TEST_F(ListsDialog, AMoveKeepsOnlyTheEntriesThatStayed)
@@ -264,7 +264,7 @@ TEST_F(ListsDialog, AMoveKeepsOnlyTheEntriesThatStayed)
     EXPECT_EQ(messages[1], "Error: No such file or directory [2]");
     EXPECT_FALSE(fs::exists(src("a.txt")));
     EXPECT_EQ(readFile(dst("a.txt")), "content of a.txt");
-    EXPECT_EQ(*form->SessionList(2), (std::vector<std::string>{src("b.txt"), src("c.txt")}));
+    EXPECT_EQ(*form->Navigator().SessionList(2), (std::vector<std::string>{src("b.txt"), src("c.txt")}));
     EXPECT_EQ(shown().size(), 2u);
 }
 
@@ -283,8 +283,8 @@ TEST_F(ListsDialog, ClearEmptiesTheList)
     lists().CB_Lists->setCurrentIndex(2);
     lists().Btn_EmptyListClick();
     EXPECT_TRUE(shown().empty());
-    ASSERT_NE(form->SessionList(2), nullptr);
-    EXPECT_TRUE(form->SessionList(2)->empty());
+    ASSERT_NE(form->Navigator().SessionList(2), nullptr);
+    EXPECT_TRUE(form->Navigator().SessionList(2)->empty());
 }
 
 } // namespace

@@ -113,10 +113,10 @@ TEST_F(PaneByBytes, NamesWithoutAKindShowAsTheirBytesSay)
         case Bytes::Gif:
         case Bytes::Bmp:
             if (c.pane == TPane::Picture) {
-                EXPECT_EQ(form->OriginalBitmap().size(), c.picture);
+                EXPECT_EQ(form->Core().Picture().Original().size(), c.picture);
                 // The plain name, as decrypting would name the file.
                 const std::string shown = c.encrypted ? MapOutputName(ExtractFileName(file), "", false) : c.name;
-                EXPECT_EQ(form->Image1()->toolTip(),
+                EXPECT_EQ(form->PicturePane()->Image1()->toolTip(),
                           QString::fromStdString(shown) +
                               QStringLiteral(" (%1x%2)").arg(c.picture.width()).arg(c.picture.height()));
             }
@@ -168,10 +168,10 @@ TEST_F(PaneByBytes, PicturesByTheirBytesAreSteppedThroughAsPictures)
     EXPECT_EQ(ExtractFileName(form->CurrentFile()), "c");
 
     // The slideshow runs on a picture shown by its bytes, not the scroller.
-    form->Timer1().setInterval(100000);
+    form->Slideshow().SlideTimer().setInterval(100000);
     form->SlideshowItem()->trigger();
-    EXPECT_TRUE(form->Timer1().isActive());
-    EXPECT_FALSE(form->Timer_AutoScroll().isActive());
+    EXPECT_TRUE(form->Slideshow().SlideTimer().isActive());
+    EXPECT_FALSE(form->Slideshow().ScrollTimer().isActive());
     form->SlideshowItem()->trigger();
 
     // A text without a kind by name lists every file, as any text does.

@@ -27,11 +27,11 @@ TEST_F(PhotoOrientation, EachOfTheEightOrientationsIsShownUpright)
             form->ViewFile(name);
             ASSERT_TRUE(messages.empty());
             const QSize shown = c.Turned ? QSize(32, 64) : QSize(64, 32);
-            EXPECT_EQ(form->OriginalBitmap().size(), shown);
+            EXPECT_EQ(form->Core().Picture().Original().size(), shown);
             EXPECT_EQ(form->StatusText(1), QStringLiteral("%1x%2( %1x%2)").arg(shown.width()).arg(shown.height()));
-            EXPECT_TRUE(
-                form->Image1()->toolTip().endsWith(QStringLiteral(" (%1x%2)").arg(shown.width()).arg(shown.height())));
-            const std::array<QRgb, 4> corners = CornerColours(form->OriginalBitmap());
+            EXPECT_TRUE(form->PicturePane()->Image1()->toolTip().endsWith(
+                QStringLiteral(" (%1x%2)").arg(shown.width()).arg(shown.height())));
+            const std::array<QRgb, 4> corners = CornerColours(form->Core().Picture().Original());
             for (size_t i = 0; i < 4; ++i)
                 EXPECT_TRUE(NearColour(corners[i], QuadrantColour(c.Corners[i]))) << "corner " << i;
         }

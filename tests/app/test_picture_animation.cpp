@@ -97,13 +97,13 @@ protected:
     void SetUp() override
     {
         ViewFixture::SetUp();
-        form->SetAnimationClock(&clock);
+        form->Core().Picture().SetAnimationClock(&clock);
     }
 
-    QRgb shown() const { return form->OriginalBitmap().pixel(8, 6) & 0xFFFFFF; }
+    QRgb shown() const { return form->Core().Picture().Original().pixel(8, 6) & 0xFFFFFF; }
     QRgb zoomedCentre() const
     {
-        const QImage& zoomed = form->ZoomedBitmap();
+        const QImage& zoomed = form->Core().Picture().Zoomed();
         return zoomed.pixel(zoomed.width() / 2, zoomed.height() / 2) & 0xFFFFFF;
     }
 
@@ -129,7 +129,7 @@ TEST_F(PictureAnimation, FramesFollowTheFileDelaysAndStopWhenAnotherFileIsShown)
     writeAnimation(plain("fire.gif"), {{kRed, 10}, {kGreen, 20}, {kBlue, 30}}, 0);
     form->Options().ZoomInToFit = true;
     form->ViewFile(plain("fire.gif"));
-    ASSERT_TRUE(form->Animating());
+    ASSERT_TRUE(form->Core().Picture().Animating());
     ASSERT_TRUE(settle([&] { return clock.Waits().size() == 1; }));
     EXPECT_EQ(shown(), kRed & 0xFFFFFF);
 
@@ -140,16 +140,17 @@ TEST_F(PictureAnimation, FramesFollowTheFileDelaysAndStopWhenAnotherFileIsShown)
     // 12 ms per hundredth, each frame's own delay after it.
     EXPECT_EQ(clock.Waits(), (std::vector<int>{120, 240, 360, 120}));
     // The frames are zoomed to the window as a still picture is.
-    EXPECT_GT(form->ZoomedBitmap().width(), 16);
+    ASSERT_TRUE(waitForZoom());
+    EXPECT_GT(form->Core().Picture().Zoomed().width(), 16);
     EXPECT_EQ(zoomedCentre(), kRed & 0xFFFFFF);
 
     form->ViewFile(plain("pic.jpg"));
-    EXPECT_FALSE(form->Animating());
+    EXPECT_FALSE(form->Core().Picture().Animating());
     clock.Pass();
     QApplication::processEvents();
     EXPECT_EQ(clock.Waits().size(), 4u);
-    EXPECT_EQ(form->OriginalBitmap().size(), QSize(64, 48));
-    EXPECT_EQ(form->OriginalBitmap().pixel(8, 6) & 0xFFFFFF, qRgb(200, 40, 40) & 0xFFFFFF);
+    EXPECT_EQ(form->Core().Picture().Original().size(), QSize(64, 48));
+    EXPECT_EQ(form->Core().Picture().Original().pixel(8, 6) & 0xFFFFFF, qRgb(200, 40, 40) & 0xFFFFFF);
 }
 
 TEST_F(PictureAnimation, WithoutALoopingBlockThePictureShowsOnceAndKeepsItsLastFrame)
@@ -158,7 +159,7 @@ TEST_F(PictureAnimation, WithoutALoopingBlockThePictureShowsOnceAndKeepsItsLastF
     form->ViewFile(plain("once.gif"));
     ASSERT_TRUE(settle([&] { return clock.Waits().size() == 1; }));
     pass(kBlue);
-    ASSERT_TRUE(settle([&] { return !form->Animating(); }));
+    ASSERT_TRUE(settle([&] { return !form->Core().Picture().Animating(); }));
     EXPECT_EQ(clock.Waits(), (std::vector<int>{60}));
     EXPECT_EQ(shown(), kBlue & 0xFFFFFF);
 }
@@ -167,7 +168,7 @@ TEST_F(PictureAnimation, ASingleFramePictureStartsNoPainter)
 {
     writeAnimation(plain("still.gif"), {{kGreen, 10}}, 0);
     form->ViewFile(plain("still.gif"));
-    EXPECT_FALSE(form->Animating());
+    EXPECT_FALSE(form->Core().Picture().Animating());
     EXPECT_EQ(shown(), kGreen & 0xFFFFFF);
     EXPECT_TRUE(clock.Waits().empty());
 }
@@ -178,7 +179,7 @@ TEST_F(PictureAnimation, ClosingTheWindowStopsThePainter)
     form->ViewFile(plain("fire.gif"));
     ASSERT_TRUE(settle([&] { return clock.Waits().size() == 1; }));
     form->close();
-    EXPECT_FALSE(form->Animating());
+    EXPECT_FALSE(form->Core().Picture().Animating());
 }
 
 } // namespace

@@ -69,8 +69,8 @@ TEST_F(ShownPage, TheCommandsActOnThePageShown)
         EXPECT_EQ(form->StatusText(0), QString::fromStdString(c.shown));
 
         form->AddToList(1);
-        ASSERT_NE(form->SessionList(1), nullptr);
-        EXPECT_EQ(form->SessionList(1)->back(), c.shown);
+        ASSERT_NE(form->Navigator().SessionList(1), nullptr);
+        EXPECT_EQ(form->Navigator().SessionList(1)->back(), c.shown);
 
         form->Copy1Click();
         EXPECT_EQ(readFile(dir / ("dst/" + c.copied)), readFile(c.shown));

@@ -1,6 +1,7 @@
 #include "app/text_pane.h"
 
 #include <QCoreApplication>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -29,17 +30,42 @@ const SpacingCase kCases[] = {
 };
 // clang-format on
 
+// The counted lines, each followed by CR LF: an empty last line (after the
+// last line break) is no line.
+std::string countedLines(const TTextPane& pane)
+{
+    QStringList lines = pane.toPlainText().split(u'\n');
+    if (lines.back().isEmpty())
+        lines.pop_back();
+    std::string text;
+    for (const QString& line : lines)
+        text += line.toStdString() + "\r\n";
+    return text;
+}
+
 } // namespace
 
 TEST(TextPane, ClearDoubleSpacingKeepsHalfOfEachRun)
 {
-    for (const SpacingCase& c : kCases) {
-        SCOPED_TRACE(c.why);
-        TTextPane pane;
-        pane.Lines().LoadFromStream(c.before, false);
-        ClearDoubleSpacing(pane);
-        EXPECT_EQ(pane.Lines().Text().toStdString(), c.after);
-    }
+    for (const bool plain : {true, false})
+        for (const SpacingCase& c : kCases) {
+            SCOPED_TRACE(std::string(c.why) + (plain ? " (plain)" : " (rich)"));
+            TTextPane pane;
+            if (plain) {
+                LoadTextPane(pane, c.before, "a.txt");
+            } else {
+                pane.ShowPlain(false);
+                pane.Rich().Lines().LoadFromStream(c.before, false);
+            }
+            ClearDoubleSpacing(pane);
+            EXPECT_EQ(pane.ShowsPlain(), plain);
+            EXPECT_EQ(countedLines(pane), c.after);
+            int row = -1;
+            int column = -1;
+            TextPaneCaret(pane, row, column);
+            EXPECT_EQ(row, 0);
+            EXPECT_EQ(column, 0);
+        }
 }
 
 // A text no longer shown leaves nothing behind: neither in the pane nor in
@@ -48,13 +74,21 @@ TEST(TextPane, ClearTextPaneDropsTheTextAndItsUndoHistory)
 {
     TTextPane pane;
     LoadTextPane(pane, "secret words\nmore of them\n", "a.txt");
-    pane.setReadOnly(false);
-    pane.textCursor().insertText("typed"); // a step the history would keep
-    ASSERT_TRUE(pane.document()->isUndoAvailable());
+    ASSERT_FALSE(pane.toPlainText().isEmpty());
     ClearTextPane(pane);
     EXPECT_TRUE(pane.toPlainText().isEmpty());
-    EXPECT_FALSE(pane.document()->isUndoAvailable());
-    EXPECT_FALSE(pane.document()->isRedoAvailable());
+    EXPECT_TRUE(pane.Plain().Text().isEmpty());
+
+    LoadTextPane(pane, "{\\rtf1 secret words\\par}", "a.rtf");
+    ASSERT_FALSE(pane.ShowsPlain());
+    pane.Rich().setReadOnly(false);
+    pane.Rich().textCursor().insertText("typed"); // a step the history would keep
+    ASSERT_TRUE(pane.Rich().document()->isUndoAvailable());
+    ClearTextPane(pane);
+    EXPECT_TRUE(pane.toPlainText().isEmpty());
+    EXPECT_TRUE(pane.Rich().toPlainText().isEmpty());
+    EXPECT_FALSE(pane.Rich().document()->isUndoAvailable());
+    EXPECT_FALSE(pane.Rich().document()->isRedoAvailable());
 }
 
 namespace {
@@ -98,15 +132,15 @@ TEST(TextPane, ABigTextShowsItsStartAtOnceAndTheRestFollowsWhole)
         TTextPane pane;
         LoadTextPane(pane, c.text, "big.txt");
         // The start is there before the event loop turns.
-        ASSERT_GT(pane.document()->characterCount(), 1);
-        EXPECT_EQ(pane.Lines()[0].left(5), QString::fromStdString(c.text.substr(0, c.text.find('\n'))).left(5));
-        EXPECT_EQ(pane.CaretPos(), QPoint(0, 0));
+        EXPECT_EQ(pane.Line(0).left(5), QString::fromStdString(c.text.substr(0, c.text.find('\n'))).left(5));
+        int row = -1;
+        int column = -1;
+        TextPaneCaret(pane, row, column);
+        EXPECT_EQ(row, 0);
+        EXPECT_EQ(column, 0);
         loadAll(pane);
         ASSERT_TRUE(TextPaneLoaded(pane));
         EXPECT_EQ(pane.toPlainText().toStdString(), c.text);
-        // The slices are no edit of the user's to undo.
-        EXPECT_FALSE(pane.document()->isUndoAvailable());
-        EXPECT_EQ(pane.document()->isUndoRedoEnabled(), pane.UndoLimit() > 0);
     }
 }
 
@@ -122,7 +156,7 @@ TEST(TextPane, AnotherTextOrAClearedPaneStopsTheRestComing)
     EXPECT_EQ(pane.toPlainText(), "small\n");
 
     LoadTextPane(pane, big, "big.txt");
-    pane.clear();
+    ClearTextPane(pane);
     loadAll(pane);
     EXPECT_TRUE(TextPaneLoaded(pane));
     EXPECT_TRUE(pane.toPlainText().isEmpty());

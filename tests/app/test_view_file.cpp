@@ -117,7 +117,7 @@ TEST_P(ViewTable, ShowsThePaneAndLeavesNoPlainCopy)
     switch (c.content) {
     case Content::Nothing:
     case Content::OldPicture:
-        EXPECT_TRUE(form->OriginalBitmap().isNull());
+        EXPECT_TRUE(form->Core().Picture().Original().isNull());
         break;
     case Content::Text:
         EXPECT_EQ(text, QString::fromLatin1(kText));
@@ -132,10 +132,10 @@ TEST_P(ViewTable, ShowsThePaneAndLeavesNoPlainCopy)
     case Content::Jpeg:
     case Content::Bmp: {
         const QSize size = c.content == Content::Jpeg ? QSize(64, 48) : QSize(32, 16);
-        EXPECT_EQ(form->OriginalBitmap().size(), size);
-        EXPECT_EQ(form->Image1()->size(), size);
+        EXPECT_EQ(form->Core().Picture().Original().size(), size);
+        EXPECT_EQ(form->PicturePane()->Image1()->size(), size);
         const std::string shownName = ExtractFileName(IsEncryptedName(name) ? MapOutputName(name, "", false) : name);
-        EXPECT_EQ(form->Image1()->toolTip(),
+        EXPECT_EQ(form->PicturePane()->Image1()->toolTip(),
                   QString::fromStdString(shownName) + QStringLiteral(" (%1x%2)").arg(size.width()).arg(size.height()));
         EXPECT_EQ(form->StatusText(1), QStringLiteral("%1x%2( %1x%2)").arg(size.width()).arg(size.height()));
         break;
@@ -208,7 +208,7 @@ TEST_F(ViewFile, TheWindowKeepsTurningWhileABigFileIsDecrypted)
     EXPECT_FALSE(fs::exists(plain("a.cxt")));
     EXPECT_EQ(form->CurrentFile(), enc("big.cmp"));
     EXPECT_EQ(form->ShownPane(), TForm1::TPane::Picture);
-    EXPECT_EQ(form->OriginalBitmap(), picture);
+    EXPECT_EQ(form->Core().Picture().Original(), picture);
     form->ViewFile(plain("a.txt"));
     EXPECT_EQ(form->ShownPane(), TForm1::TPane::Text) << "views go on after the wait";
 }
@@ -232,16 +232,16 @@ TEST_F(ViewFile, TheStatusCountsThePlaceInTheList)
     EXPECT_EQ(form->FileList(), (std::vector<std::string>{plain("pic.bmp"), plain("pic.jpg")}));
     // As after a start with a file: the list filled after the view places it.
     EXPECT_EQ(form->StatusText(4), "2/2");
-    EXPECT_EQ(form->NameLabel(0)->text(), "pic.bmp");
-    EXPECT_EQ(form->NameLabel(2)->text(), "pic.bmp");
+    EXPECT_EQ(form->PicturePane()->NameLabel(0)->text(), "pic.bmp");
+    EXPECT_EQ(form->PicturePane()->NameLabel(2)->text(), "pic.bmp");
     form->ViewFile(plain("pic.jpg"));
     EXPECT_EQ(form->StatusText(4), "2/2");
     form->ViewNextImage1Click();
     EXPECT_EQ(form->CurrentFile(), plain("pic.bmp"));
     EXPECT_EQ(form->StatusText(4), "1/2");
-    EXPECT_EQ(form->NameLabel(0)->text(), "pic.jpg");
-    EXPECT_EQ(form->NameLabel(1)->text(), "pic.bmp");
-    EXPECT_EQ(form->NameLabel(2)->text(), "pic.jpg");
+    EXPECT_EQ(form->PicturePane()->NameLabel(0)->text(), "pic.jpg");
+    EXPECT_EQ(form->PicturePane()->NameLabel(1)->text(), "pic.bmp");
+    EXPECT_EQ(form->PicturePane()->NameLabel(2)->text(), "pic.jpg");
     form->ViewPreviousImage1Click(); // the first wraps to the last
     EXPECT_EQ(form->CurrentFile(), plain("pic.jpg"));
 }
@@ -393,9 +393,7 @@ TEST_F(ViewFile, ClearDoubleSpacingAfterLoadingWhenSet)
 TEST_F(ViewFile, TheCaretShowsInTheStatusBar)
 {
     form->ViewFile(plain("a.txt"));
-    QTextCursor cursor = form->Memo1()->textCursor();
-    cursor.setPosition(8); // "Hello\nWo|rld"
-    form->Memo1()->setTextCursor(cursor);
+    form->Memo1()->Plain().SetCaret(8); // "Hello\nWo|rld"
     EXPECT_EQ(form->StatusText(1), "Row 2, Col 3");
 }
 
@@ -426,19 +424,20 @@ TEST_F(ViewFile, APictureIsZoomedOutToTheWindow)
     writeFile(plain("big.jpg"), pictureBytes("JPG", 1600, 1200));
     form->Options().ZoomOutToFit = true;
     form->ViewFile(plain("big.jpg"));
-    const QSize zoomed = form->ZoomedBitmap().size();
+    ASSERT_TRUE(waitForZoom());
+    const QSize zoomed = form->Core().Picture().Zoomed().size();
     EXPECT_LT(zoomed.width(), 1600);
     EXPECT_LE(zoomed.width(), form->centralWidget()->width());
     EXPECT_LE(zoomed.height(), form->centralWidget()->height());
     EXPECT_EQ(form->StatusText(1), QStringLiteral("1600x1200( %1x%2)").arg(zoomed.width()).arg(zoomed.height()));
     EXPECT_EQ(form->InfoItem()->text(),
               QStringLiteral("big.jpg 1600x1200 zoomed to  %1x%2").arg(zoomed.width()).arg(zoomed.height()));
-    EXPECT_EQ(form->Image1()->size(), zoomed);
+    EXPECT_EQ(form->PicturePane()->Image1()->size(), zoomed);
 
     form->Options().ZoomOutToFit = false;
     form->FormResize();
-    EXPECT_EQ(form->ZoomedBitmap().size(), QSize(1600, 1200));
-    EXPECT_EQ(form->Image1()->pos(), QPoint(0, 0));
+    EXPECT_EQ(form->Core().Picture().Zoomed().size(), QSize(1600, 1200));
+    EXPECT_EQ(form->PicturePane()->Image1()->pos(), QPoint(0, 0));
 }
 
 TEST_F(ViewFile, EveryFilterRowZoomsAPicture)
@@ -449,20 +448,21 @@ TEST_F(ViewFile, EveryFilterRowZoomsAPicture)
     for (int row = 0; row < 11; ++row) {
         SCOPED_TRACE(row);
         form->FilterItemClick(row);
+        ASSERT_TRUE(waitForZoom());
         EXPECT_EQ(form->Options().ResampleFilterIndex, row);
-        EXPECT_GT(form->ZoomedBitmap().width(), 40);
+        EXPECT_GT(form->Core().Picture().Zoomed().width(), 40);
     }
 }
 
 TEST_F(ViewFile, NameLabelsFollowThePictures)
 {
     form->ViewFile(plain("pic.jpg"));
-    EXPECT_TRUE(form->NameLabel(1)->isVisibleTo(form));
-    EXPECT_EQ(form->NameLabel(1)->text(), "pic.jpg");
+    EXPECT_TRUE(form->PicturePane()->NameLabel(1)->isVisibleTo(form));
+    EXPECT_EQ(form->PicturePane()->NameLabel(1)->text(), "pic.jpg");
     form->ViewFile(plain("a.txt"));
     for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(form->NameLabel(i)->isVisibleTo(form));
-        EXPECT_EQ(form->NameLabel(i)->text(), "");
+        EXPECT_FALSE(form->PicturePane()->NameLabel(i)->isVisibleTo(form));
+        EXPECT_EQ(form->PicturePane()->NameLabel(i)->text(), "");
     }
 }
 
@@ -518,14 +518,14 @@ TEST_F(ViewFile, PanesNoLongerShownAreEmptied)
     ASSERT_FALSE(form->Memo1()->toPlainText().isEmpty());
     form->ViewFile(enc("page.chtm"));
     EXPECT_TRUE(form->Memo1()->toPlainText().isEmpty()) << "the text went with its view";
-    EXPECT_FALSE(form->Memo1()->document()->isUndoAvailable());
+    EXPECT_FALSE(form->Memo1()->Rich().document()->isUndoAvailable());
     ASSERT_GT(form->PageViewer1()->Document().Count(), 0);
     form->ViewFile(enc("pic.cpg"));
     EXPECT_EQ(form->PageViewer1()->Document().Count(), 0) << "the page went with its view";
-    ASSERT_FALSE(form->OriginalBitmap().isNull());
+    ASSERT_FALSE(form->Core().Picture().Original().isNull());
     form->ViewFile(enc("doc.cdf"));
-    EXPECT_TRUE(form->OriginalBitmap().isNull()) << "the picture went with its view";
-    EXPECT_TRUE(form->ZoomedBitmap().isNull());
+    EXPECT_TRUE(form->Core().Picture().Original().isNull()) << "the picture went with its view";
+    EXPECT_TRUE(form->Core().Picture().Zoomed().isNull());
     ASSERT_EQ(form->Pdf1()->document()->pageCount(), 1);
     form->ViewFile(plain("a.txt"));
     EXPECT_EQ(form->Pdf1()->document()->pageCount(), 0) << "the document went with its view";
@@ -535,19 +535,19 @@ TEST_F(ViewFile, APlainTextDropsTheFormatOfTheRichTextBefore)
 {
     writeFile(plain("big.rtf"), "{\\rtf1\\ansi{\\fonttbl{\\f0\\fmodern Courier;}}\\f0\\fs72\\b\\i\\qc Big\\par}");
     form->ViewFile(plain("a.txt"));
-    const QTextCharFormat plainFormat = form->Memo1()->textCursor().charFormat();
-    const Qt::Alignment plainAlignment = form->Memo1()->textCursor().blockFormat().alignment();
+    ASSERT_TRUE(form->Memo1()->ShowsPlain());
+    const QFont plainFont = form->Memo1()->Plain().font();
 
     form->ViewFile(plain("big.rtf"));
-    ASSERT_TRUE(form->Memo1()->textCursor().charFormat().font().bold()) << "the rich text sets its own format";
+    ASSERT_FALSE(form->Memo1()->ShowsPlain());
+    ASSERT_TRUE(form->Memo1()->Rich().textCursor().charFormat().font().bold()) << "the rich text sets its own format";
     form->ViewFile(plain("a.txt"));
-    QTextCursor cursor(form->Memo1()->document());
-    cursor.movePosition(QTextCursor::NextCharacter);
+    EXPECT_TRUE(form->Memo1()->ShowsPlain());
     EXPECT_EQ(form->Memo1()->toPlainText(), QString::fromLatin1(kText));
-    EXPECT_EQ(cursor.charFormat().font(), plainFormat.font());
-    EXPECT_FALSE(cursor.charFormat().font().bold());
-    EXPECT_FALSE(cursor.charFormat().font().italic());
-    EXPECT_EQ(cursor.blockFormat().alignment(), plainAlignment);
+    EXPECT_EQ(form->Memo1()->Plain().font(), plainFont);
+    EXPECT_FALSE(form->Memo1()->Plain().font().bold());
+    EXPECT_FALSE(form->Memo1()->Plain().font().italic());
+    EXPECT_TRUE(form->Memo1()->Rich().toPlainText().isEmpty()) << "the rich text went with its view";
 }
 
 } // namespace

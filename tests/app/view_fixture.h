@@ -5,6 +5,8 @@
 #include "app/encrypted_names.h"
 #include "app/main_window.h"
 #include "app/password_dialog.h"
+#include "app/picture_pane.h"
+#include "app/shown_picture.h"
 #include "app/ui_hooks.h"
 #include "components/base/file_utils.h"
 #include "crypto/managers.h"
@@ -12,10 +14,13 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -123,6 +128,22 @@ protected:
         delete form;
         SetMessageSink({});
         SetModalRunner({});
+    }
+
+    // The filtered zoom comes from a worker through the event loop; true
+    // once it shows (the hang guard is generous for the sanitizer build).
+    bool waitForZoom()
+    {
+        TShownPicture& picture = form->Core().Picture();
+        QEventLoop loop;
+        QObject::connect(&picture, &TShownPicture::Resampled, &loop, &QEventLoop::quit);
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+        guard.start(100); // a zoom superseded by another ends without the signal
+        const QDeadlineTimer limit(120000);
+        while (picture.Resampling() && !limit.hasExpired())
+            loop.exec();
+        return !picture.Resampling();
     }
 
     void encrypt(const std::string& from, const std::string& to, const char* password = kPassword)

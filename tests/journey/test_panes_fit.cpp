@@ -3,6 +3,7 @@
 // larger than the window sit above the horizontal scroll bar, and the status
 // panels are wide enough for their texts.
 #include "app/main_window.h"
+#include "app/picture_pane.h"
 #include "app/text_pane.h"
 #include "app/ui_hooks.h"
 #include "components/widgets/controls/status_bar.h"
@@ -107,7 +108,7 @@ TEST_P(PanesFit, NameLabelsSitAboveTheScrollBarAndPanelsShowTheirTexts)
     ASSERT_TRUE(area->horizontalScrollBar()->isVisible());
     const QRect sight = area->viewport()->rect();
     for (int i = 0; i < 3; ++i) {
-        const QLabel* label = form->NameLabel(i);
+        const QLabel* label = form->PicturePane()->NameLabel(i);
         ASSERT_TRUE(label->isVisible()) << i;
         EXPECT_FALSE(label->text().isEmpty()) << i;
         const QRect place(label->mapTo(area->viewport(), QPoint(0, 0)), label->size());

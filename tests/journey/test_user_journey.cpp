@@ -236,16 +236,16 @@ TEST_F(UserJourney, EveryEncryptedFileComesBackAndShows)
 
     form->ViewFile(out("notes.cxt"));
     EXPECT_EQ(form->ShownPane(), TForm1::TPane::Text);
-    EXPECT_EQ(form->Memo1()->Lines()[0], QString::fromUtf8("Grüße aus Köln, café für alle"));
+    EXPECT_EQ(form->Memo1()->Line(0), QString::fromUtf8("Grüße aus Köln, café für alle"));
 
     form->ViewFile(out("photo.cpg"));
     form->FillFileList();
     EXPECT_EQ(form->ShownPane(), TForm1::TPane::Picture);
-    EXPECT_EQ(form->OriginalBitmap().size(), QSize(48, 32));
+    EXPECT_EQ(form->Core().Picture().Original().size(), QSize(48, 32));
 
     // Escape that closes the lists dialog leaves the window and its lists.
     pressKey(*form, Qt::Key_1);
-    ASSERT_NE(form->SessionList(1), nullptr);
+    ASSERT_NE(form->Navigator().SessionList(1), nullptr);
     form->Lists1Click();
     TLists_Dlg& lists = *form->Lists_Dlg;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&lists));
@@ -259,8 +259,8 @@ TEST_F(UserJourney, EveryEncryptedFileComesBackAndShows)
     QTest::keyRelease(below->window()->windowHandle(), Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_TRUE(form->isVisible());
-    ASSERT_NE(form->SessionList(1), nullptr);
-    EXPECT_EQ(*form->SessionList(1), std::vector<std::string>{out("photo.cpg")});
+    ASSERT_NE(form->Navigator().SessionList(1), nullptr);
+    EXPECT_EQ(*form->Navigator().SessionList(1), std::vector<std::string>{out("photo.cpg")});
 
     form->ViewFile(out("page.chtml"));
     EXPECT_EQ(form->ShownPane(), TForm1::TPane::Html);

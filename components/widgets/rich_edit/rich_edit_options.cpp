@@ -4,6 +4,7 @@
 #include "components/widgets/encoding/ansi_codepage.h"
 #include "components/widgets/encoding/plain_text_load.h"
 #include "components/widgets/rich_edit/rich_edit.h"
+#include "components/widgets/rich_edit/text_addresses.h"
 #include "components/widgets/rtf/rtf_reader.h"
 #include "components/widgets/rtf/rtf_writer.h"
 #include "crypto/scope_exit.h"
@@ -17,7 +18,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
@@ -402,15 +402,6 @@ void TMvxRichEdit::SetAutoURLDetect(bool on)
 
 void TMvxRichEdit::detectUrls(int from, int to)
 {
-    static const QRegularExpression address(
-        QStringLiteral(R"(\b(?:(?:https?|ftp|file|news|nntp|gopher|telnet)://|mailto:|www\.)[^\s<>"]+)"),
-        QRegularExpression::CaseInsensitiveOption);
-    // A line without any of these holds no address: most lines of a big
-    // text are passed over without the expression.
-    const auto mayHoldAddress = [](const QString& text) {
-        return text.contains(QLatin1String("://")) || text.contains(QLatin1String("mailto:"), Qt::CaseInsensitive) ||
-               text.contains(QLatin1String("www."), Qt::CaseInsensitive);
-    };
     detecting_ = true;
     // One edit for all the links: the layout of a line then follows once,
     // not once for each address in it. A text without links opens none, as
@@ -440,24 +431,19 @@ void TMvxRichEdit::detectUrls(int from, int to)
                     cursor.setCharFormat(format);
                 }
             const QString text = block.text();
-            if (mayHoldAddress(text))
-                for (auto match = address.globalMatch(text); match.hasNext();) {
-                    const QRegularExpressionMatch found = match.next();
-                    // Trailing punctuation ends a sentence, not the address.
-                    QString url = found.captured();
-                    while (!url.isEmpty() && QStringLiteral(".,;:!?)'").contains(url.back()))
-                        url.chop(1);
-                    edit();
-                    cursor.setPosition(block.position() + static_cast<int>(found.capturedStart()));
-                    cursor.setPosition(block.position() + static_cast<int>(found.capturedStart() + url.size()),
-                                       QTextCursor::KeepAnchor);
-                    QTextCharFormat link;
-                    link.setAnchor(true);
-                    link.setAnchorHref(url);
-                    link.setFontUnderline(true);
-                    link.setForeground(palette().color(QPalette::Link));
-                    cursor.mergeCharFormat(link);
-                }
+            for (const TTextAddress& found : FindTextAddresses(text)) {
+                const QString url = text.mid(found.Start, found.Length);
+                edit();
+                cursor.setPosition(block.position() + static_cast<int>(found.Start));
+                cursor.setPosition(block.position() + static_cast<int>(found.Start + found.Length),
+                                   QTextCursor::KeepAnchor);
+                QTextCharFormat link;
+                link.setAnchor(true);
+                link.setAnchorHref(url);
+                link.setFontUnderline(true);
+                link.setForeground(palette().color(QPalette::Link));
+                cursor.mergeCharFormat(link);
+            }
         }
         if (block == last)
             break;

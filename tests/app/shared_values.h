@@ -1,0 +1,33 @@
+#pragma once
+// The values instances share, without a shared map: every instance of a test
+// reads and writes one set, as instances do over the map.
+
+#include "app/instance_handover.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace morvel::test {
+
+// Publish counts what reached the others.
+class SharedValues : public THandOverValues {
+public:
+    bool open = true;
+    int instances = 2;
+    int published = 0;
+    std::map<std::string, std::string, std::less<>> values;
+
+    bool IsOpen() const override { return open; }
+    int InstanceCount() override { return instances; }
+    std::string Get(std::string_view name) const override
+    {
+        const auto it = values.find(name);
+        return it == values.end() ? std::string() : it->second;
+    }
+    void Set(std::string_view name, std::string_view value) override { values[std::string(name)] = value; }
+    void Publish() override { ++published; }
+};
+
+} // namespace morvel::test

@@ -1,0 +1,128 @@
+// Copying, moving, wiping and listing the file shown, without a window.
+
+#include "app/copy_dialog.h"
+#include "app/file_navigator.h"
+#include "app/shown_file_actions.h"
+#include "app/ui_hooks.h"
+#include "tests/components/scratch_folder.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace morvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ShownFileActions : public ::testing::Test {
+protected:
+    ScratchFolder dir;
+    TFileNavigator navigator;
+    std::string shown;
+    std::string folder; // the copy dialog's answer; empty: Cancel
+    std::vector<QString> questions;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    std::vector<QString> reports;
+    TShownFileActions actions{nullptr,
+                              navigator,
+                              {[this] { return shown; },
+                               [this](const std::string&, bool) {
+                                   return folder.empty() ? std::nullopt
+                                                         : std::optional<TCopyChoice>(TCopyChoice{folder});
+                               },
+                               [this](const QString& text) { reports.push_back(text); }}};
+
+    void SetUp() override
+    {
+        fs::create_directories(dir / "dst");
+        for (const char* name : {"a.txt", "b.txt"})
+            std::ofstream(dir / name) << name;
+        shown = dir / "a.txt";
+        navigator.Fill(shown);
+        SetMessageSink([this](const QString& text, QMessageBox::StandardButtons) {
+            questions.push_back(text);
+            return answer;
+        });
+    }
+    void TearDown() override { SetMessageSink({}); }
+};
+
+TEST_F(ShownFileActions, AnExistingTargetIsReplacedOnlyOnYes)
+{
+    folder = dir / "dst";
+    std::ofstream(dir / "dst/a.txt") << "the user's own";
+    actions.CopyOrMove(false);
+    EXPECT_EQ(questions, std::vector<QString>{QStringLiteral("File already exists. Overwrite?")});
+    EXPECT_TRUE(reports.empty());
+    answer = QMessageBox::Yes;
+    actions.CopyOrMove(false);
+    EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("copy file - done!")});
+    EXPECT_EQ(navigator.Files().size(), 2u) << "a copy keeps the list";
+
+    actions.CopyOrMove(true);
+    EXPECT_FALSE(fs::exists(shown));
+    EXPECT_EQ(reports.back(), "move file - done!");
+    EXPECT_EQ(navigator.Files(), std::vector<std::string>{dir / "b.txt"}) << "a move leaves the list";
+}
+
+TEST_F(ShownFileActions, NothingHappensWithoutAFileOrATarget)
+{
+    actions.CopyOrMove(false);
+    shown.clear();
+    folder = dir / "dst";
+    actions.CopyOrMove(true);
+    actions.Delete();
+    actions.AddToList(1);
+    EXPECT_TRUE(questions.empty());
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(navigator.SessionList(1), nullptr);
+    EXPECT_TRUE(fs::exists(dir / "a.txt"));
+}
+
+// The wipe cannot be undone: the question names the file and Enter keeps it.
+TEST_F(ShownFileActions, DeleteAsksWithTheNameAndNoAsTheDefault)
+{
+    SetMessageSink({});
+    QString text;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    std::function<void()> look;
+    look = [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(10, look);
+            return;
+        }
+        text = box->text();
+        defaultButton = box->standardButton(box->defaultButton());
+        box->button(QMessageBox::No)->click();
+    };
+    QTimer::singleShot(0, look);
+    actions.Delete();
+    EXPECT_EQ(text, QString::fromStdString("Delete file?\n" + shown));
+    EXPECT_EQ(defaultButton, QMessageBox::No);
+    EXPECT_TRUE(fs::exists(shown));
+
+    answer = QMessageBox::Yes;
+    SetUp();
+    actions.Delete();
+    EXPECT_FALSE(fs::exists(shown));
+    EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("file deleted!")});
+    EXPECT_EQ(navigator.Files(), std::vector<std::string>{dir / "b.txt"});
+}
+
+TEST_F(ShownFileActions, AFileJoinsAListOnce)
+{
+    actions.AddToList(3);
+    actions.AddToList(3);
+    EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("added to filelist 3")});
+    EXPECT_EQ(*navigator.SessionList(3), std::vector<std::string>{shown});
+}
+
+} // namespace
+} // namespace morvel::test

@@ -1,0 +1,161 @@
+// The shown picture's zoom: the stretch at once, the filtered picture from a
+// worker, and never a picture that a newer zoom, picture or file replaced.
+#include "tests/app/view_fixture.h"
+
+#include "app/shown_picture.h"
+#include "imaging/resample.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QThreadPool>
+
+namespace morvel::test {
+namespace {
+
+constexpr int kLanczos3 = 9; // the slowest row of the filter menu
+
+SecureBuffer bmp(int width, int height, QColor colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return SecureBuffer(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// What the filter row makes of Source, as the pane shows it.
+QImage filteredBy(QImage source, QSize size, int row)
+{
+    QImage target(size, QImage::Format_RGB32);
+    target.fill(Qt::black);
+    const ResamplingFilter& filter = ResamplingFilterTable[static_cast<std::size_t>(row)];
+    ResampleBitmap(source, target, filter.kernel, filter.support);
+    return target;
+}
+
+// Every worker has ended and every result has been delivered (or dropped).
+void drainWorkers()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class ShownPictureZoom : public ::testing::Test {
+protected:
+    TShownPicture picture;
+    std::vector<QSize> shown; // each picture shown, by its size
+
+    void SetUp() override
+    {
+        QObject::connect(&picture, &TShownPicture::ZoomedChanged, [this] { shown.push_back(picture.Zoomed().size()); });
+    }
+};
+
+TEST_F(ShownPictureZoom, TheStretchShowsAtOnceAndTheFilteredPictureReplacesIt)
+{
+    ASSERT_TRUE(picture.Load(bmp(1200, 800, Qt::red), "bmp"));
+    ASSERT_TRUE(picture.Zoom(300, 200, kLanczos3, false));
+    EXPECT_EQ(picture.Zoomed().size(), QSize(300, 200)) << "the stand-in is there before the filter ends";
+    EXPECT_TRUE(picture.Resampling());
+    drainWorkers();
+    EXPECT_FALSE(picture.Resampling());
+    EXPECT_EQ(shown, (std::vector<QSize>{{1200, 800}, {300, 200}, {300, 200}}));
+    EXPECT_EQ(picture.Zoomed(), filteredBy(picture.Original(), {300, 200}, kLanczos3));
+    EXPECT_NE(picture.Zoomed(), filteredBy(picture.Original(), {300, 200}, 0)) << "still the stand-in";
+    // The same zoom again is shown already: no second worker.
+    ASSERT_TRUE(picture.Zoom(300, 200, kLanczos3, false));
+    EXPECT_FALSE(picture.Resampling());
+}
+
+TEST_F(ShownPictureZoom, TheFirstRowNeedsNoWorker)
+{
+    ASSERT_TRUE(picture.Load(bmp(120, 80, Qt::red), "bmp"));
+    ASSERT_TRUE(picture.Zoom(30, 20, 0, false));
+    EXPECT_FALSE(picture.Resampling());
+    EXPECT_EQ(picture.Zoomed().size(), QSize(30, 20));
+}
+
+TEST_F(ShownPictureZoom, WhatReplacedAZoomIsNeverCoveredByItsResult)
+{
+    struct Case {
+        const char* why;
+        std::function<void(TShownPicture&)> replace;
+        QSize last; // of the picture shown at the end
+    };
+    const Case cases[] = {
+        {"a newer zoom", [](TShownPicture& p) { p.Zoom(600, 400, kLanczos3, false); }, {600, 400}},
+        {"the picture at its own size", [](TShownPicture& p) { p.ShowOriginal(); }, {1200, 800}},
+        {"another picture", [](TShownPicture& p) { p.Load(bmp(50, 40, Qt::blue), "bmp"); }, {50, 40}},
+        {"another file's pane", [](TShownPicture& p) { p.Clear(); }, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        picture.Clear();
+        ASSERT_TRUE(picture.Load(bmp(1200, 800, Qt::red), "bmp"));
+        shown.clear();
+        ASSERT_TRUE(picture.Zoom(300, 200, kLanczos3, false));
+        c.replace(picture);
+        drainWorkers(); // the superseded worker has ended and been dropped
+        drainWorkers(); // and one waiting behind it has run
+        EXPECT_FALSE(picture.Resampling());
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front(), QSize(300, 200));
+        EXPECT_EQ(picture.Zoomed().size(), c.last);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), QSize(300, 200)), 1) << "the old result came";
+    }
+}
+
+using PictureZoomInTheWindow = ViewFixture;
+
+TEST_F(PictureZoomInTheWindow, TheWindowTurnsItsEventLoopWhileABigPictureIsFiltered)
+{
+    writeFile(plain("big.bmp"), pictureBytes("BMP", 6000, 4000));
+    form->Options().ZoomOutToFit = true;
+    form->Options().ResampleFilterIndex = kLanczos3;
+    form->ViewFile(plain("big.bmp"));
+    TShownPicture& picture = form->Core().Picture();
+    ASSERT_TRUE(picture.Resampling()) << "the filter ran on the window's thread";
+    const QSize fitted = picture.Zoomed().size();
+    EXPECT_LT(fitted.width(), 6000);
+    EXPECT_EQ(form->PicturePane()->Image1()->size(), fitted);
+    EXPECT_EQ(form->StatusText(1), QStringLiteral("6000x4000( %1x%2)").arg(fitted.width()).arg(fitted.height()));
+
+    int ticks = 0;
+    int ticksWhenFiltered = -1;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(1);
+    QObject::connect(&picture, &TShownPicture::Resampled, [&] { ticksWhenFiltered = ticks; });
+    ASSERT_TRUE(waitForZoom());
+    EXPECT_GT(ticksWhenFiltered, 0) << "the timer waited for the filter";
+    EXPECT_EQ(picture.Zoomed().size(), fitted);
+    EXPECT_EQ(picture.Zoomed(), filteredBy(picture.Original(), fitted, kLanczos3));
+}
+
+TEST_F(PictureZoomInTheWindow, AnotherFileOrClosingWhileAPictureIsFilteredShowsNothingStale)
+{
+    writeFile(plain("big.bmp"), pictureBytes("BMP", 3000, 2000));
+    form->Options().ZoomOutToFit = true;
+    form->Options().ResampleFilterIndex = kLanczos3;
+    form->ViewFile(plain("big.bmp"));
+    ASSERT_TRUE(form->Core().Picture().Resampling());
+    form->ViewFile(plain("a.txt"));
+    drainWorkers();
+    EXPECT_EQ(form->ShownPane(), TForm1::TPane::Text);
+    EXPECT_TRUE(form->Core().Picture().Zoomed().isNull());
+    EXPECT_FALSE(form->PicturePane()->Image1()->isVisibleTo(form));
+
+    form->ViewFile(plain("big.bmp"));
+    ASSERT_TRUE(form->Core().Picture().Resampling());
+    form->close();
+    delete form; // while the worker runs
+    form = nullptr;
+    drainWorkers();
+}
+
+} // namespace
+} // namespace morvel::test
