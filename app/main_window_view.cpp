@@ -54,8 +54,6 @@ void TForm1::showPicture(const SecureBuffer& bytes, const std::string& plainName
 {
     clearPanesBut(TPane::Picture);
     slideshow1_->setText(QStringLiteral("&Slideshow"));
-    memo1_->hide();
-    pageViewer1_->hide();
     if (!picturePane_->Show(bytes, plainName, extension))
         ShowMessage(this, QStringLiteral("Wrong file format!"));
     FormResize();
