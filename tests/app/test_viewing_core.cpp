@@ -70,6 +70,18 @@ protected:
 
     std::string at(const std::string& name) const { return dir / name; }
 
+    // Plain (in the scratch folder) encrypted to Encrypted with the test's key.
+    void encrypt(const std::string& plain, const std::string& encrypted) const
+    {
+        THashManager hashes;
+        TCipherManager ciphers;
+        ciphers.SetHashManager(&hashes);
+        hashes.SetAlgorithm(kHashName);
+        ciphers.SetAlgorithm(kCipherName);
+        ciphers.InitKey(kPassword);
+        ciphers.EncodeFileTo(at(plain), at(encrypted));
+    }
+
     void SetUp() override
     {
         fs::create_directories(dir / "plain");
@@ -81,14 +93,8 @@ protected:
         writeFile(at("plain/pic.bmp"), pictureBytes("BMP", 32, 16));
         writeFile(at("plain/doc.pdf"), pdfBytes());
         writeFile(at("plain/page.htm"), "<html><body><img src=\"pic.jpg\">page</body></html>");
-        THashManager hashes;
-        TCipherManager ciphers;
-        ciphers.SetHashManager(&hashes);
-        hashes.SetAlgorithm(kHashName);
-        ciphers.SetAlgorithm(kCipherName);
-        ciphers.InitKey(kPassword);
         for (const char* name : {"a.txt", "a.rtf", "pic.jpg", "pic.bmp", "doc.pdf", "page.htm"})
-            ciphers.EncodeFileTo(at(std::string("plain/") + name), at("enc/" + MapOutputName(name, "", true)));
+            encrypt(std::string("plain/") + name, "enc/" + MapOutputName(name, "", true));
 
         core.Session().SetWorkDir(dir / "work");
         core.Session().HashManager1().SetAlgorithm(kHashName);
@@ -170,13 +176,7 @@ TEST_F(ViewingCoreEvents, ABigFileIsDecryptedWhileTheCallersTimersFire)
     for (int i = 0; text.size() < 6'000'000; ++i)
         text += "line " + std::to_string(i) + " of a text too long to decrypt at once\n";
     writeFile(at("plain/big.txt"), text);
-    THashManager hashes;
-    TCipherManager ciphers;
-    ciphers.SetHashManager(&hashes);
-    hashes.SetAlgorithm(kHashName);
-    ciphers.SetAlgorithm(kCipherName);
-    ciphers.InitKey(kPassword);
-    ciphers.EncodeFileTo(at("plain/big.txt"), at("enc/big.cxt"));
+    encrypt("plain/big.txt", "enc/big.cxt");
     core.Session().SetPassword(kPassword);
 
     int ticksWhileWaiting = 0;
