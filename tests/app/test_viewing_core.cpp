@@ -6,6 +6,7 @@
 #include "app/version.h"
 #include "app/viewing_core.h"
 #include "crypto/stream.h"
+#include "tests/app/shared_values.h"
 #include "tests/app/view_fixture.h"
 
 #include <QTimer>
@@ -285,28 +286,11 @@ TEST_F(ViewingCoreEvents, AnotherKeyDecryptsUnderTheNewKey)
     }
 }
 
-// The shared map as the keys see it.
-class SharedValues : public THandOverValues {
-public:
-    bool open = true;
-    int published = 0;
-    std::map<std::string, std::string, std::less<>> values;
-
-    bool IsOpen() const override { return open; }
-    int InstanceCount() override { return 1; }
-    std::string Get(std::string_view name) const override
-    {
-        const auto it = values.find(name);
-        return it == values.end() ? std::string() : it->second;
-    }
-    void Set(std::string_view name, std::string_view value) override { values[std::string(name)] = value; }
-    void Publish() override { ++published; }
-};
-
 TEST(ViewingCoreKeys, TakesAndOffersTheKeysThroughTheSharedValues)
 {
     TViewingCore core;
-    SharedValues shared;
+    test::SharedValues shared;
+    shared.instances = 1;
     shared.values = {{"PW", "theirs"}, {"mHA", "Message Digest 4"}, {"mCA", "Blowfish"}};
     EXPECT_TRUE(core.SharedKeys().Password.empty()) << "alone: no values";
     core.SetSharedValues(&shared);
