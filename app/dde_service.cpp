@@ -3,6 +3,7 @@
 #include "app/dde_server.h"
 #include "app/instance_linger.h"
 #include "app/job_control.h"
+#include "app/off_gui_thread.h"
 #include "app/ui_hooks.h"
 #include "app/viewing_core.h"
 #include "components/widgets/encoding/qt_file_names.h"
@@ -69,9 +70,10 @@ void TDdeService::Submit(const std::string& macro, std::function<void(const std:
 
 std::optional<std::string> TDdeService::Execute(const std::vector<std::string>& msg)
 {
-    // A job of the window's own holds the cipher, and a dialog of the user's
-    // would have the command's prompts nested in it: the macro waits.
-    if (jobs_.Busy() || QApplication::activeModalWidget() != nullptr)
+    // A job of the window's own holds the cipher, a view waits for its
+    // decryption, and a dialog of the user's would have the command's
+    // prompts nested in it: the macro waits.
+    if (jobs_.Busy() || WaitingOffGuiThread() || QApplication::activeModalWidget() != nullptr)
         return std::nullopt;
     // A macro sent to a lingering instance wakes it to serve, hidden.
     if (linger_.Leave())

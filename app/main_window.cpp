@@ -3,6 +3,8 @@
 #include "app/client_area.h"
 #include "htmlview/widget/page_viewer.h"
 #include "app/info_dialog.h"
+#include "app/page_pane.h"
+#include "app/pdf_pane.h"
 #include "app/picture_pane.h"
 #include "app/program_folder.h"
 #include "components/widgets/encoding/qt_file_names.h"
@@ -21,8 +23,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QProgressBar>
 #include <QScrollArea>
 
@@ -61,7 +61,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 TForm1::~TForm1()
 {
     delete picturePane_; // the core goes before the pane
-    dropPdf();
+    pdf1_->Clear();
     pageViewer1_->SetEvents(nullptr); // the core goes before the viewer
 }
 
@@ -79,20 +79,18 @@ void TForm1::createPanes()
 
     createPicturePane();
 
-    pageViewer1_ = new htmlview::TPageViewer(client_);
+    pageViewer1_ = new TPagePane(core_, client_);
     pageViewer1_->setObjectName(QStringLiteral("PageViewer1"));
     pageViewer1_->setMouseTracking(true);
     pageViewer1_->installEventFilter(this);
     pageViewer1_->hide();
-    pageViewer1_->SetEvents(&core_);
-    connectCore();
 
-    pdfDocument_ = new QPdfDocument(this);
-    pdf1_ = new QPdfView(client_);
+    pdf1_ = new TPdfPane(client_);
     pdf1_->setObjectName(QStringLiteral("Pdf1"));
-    pdf1_->setPageMode(QPdfView::PageMode::MultiPage);
-    pdf1_->setDocument(pdfDocument_);
     pdf1_->hide();
+    connect(&core_, &TViewingCore::ShowPdf, pdf1_, &TPdfPane::Show, Qt::DirectConnection);
+    connect(pdf1_, &TPdfPane::Released, &core_, &TViewingCore::DropShownBytes, Qt::DirectConnection);
+    connectCore();
 
     memo1_ = CreateTextPane(client_);
     memo1_->setObjectName(QStringLiteral("Memo1"));
@@ -270,9 +268,9 @@ void TForm1::changeEvent(QEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    // A job runs inside this window's event handling: the window stays
-    // until it has ended.
-    if (jobs_->Busy()) {
+    // A job or a view's decryption runs inside this window's event
+    // handling: the window stays until it has ended.
+    if (jobs_->Busy() || core_.Viewing()) {
         event->ignore();
         return;
     }

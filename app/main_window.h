@@ -11,6 +11,7 @@
 #include "app/instance_linger.h"
 #include "app/job_control.h"
 #include "app/options_dialog.h"
+#include "app/page_pane.h"
 #include "app/shown_file_actions.h"
 #include "app/slideshow.h"
 #include "app/text_pane.h"
@@ -18,8 +19,6 @@
 #include "crypto/managers.h"
 #include "crypto/secure_buffer.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -33,8 +32,6 @@
 #include <vector>
 
 class QLabel;
-class QPdfDocument;
-class QPdfView;
 class QProgressBar;
 
 namespace morvel {
@@ -53,6 +50,7 @@ class TMvOpenDialog2000;
 class TMvStatusBar;
 class TPicturePane;
 class TPasswordDlg;
+class TPdfPane;
 class TSettings;
 class TShareMap;
 class TWhatsNew;
@@ -61,7 +59,7 @@ class TForm_Options;
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    enum class TPane { None, Picture, Html, Pdf, Text };
+    using TPane = TShownPane;
 
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
@@ -117,10 +115,10 @@ public:
     void FormResize();
 
     // What the HTML viewer tells the core that the window answers.
-    void PageViewer1HotSpotClick(const std::string& src, bool& handled);
+    void PageViewer1HotSpotClick(const std::string& src, bool& handled) { core_.OnHotSpotClick(src, handled); }
     void PageViewer1Processing(bool processingOn);
-    void PageViewer1HotSpotCovered(const std::string& src);
-    void PageViewer1HistoryChange();
+    void PageViewer1HotSpotCovered(const std::string& src) { pageViewer1_->ShowLinkHint(src); }
+    void PageViewer1HistoryChange() { pageViewer1_->EnableHistorySteps(*menus_.back1, *menus_.forward1); }
 
     // State, for the other parts of the program and for tests.
     // The file ViewFile opened last; its kind sets the pane's behaviour.
@@ -150,7 +148,7 @@ public:
     TPane ShownPane() const;
     TPicturePane* PicturePane() const { return picturePane_; }
     TTextPane* Memo1() const { return memo1_; }
-    QPdfDocument* PdfDocument() const { return pdfDocument_; }
+    TPdfPane* Pdf1() const { return pdf1_; }
     htmlview::TPageViewer* PageViewer1() const { return pageViewer1_; }
     bool FullScreenOn() const;
 
@@ -212,14 +210,13 @@ private:
 
     // Extension: the one the picture registry reads the bytes by.
     void showPicture(const SecureBuffer& bytes, const std::string& plainName, const std::string& extension);
-    void showHtml(const std::string& name, bool encrypted);
     void connectCore();
-    void stepHistory(int step);
-    void showPdf(SecureBuffer bytes);
+    // The pane for a file the core opened shows, the others let go.
+    void switchPanes(const TFileStatus& status, TPane shown);
     void showText(const SecureBuffer& bytes, const std::string& plainName);
-    void dropPdf();
-    // The panes other than Shown keep nothing of what they showed: their
-    // content, its undo history and what the engine cached for it go.
+    // The panes other than Shown hide and keep nothing of what they showed:
+    // their content, its undo history and what the engine cached for it go.
+    // The PDF pane lets go in any case: a document shown next is a new one.
     void clearPanesBut(TPane shown);
     void createPicturePane();
     void FormMouseMove(QObject* watched, const QPoint& globalPosition);
@@ -251,11 +248,8 @@ private:
 
     QWidget* client_ = nullptr;
     TPicturePane* picturePane_ = nullptr;
-    htmlview::TPageViewer* pageViewer1_ = nullptr;
-    QPdfView* pdf1_ = nullptr;
-    QPdfDocument* pdfDocument_ = nullptr;
-    QByteArray pdfBytes_; // over the core's shown bytes
-    QBuffer pdfBuffer_;
+    TPagePane* pageViewer1_ = nullptr;
+    TPdfPane* pdf1_ = nullptr;
     TTextPane* memo1_ = nullptr;
     QProgressBar* progress_ = nullptr;
     TJobControl* jobs_ = nullptr;

@@ -1,159 +1,71 @@
-// Viewing: one file in the pane for its kind. An encrypted file is
-// decrypted into wiping memory and every pane loads from there, so no plain
-// byte of it is written to disk.
+// Viewing: the core opens a file and says what its pane shows; the window
+// switches to that pane, and the others let go of what they showed.
 
-#include "app/encrypted_names.h"
-#include "app/pane_choice.h"
-#include "app/picture_pane.h"
-#include "htmlview/images/image_cache.h"
-#include "htmlview/widget/page_viewer.h"
 #include "app/main_window.h"
-#include "components/widgets/encoding/qt_file_names.h"
+#include "app/pdf_pane.h"
+#include "app/picture_pane.h"
 #include "app/ui_hooks.h"
-#include "app/version.h"
-#include "components/base/file_utils.h"
-#include "components/widgets/controls/status_bar.h"
-#include "crypto/stream.h"
-#include "imaging/picture_registry.h"
 
-#include <QBuffer>
+#include <QAction>
 #include <QLabel>
-#include <QPdfDocument>
-#include <QPdfView>
-#include <QScrollArea>
-#include <QTextCursor>
-#include <QToolTip>
-
-#include <stdexcept>
 
 namespace morvel {
 
-namespace {
-
-// Bytes the reader takes without a copy of its own; they stay the buffer's.
-QByteArray rawBytes(const SecureBuffer& bytes)
-{
-    return QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-}
-
-} // namespace
-
 void TForm1::connectCore()
 {
-    // Answered at once, on the thread that asks, as a call would be: a
-    // click's Handled and the password must be there when the core goes on.
-    const auto direct = Qt::DirectConnection;
-    connect(
-        &core_, &TViewingCore::PasswordWanted, this, [this] { AskForPW(); }, direct);
+    // Answered at once, on the thread that asks, as a call would be: the
+    // password must be there when the core goes on.
+    const auto on = [this](auto signal, auto slot) { connect(&core_, signal, this, slot, Qt::DirectConnection); };
+    on(&TViewingCore::PasswordWanted, [this] { AskForPW(); });
     // Panel 1 is filled by the pane that shows the file, when it has a value.
-    connect(
-        &core_, &TViewingCore::CurrentFileTaken, this,
-        [this](const TFileStatus& status) {
-            SetStatus(status.path, QString(), status.crypted, std::nullopt, listPositionText());
-        },
-        direct);
-    connect(
-        &core_, &TViewingCore::PageFolderChanged, this,
-        [this](const std::string& folder) { pageViewer1_->SetServerRoot(folder); }, direct);
-    connect(
-        &core_, &TViewingCore::HotSpotClicked, this,
-        [this](const std::string& src, bool* handled) {
-            Guarded(this, [&] { PageViewer1HotSpotClick(src, *handled); });
-        },
-        direct);
-    connect(&core_, &TViewingCore::Processing, this, &TForm1::PageViewer1Processing, direct);
-    connect(&core_, &TViewingCore::HotSpotCovered, this, &TForm1::PageViewer1HotSpotCovered, direct);
-    connect(&core_, &TViewingCore::HistoryChanged, this, &TForm1::PageViewer1HistoryChange, direct);
+    on(&TViewingCore::CurrentFileTaken, [this](const TFileStatus& status) {
+        SetStatus(status.path, QString(), status.crypted, std::nullopt, listPositionText());
+    });
+    on(&TViewingCore::FileGone, [this](const std::string& name) { navigator_.Forget(name); });
+    on(&TViewingCore::FileOpened, &TForm1::switchPanes);
+    on(&TViewingCore::ShowPicture, &TForm1::showPicture);
+    on(&TViewingCore::ShowText, &TForm1::showText);
+    on(&TViewingCore::ViewWanted, [this](const std::string& name) { Guarded(this, [&] { ViewFile(name); }); });
+    on(&TViewingCore::StatusNote, [this](const QString& text) { SetStatus(std::nullopt, text); });
+    on(&TViewingCore::Processing, &TForm1::PageViewer1Processing);
+    on(&TViewingCore::HotSpotCovered, &TForm1::PageViewer1HotSpotCovered);
+    on(&TViewingCore::HistoryChanged, &TForm1::PageViewer1HistoryChange);
 }
 
 void TForm1::ViewFile(const std::string& name)
 {
-    // A running job owns the cipher: a view now would re-key it mid-file.
+    // A running job owns the cipher; a view under way refuses a second one
+    // (a timer's, a hand-over's) by itself.
     if (jobs_->Busy())
         return;
-    if (!PathExists(name)) {
-        navigator_.Forget(name);
-        return;
-    }
-    const std::optional<TOpenedFile> opened = core_.Open(name);
-    if (!opened)
-        return;
-    const TFileStatus status = TViewingCore::DescribeFile(name, opened->encrypted);
+    if (core_.View(name))
+        showListPosition();
+}
+
+void TForm1::switchPanes(const TFileStatus& status, TPane shown)
+{
     setWindowTitle(status.caption);
-
-    if (opened->kind != TPaneKind::Pdf) {
-        pdf1_->hide();
-        dropPdf();
-    }
-
-    if (opened->kind == TPaneKind::Picture) {
-        showPicture(opened->bytes, opened->plainName, PictureReaderExtension(opened->plainName, opened->bytes.view()));
-    } else {
-        picturePane_->HideImage();
+    clearPanesBut(shown);
+    if (shown != TPane::Picture)
         menus_.info1->setText(status.name);
-        if (opened->kind == TPaneKind::Html)
-            showHtml(name, opened->encrypted);
-        else if (opened->kind == TPaneKind::Pdf)
-            showPdf(std::move(opened->bytes));
-        else
-            showText(opened->bytes, opened->plainName);
-    }
-
-    showListPosition();
 }
 
 void TForm1::showPicture(const SecureBuffer& bytes, const std::string& plainName, const std::string& extension)
 {
     clearPanesBut(TPane::Picture);
     menus_.slideshow1->setText(QStringLiteral("&Slideshow"));
-    memo1_->hide();
-    pageViewer1_->hide();
     if (!picturePane_->Show(bytes, plainName, extension))
         ShowMessage(this, QStringLiteral("Wrong file format!"));
     FormResize();
     picturePane_->Image1()->show();
 }
 
-void TForm1::showHtml(const std::string& name, bool encrypted)
-{
-    clearPanesBut(TPane::Html);
-    memo1_->hide();
-    pageViewer1_->show();
-    pageViewer1_->OpenHtmlFile(core_.OpenPage(name, encrypted));
-}
-
-void TForm1::showPdf(SecureBuffer bytes)
-{
-    clearPanesBut(TPane::Pdf);
-    memo1_->hide();
-    pageViewer1_->hide();
-    dropPdf();
-    // The document reads from memory for as long as it is shown.
-    pdfBytes_ = rawBytes(core_.KeepShownBytes(std::move(bytes)));
-    pdfBuffer_.setBuffer(&pdfBytes_);
-    pdfBuffer_.open(QIODevice::ReadOnly);
-    pdfDocument_->load(&pdfBuffer_);
-    pdf1_->show();
-}
-
 void TForm1::showText(const SecureBuffer& bytes, const std::string& plainName)
 {
-    clearPanesBut(TPane::Text);
     menus_.slideshow1->setText(QStringLiteral("Auto&scroll"));
-    pageViewer1_->hide();
-    memo1_->show();
     LoadTextPane(*memo1_, bytes.view(), plainName);
     if (Options().Clear2RowText)
         ClearDoubleSpacing();
-}
-
-void TForm1::dropPdf()
-{
-    pdfDocument_->close();
-    pdfBuffer_.close();
-    pdfBuffer_.setBuffer(nullptr);
-    pdfBytes_ = QByteArray();
-    core_.DropShownBytes();
 }
 
 void TForm1::clearPanesBut(TPane shown)
@@ -162,14 +74,14 @@ void TForm1::clearPanesBut(TPane shown)
         memo1_->hide(); // first: a hidden pane's caret is no news for the status bar
         ClearTextPane(*memo1_);
     }
-    if (shown != TPane::Html) {
-        pageViewer1_->ClearDocument();
-        htmlview::ImageCache().PurgeUnused(); // the page's pictures
-    }
-    if (shown != TPane::Pdf)
-        dropPdf();
+    if (shown != TPane::Html)
+        pageViewer1_->Drop();
+    pdf1_->Clear(); // also a shown one: its bytes go, another document comes
     if (shown != TPane::Picture)
         picturePane_->Clear();
+    pageViewer1_->setVisible(shown == TPane::Html);
+    pdf1_->setVisible(shown == TPane::Pdf);
+    memo1_->setVisible(shown == TPane::Text);
 }
 
 void TForm1::ClearDoubleSpacing()
@@ -194,22 +106,7 @@ void TForm1::Memo1SelectionChange()
     int row = 0;
     int column = 0;
     TextPaneCaret(*memo1_, row, column);
-    SetStatus(std::nullopt, QStringLiteral("Row %1, Col %2").arg(row + 1).arg(column + 1));
-}
-
-void TForm1::PageViewer1HotSpotClick(const std::string& link, bool& handled)
-{
-    // The anchor names a place in the page, not part of its file name.
-    if (link.starts_with('#'))
-        return;
-    const TLinkStep step = core_.FollowLink(pageViewer1_->ExpandLinkFileName(link.substr(0, link.find('#'))));
-    if (step.kind == TLinkStep::Missing) {
-        handled = true;
-        SetStatus(std::nullopt, ToQtFileName("Can't locate file: " + step.file));
-    } else if (step.kind == TLinkStep::View) {
-        handled = true;
-        ViewFile(step.file);
-    }
+    SetStatus(std::nullopt, TViewingCore::CaretText(row, column));
 }
 
 void TForm1::PageViewer1Processing(bool processingOn)
@@ -218,41 +115,14 @@ void TForm1::PageViewer1Processing(bool processingOn)
         describeShownPage();
 }
 
-void TForm1::PageViewer1HotSpotCovered(const std::string& src)
-{
-    // For showing only: a name that is no valid text cannot come back from it.
-    pageViewer1_->setToolTip(QString::fromLocal8Bit(src.data(), static_cast<qsizetype>(src.size())));
-    if (src.empty())
-        QToolTip::hideText();
-}
-
-void TForm1::PageViewer1HistoryChange()
-{
-    const int index = pageViewer1_->HistoryItemIndex();
-    const int count = static_cast<int>(pageViewer1_->HistoryFiles().size());
-    menus_.forward1->setEnabled(index > 0);
-    menus_.back1->setEnabled(index < count - 1);
-}
-
-// Back (+1) and Forward (-1): an entry whose file is encrypted is read
-// from memory through the core.
-void TForm1::stepHistory(int step)
-{
-    const int index = pageViewer1_->HistoryItemIndex() + step;
-    const auto& history = pageViewer1_->HistoryFiles();
-    if (index >= 0 && index < static_cast<int>(history.size()))
-        core_.SetPageFolder(RemovePathSeparator(ExtractFilePath(history[static_cast<std::size_t>(index)])));
-    pageViewer1_->SetHistoryItemIndex(index);
-}
-
 void TForm1::Zurck1Click()
 {
-    stepHistory(1);
+    pageViewer1_->StepHistory(1);
 }
 
 void TForm1::Forward1Click()
 {
-    stepHistory(-1);
+    pageViewer1_->StepHistory(-1);
 }
 
 } // namespace morvel

@@ -82,7 +82,8 @@ void morvel::InstallTestHooks(morvel::TForm1& form)
 {
     morvel::TForm1* form1 = &form;
     if (qEnvironmentVariableIsSet("MORVEL_END_ON_INPUT")) {
-        QTimer::singleShot(0, form1, [form1] { report(*form1); });
+        // Not from a wait of the start (a view's decryption turns the loop).
+        onceRunning(form1, false, [form1] { report(*form1); });
         auto* input = new QSocketNotifier(0, QSocketNotifier::Read, form1);
         QObject::connect(input, &QSocketNotifier::activated, form1, [form1, input] {
             char line[16] = {};

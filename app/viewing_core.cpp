@@ -1,13 +1,33 @@
 #include "app/viewing_core.h"
 
 #include "app/encrypted_names.h"
+#include "app/off_gui_thread.h"
 #include "app/version.h"
 #include "components/base/file_utils.h"
 #include "components/widgets/encoding/qt_file_names.h"
+#include "crypto/scope_exit.h"
 
 #include <algorithm>
 
 namespace morvel {
+
+TShownPane PaneFor(TPaneKind kind) noexcept
+{
+    switch (kind) {
+    case TPaneKind::None:
+        return TShownPane::None;
+    case TPaneKind::Picture:
+        return TShownPane::Picture;
+    case TPaneKind::Html:
+        return TShownPane::Html;
+    case TPaneKind::Pdf:
+        return TShownPane::Pdf;
+    case TPaneKind::Rtf:
+    case TPaneKind::Text:
+        break;
+    }
+    return TShownPane::Text;
+}
 
 TViewingCore::TViewingCore(QObject* parent) : QObject(parent)
 {}
@@ -46,6 +66,44 @@ void TViewingCore::PublishAlgorithms()
     shared_->Publish();
 }
 
+bool TViewingCore::View(const std::string& name)
+{
+    if (viewing_)
+        return false;
+    viewing_ = true;
+    // A page the engine did not ask for is not kept for a later one.
+    const TScopeExit done([this] {
+        viewing_ = false;
+        openedPage_.clear();
+        openedPageSource_.clear();
+    });
+    if (!PathExists(name)) {
+        emit FileGone(name);
+        return false;
+    }
+    std::optional<TOpenedFile> opened = Open(name);
+    if (!opened)
+        return false;
+    emit FileOpened(DescribeFile(name, opened->encrypted), PaneFor(opened->kind));
+    shownBytes_.clear();
+    switch (opened->kind) {
+    case TPaneKind::Picture:
+        emit ShowPicture(opened->bytes, opened->plainName,
+                         PictureReaderExtension(opened->plainName, opened->bytes.view()));
+        break;
+    case TPaneKind::Html:
+        emit ShowPage(OpenPage(name, opened->encrypted));
+        break;
+    case TPaneKind::Pdf:
+        emit ShowPdf(KeepShownBytes(std::move(opened->bytes)));
+        break;
+    default:
+        emit ShowText(opened->bytes, opened->plainName);
+        break;
+    }
+    return true;
+}
+
 std::optional<TOpenedFile> TViewingCore::Open(const std::string& name)
 {
     CheckRegularFile(name);
@@ -60,12 +118,28 @@ std::optional<TOpenedFile> TViewingCore::Open(const std::string& name)
     // without a kind of its own is shown as its plain bytes say.
     opened.plainName = ExtractFileName(opened.encrypted ? MapOutputName(name, "", false) : name);
     const std::optional<TPaneKind> kindByName = PaneKindByName(opened.plainName);
-    if (kindByName != TPaneKind::Html)
-        opened.bytes =
-            opened.encrypted ? session_.Decrypt(name, session_.Password().view()) : TViewingSession::ReadPlain(name);
+    openedPage_.clear();
+    openedPageSource_.clear();
+    if (kindByName != TPaneKind::Html) {
+        opened.bytes = readForView(name, opened.encrypted);
+    } else if (opened.encrypted) {
+        openedPage_ = readForView(name, true);
+        openedPageSource_ = name;
+    }
     opened.kind = kindByName.value_or(PaneKindByBytes(opened.bytes.view()));
     currentKind_ = opened.kind;
     return opened;
+}
+
+SecureBuffer TViewingCore::readForView(const std::string& name, bool encrypted)
+{
+    SecureBuffer bytes;
+    // The other thread reads the password where it lies: no copy of it is
+    // made for the way.
+    RunOffGuiThread([&] {
+        bytes = encrypted ? session_.Decrypt(name, session_.Password().view()) : TViewingSession::ReadPlain(name);
+    });
+    return bytes;
 }
 
 std::string TViewingCore::OpenPage(const std::string& name, bool encrypted)
@@ -118,6 +192,33 @@ TLinkStep TViewingCore::FollowLink(const std::string& target)
     return {TLinkStep::Follow, target};
 }
 
+void TViewingCore::EnterHistory(const std::vector<std::string>& history, int index)
+{
+    if (index >= 0 && index < static_cast<int>(history.size()))
+        SetPageFolder(RemovePathSeparator(ExtractFilePath(history[static_cast<std::size_t>(index)])));
+}
+
+QString TViewingCore::CaretText(int row, int column)
+{
+    return QStringLiteral("Row %1, Col %2").arg(row + 1).arg(column + 1);
+}
+
+void TViewingCore::OnHotSpotClick(const std::string& src, bool& handled)
+{
+    // The anchor names a place in the page, not part of its file name.
+    if (src.starts_with('#'))
+        return;
+    const std::string link = src.substr(0, src.find('#'));
+    const TLinkStep step = FollowLink(expandLink_ ? expandLink_(link) : ResolveName(link));
+    if (step.kind == TLinkStep::Missing) {
+        handled = true;
+        emit StatusNote(ToQtFileName("Can't locate file: " + step.file));
+    } else if (step.kind == TLinkStep::View) {
+        handled = true;
+        emit ViewWanted(step.file);
+    }
+}
+
 SecureBuffer TViewingCore::ViewBytes(const std::string& name)
 {
     return session_.ViewBytes(name, [this] { emit PasswordWanted(); });
@@ -159,6 +260,11 @@ bool TViewingCore::OnFileRequest(const std::string& fileName, std::string* text)
         return false;
     if (text == nullptr)
         return true; // a picture: its bytes come with the picture request
+    if (!openedPage_.empty() && session_.EncryptedSource(fileName) == openedPageSource_) {
+        text->assign(openedPage_.view());
+        openedPage_.clear();
+        return true;
+    }
     const SecureBuffer page = ViewBytes(fileName);
     text->assign(page.view());
     return true;

@@ -51,6 +51,7 @@ SecureBuffer TViewingSession::Decrypt(const std::string& encrypted, std::string_
     CheckRegularFile(encrypted);
     TFileStream input(encrypted, TFileMode::OpenRead);
     TMemoryStream output;
+    const std::lock_guard lock(cipherInUse_);
     keyCipher(password);
     cipherManager_.CipherInstance().ProcessStream(&input, &output, actDecode, input.Size());
     input.Close();
@@ -103,6 +104,7 @@ SecureBuffer TViewingSession::Head(const std::string& name, std::size_t count)
             input.ReadBuffer(bytes.data(), size);
             return bytes;
         }
+        const std::lock_guard lock(cipherInUse_);
         keyCipher(password_.view());
         // Whole blocks decode alone; only a file's last part is coded
         // differently, and it is read only when the file ends there.

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -56,7 +57,8 @@ public:
     bool ReadyToDecrypt(const std::function<void()>& askPassword);
 
     // Decrypts Encrypted with the manager's cipher keyed by Password.
-    // Errors of reading and decoding propagate.
+    // Errors of reading and decoding propagate. Decrypt and Head may run on
+    // another thread than the rest: they take the cipher in turns.
     SecureBuffer Decrypt(const std::string& encrypted, std::string_view password);
     // A plain file's bytes. Raises EFileOpenError when it cannot be read.
     static SecureBuffer ReadPlain(const std::string& fileName);
@@ -97,6 +99,7 @@ private:
     const void* keyedCipher_ = nullptr;
     std::string keyedHash_;
     unsigned keyedGeneration_ = 0;
+    std::mutex cipherInUse_;
 };
 
 } // namespace morvel

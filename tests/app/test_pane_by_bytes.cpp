@@ -6,6 +6,7 @@
 #include "tests/app/view_fixture.h"
 
 #include "app/pane_choice.h"
+#include "app/pdf_pane.h"
 
 #include <QAction>
 #include <QFile>
@@ -121,7 +122,7 @@ TEST_F(PaneByBytes, NamesWithoutAKindShowAsTheirBytesSay)
             }
             break;
         case Bytes::Pdf:
-            EXPECT_EQ(form->PdfDocument()->status(), QPdfDocument::Status::Ready);
+            EXPECT_EQ(form->Pdf1()->document()->status(), QPdfDocument::Status::Ready);
             break;
         case Bytes::Rtf:
             EXPECT_TRUE(text.contains("Hello RTF")) << text.toStdString();

@@ -2,6 +2,8 @@
 #include "tests/app/image_request_spy.h"
 
 #include "htmlview/widget/page_viewer.h"
+#include "app/off_gui_thread.h"
+#include "app/pdf_pane.h"
 #include "app/version.h"
 #include "components/widgets/controls/status_bar.h"
 #include "crypto/stream.h"
@@ -14,6 +16,7 @@
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -138,12 +141,12 @@ TEST_P(ViewTable, ShowsThePaneAndLeavesNoPlainCopy)
         break;
     }
     case Content::Pdf:
-        EXPECT_EQ(form->PdfDocument()->status(), QPdfDocument::Status::Ready);
-        EXPECT_EQ(form->PdfDocument()->pageCount(), 1);
-        EXPECT_TRUE(form->PdfDocument()->getAllText(0).text().contains("Hello PDF"));
+        EXPECT_EQ(form->Pdf1()->document()->status(), QPdfDocument::Status::Ready);
+        EXPECT_EQ(form->Pdf1()->document()->pageCount(), 1);
+        EXPECT_TRUE(form->Pdf1()->document()->getAllText(0).text().contains("Hello PDF"));
         break;
     case Content::BrokenPdf:
-        EXPECT_NE(form->PdfDocument()->status(), QPdfDocument::Status::Ready);
+        EXPECT_NE(form->Pdf1()->document()->status(), QPdfDocument::Status::Ready);
         break;
     }
 
@@ -170,7 +173,44 @@ TEST_F(ViewFile, AnotherPaneTakesOverFromThePdf)
     ASSERT_EQ(form->ShownPane(), TPane::Pdf);
     form->ViewFile(enc("a.cxt"));
     EXPECT_EQ(form->ShownPane(), TPane::Text);
-    EXPECT_EQ(form->PdfDocument()->status(), QPdfDocument::Status::Null);
+    EXPECT_EQ(form->Pdf1()->document()->status(), QPdfDocument::Status::Null);
+}
+
+// A big encrypted picture is decrypted on a thread of its own: the
+// window's timers fire meanwhile, a second view and a command they start
+// are turned away or wait, and the picture shown is the plain one, pixel for
+// pixel.
+TEST_F(ViewFile, TheWindowKeepsTurningWhileABigFileIsDecrypted)
+{
+    QImage picture(1600, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x ^ y) % 256));
+    ASSERT_TRUE(picture.save(QString::fromStdString(plain("big.bmp")), "BMP"));
+    encrypt(plain("big.bmp"), enc("big.cmp"));
+    form->SetCurrentPassword(kPassword);
+
+    int ticksWhileWaiting = 0;
+    std::optional<std::string> reply = "not asked";
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!WaitingOffGuiThread() || ++ticksWhileWaiting > 1)
+            return;
+        form->ViewFile(plain("a.txt"));
+        reply = form->SystemExecuteMacro({"[encrypt(\"" + plain("a.txt") + "\")]"});
+    });
+    tick.start(1);
+    form->ViewFile(enc("big.cmp"));
+    tick.stop();
+
+    EXPECT_GT(ticksWhileWaiting, 0) << "the timer never fired during the decryption";
+    EXPECT_EQ(reply, std::nullopt) << "the command is offered again later";
+    EXPECT_FALSE(fs::exists(plain("a.cxt")));
+    EXPECT_EQ(form->CurrentFile(), enc("big.cmp"));
+    EXPECT_EQ(form->ShownPane(), TForm1::TPane::Picture);
+    EXPECT_EQ(form->Core().Picture().Original(), picture);
+    form->ViewFile(plain("a.txt"));
+    EXPECT_EQ(form->ShownPane(), TForm1::TPane::Text) << "views go on after the wait";
 }
 
 TEST_F(ViewFile, AMissingFileLeavesTheShownOneAndLeavesTheList)
@@ -486,9 +526,9 @@ TEST_F(ViewFile, PanesNoLongerShownAreEmptied)
     form->ViewFile(enc("doc.cdf"));
     EXPECT_TRUE(form->Core().Picture().Original().isNull()) << "the picture went with its view";
     EXPECT_TRUE(form->Core().Picture().Zoomed().isNull());
-    ASSERT_EQ(form->PdfDocument()->pageCount(), 1);
+    ASSERT_EQ(form->Pdf1()->document()->pageCount(), 1);
     form->ViewFile(plain("a.txt"));
-    EXPECT_EQ(form->PdfDocument()->pageCount(), 0) << "the document went with its view";
+    EXPECT_EQ(form->Pdf1()->document()->pageCount(), 0) << "the document went with its view";
 }
 
 TEST_F(ViewFile, APlainTextDropsTheFormatOfTheRichTextBefore)

@@ -2,10 +2,14 @@
 // panels and the caption say about it, the plain bytes it opens to (in
 // memory only), and the page engine's requests answered from memory.
 
+#include "app/off_gui_thread.h"
 #include "app/version.h"
 #include "app/viewing_core.h"
+#include "crypto/stream.h"
+#include "tests/app/shared_values.h"
 #include "tests/app/view_fixture.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -67,6 +71,18 @@ protected:
 
     std::string at(const std::string& name) const { return dir / name; }
 
+    // Plain (in the scratch folder) encrypted to Encrypted with the test's key.
+    void encrypt(const std::string& plain, const std::string& encrypted) const
+    {
+        THashManager hashes;
+        TCipherManager ciphers;
+        ciphers.SetHashManager(&hashes);
+        hashes.SetAlgorithm(kHashName);
+        ciphers.SetAlgorithm(kCipherName);
+        ciphers.InitKey(kPassword);
+        ciphers.EncodeFileTo(at(plain), at(encrypted));
+    }
+
     void SetUp() override
     {
         fs::create_directories(dir / "plain");
@@ -78,14 +94,8 @@ protected:
         writeFile(at("plain/pic.bmp"), pictureBytes("BMP", 32, 16));
         writeFile(at("plain/doc.pdf"), pdfBytes());
         writeFile(at("plain/page.htm"), "<html><body><img src=\"pic.jpg\">page</body></html>");
-        THashManager hashes;
-        TCipherManager ciphers;
-        ciphers.SetHashManager(&hashes);
-        hashes.SetAlgorithm(kHashName);
-        ciphers.SetAlgorithm(kCipherName);
-        ciphers.InitKey(kPassword);
         for (const char* name : {"a.txt", "a.rtf", "pic.jpg", "pic.bmp", "doc.pdf", "page.htm"})
-            ciphers.EncodeFileTo(at(std::string("plain/") + name), at("enc/" + MapOutputName(name, "", true)));
+            encrypt(std::string("plain/") + name, "enc/" + MapOutputName(name, "", true));
 
         core.Session().SetWorkDir(dir / "work");
         core.Session().HashManager1().SetAlgorithm(kHashName);
@@ -159,6 +169,75 @@ TEST_F(ViewingCoreEvents, AnEncryptedPageAndItsPicturesComeFromMemory)
     EXPECT_EQ(folderContents(dir.path()), before);
 }
 
+// A big encrypted text is decrypted on a thread of its own while the
+// caller's timers keep firing; its bytes come out exact.
+TEST_F(ViewingCoreEvents, ABigFileIsDecryptedWhileTheCallersTimersFire)
+{
+    std::string text;
+    for (int i = 0; text.size() < 6'000'000; ++i)
+        text += "line " + std::to_string(i) + " of a text too long to decrypt at once\n";
+    writeFile(at("plain/big.txt"), text);
+    encrypt("plain/big.txt", "enc/big.cxt");
+    core.Session().SetPassword(kPassword);
+
+    int ticksWhileWaiting = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ticksWhileWaiting += WaitingOffGuiThread() ? 1 : 0; });
+    tick.start(1);
+    const std::optional<TOpenedFile> opened = core.Open(at("enc/big.cxt"));
+    tick.stop();
+
+    EXPECT_GT(ticksWhileWaiting, 0);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->kind, TPaneKind::Text);
+    EXPECT_TRUE(opened->bytes.view() == text) << "the plain bytes, exactly";
+}
+
+// A view is one at a time: the signals of a view under way cannot start
+// another, and an error on the way leaves the next one free to start.
+TEST_F(ViewingCoreEvents, ViewsComeOneAtATime)
+{
+    core.Session().SetPassword(kPassword);
+    std::vector<std::string> texts;
+    bool nested = true;
+    bool fail = false;
+    QObject::connect(&core, &TViewingCore::ShowText, [&](const SecureBuffer& bytes, const std::string&) {
+        texts.emplace_back(bytes.view());
+        nested = core.View(at("plain/a.txt"));
+        if (fail)
+            throw std::runtime_error("the pane failed");
+    });
+    EXPECT_TRUE(core.View(at("enc/a.cxt")));
+    EXPECT_FALSE(nested);
+    EXPECT_EQ(texts, std::vector<std::string>{kText});
+    fail = true;
+    EXPECT_THROW(core.View(at("enc/a.cxt")), std::runtime_error);
+    EXPECT_FALSE(core.Viewing());
+    fail = false;
+    EXPECT_TRUE(core.View(at("plain/a.txt")));
+    // What the other thread throws reaches the caller.
+    EXPECT_THROW(RunOffGuiThread([] { throw EFileOpenError("gone"); }), EFileOpenError);
+    EXPECT_FALSE(WaitingOffGuiThread());
+}
+
+// An encrypted page is decrypted when it is viewed, with the other files
+// off the caller's thread; the engine's first request of it takes those
+// bytes, and they are not kept after the view.
+TEST_F(ViewingCoreEvents, AViewedEncryptedPageIsDecryptedWithTheView)
+{
+    core.Session().SetPassword(kPassword);
+    std::string first, second;
+    bool served = false;
+    QObject::connect(&core, &TViewingCore::ShowPage, [&](const std::string& page) {
+        fs::rename(at("enc/page.chtm"), at("enc/page.moved"));
+        served = core.OnFileRequest(page, &first);
+    });
+    ASSERT_TRUE(core.View(at("enc/page.chtm")));
+    EXPECT_TRUE(served);
+    EXPECT_EQ(first, readFile(at("plain/page.htm")));
+    EXPECT_ANY_THROW(core.OnFileRequest(at("enc/page.htm"), &second)) << "a second request decrypts again";
+}
+
 TEST_F(ViewingCoreEvents, ALinkIsFollowedShownOrSaidMissing)
 {
     writeFile(at("plain/README"), "read me");
@@ -207,28 +286,11 @@ TEST_F(ViewingCoreEvents, AnotherKeyDecryptsUnderTheNewKey)
     }
 }
 
-// The shared map as the keys see it.
-class SharedValues : public THandOverValues {
-public:
-    bool open = true;
-    int published = 0;
-    std::map<std::string, std::string, std::less<>> values;
-
-    bool IsOpen() const override { return open; }
-    int InstanceCount() override { return 1; }
-    std::string Get(std::string_view name) const override
-    {
-        const auto it = values.find(name);
-        return it == values.end() ? std::string() : it->second;
-    }
-    void Set(std::string_view name, std::string_view value) override { values[std::string(name)] = value; }
-    void Publish() override { ++published; }
-};
-
 TEST(ViewingCoreKeys, TakesAndOffersTheKeysThroughTheSharedValues)
 {
     TViewingCore core;
-    SharedValues shared;
+    test::SharedValues shared;
+    shared.instances = 1;
     shared.values = {{"PW", "theirs"}, {"mHA", "Message Digest 4"}, {"mCA", "Blowfish"}};
     EXPECT_TRUE(core.SharedKeys().Password.empty()) << "alone: no values";
     core.SetSharedValues(&shared);

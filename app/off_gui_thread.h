@@ -1,0 +1,21 @@
+#pragma once
+// Slow work for the window, done on a thread of its own while the window's
+// thread keeps painting and its timers and sockets keep being served.
+
+#include <functional>
+
+namespace morvel {
+
+// Runs Work on a thread of its own and returns when it is done; what it
+// threw is thrown here. Meanwhile the calling thread turns its event loop
+// without user input (keys and clicks wait until Work is done), so the
+// caller must refuse whatever else could start while it waits. Work runs
+// on the calling thread when that is not the application's thread or there
+// is no application. When the application quits meanwhile the call waits
+// for Work all the same.
+void RunOffGuiThread(const std::function<void()>& work);
+
+// Whether RunOffGuiThread is waiting on this process's GUI thread.
+bool WaitingOffGuiThread() noexcept;
+
+} // namespace morvel
