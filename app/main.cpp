@@ -1,6 +1,7 @@
 // The program: the forms in their order, the start of the main window, and
 // the event loop until the main window closes.
 
+#include "app/application_forms.h"
 #include "app/dde_client.h"
 #include "app/dde_server.h"
 #include "app/main_window.h"

@@ -1,38 +1,28 @@
 #include "app/main_window.h"
 
-#include "app/copy_dialog.h"
-#include "app/encrypt_dialog.h"
-#include "app/encrypted_names.h"
+#include "app/client_area.h"
 #include "htmlview/widget/page_viewer.h"
 #include "app/info_dialog.h"
-#include "app/lists_dialog.h"
-#include "app/options_dialog.h"
 #include "app/page_pane.h"
-#include "app/password_dialog.h"
 #include "app/pdf_pane.h"
 #include "app/picture_pane.h"
 #include "app/program_folder.h"
 #include "components/widgets/encoding/qt_file_names.h"
-#include "app/settings.h"
+#include "app/start_settings.h"
 #include "app/ui_hooks.h"
 #include "app/version.h"
 #include "app/whats_new_dialog.h"
 #include "components/widgets/form_ex/form_ex.h"
-#include "components/base/file_utils.h"
 #include "components/widgets/window/form_placement.h"
 #include "components/widgets/dialogs/open_dialog.h"
-#include "components/widgets/share_map/share_map.h"
 #include "components/widgets/controls/status_bar.h"
 #include "app/share_map_values.h"
 #include "components/base/system_utils.h"
 #include "imaging/gif/gif_picture.h"
-#include "imaging/resample.h"
 
 #include <QApplication>
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QMenuBar>
 #include <QProgressBar>
 #include <QScrollArea>
 
@@ -40,39 +30,7 @@ namespace morvel {
 
 namespace {
 
-constexpr const char* kMapName = "Morvel_MemShare";
-constexpr std::uint32_t kMapSize = 4096;
 constexpr int kHistoryLength = 10;
-
-// The panes fill the client area; only one of them shows at a time.
-class TClientArea : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        for (QObject* child : children())
-            if (auto* pane = qobject_cast<QWidget*>(child))
-                pane->setGeometry(rect());
-        QWidget::resizeEvent(event);
-    }
-};
-
-QAction* addItem(QMenu* menu, const QString& text, const QKeySequence& shortcut = {})
-{
-    QAction* action = menu->addAction(text);
-    if (!shortcut.isEmpty())
-        action->setShortcut(shortcut);
-    return action;
-}
-
-QAction* addToggle(QMenu* menu, const QString& text, const QKeySequence& shortcut = {})
-{
-    QAction* action = addItem(menu, text, shortcut);
-    action->setCheckable(true);
-    return action;
-}
 
 } // namespace
 
@@ -84,8 +42,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     setMouseTracking(true);
 
     createPanes();
-    createMenus();
-    buildFilterMenu();
+    menus_.Build(*this);
+    menus_.PopUpOn(picturePane_->Image1());
     createNavigation();
     createJobRunner();
 
@@ -152,158 +110,25 @@ void TForm1::createPanes()
     setStatusBar(statusBar_);
 }
 
-void TForm1::createMenus()
-{
-    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    open1_ = addItem(file, QStringLiteral("&Open"));
-    encrypt1_ = addItem(file, QStringLiteral("&Encrypt"));
-    decrypt1_ = addItem(file, QStringLiteral("&Decrypt"));
-    file->addSeparator();
-    copy1_ = addItem(file, QStringLiteral("Copy"), Qt::Key_F5);
-    move1_ = addItem(file, QStringLiteral("Move"), Qt::Key_F6);
-    delete1_ = addItem(file, QStringLiteral("Delete"), Qt::Key_Delete);
-    file->addSeparator();
-    setPassword1_ = addItem(file, QStringLiteral("Set Password"));
-    QAction* options1 = addItem(file, QStringLiteral("O&ptions"), Qt::Key_F2);
-    lists1_ = addItem(file, QStringLiteral("&Lists"), Qt::Key_F3);
-    file->addSeparator();
-    QAction* exit1 = addItem(file, QStringLiteral("E&xit"));
-
-    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    next1_ = addItem(view, QStringLiteral("&Next"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    previous1_ = addItem(view, QStringLiteral("&Previous"), QKeySequence(Qt::CTRL | Qt::Key_B));
-
-    QMenu* info = menuBar()->addMenu(QStringLiteral("&Info"));
-    QAction* about1 = addItem(info, QStringLiteral("&About"));
-    QAction* whatsnew1 = addItem(info, QStringLiteral("&What's new?"));
-
-    popupMenu1_ = new QMenu(this);
-    popupMenu1_->setObjectName(QStringLiteral("PopupMenu1"));
-    viewNextImage1_ = addItem(popupMenu1_, QStringLiteral("View &Next"));
-    viewPreviousImage1_ = addItem(popupMenu1_, QStringLiteral("&View Previous"));
-    popupMenu1_->addSeparator();
-    QMenu* image = popupMenu1_->addMenu(QStringLiteral("Image"));
-    autoSize1_ = addToggle(image, QStringLiteral("&AutoSize"));
-    zoomOutToFit1_ = addToggle(image, QStringLiteral("Zoom &out to fit"));
-    zoomInToFit1_ = addToggle(image, QStringLiteral("Zoom &in to fit"));
-    showName1_ = addToggle(image, QStringLiteral("Show name"));
-    showPreviousNextName1_ = addToggle(image, QStringLiteral("Show previous/next name"));
-    popupMenu1_->addSeparator();
-    fullscreen1_ = addToggle(popupMenu1_, QStringLiteral("&Fullscreen"), Qt::Key_F12);
-    hideStatus1_ = addToggle(popupMenu1_, QStringLiteral("&Hide Status"), Qt::Key_F11);
-    QAction* clear2RowText1 = addItem(popupMenu1_, QStringLiteral("Clear 2 row text"), Qt::Key_F8);
-    stayOnTop1_ = addToggle(popupMenu1_, QStringLiteral("Stay on &top"));
-    popupMenu1_->addSeparator();
-    slideshow1_ = addToggle(popupMenu1_, QStringLiteral("&Slideshow"), Qt::Key_F9);
-    filterMenu_ = popupMenu1_->addMenu(QStringLiteral("&Filter"));
-    popupMenu1_->addSeparator();
-    setPassword2_ = addItem(popupMenu1_, QStringLiteral("Set &Password"));
-    popupMenu1_->addSeparator();
-    info1_ = addItem(popupMenu1_, QStringLiteral("Info"));
-    popupMenu1_->addSeparator();
-    back1_ = addItem(popupMenu1_, QStringLiteral("Back"));
-    forward1_ = addItem(popupMenu1_, QStringLiteral("Forward"));
-    popupMenu1_->addSeparator();
-    QAction* exit2 = addItem(popupMenu1_, QStringLiteral("E&xit"));
-    back1_->setEnabled(false);
-    forward1_->setEnabled(false);
-
-    // The pop-up's shortcuts work while the pop-up is closed.
-    addActions(popupMenu1_->actions());
-    addActions(image->actions());
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    auto popup = [this](const QPoint&) { popupMenu1_->popup(QCursor::pos()); };
-    connect(this, &QWidget::customContextMenuRequested, this, popup);
-    connect(picturePane_->Image1(), &QWidget::customContextMenuRequested, this, popup);
-
-    auto bind = [this](QAction* action, void (TForm1::*handler)()) {
-        connect(action, &QAction::triggered, this,
-                [this, handler] { Guarded(this, [this, handler] { (this->*handler)(); }); });
-    };
-    bind(open1_, &TForm1::Open1Click);
-    bind(encrypt1_, &TForm1::Encrypt1Click);
-    bind(decrypt1_, &TForm1::Decrypt1Click);
-    bind(setPassword1_, &TForm1::SetPassword1Click);
-    bind(options1, &TForm1::Options1Click);
-    bind(setPassword2_, &TForm1::SetPassword1Click);
-    bind(exit1, &TForm1::Exit1Click);
-    bind(exit2, &TForm1::Exit1Click);
-    bind(next1_, &TForm1::ViewNextImage1Click);
-    bind(previous1_, &TForm1::ViewPreviousImage1Click);
-    bind(viewNextImage1_, &TForm1::ViewNextImage1Click);
-    bind(viewPreviousImage1_, &TForm1::ViewPreviousImage1Click);
-    bind(about1, &TForm1::About1Click);
-    bind(whatsnew1, &TForm1::Whatsnew1Click);
-    bind(autoSize1_, &TForm1::AutoSize1Click);
-    bind(zoomOutToFit1_, &TForm1::ZoomOutToFit1Click);
-    bind(zoomInToFit1_, &TForm1::ZoomInToFit1Click);
-    bind(showName1_, &TForm1::ShowName1Click);
-    bind(showPreviousNextName1_, &TForm1::Showpreviousnextname1Click);
-    bind(fullscreen1_, &TForm1::Fullscreen1Click);
-    bind(hideStatus1_, &TForm1::HideStatus1Click);
-    bind(clear2RowText1, &TForm1::Clear2RowText1Click);
-    bind(stayOnTop1_, &TForm1::Stayontop1Click);
-    bind(back1_, &TForm1::Zurck1Click);
-    bind(forward1_, &TForm1::Forward1Click);
-}
-
-void TForm1::buildFilterMenu()
-{
-    for (QAction* item : filterMenuItems_)
-        delete item;
-    filterMenuItems_.clear();
-    delete filterGroup_;
-    filterGroup_ = new QActionGroup(filterMenu_);
-    for (std::size_t row = 0; row < ResamplingFilterTable.size(); ++row) {
-        QAction* item = addToggle(filterMenu_, QString::fromLatin1(ResamplingFilterTable[row].name));
-        item->setData(static_cast<int>(row));
-        item->setChecked(static_cast<int>(row) == Options().ResampleFilterIndex);
-        filterGroup_->addAction(item);
-        const int tag = static_cast<int>(row);
-        connect(item, &QAction::triggered, this, [this, tag] { Guarded(this, [this, tag] { FilterItemClick(tag); }); });
-        filterMenuItems_.push_back(item);
-    }
-}
-
 void TForm1::FormCreate(const QStringList& arguments)
 {
     core_.Session().SetPassword({});
 
-    bool handOver = false;
-    startFromSharedMap(arguments, handOver);
-    if (handOver)
+    if (startFromSharedMap(arguments))
         return;
 
     setWindowTitle(QString::fromLatin1(kVersionCaption));
     navigator_.Clear();
 
-    settings_ = std::make_unique<TSettings>(ProgramFolder());
-    HashManager1().SetAlgorithm("Ripe Message Digest 320");
-    CipherManager1().SetAlgorithm("RC6");
-    readSettings();
-    buildFilterMenu();
-    chooseAlgorithms();
-
-    slideshow_->SlideTimer().setInterval(TSettings::IntervalMs(Options().SlideShowWait));
-    slideshow_->ScrollTimer().setInterval(TSettings::IntervalMs(Options().AutoScrollTicks));
-    linger_->Timer().setInterval(TSettings::IntervalMs(Options().RetainPW));
+    settings_ = ReadStartSettings(ProgramFolder(), core_);
+    applyTimerIntervals();
     applyStayOnTop();
-
-    SetWorkDir(configuredWorkDir_.empty() ? settings_->DefaultWorkDir() : configuredWorkDir_);
-
-    showOptionChecks();
+    SetWorkDir(settings_->WorkDir);
+    menus_.ShowChecks(Options());
     applyScrollBarPolicy();
     pageViewer1_->SetHistoryMaxCount(kHistoryLength);
 
-    try {
-        formPlacement1_->SetIniFileName(settings_->IniFileName());
-        formPlacement1_->SetActive(true);
-        formPlacement1_->RestorePlacement();
-    } catch (...) {
-        // A placement that cannot be read leaves the window where it is.
-    }
-
+    RestorePlacement(*formPlacement1_, *settings_);
     dde_->Listen();
     if (!arguments.isEmpty() && !arguments.front().startsWith(QLatin1Char('-'))) {
         Guarded(this, [this, &arguments] {
@@ -318,71 +143,38 @@ void TForm1::FormCreate(const QStringList& arguments)
     SetCurrentThreadPriority(THREAD_PRIORITY_BELOW_NORMAL);
 }
 
-void TForm1::startFromSharedMap(const QStringList& arguments, bool& stop)
+bool TForm1::startFromSharedMap(const QStringList& arguments)
 {
-    stop = false;
-    shareMap1_->SetMapName(kMapName);
-    shareMap1_->SetMaxSize(kMapSize);
-    shareMap1_->SetAutoSynchronize(false);
-    shareMap1_->SetOpenMapWhen(omOnCreate);
     try {
-        shareMap1_->Loaded();
+        if (!OpenInstanceMap(*shareMap1_))
+            return false;
     } catch (const std::exception& e) {
         // Without the map this instance runs on its own.
         ShowMessage(this, QString::fromLocal8Bit(e.what()));
-        return;
+        return false;
     }
-    if (!shareMap1_->MapExisted())
-        return;
-    if (linger_->HandOver(arguments)) {
-        stop = true;
-        return;
-    }
+    if (linger_->HandOver(arguments))
+        return true;
     core_.TakeSharedKeys();
-}
-
-void TForm1::readSettings()
-{
-    settings_->Read();
-    Options().AutoSize = settings_->AutoSize;
-    Options().StayInFront = settings_->StayInFront;
-    Options().ZoomInToFit = settings_->ZoomInToFit;
-    Options().ZoomOutToFit = settings_->ZoomOutToFit;
-    Options().Clear2RowText = settings_->Clear2RowText;
-    Options().AutoScrollRows = settings_->AutoScrollRows;
-    Options().AutoScrollTicks = settings_->AutoScrollTicks;
-    Options().ShowImageName = settings_->ShowImageName;
-    Options().ShowImageNextName = settings_->ShowImageNextName;
-    Options().RetainPW = settings_->RetainPW;
-    Options().SlideShowWait = settings_->SlideShowWait;
-    Options().ResampleFilterIndex = settings_->Filter;
-    configuredWorkDir_ = settings_->WorkDir;
-}
-
-void TForm1::chooseAlgorithms()
-{
-    if (settings_->ChooseAlgorithms(HashManager1(), CipherManager1(), core_.SharedHashName(), core_.SharedCipherName()))
-        core_.PublishAlgorithms();
-}
-
-void TForm1::SetWorkDir(const std::string& dir)
-{
-    core_.Session().SetWorkDir(dir);
-}
-
-void TForm1::showOptionChecks()
-{
-    autoSize1_->setChecked(Options().AutoSize);
-    stayOnTop1_->setChecked(Options().StayInFront);
-    zoomInToFit1_->setChecked(Options().ZoomInToFit);
-    zoomOutToFit1_->setChecked(Options().ZoomOutToFit);
-    showName1_->setChecked(Options().ShowImageName);
-    showPreviousNextName1_->setChecked(Options().ShowImageNextName);
+    return false;
 }
 
 void TForm1::applyScrollBarPolicy()
 {
     picturePane_->ApplyScrollBarPolicy();
+}
+
+void TForm1::zoomToFitChanged()
+{
+    applyScrollBarPolicy();
+    FormResize();
+}
+
+void TForm1::applyTimerIntervals()
+{
+    slideshow_->SlideTimer().setInterval(TSettings::IntervalMs(Options().SlideShowWait));
+    slideshow_->ScrollTimer().setInterval(TSettings::IntervalMs(Options().AutoScrollTicks));
+    linger_->Timer().setInterval(TSettings::IntervalMs(Options().RetainPW));
 }
 
 void TForm1::applyStayOnTop()
@@ -425,44 +217,16 @@ TForm1::TPane TForm1::ShownPane() const
 
 void TForm1::Options1Click()
 {
-    if (const std::optional<TViewOptions> chosen = Form_Options->Execute(core_.Options()))
-        applyViewOptions(*chosen);
-}
-
-void TForm1::applyViewOptions(const TViewOptions& options)
-{
-    Options().AutoSize = options.AutoSize;
-    Options().StayInFront = options.StayInFront;
-    Options().ZoomInToFit = options.ZoomInToFit;
-    Options().ZoomOutToFit = options.ZoomOutToFit;
-    Options().ShowImageName = options.ShowImageName;
-    Options().ShowImageNextName = options.ShowImageNextName;
-    Options().Clear2RowText = options.Clear2RowText;
-    Options().SlideShowWait = options.SlideShowWait;
-    Options().AutoScrollTicks = options.AutoScrollTicks;
-    Options().AutoScrollRows = options.AutoScrollRows;
-    slideshow_->ScrollTimer().setInterval(TSettings::IntervalMs(Options().AutoScrollTicks));
-    slideshow_->SlideTimer().setInterval(TSettings::IntervalMs(Options().SlideShowWait));
-    showOptionChecks();
-
+    const std::optional<TViewOptions> chosen = Form_Options->Execute(Options());
+    if (!chosen)
+        return;
+    // What the dialog does not show comes back as it went.
+    Options() = *chosen;
+    applyTimerIntervals();
+    menus_.ShowChecks(Options());
     if (!settings_)
         settings_ = std::make_unique<TSettings>(ProgramFolder());
-    settings_->AutoSize = Options().AutoSize;
-    settings_->StayInFront = Options().StayInFront;
-    settings_->ZoomInToFit = Options().ZoomInToFit;
-    settings_->ZoomOutToFit = Options().ZoomOutToFit;
-    settings_->Clear2RowText = Options().Clear2RowText;
-    settings_->ShowImageName = Options().ShowImageName;
-    settings_->ShowImageNextName = Options().ShowImageNextName;
-    settings_->SlideShowWait = Options().SlideShowWait;
-    settings_->AutoScrollRows = Options().AutoScrollRows;
-    settings_->AutoScrollTicks = Options().AutoScrollTicks;
-    settings_->WriteOptions();
-}
-
-void TForm1::Exit1Click()
-{
-    close();
+    settings_->WriteOptions(Options());
 }
 
 void TForm1::About1Click()
@@ -475,47 +239,10 @@ void TForm1::Whatsnew1Click()
     RunModal(*WhatsNew);
 }
 
-void TForm1::AutoSize1Click()
-{
-    Options().AutoSize = autoSize1_->isChecked();
-    FormResize();
-}
-
-void TForm1::Stayontop1Click()
-{
-    Options().StayInFront = stayOnTop1_->isChecked();
-    applyStayOnTop();
-}
-
-void TForm1::ZoomInToFit1Click()
-{
-    Options().ZoomInToFit = zoomInToFit1_->isChecked();
-    applyScrollBarPolicy();
-    FormResize();
-}
-
-void TForm1::ZoomOutToFit1Click()
-{
-    Options().ZoomOutToFit = zoomOutToFit1_->isChecked();
-    applyScrollBarPolicy();
-    FormResize();
-}
-
-void TForm1::ShowName1Click()
-{
-    Options().ShowImageName = showName1_->isChecked();
-}
-
-void TForm1::Showpreviousnextname1Click()
-{
-    Options().ShowImageNextName = showPreviousNextName1_->isChecked();
-}
-
 void TForm1::FilterItemClick(int row)
 {
-    if (row < 0 || row >= static_cast<int>(filterMenuItems_.size()))
+    if (!menus_.CheckFilter(row))
         return;
-    filterMenuItems_[static_cast<std::size_t>(row)]->setChecked(true);
     Options().ResampleFilterIndex = row;
     FormResize();
 }
@@ -556,20 +283,6 @@ void TForm1::closeEvent(QCloseEvent* event)
     }
     core_.Picture().StopAnimation();
     QMainWindow::closeEvent(event);
-}
-
-TForm1* CreateApplicationForms()
-{
-    auto* form1 = new TForm1;
-    form1->PasswordDlg = new TPasswordDlg(form1);
-    form1->EncryptDialog = new TEncryptDialog(form1);
-    form1->InfoDlg = new TInfoDlg(form1);
-    form1->WhatsNew = new TWhatsNew(form1);
-    form1->Form_Options = new TForm_Options(form1);
-    form1->CopyDlg = new TCopyDlg(form1);
-    form1->Lists_Dlg = new TLists_Dlg(form1->Navigator(), form1->Core(), *form1->CopyDlg, form1);
-    form1->Lists_Dlg->OnView = [form1](const std::string& name) { form1->ViewFile(name); };
-    return form1;
 }
 
 } // namespace morvel

@@ -7,6 +7,7 @@
 #include "app/file_navigator.h"
 #include "app/form_keys.h"
 #include "app/image_zoom.h"
+#include "app/main_menus.h"
 #include "app/instance_linger.h"
 #include "app/job_control.h"
 #include "app/options_dialog.h"
@@ -30,10 +31,7 @@
 #include <string_view>
 #include <vector>
 
-class QAction;
-class QActionGroup;
 class QLabel;
-class QMenu;
 class QProgressBar;
 
 namespace morvel {
@@ -103,7 +101,6 @@ public:
     void Delete1Click();
     void Lists1Click();
     TSlideshow& Slideshow() { return *slideshow_; }
-    QAction* SlideshowItem() const { return slideshow1_; }
 
     // The password prompt; True on OK with a password.
     bool AskForPW(const QString& caption = {});
@@ -121,7 +118,7 @@ public:
     void PageViewer1HotSpotClick(const std::string& src, bool& handled) { core_.OnHotSpotClick(src, handled); }
     void PageViewer1Processing(bool processingOn);
     void PageViewer1HotSpotCovered(const std::string& src) { pageViewer1_->ShowLinkHint(src); }
-    void PageViewer1HistoryChange() { pageViewer1_->EnableHistorySteps(*back1_, *forward1_); }
+    void PageViewer1HistoryChange() { pageViewer1_->EnableHistorySteps(*menus_.back1, *menus_.forward1); }
 
     // State, for the other parts of the program and for tests.
     // The file ViewFile opened last; its kind sets the pane's behaviour.
@@ -141,7 +138,7 @@ public:
     const std::string& WorkDir() const { return core_.Session().WorkDir(); }
     // Takes Dir as the configured work folder: its private subfolder is
     // made or checked and emptied of what an earlier run left.
-    void SetWorkDir(const std::string& dir);
+    void SetWorkDir(const std::string& dir) { core_.Session().SetWorkDir(dir); }
     void SetCurrentPassword(std::string_view password) { core_.Session().SetPassword(password); }
     bool HasPassword() const { return core_.Session().HasPassword(); }
     THashManager& HashManager1() { return core_.Session().HashManager1(); }
@@ -153,11 +150,11 @@ public:
     TTextPane* Memo1() const { return memo1_; }
     TPdfPane* Pdf1() const { return pdf1_; }
     htmlview::TPageViewer* PageViewer1() const { return pageViewer1_; }
-    QAction* InfoItem() const { return info1_; }
     bool FullScreenOn() const;
 
     // Settings of the panes (in memory; the options dialog writes them).
     TViewOptions& Options() { return core_.Options(); }
+    TMainMenus& Menus() { return menus_; }
 
     // Menu handlers.
     void Open1Click();
@@ -165,15 +162,14 @@ public:
     void Decrypt1Click();
     void SetPassword1Click();
     void Options1Click();
-    void Exit1Click();
+    void Exit1Click() { close(); }
     void About1Click();
     void Whatsnew1Click();
-    void AutoSize1Click();
-    void Stayontop1Click();
-    void ZoomInToFit1Click();
-    void ZoomOutToFit1Click();
-    void ShowName1Click();
-    void Showpreviousnextname1Click();
+    // The option toggles: the menus have copied the check mark into Options.
+    void AutoSize1Click() { FormResize(); }
+    void Stayontop1Click() { applyStayOnTop(); }
+    void ZoomInToFit1Click() { zoomToFitChanged(); }
+    void ZoomOutToFit1Click() { zoomToFitChanged(); }
     void FilterItemClick(int row);
     void Fullscreen1Click();
     void HideStatus1Click();
@@ -205,17 +201,12 @@ protected:
 
 private:
     void createPanes();
-    void createMenus();
-    void buildFilterMenu();
     void applyScrollBarPolicy();
-    // The View menu's check marks as the options say.
-    void showOptionChecks();
     void applyStayOnTop();
-    void startFromSharedMap(const QStringList& arguments, bool& stop);
-    void readSettings();
-    void chooseAlgorithms();
-    // Takes the options in use, shows them in the menus and saves them.
-    void applyViewOptions(const TViewOptions& options);
+    void zoomToFitChanged();
+    void applyTimerIntervals();
+    // True when this start handed its argument to a lingering instance.
+    bool startFromSharedMap(const QStringList& arguments);
 
     // Extension: the one the picture registry reads the bytes by.
     void showPicture(const SecureBuffer& bytes, const std::string& plainName, const std::string& extension);
@@ -268,42 +259,7 @@ private:
     TLinger* linger_ = nullptr;
     TDdeService* dde_ = nullptr;
 
-    QMenu* popupMenu1_ = nullptr;
-    QMenu* filterMenu_ = nullptr;
-    QActionGroup* filterGroup_ = nullptr;
-    std::vector<QAction*> filterMenuItems_;
-    QAction* open1_ = nullptr;
-    QAction* encrypt1_ = nullptr;
-    QAction* decrypt1_ = nullptr;
-    QAction* setPassword1_ = nullptr;
-    QAction* setPassword2_ = nullptr;
-    QAction* next1_ = nullptr;
-    QAction* previous1_ = nullptr;
-    QAction* viewNextImage1_ = nullptr;
-    QAction* viewPreviousImage1_ = nullptr;
-    QAction* autoSize1_ = nullptr;
-    QAction* zoomOutToFit1_ = nullptr;
-    QAction* zoomInToFit1_ = nullptr;
-    QAction* showName1_ = nullptr;
-    QAction* showPreviousNextName1_ = nullptr;
-    QAction* fullscreen1_ = nullptr;
-    QAction* hideStatus1_ = nullptr;
-    QAction* stayOnTop1_ = nullptr;
-    QAction* slideshow1_ = nullptr;
-    QAction* copy1_ = nullptr;
-    QAction* move1_ = nullptr;
-    QAction* delete1_ = nullptr;
-    QAction* lists1_ = nullptr;
-    QAction* info1_ = nullptr;
-    QAction* back1_ = nullptr;
-    QAction* forward1_ = nullptr;
-
-    std::string configuredWorkDir_; // as the settings name it
+    TMainMenus menus_;
 };
-
-// Creates the program's forms in their order: the main window, then the
-// password prompt, the encrypt dialog, about, what's new, options, copy and
-// lists, each a child of the main window.
-TForm1* CreateApplicationForms();
 
 } // namespace morvel

@@ -32,7 +32,7 @@ void TForm1::connectInstanceEvents()
          [this] { clearPanesBut(TPane::None); },
          [this] {
              if (FullScreenOn()) {
-                 fullscreen1_->setChecked(false);
+                 menus_.fullscreen1->setChecked(false);
                  Fullscreen1Click();
              }
          },

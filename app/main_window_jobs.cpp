@@ -11,10 +11,8 @@ namespace morvel {
 
 void TForm1::createJobRunner()
 {
-    jobs_ = new TJobControl(core_.Session(), *this, *progress_,
-                            {open1_, encrypt1_, decrypt1_, setPassword1_, setPassword2_, next1_, previous1_,
-                             viewNextImage1_, viewPreviousImage1_},
-                            [this] { return EncryptDialog; });
+    jobs_ =
+        new TJobControl(core_.Session(), *this, *progress_, menus_.BusyOffItems(), [this] { return EncryptDialog; });
 }
 
 bool TForm1::DoEnDecode(const std::string& name, const std::string& outDir, bool encrypt)
@@ -51,7 +49,7 @@ void TForm1::SetPassword1Click()
 void TForm1::Open1Click()
 {
     slideshow_->Stop();
-    slideshow1_->setChecked(false);
+    menus_.slideshow1->setChecked(false);
     if (!openDialog1_->Execute(this))
         return;
     ViewFile(FromQtFileName(openDialog1_->FileName));

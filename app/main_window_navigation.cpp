@@ -17,9 +17,9 @@ void TForm1::createNavigation()
     keys_ = new TFormKeys(*this, {[this] { return ShowsPicture(); }, [this] { ViewNextImage1Click(); },
                                   [this] { ViewPreviousImage1Click(); }, [this] { close(); },
                                   [this](int list) { AddToList(list); }});
-    slideshow_ = new TSlideshow({[this] { return core_.CurrentKind(); }, [this] { return slideshow1_->isChecked(); },
-                                 [this] { ViewNextImage1Click(); }, [this] { memo1_->ScrollLineDown(); },
-                                 [this] { return Options().AutoScrollRows; },
+    slideshow_ = new TSlideshow({[this] { return core_.CurrentKind(); },
+                                 [this] { return menus_.slideshow1->isChecked(); }, [this] { ViewNextImage1Click(); },
+                                 [this] { memo1_->ScrollLineDown(); }, [this] { return Options().AutoScrollRows; },
                                  [this](const QString& mark) { SetStatus({}, {}, {}, mark); }},
                                 this);
     fileActions_ = std::make_unique<TShownFileActions>(
@@ -30,11 +30,6 @@ void TForm1::createNavigation()
     auto bind = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
         connect(sender, signal, this, [this, handler] { Guarded(this, [this, handler] { (this->*handler)(); }); });
     };
-    bind(copy1_, &QAction::triggered, &TForm1::Copy1Click);
-    bind(move1_, &QAction::triggered, &TForm1::Move1Click);
-    bind(delete1_, &QAction::triggered, &TForm1::Delete1Click);
-    bind(lists1_, &QAction::triggered, &TForm1::Lists1Click);
-    bind(slideshow1_, &QAction::triggered, &TForm1::Slideshow1Click);
     bind(&slideshow_->SlideTimer(), &QTimer::timeout, &TForm1::Timer1Timer);
     bind(&slideshow_->ScrollTimer(), &QTimer::timeout, &TForm1::Timer_AutoScrollTimer);
 }
@@ -139,7 +134,7 @@ void TForm1::describeShownPage()
     const TFileStatus status = TViewingCore::DescribeFile(shown, shown != page);
     SetStatus(status.path, QString(), status.crypted, {}, QString::fromStdString(navigator_.Position(shown).text));
     setWindowTitle(status.caption);
-    info1_->setText(status.name);
+    menus_.info1->setText(status.name);
 }
 
 } // namespace morvel

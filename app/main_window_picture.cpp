@@ -22,7 +22,7 @@ void TForm1::createPicturePane()
     connect(picturePane_, &TPicturePane::AreaWanted, this,
             [this](QSize area) { resize(size() + (area - picturePane_->size())); });
     connect(picturePane_, &TPicturePane::Described, this, [this](const QString& info, const QString& status) {
-        info1_->setText(info);
+        menus_.info1->setText(info);
         SetStatus(std::nullopt, status);
     });
 }
@@ -44,7 +44,7 @@ void TForm1::UpdateNameLabels(const std::string& previous, const std::string& cu
 
 void TForm1::Fullscreen1Click()
 {
-    const bool on = fullscreen1_->isChecked();
+    const bool on = menus_.fullscreen1->isChecked();
     menuBar()->setVisible(!on);
     statusBar_->setVisible(!on);
     formEx1_->SetFullScreen(on);
@@ -52,7 +52,7 @@ void TForm1::Fullscreen1Click()
 
 void TForm1::HideStatus1Click()
 {
-    statusBar_->setVisible(!hideStatus1_->isChecked());
+    statusBar_->setVisible(!menus_.hideStatus1->isChecked());
     FormResize();
 }
 

@@ -47,13 +47,13 @@ void TForm1::switchPanes(const TFileStatus& status, TPane shown)
     setWindowTitle(status.caption);
     clearPanesBut(shown);
     if (shown != TPane::Picture)
-        info1_->setText(status.name);
+        menus_.info1->setText(status.name);
 }
 
 void TForm1::showPicture(const SecureBuffer& bytes, const std::string& plainName, const std::string& extension)
 {
     clearPanesBut(TPane::Picture);
-    slideshow1_->setText(QStringLiteral("&Slideshow"));
+    menus_.slideshow1->setText(QStringLiteral("&Slideshow"));
     if (!picturePane_->Show(bytes, plainName, extension))
         ShowMessage(this, QStringLiteral("Wrong file format!"));
     FormResize();
@@ -62,7 +62,7 @@ void TForm1::showPicture(const SecureBuffer& bytes, const std::string& plainName
 
 void TForm1::showText(const SecureBuffer& bytes, const std::string& plainName)
 {
-    slideshow1_->setText(QStringLiteral("Auto&scroll"));
+    menus_.slideshow1->setText(QStringLiteral("Auto&scroll"));
     LoadTextPane(*memo1_, bytes.view(), plainName);
     if (Options().Clear2RowText)
         ClearDoubleSpacing();

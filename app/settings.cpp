@@ -153,6 +153,37 @@ void TSettings::WriteOptions()
     ini.WriteInteger(kSection, "AutoScrollTicks", AutoScrollTicks);
 }
 
+void TSettings::WriteOptions(const TViewOptions& options)
+{
+    AutoSize = options.AutoSize;
+    StayInFront = options.StayInFront;
+    ZoomInToFit = options.ZoomInToFit;
+    ZoomOutToFit = options.ZoomOutToFit;
+    Clear2RowText = options.Clear2RowText;
+    ShowImageName = options.ShowImageName;
+    ShowImageNextName = options.ShowImageNextName;
+    SlideShowWait = options.SlideShowWait;
+    AutoScrollRows = options.AutoScrollRows;
+    AutoScrollTicks = options.AutoScrollTicks;
+    WriteOptions();
+}
+
+TViewOptions TSettings::ViewOptions() const
+{
+    return {.AutoSize = AutoSize,
+            .StayInFront = StayInFront,
+            .ZoomInToFit = ZoomInToFit,
+            .ZoomOutToFit = ZoomOutToFit,
+            .ShowImageName = ShowImageName,
+            .ShowImageNextName = ShowImageNextName,
+            .Clear2RowText = Clear2RowText,
+            .SlideShowWait = SlideShowWait,
+            .AutoScrollTicks = AutoScrollTicks,
+            .AutoScrollRows = AutoScrollRows,
+            .RetainPW = RetainPW,
+            .ResampleFilterIndex = Filter};
+}
+
 bool TSettings::ChooseAlgorithms(THashManager& hash, TCipherManager& cipher, const std::string& sharedHashName,
                                  const std::string& sharedCipherName)
 {

@@ -6,6 +6,8 @@
 // re-encrypted at every start. The file is opened and closed around every
 // read and write; nothing is cached between.
 
+#include "app/view_options.h"
+
 #include <functional>
 #include <string>
 
@@ -55,6 +57,10 @@ public:
     // SlideShowWait, AutoScrollRows, AutoScrollTicks.
     // Raises EIniFileException when the file cannot be written.
     void WriteOptions();
+    // The same after taking the options dialog's ten values from Options.
+    void WriteOptions(const TViewOptions& options);
+    // The viewer options as read; ResampleFilterIndex is Filter.
+    TViewOptions ViewOptions() const;
 
     // The algorithm choice at start, after Read. With both shared names (from
     // a running instance) those are selected and the key stays as read.

@@ -19,4 +19,17 @@ private:
     TShareMap& map_;
 };
 
+// Opens Map as the one the program's instances share, published by hand;
+// True when another instance had made it. Raises the map's error when it
+// cannot be opened.
+inline bool OpenInstanceMap(TShareMap& map)
+{
+    map.SetMapName("Morvel_MemShare");
+    map.SetMaxSize(4096);
+    map.SetAutoSynchronize(false);
+    map.SetOpenMapWhen(omOnCreate);
+    map.Loaded();
+    return map.MapExisted();
+}
+
 } // namespace morvel

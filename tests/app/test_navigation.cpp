@@ -136,7 +136,7 @@ TEST_F(Navigation, TheSlideshowStepsOnItsTimer)
 {
     open(step("P1.bmp"));
     form->Slideshow().SlideTimer().setInterval(200);
-    form->SlideshowItem()->trigger();
+    form->Menus().slideshow1->trigger();
     EXPECT_TRUE(form->Slideshow().SlideTimer().isActive());
     EXPECT_FALSE(form->Slideshow().ScrollTimer().isActive());
     EXPECT_EQ(form->StatusText(3), "*");
@@ -147,7 +147,7 @@ TEST_F(Navigation, TheSlideshowStepsOnItsTimer)
     EXPECT_EQ(form->CurrentFile(), step("p2.jpg"));
     EXPECT_TRUE(form->Slideshow().SlideTimer().isActive());
 
-    form->SlideshowItem()->trigger();
+    form->Menus().slideshow1->trigger();
     EXPECT_FALSE(form->Slideshow().SlideTimer().isActive());
     EXPECT_EQ(form->StatusText(3), " ");
 }
@@ -156,7 +156,7 @@ TEST_F(Navigation, AnIntervalOfZeroRunsNoSlideshow)
 {
     open(step("P1.bmp"));
     form->Slideshow().SlideTimer().setInterval(0);
-    form->SlideshowItem()->trigger();
+    form->Menus().slideshow1->trigger();
     EXPECT_FALSE(form->Slideshow().SlideTimer().isActive());
 }
 
@@ -167,9 +167,9 @@ TEST_F(Navigation, TextsScrollAutomaticallyAndPagesNot)
         lines += "line " + std::to_string(i) + "\n";
     writeFile(step("long.txt"), lines);
     open(step("long.txt"));
-    EXPECT_EQ(form->SlideshowItem()->text(), "Auto&scroll");
+    EXPECT_EQ(form->Menus().slideshow1->text(), "Auto&scroll");
     form->Slideshow().ScrollTimer().setInterval(60000);
-    form->SlideshowItem()->trigger();
+    form->Menus().slideshow1->trigger();
     EXPECT_TRUE(form->Slideshow().ScrollTimer().isActive());
     EXPECT_FALSE(form->Slideshow().SlideTimer().isActive());
     form->Options().AutoScrollRows = 3;
@@ -185,11 +185,11 @@ TEST_F(Navigation, TextsScrollAutomaticallyAndPagesNot)
     form->Options().AutoScrollRows = 1;
     form->Timer_AutoScrollTimer();
     EXPECT_EQ(form->Memo1()->Plain().TopPiece(), 4);
-    form->SlideshowItem()->trigger();
+    form->Menus().slideshow1->trigger();
     EXPECT_FALSE(form->Slideshow().ScrollTimer().isActive());
 
     form->ViewFile(plain("page.htm"));
-    form->SlideshowItem()->trigger();
+    form->Menus().slideshow1->trigger();
     EXPECT_FALSE(form->Slideshow().ScrollTimer().isActive());
     EXPECT_FALSE(form->Slideshow().SlideTimer().isActive());
 }
@@ -198,12 +198,12 @@ TEST_F(Navigation, OpeningAFileStopsTheSlideshow)
 {
     open(step("P1.bmp"));
     form->Slideshow().SlideTimer().setInterval(60000);
-    form->SlideshowItem()->trigger();
+    form->Menus().slideshow1->trigger();
     ASSERT_TRUE(form->Slideshow().SlideTimer().isActive());
     form->findChild<TMvOpenDialog2000*>()->Runner = [](QFileDialog&) { return static_cast<int>(QDialog::Rejected); };
     form->Open1Click(); // the open dialog is cancelled
     EXPECT_FALSE(form->Slideshow().SlideTimer().isActive());
-    EXPECT_FALSE(form->SlideshowItem()->isChecked());
+    EXPECT_FALSE(form->Menus().slideshow1->isChecked());
 }
 
 TEST_F(Navigation, SpaceAndBackspaceStep)

@@ -169,10 +169,10 @@ TEST_F(PaneByBytes, PicturesByTheirBytesAreSteppedThroughAsPictures)
 
     // The slideshow runs on a picture shown by its bytes, not the scroller.
     form->Slideshow().SlideTimer().setInterval(100000);
-    form->SlideshowItem()->trigger();
+    form->Menus().slideshow1->trigger();
     EXPECT_TRUE(form->Slideshow().SlideTimer().isActive());
     EXPECT_FALSE(form->Slideshow().ScrollTimer().isActive());
-    form->SlideshowItem()->trigger();
+    form->Menus().slideshow1->trigger();
 
     // A text without a kind by name lists every file, as any text does.
     form->ViewFile(dir / "album/f");

@@ -1,4 +1,6 @@
 #include "app/settings.h"
+#include "app/start_settings.h"
+#include "app/viewing_core.h"
 #include "components/base/ini_file.h"
 #include "crypto/managers.h"
 #include "tests/components/scratch_folder.h"
@@ -157,6 +159,55 @@ TEST_F(SettingsTest, OptionsRoundTripInTheirOrder)
     EXPECT_EQ(back.SlideShowWait, 42);
     EXPECT_EQ(back.AutoScrollRows, 3);
     EXPECT_EQ(back.AutoScrollTicks, 9);
+}
+
+TEST_F(SettingsTest, ViewOptionsRoundTrip)
+{
+    const TViewOptions chosen{.AutoSize = true,
+                              .StayInFront = true,
+                              .ZoomInToFit = true,
+                              .ZoomOutToFit = false,
+                              .ShowImageName = false,
+                              .ShowImageNextName = true,
+                              .Clear2RowText = true,
+                              .SlideShowWait = 42,
+                              .AutoScrollTicks = 9,
+                              .AutoScrollRows = 3,
+                              .RetainPW = 77,
+                              .ResampleFilterIndex = 5};
+    settings().WriteOptions(chosen);
+    TSettings back = settings();
+    back.Read();
+    TViewOptions expected = chosen;
+    expected.RetainPW = 10; // neither is the options dialog's to write
+    expected.ResampleFilterIndex = 0;
+    EXPECT_EQ(back.ViewOptions(), expected);
+}
+
+TEST_F(SettingsTest, TheStartTakesTheFileIntoTheCore)
+{
+    {
+        TIniFile file = ini();
+        file.WriteBool("Init", "ZoomOutToFit", true);
+        file.WriteInteger("Init", "RetainPW", 3);
+        file.WriteInteger("Init", "Filter", 4);
+    }
+    TViewingCore first;
+    std::unique_ptr<TSettings> read = ReadStartSettings(folder_.path() + "/", first);
+    EXPECT_EQ(first.Options(), read->ViewOptions());
+    EXPECT_TRUE(first.Options().ZoomOutToFit);
+    EXPECT_EQ(first.Options().RetainPW, 3);
+    EXPECT_EQ(first.Options().ResampleFilterIndex, 4);
+    EXPECT_EQ(first.Session().HashManager1().Algorithm(), "Message Digest 4") << "the first start's";
+    EXPECT_EQ(first.Session().CipherName(), "Blowfish");
+
+    first.Session().HashManager1().SetAlgorithm("Secure Hash Algorithm 1");
+    first.Session().CipherManager1().SetAlgorithm("Twofish");
+    read->SaveAlgorithms(first.Session().HashManager1(), first.Session().CipherManager1(), 4);
+    TViewingCore second;
+    ReadStartSettings(folder_.path() + "/", second);
+    EXPECT_EQ(second.Session().HashManager1().Algorithm(), "Secure Hash Algorithm 1") << "the stored ones";
+    EXPECT_EQ(second.Session().CipherName(), "Twofish");
 }
 
 TEST_F(SettingsTest, FirstStartSelectsMd4AndBlowfish)

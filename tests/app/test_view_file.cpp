@@ -430,7 +430,7 @@ TEST_F(ViewFile, APictureIsZoomedOutToTheWindow)
     EXPECT_LE(zoomed.width(), form->centralWidget()->width());
     EXPECT_LE(zoomed.height(), form->centralWidget()->height());
     EXPECT_EQ(form->StatusText(1), QStringLiteral("1600x1200( %1x%2)").arg(zoomed.width()).arg(zoomed.height()));
-    EXPECT_EQ(form->InfoItem()->text(),
+    EXPECT_EQ(form->Menus().info1->text(),
               QStringLiteral("big.jpg 1600x1200 zoomed to  %1x%2").arg(zoomed.width()).arg(zoomed.height()));
     EXPECT_EQ(form->PicturePane()->Image1()->size(), zoomed);
 

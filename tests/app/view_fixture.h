@@ -2,6 +2,7 @@
 // A main window with its dialogs, answered without a user, and a folder of
 // plain files with their encrypted copies.
 
+#include "app/application_forms.h"
 #include "app/encrypted_names.h"
 #include "app/main_window.h"
 #include "app/password_dialog.h"

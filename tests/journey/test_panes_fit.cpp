@@ -2,6 +2,7 @@
 // text pane fills its area to the left edge, the name labels of a picture
 // larger than the window sit above the horizontal scroll bar, and the status
 // panels are wide enough for their texts.
+#include "app/application_forms.h"
 #include "app/main_window.h"
 #include "app/picture_pane.h"
 #include "app/text_pane.h"

@@ -3,6 +3,7 @@
 // encrypted file, decrypt the folder through File > Decrypt without touching
 // the algorithm boxes, and get every file back as it was. Keys are typed into
 // the windows through the window system, as a keyboard would send them.
+#include "app/application_forms.h"
 #include "app/encrypt_dialog.h"
 #include "app/encrypted_names.h"
 #include "htmlview/widget/page_viewer.h"
