@@ -96,10 +96,9 @@ constexpr std::array kRows{
            &TViewOptions::ZoomOutToFit),
     toggle(Image, "Zoom &in to fit", &TMainMenus::zoomInToFit1, &TForm1::ZoomInToFit1Click, kNoKey,
            &TViewOptions::ZoomInToFit),
-    // These two take effect at the next picture shown: no handler is left.
-    toggle(Image, "Show name", &TMainMenus::showName1, nullptr, kNoKey, &TViewOptions::ShowImageName),
-    toggle(Image, "Show previous/next name", &TMainMenus::showPreviousNextName1, nullptr, kNoKey,
-           &TViewOptions::ShowImageNextName),
+    toggle(Image, "Show name", &TMainMenus::showName1, &TForm1::ShowName1Click, kNoKey, &TViewOptions::ShowImageName),
+    toggle(Image, "Show previous/next name", &TMainMenus::showPreviousNextName1, &TForm1::Showpreviousnextname1Click,
+           kNoKey, &TViewOptions::ShowImageNextName),
     separator(Popup),
     toggle(Popup, "&Fullscreen", &TMainMenus::fullscreen1, &TForm1::Fullscreen1Click, Qt::Key_F12),
     toggle(Popup, "&Hide Status", &TMainMenus::hideStatus1, &TForm1::HideStatus1Click, Qt::Key_F11),

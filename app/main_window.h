@@ -170,6 +170,9 @@ public:
     void Stayontop1Click() { applyStayOnTop(); }
     void ZoomInToFit1Click() { zoomToFitChanged(); }
     void ZoomOutToFit1Click() { zoomToFitChanged(); }
+    // The names show from the next picture on.
+    void ShowName1Click() {}
+    void Showpreviousnextname1Click() {}
     void FilterItemClick(int row);
     void Fullscreen1Click();
     void HideStatus1Click();
