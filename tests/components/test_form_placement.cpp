@@ -219,6 +219,26 @@ TEST_F(FormPlacementTest, DestructionSavesWhenNothingWasSaved)
     EXPECT_EQ(ini_.ReadString("TForm1", "NormPos", ""), "100,120,404,324");
 }
 
+// A start ended at its password prompt never showed the window: the place
+// the user left it in stays stored (none stays none), whichever way the
+// window goes.
+TEST_F(FormPlacementTest, AWindowNeverShownKeepsTheStoredPlace)
+{
+    for (const std::string stored : {"300,200,900,800", ""}) {
+        ini_.EraseSection("TForm1");
+        if (!stored.empty())
+            ini_.WriteString("TForm1", "NormPos", stored);
+        {
+            auto form = makeForm(true);
+            placement_->RestorePlacement();
+            placement_->SavePlacement();
+            EXPECT_TRUE(form->close()) << "closing a hidden window";
+        }
+        EXPECT_EQ(ini_.ReadString("TForm1", "NormPos", ""), stored);
+        EXPECT_FALSE(ini_.ValueExists("TForm1", "Visible")) << stored;
+    }
+}
+
 TEST_F(FormPlacementTest, StoredStateWithStateOption)
 {
     ini_.WriteInteger("TForm1", "ShowCmd", 3);

@@ -322,8 +322,9 @@ void TMvFormPlacement::SavePlacement()
 void TMvFormPlacement::save(bool fromDestruction)
 {
     // Saving before the restore would overwrite the stored place with the
-    // designed one.
-    if (!owner_ || (active_ && !restored_))
+    // designed one; a window never shown (ended at a prompt of the start)
+    // has no place of the user's to keep.
+    if (!owner_ || (active_ && !restored_) || !everShown_)
         return;
     TIniFile ini(iniFileName_);
     const std::string section = IniSection();
@@ -413,6 +414,9 @@ bool TMvFormPlacement::afterEvent(void* object, QEvent& event)
         }
         break;
     case QEvent::Show:
+        self->everShown_ = true;
+        self->correctFrame();
+        break;
     case QEvent::Move:
     case QEvent::Resize:
         self->correctFrame();

@@ -115,6 +115,7 @@ private:
 
     bool restored_ = false;
     bool saved_ = false;
+    bool everShown_ = false;
     // A frame applied before the window manager told the border's size.
     std::optional<QRect> pendingFrame_;
 };
