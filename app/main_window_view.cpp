@@ -82,6 +82,13 @@ void TForm1::clearPanesBut(TPane shown)
     pageViewer1_->setVisible(shown == TPane::Html);
     pdf1_->setVisible(shown == TPane::Pdf);
     memo1_->setVisible(shown == TPane::Text);
+    // The shown pane takes the keys: PgDn or Ctrl+End scroll it without a
+    // click into it first.
+    if (QWidget* keys = shown == TPane::Text   ? static_cast<QWidget*>(memo1_)
+                        : shown == TPane::Html ? static_cast<QWidget*>(pageViewer1_)
+                        : shown == TPane::Pdf  ? static_cast<QWidget*>(pdf1_)
+                                               : nullptr)
+        keys->setFocus();
 }
 
 void TForm1::ClearDoubleSpacing()

@@ -9,6 +9,7 @@
 #include "crypto/stream.h"
 #include "htmlview/layout/section.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -417,6 +418,34 @@ TEST_F(ViewFile, TheCaretPanelFollowsCtrlEndInABigText)
     press(Qt::Key_Up, Qt::NoModifier);
     // The column is the one under the caret's place on the screen.
     EXPECT_TRUE(form->StatusText(1).startsWith("Row 30000, Col ")) << form->StatusText(1).toStdString();
+}
+
+// A user opens a text and presses Ctrl+End: the keys reach the shown pane
+// without a click into it first, whichever pane showed before.
+TEST_F(ViewFile, TheShownPaneTakesTheKeys)
+{
+    std::string text;
+    for (int line = 1; line <= 200; ++line)
+        text += "line " + std::to_string(line) + "\n";
+    text += "the end";
+    writeFile(plain("a.txt"), text);
+    writeFile(plain("page.htm"), "<html><body>a page</body></html>");
+    form->show();
+    form->activateWindow();
+    for (int turn = 0; turn < 1000 && !form->isActiveWindow(); ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(form->isActiveWindow());
+    for (const char* before : {"", "page.htm"}) {
+        if (*before != '\0') {
+            form->ViewFile(plain(before));
+            EXPECT_TRUE(form->PageViewer1()->hasFocus()) << before;
+        }
+        form->ViewFile(plain("a.txt"));
+        ASSERT_NE(QApplication::focusWidget(), nullptr) << before;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::sendEvent(QApplication::focusWidget(), &press);
+        EXPECT_EQ(form->StatusText(1), "Row 201, Col 8") << before;
+    }
 }
 
 TEST_F(ViewFile, APictureIsZoomedOutToTheWindow)
