@@ -209,6 +209,8 @@ TEST_F(DdeTransport, ConnectionsBeyondTheBoundAreClosedAtOnce)
     TDdeServer server(kService, kDdeTopic);
     server.OnExecuteMacro = [](const std::vector<std::string>&) -> std::optional<std::string> { return "OK"; };
     ASSERT_TRUE(server.Listen());
+    QElapsedTimer age; // of the held connections: past the request timeout they may go
+    age.start();
     std::vector<int> held;
     for (int i = 0; i < kMaxDdeClients; ++i) {
         held.push_back(connectRaw());
@@ -218,7 +220,8 @@ TEST_F(DdeTransport, ConnectionsBeyondTheBoundAreClosedAtOnce)
     EXPECT_TRUE(closedByServer(extra, kDdeRequestTimeoutMs / 2));
     ::close(extra);
     for (const int fd : held)
-        EXPECT_FALSE(closedByServer(fd, 0)) << "a held connection was dropped before its time";
+        EXPECT_TRUE(!closedByServer(fd, 0) || age.hasExpired(kDdeRequestTimeoutMs))
+            << "a held connection was dropped before its time";
     for (const int fd : held)
         ::close(fd);
     EXPECT_EQ(send("m"), "OK"); // once they are gone, clients are served again
