@@ -1,25 +1,19 @@
 // MD4 (RFC 1320).
 
-#include "crypto/bit_ops.h"
 #include "crypto/hashes/md4_family_compress.h"
+#include "crypto/hashes/md4_md5_blocks.h"
 
 namespace morvel {
 
 namespace {
 
-inline uint32_t F(uint32_t x, uint32_t y, uint32_t z)
-{
-    return z ^ (x & (y ^ z));
-}
+using md4_md5::F;
+using md4_md5::H;
 // The majority of x, y, z: (y and z) and (x and (y xor z)) share no bit, so
 // they may be added, and only the second waits for x.
 inline uint32_t G(uint32_t x, uint32_t y, uint32_t z)
 {
     return (x & (y ^ z)) + (y & z);
-}
-inline uint32_t H(uint32_t x, uint32_t y, uint32_t z)
-{
-    return x ^ (y ^ z);
 }
 
 // B is the word the step before has just made: everything else is summed
@@ -30,20 +24,10 @@ inline void Step(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, ui
     a = std::rotl(Fn(b, c, d) + (a + x + k), s);
 }
 
-} // namespace
-
-// The state stays in registers from one block to the next.
-void Md4Compress(uint8_t* state, const uint8_t* blocks, std::size_t count)
+inline void md4Steps(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* x)
 {
-    uint32_t sa = LoadLE32(state), sb = LoadLE32(state + 4), sc = LoadLE32(state + 8), sd = LoadLE32(state + 12);
-    for (; count > 0; --count, blocks += 64) {
-        uint32_t x[16];
-        for (int i = 0; i < 16; ++i)
-            x[i] = LoadLE32(blocks + 4 * i);
-        uint32_t a = sa, b = sb, c = sc, d = sd;
-
-        constexpr uint32_t k1 = 0, k2 = 0x5A827999, k3 = 0x6ED9EBA1;
-        // clang-format off
+    constexpr uint32_t k1 = 0, k2 = 0x5A827999, k3 = 0x6ED9EBA1;
+    // clang-format off
     Step<F>(a, b, c, d, x[ 0], k1,  3); Step<F>(d, a, b, c, x[ 1], k1,  7); Step<F>(c, d, a, b, x[ 2], k1, 11); Step<F>(b, c, d, a, x[ 3], k1, 19);
     Step<F>(a, b, c, d, x[ 4], k1,  3); Step<F>(d, a, b, c, x[ 5], k1,  7); Step<F>(c, d, a, b, x[ 6], k1, 11); Step<F>(b, c, d, a, x[ 7], k1, 19);
     Step<F>(a, b, c, d, x[ 8], k1,  3); Step<F>(d, a, b, c, x[ 9], k1,  7); Step<F>(c, d, a, b, x[10], k1, 11); Step<F>(b, c, d, a, x[11], k1, 19);
@@ -58,17 +42,14 @@ void Md4Compress(uint8_t* state, const uint8_t* blocks, std::size_t count)
     Step<H>(a, b, c, d, x[ 2], k3,  3); Step<H>(d, a, b, c, x[10], k3,  9); Step<H>(c, d, a, b, x[ 6], k3, 11); Step<H>(b, c, d, a, x[14], k3, 15);
     Step<H>(a, b, c, d, x[ 1], k3,  3); Step<H>(d, a, b, c, x[ 9], k3,  9); Step<H>(c, d, a, b, x[ 5], k3, 11); Step<H>(b, c, d, a, x[13], k3, 15);
     Step<H>(a, b, c, d, x[ 3], k3,  3); Step<H>(d, a, b, c, x[11], k3,  9); Step<H>(c, d, a, b, x[ 7], k3, 11); Step<H>(b, c, d, a, x[15], k3, 15);
-        // clang-format on
+    // clang-format on
+}
 
-        sa += a;
-        sb += b;
-        sc += c;
-        sd += d;
-    }
-    StoreLE32(state, sa);
-    StoreLE32(state + 4, sb);
-    StoreLE32(state + 8, sc);
-    StoreLE32(state + 12, sd);
+} // namespace
+
+void Md4Compress(uint8_t* state, const uint8_t* blocks, std::size_t count)
+{
+    md4_md5::CompressBlocks<md4Steps>(state, blocks, count);
 }
 
 } // namespace morvel

@@ -1,25 +1,19 @@
 // MD5 (RFC 1321).
 
-#include "crypto/bit_ops.h"
 #include "crypto/hashes/md4_family_compress.h"
+#include "crypto/hashes/md4_md5_blocks.h"
 
 namespace morvel {
 
 namespace {
 
-inline uint32_t F(uint32_t x, uint32_t y, uint32_t z)
-{
-    return z ^ (x & (y ^ z));
-}
+using md4_md5::F;
+using md4_md5::H;
 // The two terms share no bits, so they may be added, which shortens the
 // dependency chain.
 inline uint32_t G(uint32_t x, uint32_t y, uint32_t z)
 {
     return (x & z) + (y & ~z);
-}
-inline uint32_t H(uint32_t x, uint32_t y, uint32_t z)
-{
-    return x ^ (y ^ z);
 }
 inline uint32_t I(uint32_t x, uint32_t y, uint32_t z)
 {
@@ -35,19 +29,9 @@ inline void Step(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, ui
     a = b + std::rotl(Fn(b, c, d) + (a + x + t), s);
 }
 
-} // namespace
-
-// The state stays in registers from one block to the next.
-void Md5Compress(uint8_t* state, const uint8_t* blocks, std::size_t count)
+inline void md5Steps(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* x)
 {
-    uint32_t sa = LoadLE32(state), sb = LoadLE32(state + 4), sc = LoadLE32(state + 8), sd = LoadLE32(state + 12);
-    for (; count > 0; --count, blocks += 64) {
-        uint32_t x[16];
-        for (int i = 0; i < 16; ++i)
-            x[i] = LoadLE32(blocks + 4 * i);
-        uint32_t a = sa, b = sb, c = sc, d = sd;
-
-        // clang-format off
+    // clang-format off
     Step<F>(a, b, c, d, x[ 0], 0xD76AA478,  7); Step<F>(d, a, b, c, x[ 1], 0xE8C7B756, 12);
     Step<F>(c, d, a, b, x[ 2], 0x242070DB, 17); Step<F>(b, c, d, a, x[ 3], 0xC1BDCEEE, 22);
     Step<F>(a, b, c, d, x[ 4], 0xF57C0FAF,  7); Step<F>(d, a, b, c, x[ 5], 0x4787C62A, 12);
@@ -83,17 +67,14 @@ void Md5Compress(uint8_t* state, const uint8_t* blocks, std::size_t count)
     Step<I>(c, d, a, b, x[ 6], 0xA3014314, 15); Step<I>(b, c, d, a, x[13], 0x4E0811A1, 21);
     Step<I>(a, b, c, d, x[ 4], 0xF7537E82,  6); Step<I>(d, a, b, c, x[11], 0xBD3AF235, 10);
     Step<I>(c, d, a, b, x[ 2], 0x2AD7D2BB, 15); Step<I>(b, c, d, a, x[ 9], 0xEB86D391, 21);
-        // clang-format on
+    // clang-format on
+}
 
-        sa += a;
-        sb += b;
-        sc += c;
-        sd += d;
-    }
-    StoreLE32(state, sa);
-    StoreLE32(state + 4, sb);
-    StoreLE32(state + 8, sc);
-    StoreLE32(state + 12, sd);
+} // namespace
+
+void Md5Compress(uint8_t* state, const uint8_t* blocks, std::size_t count)
+{
+    md4_md5::CompressBlocks<md5Steps>(state, blocks, count);
 }
 
 } // namespace morvel
