@@ -19,4 +19,7 @@ void SplitToStrings(std::string_view s, std::string_view separator, std::vector<
 // '?' exactly one, anything else itself, case-sensitive.
 bool MatchWildcard(std::string_view pattern, std::string_view s, int startIndex = 1);
 
+// The value of a hexadecimal digit (either case); -1 for any other character.
+int HexDigitValue(char c);
+
 } // namespace morvel

@@ -1,5 +1,7 @@
 #include "htmlview/base/html_color.h"
 
+#include "components/base/string_utils.h"
+
 #include <array>
 #include <cctype>
 #include <string_view>
@@ -17,17 +19,6 @@ constexpr std::array<std::pair<std::string_view, TColor>, 16> ColorNames{{
     {"BLUE", 0xFF0000}, {"FUCHSIA", 0xFF00FF}, {"AQUA", 0xFFFF00}, {"WHITE", 0xFFFFFF},
 }};
 // clang-format on
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 } // namespace
 
@@ -49,7 +40,7 @@ bool ParseHtmlColor(const std::string& value, TColor& color)
     hex.append(6 - hex.size(), '0');
     uint32_t rgb = 0;
     for (char c : hex) {
-        const int digit = HexDigit(c);
+        const int digit = HexDigitValue(c);
         if (digit < 0)
             return false;
         rgb = rgb << 4 | uint32_t(digit);

@@ -1,21 +1,12 @@
 #include "htmlview/base/link_helpers.h"
 
+#include "components/base/string_utils.h"
+
 #include <cctype>
 
 namespace morvel::htmlview {
 
 namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 size_t FindNoCase(const std::string& text, const std::string& what)
 {
@@ -40,8 +31,8 @@ std::string UrlToDosName(const std::string& url)
     for (size_t pos = name.find('%', 1); pos != std::string::npos; pos = name.find('%', pos + 1)) {
         if (pos + 2 >= name.size())
             break;
-        const int high = HexValue(name[pos + 1]);
-        const int low = HexValue(name[pos + 2]);
+        const int high = HexDigitValue(name[pos + 1]);
+        const int low = HexDigitValue(name[pos + 2]);
         if (high < 0 || low < 0)
             break;
         name.replace(pos, 3, 1, char(high * 16 + low));

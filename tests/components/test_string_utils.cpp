@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,17 @@ TEST(ShortenPathToWidth, KeepsTheNameAndShortensTheMiddle)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ShortenPathToWidth(c.path, oneEach, c.width), c.expected) << c.path << " in " << c.width;
+}
+
+TEST(StringUtils, HexDigitValueTakesBothCasesAndNothingElse)
+{
+    const std::string digits = "0123456789abcdef";
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        EXPECT_EQ(HexDigitValue(digits[i]), static_cast<int>(i)) << digits[i];
+        EXPECT_EQ(HexDigitValue(static_cast<char>(std::toupper(digits[i]))), static_cast<int>(i)) << digits[i];
+    }
+    for (const char c : {'g', 'G', '/', ':', '@', '`', ' ', '\0', '\xC3'})
+        EXPECT_EQ(HexDigitValue(c), -1) << static_cast<int>(c);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "components/widgets/rtf/rtf_reader.h"
 
+#include "components/base/string_utils.h"
 #include "components/widgets/rtf/rtf_code_page.h"
 #include "components/widgets/rtf/rtf_control_words.h"
 #include "components/widgets/rtf/rtf_picture.h"
@@ -45,17 +46,6 @@ bool isLetter(char c)
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int hexValue(char c)
-{
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Characters that would break the document's structure or mean nothing in
@@ -255,8 +245,8 @@ void RtfReader::ReadHexByte()
 {
     int value = 0;
     int digits = 0;
-    while (digits < 2 && pos_ < in_.size() && hexValue(in_[pos_]) >= 0) {
-        value = value * 16 + hexValue(in_[pos_++]);
+    while (digits < 2 && pos_ < in_.size() && HexDigitValue(in_[pos_]) >= 0) {
+        value = value * 16 + HexDigitValue(in_[pos_++]);
         ++digits;
     }
     ignorable_ = false;
@@ -684,7 +674,7 @@ void RtfReader::CommitColor()
 
 void RtfReader::PictureNibble(char c)
 {
-    const int value = hexValue(c);
+    const int value = HexDigitValue(c);
     if (value < 0 || picture_.tooLarge)
         return;
     if (picture_.highNibble < 0) {
