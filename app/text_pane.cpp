@@ -1,5 +1,6 @@
 #include "app/text_pane.h"
 
+#include "app/encrypted_names.h"
 #include "components/widgets/encoding/plain_text_load.h"
 #include "components/widgets/rtf/rtf_reader.h"
 
@@ -95,10 +96,7 @@ void clearWithPlainFormat(TMvxRichEdit& edit)
 
 bool isTxtName(const std::string& fileName)
 {
-    const std::size_t dot = fileName.rfind('.');
-    if (dot == std::string::npos || fileName.find('/', dot) != std::string::npos)
-        return false;
-    return QString::fromStdString(fileName.substr(dot + 1)).compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0;
+    return QString::fromStdString(ExtractFileExt(fileName)).compare(QLatin1String(".txt"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
