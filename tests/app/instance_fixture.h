@@ -4,6 +4,7 @@
 // the work folder) holding a hard link to the built program, which takes the
 // folder it was started from as its own.
 
+#include "app/share_map_values.h"
 #include "components/widgets/share_map/share_map.h"
 #include "crypto/managers.h"
 #include "tests/components/scratch_folder.h"
@@ -197,16 +198,17 @@ protected:
     }
 
     // An instance that ran before and published its password: this process.
-    std::unique_ptr<TShareMap> publishPassword(QWidget& owner)
+    // Without the algorithms the block names none, and a start takes them
+    // from its settings.
+    std::unique_ptr<TShareMap> publishPassword(QWidget& owner, bool withAlgorithms = true)
     {
         auto map = std::make_unique<TShareMap>(&owner);
-        map->SetMapName("Morvel_MemShare");
-        map->SetMaxSize(4096);
-        map->SetAutoSynchronize(false);
-        map->OpenMap();
+        OpenInstanceMap(*map);
         map->SetMapValue("PW", kPassword);
-        map->SetMapValue("mHA", kHashName);
-        map->SetMapValue("mCA", kCipherName);
+        if (withAlgorithms) {
+            map->SetMapValue("mHA", kHashName);
+            map->SetMapValue("mCA", kCipherName);
+        }
         map->PublishStrings();
         return map;
     }

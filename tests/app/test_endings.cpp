@@ -55,26 +55,12 @@ protected:
         earlier.SaveAlgorithms(hashes, ciphers, 0);
     }
 
-    // The password of a running instance; the algorithms come from the
-    // settings, since the block names none.
-    std::unique_ptr<TShareMap> publishPasswordOnly(QWidget& owner)
-    {
-        auto map = std::make_unique<TShareMap>(&owner);
-        map->SetMapName("Morvel_MemShare");
-        map->SetMaxSize(4096);
-        map->SetAutoSynchronize(false);
-        map->OpenMap();
-        map->SetMapValue("PW", kPassword);
-        map->PublishStrings();
-        return map;
-    }
-
     void endAndStartAgain(const TEnding& ending, std::optional<int> retainSeconds, TBetween between)
     {
         prepareSettings(retainSeconds);
         fs::remove(dir / "files/job.cxt");
         QWidget owner;
-        std::unique_ptr<TShareMap> map = publishPasswordOnly(owner);
+        std::unique_ptr<TShareMap> map = publishPassword(owner, false);
         QStringList arguments;
         if (between == TBetween::View)
             arguments << QString::fromStdString(dir / "files/kept.cxt");
@@ -106,7 +92,7 @@ protected:
         EXPECT_EQ(hashes.Algorithm(), kUserHash);
         EXPECT_EQ(ciphers.Algorithm(), kUserCipher);
 
-        map = publishPasswordOnly(owner);
+        map = publishPassword(owner, false);
         auto next = start({QString::fromStdString(dir / "files/kept.cxt")}, {"MORVEL_EXIT_AFTER_START"});
         EXPECT_EQ(next->WaitForExit(), 0);
         EXPECT_NE(next->Output().find(std::string("pane=text\nline=") + kKeptText + "\n"), std::string::npos)

@@ -1,5 +1,6 @@
 // The real program, started with a file as a user's desktop would start it.
 
+#include "app/share_map_values.h"
 #include "components/widgets/share_map/share_map.h"
 #include "crypto/managers.h"
 #include "tests/components/scratch_folder.h"
@@ -115,9 +116,7 @@ TEST_F(MainProgram, ShowsAnEncryptedFileWithTheSharedPasswordAndLeavesNoPlainCop
     // Another instance runs and has published its password.
     QWidget owner;
     TShareMap map(&owner);
-    map.SetMapName("Morvel_MemShare");
-    map.SetMaxSize(4096);
-    map.OpenMap();
+    OpenInstanceMap(map);
     map.SetMapValue("PW", "secret");
     map.SetMapValue("mHA", "Message Digest 4");
     map.SetMapValue("mCA", "Blowfish");
