@@ -4,7 +4,8 @@
 // time to the end of the text with Ctrl+End once all of it is in, and at
 // once after the first screen. Texts of many ordinary lines (2 MB and
 // 20 MB), single lines of 1 MB and 4 MB without a break, and 5 million
-// empty lines.
+// empty lines. The peer is the toolkit's own line-based plain text control,
+// which takes a text whole: its first screen is its whole text.
 #include "app/text_pane.h"
 #include "bench_application.h"
 
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -135,6 +137,25 @@ void CtrlEndAtOnce(benchmark::State& state, const std::string& text)
     }
 }
 
+// The peer from the same bytes: decoded, set, and its first screen drawn.
+void PeerFirstScreen(benchmark::State& state, const std::string& text)
+{
+    EnsureApplication();
+    QPlainTextEdit peer;
+    peer.setReadOnly(true);
+    peer.resize(700, 500);
+    peer.show();
+    for (auto _ : state) {
+        peer.setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        benchmark::DoNotOptimize(peer.grab());
+        state.PauseTiming();
+        peer.clear();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
 void BM_FirstScreenOfLines(benchmark::State& state)
 {
     FirstScreen(state, Lines(state.range(0) * kMegabyte));
@@ -152,6 +173,18 @@ void BM_FirstScreenOfEmptyLines(benchmark::State& state)
     FirstScreen(state, EmptyLines(state.range(0)));
 }
 BENCHMARK(BM_FirstScreenOfEmptyLines)->Arg(5000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PeerFirstScreenOfLines(benchmark::State& state)
+{
+    PeerFirstScreen(state, Lines(state.range(0) * kMegabyte));
+}
+BENCHMARK(BM_PeerFirstScreenOfLines)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PeerFirstScreenOfOneLine(benchmark::State& state)
+{
+    PeerFirstScreen(state, OneLine(state.range(0) * kMegabyte));
+}
+BENCHMARK(BM_PeerFirstScreenOfOneLine)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_WholeTextOfLines(benchmark::State& state)
 {
