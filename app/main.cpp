@@ -1,17 +1,17 @@
 // The program: the forms in their order, the start of the main window, and
 // the event loop until the main window closes.
 
-#include "app/application_forms.h"
-#include "app/dde_client.h"
-#include "app/dde_server.h"
-#include "app/main_window.h"
-#include "app/program_icon.h"
-#include "app/program_loop.h"
-#include "app/termination_signals.h"
+#include "app/window/application_forms.h"
+#include "app/instances/dde_client.h"
+#include "app/instances/dde_server.h"
+#include "app/window/main_window.h"
+#include "app/dialogs/program_icon.h"
+#include "app/instances/program_loop.h"
+#include "app/instances/termination_signals.h"
 #ifdef MORVEL_TEST_HOOKS
 #include "app/test_hooks.h"
 #endif
-#include "app/ui_hooks.h"
+#include "app/dialogs/ui_hooks.h"
 #include "components/widgets/share_map/share_map.h"
 #include "components/widgets/controls/status_bar.h"
 #include "crypto/registry.h"

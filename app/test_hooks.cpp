@@ -3,10 +3,10 @@
 
 #include "app/test_hooks.h"
 
-#include "app/main_window.h"
-#include "app/program_loop.h"
-#include "app/text_pane.h"
-#include "app/ui_hooks.h"
+#include "app/window/main_window.h"
+#include "app/instances/program_loop.h"
+#include "app/window/text_pane.h"
+#include "app/dialogs/ui_hooks.h"
 #include "components/widgets/share_map/share_map.h"
 
 #include <QApplication>

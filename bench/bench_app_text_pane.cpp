@@ -6,7 +6,7 @@
 // 20 MB), single lines of 1 MB and 4 MB without a break, and 5 million
 // empty lines. The peer is the toolkit's own line-based plain text control,
 // which takes a text whole: its first screen is its whole text.
-#include "app/text_pane.h"
+#include "app/window/text_pane.h"
 #include "bench_application.h"
 
 #include <QCoreApplication>

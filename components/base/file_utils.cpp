@@ -85,4 +85,24 @@ std::string RemovePathSeparator(const std::string& path)
     return !path.empty() && path.back() == '/' ? path.substr(0, path.size() - 1) : path;
 }
 
+std::string ExtractFileExt(std::string_view path)
+{
+    const size_t dot = path.find_last_of("./");
+    if (dot == std::string_view::npos || path[dot] != '.')
+        return {};
+    return std::string(path.substr(dot));
+}
+
+std::string ExtractFileName(std::string_view path)
+{
+    const size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string ExtractFilePath(std::string_view path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
 } // namespace morvel

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace morvel {
 
@@ -33,5 +34,14 @@ bool ForcePath(const std::string& dir, mode_t mode = 0777);
 std::string AddPathSeparator(const std::string& path);
 // Path without one trailing '/'.
 std::string RemovePathSeparator(const std::string& path);
+
+// The extension of the name part of Path: from its last dot, dot included;
+// empty when the name part has no dot. A dot-file's whole name is its
+// extension, as the class library has always treated it.
+std::string ExtractFileExt(std::string_view path);
+// The name part of Path (everything after the last '/').
+std::string ExtractFileName(std::string_view path);
+// The folder part of Path including its trailing '/', or empty.
+std::string ExtractFilePath(std::string_view path);
 
 } // namespace morvel

@@ -4,7 +4,7 @@
 // the work folder) holding a hard link to the built program, which takes the
 // folder it was started from as its own.
 
-#include "app/share_map_values.h"
+#include "app/window/share_map_values.h"
 #include "components/widgets/share_map/share_map.h"
 #include "crypto/managers.h"
 #include "tests/components/scratch_folder.h"

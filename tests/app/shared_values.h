@@ -2,7 +2,7 @@
 // The values instances share, without a shared map: every instance of a test
 // reads and writes one set, as instances do over the map.
 
-#include "app/instance_handover.h"
+#include "app/instances/instance_handover.h"
 
 #include <functional>
 #include <map>

@@ -1,12 +1,12 @@
 // DDE mode and the macros of one instance over a bare window: when a macro
 // waits, and how long a hidden instance stays.
 
-#include "app/dde_server.h"
-#include "app/dde_service.h"
-#include "app/instance_linger.h"
-#include "app/job_control.h"
-#include "app/ui_hooks.h"
-#include "app/viewing_core.h"
+#include "app/instances/dde_server.h"
+#include "app/window/dde_service.h"
+#include "app/window/instance_linger.h"
+#include "app/window/job_control.h"
+#include "app/dialogs/ui_hooks.h"
+#include "app/core/viewing_core.h"
 #include "components/widgets/window/form_placement.h"
 #include "tests/app/shared_values.h"
 #include "tests/components/scratch_folder.h"

@@ -2,9 +2,9 @@
 // typed as a password does not stay in its box.
 #include "tests/app/view_fixture.h"
 
-#include "app/copy_dialog.h"
-#include "app/encrypt_dialog.h"
-#include "app/options_dialog.h"
+#include "app/dialogs/copy_dialog.h"
+#include "app/dialogs/encrypt_dialog.h"
+#include "app/dialogs/options_dialog.h"
 #include "components/widgets/controls/edit_browse.h"
 #include "components/widgets/file_explorer/file_explorer.h"
 

@@ -3,12 +3,12 @@
 // the about box's credits and the copy dialog's history.
 #include "tests/app/view_fixture.h"
 
-#include "app/copy_dialog.h"
-#include "app/credits_roll.h"
-#include "app/encrypt_dialog.h"
-#include "app/info_dialog.h"
-#include "app/program_folder.h"
-#include "app/whats_new_dialog.h"
+#include "app/dialogs/copy_dialog.h"
+#include "app/dialogs/credits_roll.h"
+#include "app/dialogs/encrypt_dialog.h"
+#include "app/dialogs/info_dialog.h"
+#include "app/core/program_folder.h"
+#include "app/dialogs/whats_new_dialog.h"
 #include "components/widgets/dialogs/browse_folder.h"
 #include "components/widgets/controls/edit_browse.h"
 #include "components/widgets/file_explorer/file_explorer.h"

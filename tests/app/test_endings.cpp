@@ -2,7 +2,7 @@
 // the next start selects them and decrypts a file with them. Real
 // processes, real signals, with and without a view or a job before the end.
 
-#include "app/settings.h"
+#include "app/core/settings.h"
 #include "tests/app/instance_fixture.h"
 
 namespace morvel::test {

@@ -1,7 +1,7 @@
 // The keys and the wheel of the main window over a bare window: what each
 // does, and that only keys that went down in the window count.
 
-#include "app/form_keys.h"
+#include "app/window/form_keys.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

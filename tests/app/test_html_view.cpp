@@ -6,8 +6,9 @@
 #include "tests/app/image_request_spy.h"
 
 #include "htmlview/widget/page_viewer.h"
-#include "app/version.h"
+#include "app/core/version.h"
 #include "htmlview/layout/section.h"
+#include "components/base/file_utils.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
 // The linger of the last instance and its coming back, over a bare window
 // and the shared values alone.
 
-#include "app/instance_linger.h"
-#include "app/ui_hooks.h"
+#include "app/window/instance_linger.h"
+#include "app/dialogs/ui_hooks.h"
 #include "components/widgets/window/form_placement.h"
 #include "tests/app/shared_values.h"
 

@@ -1,6 +1,6 @@
-#include "app/main_menus.h"
-#include "app/main_window.h"
-#include "app/view_options.h"
+#include "app/window/main_menus.h"
+#include "app/window/main_window.h"
+#include "app/core/view_options.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,6 +1,6 @@
 // The real program, started with a file as a user's desktop would start it.
 
-#include "app/share_map_values.h"
+#include "app/window/share_map_values.h"
 #include "components/widgets/share_map/share_map.h"
 #include "crypto/managers.h"
 #include "tests/components/scratch_folder.h"

@@ -1,7 +1,7 @@
 #include "tests/app/view_fixture.h"
 
-#include "app/encrypt_dialog.h"
-#include "app/version.h"
+#include "app/dialogs/encrypt_dialog.h"
+#include "app/core/version.h"
 #include "components/widgets/controls/edit_browse.h"
 #include "components/widgets/file_explorer/file_explorer.h"
 #include "components/widgets/controls/status_bar.h"

@@ -2,9 +2,10 @@
 // automatic scrolling, the keys and the wheel, and the nine file lists.
 #include "tests/app/view_fixture.h"
 
-#include "app/lists_dialog.h"
-#include "app/text_pane.h"
+#include "app/dialogs/lists_dialog.h"
+#include "app/window/text_pane.h"
 #include "components/widgets/dialogs/open_dialog.h"
+#include "components/base/file_utils.h"
 
 #include <QAction>
 #include <QApplication>

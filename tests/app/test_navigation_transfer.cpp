@@ -2,8 +2,8 @@
 // copies and moves whole lists.
 #include "tests/app/view_fixture.h"
 
-#include "app/copy_dialog.h"
-#include "app/lists_dialog.h"
+#include "app/dialogs/copy_dialog.h"
+#include "app/dialogs/lists_dialog.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -5,8 +5,9 @@
 
 #include "tests/app/view_fixture.h"
 
-#include "app/pane_choice.h"
-#include "app/pdf_pane.h"
+#include "app/core/pane_choice.h"
+#include "app/window/pdf_pane.h"
+#include "components/base/file_utils.h"
 
 #include <QAction>
 #include <QFile>

@@ -3,6 +3,7 @@
 
 #include "tests/app/view_fixture.h"
 #include "tests/common/test_pictures.h"
+#include "components/base/file_utils.h"
 
 #include <QLabel>
 

@@ -1,4 +1,4 @@
-#include "app/plain_text_view.h"
+#include "app/window/plain_text_view.h"
 
 #include <QApplication>
 #include <QClipboard>

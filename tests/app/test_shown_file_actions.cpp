@@ -1,9 +1,9 @@
 // Copying, moving, wiping and listing the file shown, without a window.
 
-#include "app/copy_dialog.h"
-#include "app/file_navigator.h"
-#include "app/shown_file_actions.h"
-#include "app/ui_hooks.h"
+#include "app/dialogs/copy_dialog.h"
+#include "app/core/file_navigator.h"
+#include "app/window/shown_file_actions.h"
+#include "app/dialogs/ui_hooks.h"
 #include "tests/components/scratch_folder.h"
 
 #include <QApplication>

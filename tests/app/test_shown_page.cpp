@@ -2,7 +2,7 @@
 // and for an encrypted page on the encrypted file it stands for.
 #include "tests/app/view_fixture.h"
 
-#include "app/copy_dialog.h"
+#include "app/dialogs/copy_dialog.h"
 #include "htmlview/widget/page_viewer.h"
 
 #include <QComboBox>

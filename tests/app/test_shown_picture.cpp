@@ -2,7 +2,7 @@
 // worker, and never a picture that a newer zoom, picture or file replaced.
 #include "tests/app/view_fixture.h"
 
-#include "app/shown_picture.h"
+#include "app/core/shown_picture.h"
 #include "imaging/resample.h"
 
 #include <QCoreApplication>

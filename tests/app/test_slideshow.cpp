@@ -1,7 +1,7 @@
 // The slideshow and the automatic scrolling without a window: which timer
 // runs for the kind shown, and the steps and ticks they make.
 
-#include "app/slideshow.h"
+#include "app/window/slideshow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/text_pane.h"
+#include "app/window/text_pane.h"
 
 #include <QCoreApplication>
 #include <QTextCursor>

@@ -2,12 +2,13 @@
 #include "tests/app/image_request_spy.h"
 
 #include "htmlview/widget/page_viewer.h"
-#include "app/off_gui_thread.h"
-#include "app/pdf_pane.h"
-#include "app/version.h"
+#include "app/core/off_gui_thread.h"
+#include "app/window/pdf_pane.h"
+#include "app/core/version.h"
 #include "components/widgets/controls/status_bar.h"
 #include "crypto/stream.h"
 #include "htmlview/layout/section.h"
+#include "components/base/file_utils.h"
 
 #include <QApplication>
 #include <QCoreApplication>

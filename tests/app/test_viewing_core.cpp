@@ -2,12 +2,13 @@
 // panels and the caption say about it, the plain bytes it opens to (in
 // memory only), and the page engine's requests answered from memory.
 
-#include "app/off_gui_thread.h"
-#include "app/version.h"
-#include "app/viewing_core.h"
+#include "app/core/off_gui_thread.h"
+#include "app/core/version.h"
+#include "app/core/viewing_core.h"
 #include "crypto/stream.h"
 #include "tests/app/shared_values.h"
 #include "tests/app/view_fixture.h"
+#include "components/base/file_utils.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>

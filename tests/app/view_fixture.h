@@ -2,13 +2,13 @@
 // A main window with its dialogs, answered without a user, and a folder of
 // plain files with their encrypted copies.
 
-#include "app/application_forms.h"
-#include "app/encrypted_names.h"
-#include "app/main_window.h"
-#include "app/password_dialog.h"
-#include "app/picture_pane.h"
-#include "app/shown_picture.h"
-#include "app/ui_hooks.h"
+#include "app/window/application_forms.h"
+#include "app/core/encrypted_names.h"
+#include "app/window/main_window.h"
+#include "app/dialogs/password_dialog.h"
+#include "app/window/picture_pane.h"
+#include "app/core/shown_picture.h"
+#include "app/dialogs/ui_hooks.h"
 #include "components/base/file_utils.h"
 #include "crypto/managers.h"
 #include "tests/components/scratch_folder.h"

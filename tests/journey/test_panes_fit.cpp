@@ -2,11 +2,11 @@
 // text pane fills its area to the left edge, the name labels of a picture
 // larger than the window sit above the horizontal scroll bar, and the status
 // panels are wide enough for their texts.
-#include "app/application_forms.h"
-#include "app/main_window.h"
-#include "app/picture_pane.h"
-#include "app/text_pane.h"
-#include "app/ui_hooks.h"
+#include "app/window/application_forms.h"
+#include "app/window/main_window.h"
+#include "app/window/picture_pane.h"
+#include "app/window/text_pane.h"
+#include "app/dialogs/ui_hooks.h"
 #include "components/widgets/controls/status_bar.h"
 #include "tests/components/scratch_folder.h"
 

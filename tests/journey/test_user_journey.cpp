@@ -3,14 +3,14 @@
 // encrypted file, decrypt the folder through File > Decrypt without touching
 // the algorithm boxes, and get every file back as it was. Keys are typed into
 // the windows through the window system, as a keyboard would send them.
-#include "app/application_forms.h"
-#include "app/encrypt_dialog.h"
-#include "app/encrypted_names.h"
+#include "app/window/application_forms.h"
+#include "app/dialogs/encrypt_dialog.h"
+#include "app/core/encrypted_names.h"
 #include "htmlview/widget/page_viewer.h"
-#include "app/lists_dialog.h"
-#include "app/main_window.h"
-#include "app/text_pane.h"
-#include "app/ui_hooks.h"
+#include "app/dialogs/lists_dialog.h"
+#include "app/window/main_window.h"
+#include "app/window/text_pane.h"
+#include "app/dialogs/ui_hooks.h"
 #include "components/widgets/controls/edit_browse.h"
 #include "components/widgets/file_explorer/file_explorer.h"
 #include "crypto/managers.h"

@@ -1,0 +1,53 @@
+#include "app/core/off_gui_thread.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+
+#include <atomic>
+#include <exception>
+#include <thread>
+
+namespace morvel {
+
+namespace {
+
+bool gWaiting = false; // only the GUI thread reads and writes it
+
+} // namespace
+
+void RunOffGuiThread(const std::function<void()>& work)
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr || QThread::currentThread() != application->thread() || gWaiting) {
+        work();
+        return;
+    }
+    std::exception_ptr error;
+    std::atomic<bool> done{false};
+    QEventLoop loop;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    gWaiting = true;
+    // An application that quits ends every loop and lets none start again
+    // (exec answers -1): then only the worker is waited for.
+    while (!done && loop.exec(QEventLoop::ExcludeUserInputEvents) >= 0) {}
+    worker.join();
+    gWaiting = false;
+    if (error)
+        std::rethrow_exception(error);
+}
+
+bool WaitingOffGuiThread() noexcept
+{
+    return gWaiting;
+}
+
+} // namespace morvel

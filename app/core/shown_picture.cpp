@@ -1,0 +1,234 @@
+#include "app/core/shown_picture.h"
+
+#include "components/widgets/encoding/qt_file_names.h"
+#include "imaging/gif/gif_painter.h"
+#include "imaging/gif/gif_picture.h"
+#include "imaging/picture_limits.h"
+#include "imaging/picture_registry.h"
+#include "imaging/resample.h"
+
+#include <QBuffer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace morvel {
+
+namespace {
+
+// Source by value: a filter may convert its source, and so works on a copy
+// of its own that goes when it returns.
+QImage resampledBy(QImage source, QSize size, int filterRow)
+{
+    QImage target(size, QImage::Format_RGB32);
+    target.fill(Qt::black);
+    const ResamplingFilter& filter = ResamplingFilterTable[static_cast<std::size_t>(filterRow)];
+    ResampleBitmap(source, target, filter.kernel, filter.support);
+    return target;
+}
+
+// On the worker. None when the filter fails: the stretched picture shown
+// meanwhile stays, as the fast mode that stands in when enlarging would.
+QImage filtered(const QImage& source, QSize size, int filterRow)
+{
+    try {
+        return resampledBy(source, size, filterRow);
+    } catch (...) {
+        return {};
+    }
+}
+
+} // namespace
+
+TShownPicture::TShownPicture(QObject* parent) : QObject(parent)
+{}
+
+TShownPicture::~TShownPicture()
+{
+    // A worker still running keeps its own copies; its result is dropped
+    // with the future when it ends.
+    StopAnimation();
+}
+
+bool TShownPicture::Load(const SecureBuffer& bytes, const std::string& extension)
+{
+    QImage picture;
+    try {
+        // The reader takes the bytes in place; they stay the buffer's.
+        QByteArray raw =
+            QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+        QBuffer stream(&raw);
+        stream.open(QIODevice::ReadOnly);
+        picture = startAnimation(LoadPictureFromStream(stream, ToQtFileName(extension)));
+    } catch (...) {
+        picture = QImage();
+    }
+    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
+        return false;
+    supersede();
+    original_ = picture.convertToFormat(QImage::Format_RGB32);
+    zoomedFilterRow_ = -1;
+    showZoomed(original_);
+    return true;
+}
+
+bool TShownPicture::Zoom(int width, int height, int filterRow, bool enlarging)
+{
+    if (filterRow < 0 || filterRow >= static_cast<int>(ResamplingFilterTable.size()))
+        filterRow = 0;
+    const QSize size(width, height);
+    if (zoomedFilterRow_ == filterRow && shownSize_ == size)
+        return true; // already shown like this
+    // The stretch costs no more than the pixels it writes, so it is shown
+    // at once; it is also exactly what the first row ("No Filter") makes.
+    QImage stretched;
+    try {
+        stretched = resampledBy(original_, size, 0);
+    } catch (...) {
+        // What stops the stretch (the picture limit) stops every row.
+        if (!enlarging)
+            return false;
+        throw;
+    }
+    int row = filterRow;
+    if (ResamplingFilterTable[static_cast<std::size_t>(row)].kernel && !WithinPictureLimit(width, original_.height())) {
+        // The filtered resize's work bitmap would pass the limit.
+        if (!enlarging)
+            return false;
+        row = 0;
+    }
+    supersede();
+    showZoomed(stretched);
+    zoomedFilterRow_ = filterRow;
+    if (row != 0)
+        start({original_, size, row, enlarging, ++lastId_});
+    return true;
+}
+
+void TShownPicture::ShowOriginal()
+{
+    if (shownSize_ == original_.size() || original_.isNull())
+        return;
+    supersede();
+    showZoomed(original_);
+}
+
+void TShownPicture::Clear()
+{
+    StopAnimation();
+    supersede();
+    original_ = QImage();
+    zoomed_ = QImage();
+    shownSize_ = QSize();
+    zoomedFilterRow_ = -1;
+}
+
+void TShownPicture::showZoomed(const QImage& image)
+{
+    zoomed_ = image;
+    shownSize_ = image.size();
+    emit ZoomedChanged();
+}
+
+void TShownPicture::supersede()
+{
+    awaited_ = 0;
+    pending_.reset();
+}
+
+void TShownPicture::start(TResampleJob job)
+{
+    awaited_ = job.id;
+    // Zooms asked for while a worker runs wait, and only the newest of
+    // them: a window dragged to another size starts one worker at a time.
+    if (running_) {
+        pending_ = std::move(job);
+        return;
+    }
+    running_ = true;
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    const std::uint64_t id = job.id;
+    const bool enlarging = job.enlarging;
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, id, enlarging] { resampled(watcher, id, enlarging); });
+    watcher->setFuture(QtConcurrent::run(filtered, std::move(job.source), job.size, job.filterRow));
+}
+
+void TShownPicture::resampled(QFutureWatcher<QImage>* watcher, std::uint64_t id, bool enlarging)
+{
+    running_ = false;
+    // Taken out of the future, so that a dropped result goes now.
+    QImage result = watcher->future().takeResult();
+    watcher->deleteLater();
+    if (id == awaited_) {
+        awaited_ = 0;
+        if (result.size() == shownSize_)
+            showZoomed(result);
+        else if (!enlarging)
+            zoomedFilterRow_ = -1; // the next fit tries again
+        emit Resampled();
+    }
+    result = QImage();
+    if (pending_) {
+        TResampleJob next = std::move(*pending_);
+        pending_.reset();
+        start(std::move(next));
+    }
+}
+
+QImage TShownPicture::startAnimation(std::unique_ptr<TGraphic> picture)
+{
+    StopAnimation();
+    if (!picture)
+        return {};
+    QImage first = picture->ToImage();
+    auto* gif = dynamic_cast<gifcodec::TGIFPicture*>(picture.get());
+    if (!gif || gif->Images().Count() < 2 || !(gif->PaintOptions() & gifcodec::kPaintAnimate) || first.isNull())
+        return first;
+
+    picture.release();
+    animation_.reset(gif);
+    animation_->SetPainterClock(animationClock_);
+    // What lies under the picture is the pane's black, so transparent parts
+    // and frames cleared to the background show black as a still picture does.
+    animationTarget_ = QImage(first.size(), QImage::Format_ARGB32_Premultiplied);
+    animationTarget_.fill(Qt::black);
+    animation_->OnChange = [this] { emit FrameChanged(); };
+    // Never a synchronous painter: it would hold the window for the whole animation.
+    const uint16_t options =
+        (animation_->PaintOptions() | gifcodec::kPaintAsync) & static_cast<uint16_t>(~gifcodec::kPaintDirect);
+    if (gifcodec::TGIFPainter* painter =
+            animation_->StartPainter(&animationTarget_, animationTarget_.rect(), options, nullptr))
+        painter->Resume(animation_->Settings().PainterPriority);
+    return first;
+}
+
+void TShownPicture::StopAnimation()
+{
+    if (!animation_)
+        return;
+    animation_->OnChange = {};
+    // A running painter waits on its event between frames; stopping sets it,
+    // so the wait for its end is no longer than one frame's composition.
+    animation_->StopAllPainters();
+    animation_.reset();
+    animationTarget_ = QImage();
+}
+
+bool TShownPicture::Animating() const
+{
+    return animation_ && animation_->PainterCount() > 0;
+}
+
+bool TShownPicture::TakeFrame()
+{
+    if (animationTarget_.isNull())
+        return true;
+    supersede();
+    original_ = animationTarget_.convertToFormat(QImage::Format_RGB32);
+    zoomedFilterRow_ = -1; // the same size, but a new picture to resample
+    if (shownSize_ != original_.size())
+        return false;
+    showZoomed(original_);
+    return true;
+}
+
+} // namespace morvel

@@ -1,0 +1,273 @@
+#include "app/core/viewing_core.h"
+
+#include "app/core/encrypted_names.h"
+#include "app/core/off_gui_thread.h"
+#include "app/core/version.h"
+#include "components/base/file_utils.h"
+#include "components/widgets/encoding/qt_file_names.h"
+#include "crypto/scope_exit.h"
+
+#include <algorithm>
+
+namespace morvel {
+
+TShownPane PaneFor(TPaneKind kind) noexcept
+{
+    switch (kind) {
+    case TPaneKind::None:
+        return TShownPane::None;
+    case TPaneKind::Picture:
+        return TShownPane::Picture;
+    case TPaneKind::Html:
+        return TShownPane::Html;
+    case TPaneKind::Pdf:
+        return TShownPane::Pdf;
+    case TPaneKind::Rtf:
+    case TPaneKind::Text:
+        break;
+    }
+    return TShownPane::Text;
+}
+
+TViewingCore::TViewingCore(QObject* parent) : QObject(parent)
+{}
+
+TSessionKeys TViewingCore::SharedKeys() const
+{
+    if (!shared_ || !shared_->IsOpen())
+        return {};
+    return {shared_->Get("mHA"), shared_->Get("mCA"), SecureBuffer(shared_->Get("PW"))};
+}
+
+void TViewingCore::TakeSharedKeys()
+{
+    const TSessionKeys keys = SharedKeys();
+    session_.SetPassword(keys.Password.view());
+    sharedHashName_ = keys.HashName;
+    sharedCipherName_ = keys.CipherName;
+}
+
+void TViewingCore::PublishKeys(const TSessionKeys& keys)
+{
+    if (!shared_ || !shared_->IsOpen())
+        return;
+    shared_->Set("PW", keys.Password.view());
+    shared_->Set("mHA", keys.HashName);
+    shared_->Set("mCA", keys.CipherName);
+    shared_->Publish();
+}
+
+void TViewingCore::PublishAlgorithms()
+{
+    if (!shared_ || !shared_->IsOpen())
+        return;
+    shared_->Set("mHA", session_.HashManager1().Algorithm());
+    shared_->Set("mCA", session_.CipherName());
+    shared_->Publish();
+}
+
+bool TViewingCore::View(const std::string& name)
+{
+    if (viewing_)
+        return false;
+    viewing_ = true;
+    // A page the engine did not ask for is not kept for a later one.
+    const TScopeExit done([this] {
+        viewing_ = false;
+        openedPage_.clear();
+        openedPageSource_.clear();
+    });
+    if (!PathExists(name)) {
+        emit FileGone(name);
+        return false;
+    }
+    std::optional<TOpenedFile> opened = Open(name);
+    if (!opened)
+        return false;
+    emit FileOpened(DescribeFile(name, opened->encrypted), PaneFor(opened->kind));
+    shownBytes_.clear();
+    switch (opened->kind) {
+    case TPaneKind::Picture:
+        emit ShowPicture(opened->bytes, opened->plainName,
+                         PictureReaderExtension(opened->plainName, opened->bytes.view()));
+        break;
+    case TPaneKind::Html:
+        emit ShowPage(OpenPage(name, opened->encrypted));
+        break;
+    case TPaneKind::Pdf:
+        emit ShowPdf(KeepShownBytes(std::move(opened->bytes)));
+        break;
+    default:
+        emit ShowText(opened->bytes, opened->plainName);
+        break;
+    }
+    return true;
+}
+
+std::optional<TOpenedFile> TViewingCore::Open(const std::string& name)
+{
+    CheckRegularFile(name);
+    TOpenedFile opened;
+    opened.encrypted = IsEncryptedName(name);
+    // Without a password there is nothing to show: Cancel opens nothing.
+    if (opened.encrypted && !session_.ReadyToDecrypt([this] { emit PasswordWanted(); }))
+        return std::nullopt;
+    currentFile_ = name;
+    emit CurrentFileTaken(DescribeFile(name, opened.encrypted));
+    // The plain name tells the pane which reader takes the bytes; a name
+    // without a kind of its own is shown as its plain bytes say.
+    opened.plainName = ExtractFileName(opened.encrypted ? MapOutputName(name, "", false) : name);
+    const std::optional<TPaneKind> kindByName = PaneKindByName(opened.plainName);
+    openedPage_.clear();
+    openedPageSource_.clear();
+    if (kindByName != TPaneKind::Html) {
+        opened.bytes = readForView(name, opened.encrypted);
+    } else if (opened.encrypted) {
+        openedPage_ = readForView(name, true);
+        openedPageSource_ = name;
+    }
+    opened.kind = kindByName.value_or(PaneKindByBytes(opened.bytes.view()));
+    currentKind_ = opened.kind;
+    return opened;
+}
+
+SecureBuffer TViewingCore::readForView(const std::string& name, bool encrypted)
+{
+    SecureBuffer bytes;
+    // The other thread reads the password where it lies: no copy of it is
+    // made for the way.
+    RunOffGuiThread([&] {
+        bytes = encrypted ? session_.Decrypt(name, session_.Password().view()) : TViewingSession::ReadPlain(name);
+    });
+    return bytes;
+}
+
+std::string TViewingCore::OpenPage(const std::string& name, bool encrypted)
+{
+    SetPageFolder(RemovePathSeparator(ExtractFilePath(name)));
+    if (!encrypted) {
+        session_.StandFor(name, {}); // the user asked for the plain file itself
+        return name;
+    }
+    // A file of the plain name is left alone: the text comes from memory
+    // (OnFileRequest).
+    const std::string page = MapOutputName(name, "", false);
+    session_.StandFor(page, name);
+    return page;
+}
+
+const SecureBuffer& TViewingCore::KeepShownBytes(SecureBuffer bytes)
+{
+    shownBytes_ = std::move(bytes);
+    return shownBytes_;
+}
+
+void TViewingCore::SetPageFolder(const std::string& folder)
+{
+    pageFolder_ = folder;
+    emit PageFolderChanged(pageFolder_);
+}
+
+std::string TViewingCore::ResolveName(const std::string& src) const
+{
+    std::string path = src;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (!path.starts_with('/'))
+        path = pageFolder_ + "/" + path;
+    return path;
+}
+
+TLinkStep TViewingCore::FollowLink(const std::string& target)
+{
+    const std::string source = session_.EncryptedSource(target);
+    // Said where the user looks, instead of a click that does nothing.
+    if (source.empty() && !PathExists(target))
+        return {TLinkStep::Missing, target};
+    // A name without a dot (README, stored encrypted as README_mv) is no
+    // page: it is shown as opening it directly shows it.
+    if (ExtractFileExt(target).empty() && !IsDirectory(target))
+        return {TLinkStep::View, source.empty() ? target : source};
+    // The engine goes on and opens the page, from memory when encrypted.
+    SetPageFolder(RemovePathSeparator(ExtractFilePath(target)));
+    return {TLinkStep::Follow, target};
+}
+
+void TViewingCore::EnterHistory(const std::vector<std::string>& history, int index)
+{
+    if (index >= 0 && index < static_cast<int>(history.size()))
+        SetPageFolder(RemovePathSeparator(ExtractFilePath(history[static_cast<std::size_t>(index)])));
+}
+
+QString TViewingCore::CaretText(int row, int column)
+{
+    return QStringLiteral("Row %1, Col %2").arg(row + 1).arg(column + 1);
+}
+
+void TViewingCore::OnHotSpotClick(const std::string& src, bool& handled)
+{
+    // The anchor names a place in the page, not part of its file name.
+    if (src.starts_with('#'))
+        return;
+    const std::string link = src.substr(0, src.find('#'));
+    const TLinkStep step = FollowLink(expandLink_ ? expandLink_(link) : ResolveName(link));
+    if (step.kind == TLinkStep::Missing) {
+        handled = true;
+        emit StatusNote(ToQtFileName("Can't locate file: " + step.file));
+    } else if (step.kind == TLinkStep::View) {
+        handled = true;
+        emit ViewWanted(step.file);
+    }
+}
+
+SecureBuffer TViewingCore::ViewBytes(const std::string& name)
+{
+    return session_.ViewBytes(name, [this] { emit PasswordWanted(); });
+}
+
+bool TViewingCore::IsPictureFile(const std::string& name)
+{
+    return ShowsAsPicture(
+        name, [this](const std::string& file) { return PaneKindByBytes(session_.Head(file, kPaneSniffBytes).view()); });
+}
+
+std::string TViewingCore::ShownFile(const std::string& page) const
+{
+    if (page.empty())
+        return currentFile_;
+    const std::string source = session_.EncryptedSource(page);
+    return source.empty() ? page : source;
+}
+
+TFileStatus TViewingCore::DescribeFile(const std::string& shown, bool encrypted)
+{
+    const QString name = ToQtFileName(ExtractFileName(shown));
+    return {QString::fromLatin1(kVersionCaption) + QStringLiteral(" - ") + name, ToQtFileName(shown), name,
+            encrypted ? QStringLiteral("crypted") : QStringLiteral("not crypted")};
+}
+
+htmlview::TImageAnswer TViewingCore::OnImageRequest(const std::string& src)
+{
+    try {
+        return htmlview::TImageAnswer::Of(ViewBytes(ResolveName(src)));
+    } catch (...) {
+        return htmlview::TImageAnswer::None(); // a picture that cannot be had shows empty
+    }
+}
+
+bool TViewingCore::OnFileRequest(const std::string& fileName, std::string* text)
+{
+    if (session_.EncryptedSource(fileName).empty())
+        return false;
+    if (text == nullptr)
+        return true; // a picture: its bytes come with the picture request
+    if (!openedPage_.empty() && session_.EncryptedSource(fileName) == openedPageSource_) {
+        text->assign(openedPage_.view());
+        openedPage_.clear();
+        return true;
+    }
+    const SecureBuffer page = ViewBytes(fileName);
+    text->assign(page.view());
+    return true;
+}
+
+} // namespace morvel

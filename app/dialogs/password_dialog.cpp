@@ -1,0 +1,113 @@
+#include "app/dialogs/password_dialog.h"
+
+#include "app/dialogs/key_entry.h"
+#include "app/dialogs/ui_hooks.h"
+#include "components/widgets/drawing/draw_routines.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace morvel {
+
+namespace {
+
+const QString kExtend = QStringLiteral("\u00BB");
+const QString kReduce = QStringLiteral("\u00AB");
+
+} // namespace
+
+TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("PasswordDlg"));
+    setWindowTitle(QStringLiteral("Enter Password"));
+    setModal(true);
+
+    auto* label = new QLabel(QStringLiteral("Enter password:"), this);
+    Password = new QLineEdit(this);
+    Password->setObjectName(QStringLiteral("Password"));
+    Password->setEchoMode(QLineEdit::Password);
+    label->setBuddy(Password);
+
+    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setAutoRaise(true);
+    SpeedButton1->setText(kExtend);
+    SpeedButton1->setToolTip(QStringLiteral("extend dialog"));
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    CB_CipherAlgo = new QComboBox(Panel1);
+    CB_CipherAlgo->setObjectName(QStringLiteral("CB_CipherAlgo"));
+    CB_HashAlgo = new QComboBox(Panel1);
+    CB_HashAlgo->setObjectName(QStringLiteral("CB_HashAlgo"));
+    auto* panelLayout = new QFormLayout(Panel1);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addRow(QStringLiteral("&Encryption Algorithm:"), CB_CipherAlgo);
+    panelLayout->addRow(QStringLiteral("Hash Algorithm"), CB_HashAlgo);
+    Panel1->hide();
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(SpeedButton1);
+    buttons->addStretch(1);
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(Password);
+    layout->addLayout(buttons);
+    layout->addWidget(Panel1);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    setMinimumWidth(350);
+
+    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TPasswordDlg::SpeedButton1Click);
+}
+
+void TPasswordDlg::SpeedButton1Click()
+{
+    if (SpeedButton1->text() == kExtend) {
+        Panel1->show();
+        SpeedButton1->setText(kReduce);
+        SpeedButton1->setToolTip(QStringLiteral("reduce dialog"));
+    } else {
+        Panel1->hide();
+        SpeedButton1->setText(kExtend);
+        SpeedButton1->setToolTip(QStringLiteral("extend dialog"));
+    }
+}
+
+void TPasswordDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    CenterOnScreen(this);
+}
+
+std::optional<TSessionKeys> TPasswordDlg::Execute(const QString& caption, const std::string& cipherName,
+                                                  const std::string& hashName)
+{
+    setWindowTitle(caption.isEmpty() ? QStringLiteral("Enter Password") : caption);
+    Password->clear();
+    OfferAlgorithms(*CB_CipherAlgo, *CB_HashAlgo, cipherName, hashName);
+    const bool accepted = RunModal(*this) == QDialog::Accepted;
+    std::optional<TSessionKeys> entry;
+    if (accepted)
+        entry = TSessionKeys{CB_HashAlgo->currentText().toStdString(), CB_CipherAlgo->currentText().toStdString(),
+                             TypedPassword(*Password)};
+    Password->clear();
+    return entry;
+}
+
+} // namespace morvel

@@ -1,0 +1,135 @@
+// Viewing: the core opens a file and says what its pane shows; the window
+// switches to that pane, and the others let go of what they showed.
+
+#include "app/window/main_window.h"
+#include "app/window/pdf_pane.h"
+#include "app/window/picture_pane.h"
+#include "app/dialogs/ui_hooks.h"
+
+#include <QAction>
+#include <QLabel>
+
+namespace morvel {
+
+void TForm1::connectCore()
+{
+    // Answered at once, on the thread that asks, as a call would be: the
+    // password must be there when the core goes on.
+    const auto on = [this](auto signal, auto slot) { connect(&core_, signal, this, slot, Qt::DirectConnection); };
+    on(&TViewingCore::PasswordWanted, [this] { AskForPW(); });
+    // Panel 1 is filled by the pane that shows the file, when it has a value.
+    on(&TViewingCore::CurrentFileTaken, [this](const TFileStatus& status) {
+        SetStatus(status.path, QString(), status.crypted, std::nullopt, listPositionText());
+    });
+    on(&TViewingCore::FileGone, [this](const std::string& name) { navigator_.Forget(name); });
+    on(&TViewingCore::FileOpened, &TForm1::switchPanes);
+    on(&TViewingCore::ShowPicture, &TForm1::showPicture);
+    on(&TViewingCore::ShowText, &TForm1::showText);
+    on(&TViewingCore::ViewWanted, [this](const std::string& name) { Guarded(this, [&] { ViewFile(name); }); });
+    on(&TViewingCore::StatusNote, [this](const QString& text) { SetStatus(std::nullopt, text); });
+    on(&TViewingCore::Processing, &TForm1::PageViewer1Processing);
+    on(&TViewingCore::HotSpotCovered, &TForm1::PageViewer1HotSpotCovered);
+    on(&TViewingCore::HistoryChanged, &TForm1::PageViewer1HistoryChange);
+}
+
+void TForm1::ViewFile(const std::string& name)
+{
+    // A running job owns the cipher; a view under way refuses a second one
+    // (a timer's, a hand-over's) by itself.
+    if (jobs_->Busy())
+        return;
+    if (core_.View(name))
+        showListPosition();
+}
+
+void TForm1::switchPanes(const TFileStatus& status, TPane shown)
+{
+    setWindowTitle(status.caption);
+    clearPanesBut(shown);
+    if (shown != TPane::Picture)
+        menus_.info1->setText(status.name);
+}
+
+void TForm1::showPicture(const SecureBuffer& bytes, const std::string& plainName, const std::string& extension)
+{
+    clearPanesBut(TPane::Picture);
+    menus_.slideshow1->setText(QStringLiteral("&Slideshow"));
+    if (!picturePane_->Show(bytes, plainName, extension))
+        ShowMessage(this, QStringLiteral("Wrong file format!"));
+    FormResize();
+    picturePane_->Image1()->show();
+}
+
+void TForm1::showText(const SecureBuffer& bytes, const std::string& plainName)
+{
+    menus_.slideshow1->setText(QStringLiteral("Auto&scroll"));
+    LoadTextPane(*memo1_, bytes.view(), plainName);
+    if (Options().Clear2RowText)
+        ClearDoubleSpacing();
+}
+
+void TForm1::clearPanesBut(TPane shown)
+{
+    if (shown != TPane::Text) {
+        memo1_->hide(); // first: a hidden pane's caret is no news for the status bar
+        ClearTextPane(*memo1_);
+    }
+    if (shown != TPane::Html)
+        pageViewer1_->Drop();
+    pdf1_->Clear(); // also a shown one: its bytes go, another document comes
+    if (shown != TPane::Picture)
+        picturePane_->Clear();
+    pageViewer1_->setVisible(shown == TPane::Html);
+    pdf1_->setVisible(shown == TPane::Pdf);
+    memo1_->setVisible(shown == TPane::Text);
+    // The shown pane takes the keys: PgDn or Ctrl+End scroll it without a
+    // click into it first.
+    if (QWidget* keys = shown == TPane::Text   ? static_cast<QWidget*>(memo1_)
+                        : shown == TPane::Html ? static_cast<QWidget*>(pageViewer1_)
+                        : shown == TPane::Pdf  ? static_cast<QWidget*>(pdf1_)
+                                               : nullptr)
+        keys->setFocus();
+}
+
+void TForm1::ClearDoubleSpacing()
+{
+    const bool visible = memo1_->isVisible();
+    memo1_->hide();
+    morvel::ClearDoubleSpacing(*memo1_);
+    memo1_->setVisible(visible);
+    Memo1SelectionChange();
+}
+
+void TForm1::Clear2RowText1Click()
+{
+    ClearDoubleSpacing();
+}
+
+void TForm1::Memo1SelectionChange()
+{
+    // The caret of a text pane that is not shown says nothing.
+    if (memo1_->isHidden())
+        return;
+    int row = 0;
+    int column = 0;
+    TextPaneCaret(*memo1_, row, column);
+    SetStatus(std::nullopt, TViewingCore::CaretText(row, column));
+}
+
+void TForm1::PageViewer1Processing(bool processingOn)
+{
+    if (!processingOn)
+        describeShownPage();
+}
+
+void TForm1::Zurck1Click()
+{
+    pageViewer1_->StepHistory(1);
+}
+
+void TForm1::Forward1Click()
+{
+    pageViewer1_->StepHistory(-1);
+}
+
+} // namespace morvel

@@ -1,0 +1,35 @@
+#pragma once
+// The shared map as the hand-over and the shared keys see it.
+
+#include "app/instances/instance_handover.h"
+#include "components/widgets/share_map/share_map.h"
+
+namespace morvel {
+
+class TShareMapValues : public THandOverValues {
+public:
+    explicit TShareMapValues(TShareMap& map) : map_(map) {}
+    bool IsOpen() const override { return map_.IsOpen(); }
+    int InstanceCount() override { return map_.InstanceCount(); }
+    std::string Get(std::string_view name) const override { return map_.GetMapValue(name); }
+    void Set(std::string_view name, std::string_view value) override { map_.SetMapValue(name, value); }
+    void Publish() override { map_.PublishStrings(); }
+
+private:
+    TShareMap& map_;
+};
+
+// Opens Map as the one the program's instances share, published by hand;
+// True when another instance had made it. Raises the map's error when it
+// cannot be opened.
+inline bool OpenInstanceMap(TShareMap& map)
+{
+    map.SetMapName("Morvel_MemShare");
+    map.SetMaxSize(4096);
+    map.SetAutoSynchronize(false);
+    map.SetOpenMapWhen(omOnCreate);
+    map.Loaded();
+    return map.MapExisted();
+}
+
+} // namespace morvel

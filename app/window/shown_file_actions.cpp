@@ -1,0 +1,82 @@
+#include "app/window/shown_file_actions.h"
+
+#include "app/dialogs/copy_dialog.h"
+#include "app/core/file_navigator.h"
+#include "app/jobs/file_transfer.h"
+#include "app/dialogs/ui_hooks.h"
+#include "components/base/file_utils.h"
+#include "components/base/file_wipe.h"
+#include "components/base/system_utils.h"
+#include "components/base/util_errors.h"
+#include "components/widgets/encoding/qt_file_names.h"
+
+#include <cerrno>
+
+namespace morvel {
+
+void TShownFileActions::CopyOrMove(bool move)
+{
+    const std::string source = hooks_.ShownFile();
+    if (source.empty())
+        return;
+    const std::optional<TCopyChoice> choice = hooks_.ChooseTarget(source, move);
+    if (!choice)
+        return;
+
+    const std::string target = TransferTarget(source, choice->Folder);
+    bool replace = false;
+    if (PathExists(target) && !SameFile(source, target)) {
+        if (AskQuestion(window_, QStringLiteral("File already exists. Overwrite?"),
+                        QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return;
+        replace = true;
+    }
+    const TTransferResult result =
+        TransferFile(source, target, move ? TTransferMode::Move : TTransferMode::Copy, replace);
+    if (!result.ok) {
+        ShowMessage(window_, QStringLiteral("Error: ") + QString::fromLocal8Bit(result.message));
+        return;
+    }
+    hooks_.Report(move ? QStringLiteral("move file - done!") : QStringLiteral("copy file - done!"));
+    if (move)
+        navigator_.Forget(source);
+}
+
+void TShownFileActions::Delete()
+{
+    const std::string name = hooks_.ShownFile();
+    if (name.empty())
+        return;
+    // The wipe cannot be undone: the question names the file, and Enter
+    // keeps it.
+    const QString question = QStringLiteral("Delete file?\n") + ToQtFileName(name);
+    if (AskQuestion(window_, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
+    int code = 0;
+    if (!PathExists(name)) {
+        code = ENOENT;
+    } else {
+        try {
+            if (!WipeFile(name, 1))
+                code = errno != 0 ? errno : EIO;
+        } catch (const EOSError& e) {
+            code = e.code() != 0 ? e.code() : EIO;
+        }
+    }
+    // A failed pass deletes the file all the same: it leaves the list then.
+    if (!PathExists(name))
+        navigator_.Forget(name);
+    if (code != 0) {
+        ShowMessage(window_, QStringLiteral("Error: ") + QString::fromLocal8Bit(SystemErrorText(code)));
+        return;
+    }
+    hooks_.Report(QStringLiteral("file deleted!"));
+}
+
+void TShownFileActions::AddToList(int n)
+{
+    if (navigator_.AddToList(n, hooks_.ShownFile()))
+        hooks_.Report(QStringLiteral("added to filelist ") + QString::number(n));
+}
+
+} // namespace morvel

@@ -1,0 +1,129 @@
+#include "app/jobs/endecode_job.h"
+#include "crypto/managers.h"
+#include "tests/components/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace morvel;
+using morvel::test::ScratchFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeAll(const std::string& name, const std::string& content)
+{
+    fs::create_directories(fs::path(name).parent_path());
+    std::ofstream(name, std::ios::binary) << content;
+}
+
+std::vector<std::string> filesUnder(const std::string& root)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file())
+            names.push_back(fs::relative(e.path(), root).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct JobFixture : ::testing::Test {
+    ScratchFolder dir;
+    THashManager hashes;
+    TCipherManager ciphers;
+    void SetUp() override
+    {
+        ciphers.SetHashManager(&hashes);
+        ciphers.InitKey("secret");
+    }
+};
+
+} // namespace
+
+TEST_F(JobFixture, FolderTreeEncryptsAndDecryptsBack)
+{
+    const std::string src = dir / "data/photos";
+    writeAll(src + "/a.jpg", std::string(9000, 'a'));
+    writeAll(src + "/2001/b.txt", "hello");
+    writeAll(src + "/2001/deep/notes.doc", "");
+    writeAll(src + "/.hidden", "h");
+    writeAll(src + "/2001/Makefile", "all:\n");
+
+    TEnDecodeJob encrypt(ciphers);
+    std::vector<std::string> captions;
+    encrypt.OnCaption = [&](const std::string& c) { captions.push_back(c); };
+    ASSERT_TRUE(encrypt.DoEnDecode(src, dir / "out/", true));
+    EXPECT_EQ(captions.front(), "Morvel V 0.07a (Freeware) - building filelist ...");
+    EXPECT_EQ(filesUnder(dir / "out"),
+              (std::vector<std::string>{"photos/.hidden_mv", "photos/2001/Makefile_mv", "photos/2001/b.cxt",
+                                        "photos/2001/deep/notes.doc_mv", "photos/a.cpg"}));
+    EXPECT_EQ(fs::file_size(dir / "out/photos/a.cpg"), 9000u);
+    EXPECT_NE(readAll(dir / "out/photos/a.cpg"), std::string(9000, 'a'));
+
+    writeAll(dir / "out/photos/plain.txt", "not encrypted, skipped");
+    TEnDecodeJob decrypt(ciphers);
+    ASSERT_TRUE(decrypt.DoEnDecode(dir / "out/photos/", dir / "back/", false));
+    EXPECT_EQ(filesUnder(dir / "back"),
+              (std::vector<std::string>{".hidden", "2001/Makefile", "2001/b.txt", "2001/deep/notes.doc", "a.jpg"}));
+    EXPECT_EQ(readAll(dir / "back/2001/Makefile"), "all:\n") << "a name without a dot comes back too";
+    EXPECT_EQ(readAll(dir / "back/a.jpg"), std::string(9000, 'a'));
+    EXPECT_EQ(readAll(dir / "back/2001/b.txt"), "hello");
+    EXPECT_EQ(readAll(src + "/a.jpg"), std::string(9000, 'a')) << "sources stay untouched";
+}
+
+TEST_F(JobFixture, ExistingTargetIsReplacedOnlyWhenTheUserSaysSo)
+{
+    writeAll(dir / "x.txt", "plain");
+    writeAll(dir / "x.cxt", "keep me");
+
+    TEnDecodeJob unattended(ciphers);
+    ASSERT_TRUE(unattended.DoEnDecode(dir / "x.txt", dir.path() + "/", true));
+    EXPECT_EQ(readAll(dir / "x.cxt"), "keep me");
+    EXPECT_EQ(unattended.Skipped(), std::vector<std::string>{dir / "x.cxt"});
+
+    TEnDecodeJob cancelled(ciphers);
+    cancelled.OnReplace = [](const std::string&) { return TReplaceAnswer::Cancel; };
+    EXPECT_FALSE(cancelled.DoEnDecode(dir / "x.txt", dir.path() + "/", true));
+    EXPECT_EQ(readAll(dir / "x.cxt"), "keep me");
+
+    TEnDecodeJob replacing(ciphers);
+    std::string asked;
+    replacing.OnReplace = [&](const std::string& target) {
+        asked = target;
+        return TReplaceAnswer::Replace;
+    };
+    ASSERT_TRUE(replacing.DoEnDecode(dir / "x.txt", dir.path() + "/", true));
+    EXPECT_EQ(asked, dir / "x.cxt");
+    EXPECT_EQ(fs::file_size(dir / "x.cxt"), 5u);
+}
+
+TEST_F(JobFixture, SingleFileDecryptSkipsUnmarkedNames)
+{
+    writeAll(dir / "x.CXT", "abc");
+    TEnDecodeJob job(ciphers);
+    ASSERT_TRUE(job.DoEnDecode(dir / "x.CXT", dir.path() + "/", false));
+    EXPECT_TRUE(job.Written().empty());
+    EXPECT_EQ(filesUnder(dir.path()), std::vector<std::string>{"x.CXT"});
+}
+
+TEST_F(JobFixture, FailureInTheMiddleKeepsEarlierOutputsAndNoTemporaryFile)
+{
+    const std::string src = dir / "p";
+    writeAll(src + "/a.txt", "first");
+    writeAll(src + "/sub/b.txt", "second");
+    writeAll(src + "/sub/c.txt", "third");
+    // A file where the mirrored subfolder must go makes the second file fail.
+    writeAll(dir / "out/p/sub", "in the way");
+
+    TEnDecodeJob job(ciphers);
+    EXPECT_ANY_THROW(job.DoEnDecode(src, dir / "out/", true));
+    EXPECT_EQ(filesUnder(dir / "out"), (std::vector<std::string>{"p/a.cxt", "p/sub"}));
+    EXPECT_EQ(fs::file_size(dir / "out/p/a.cxt"), 5u);
+}
