@@ -55,6 +55,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     formPlacement1_->SetActive(false); // until the start names the settings file
     formPlacement1_->SetOptions(fpPosition);
     openDialog1_ = new TMvOpenDialog2000(this);
+    // The form's one-time-password object holds the values it was designed
+    // with; nothing reads it.
+    oneTimePassword1_.SetFormat(4196);
+    oneTimePassword1_.SetChallenge("otp-RipeMD320 0 5D2E");
     connectInstanceEvents();
 }
 

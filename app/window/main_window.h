@@ -17,6 +17,7 @@
 #include "app/window/text_pane.h"
 #include "app/core/viewing_core.h"
 #include "crypto/managers.h"
+#include "crypto/one_time_password.h"
 #include "crypto/secure_buffer.h"
 
 #include <QMainWindow>
@@ -188,6 +189,7 @@ public:
     // Fired: the linger is over, so the window closes and the program ends.
     void Timer2Timer(bool fired);
     TShareMap* ShareMap1() const { return shareMap1_; }
+    const TOneTimePassword& OneTimePassword1() const { return oneTimePassword1_; }
     std::optional<std::string> SystemExecuteMacro(const std::vector<std::string>& msg);
     std::string RunDdeCommand(const std::vector<std::string>& msg);
     // The macro of a "-DDE MACRO" start that found no server: served here.
@@ -247,6 +249,7 @@ private:
     TFormEx* formEx1_ = nullptr;
     TMvFormPlacement* formPlacement1_ = nullptr;
     TMvOpenDialog2000* openDialog1_ = nullptr;
+    TOneTimePassword oneTimePassword1_;
     TMvStatusBar* statusBar_ = nullptr;
 
     QWidget* client_ = nullptr;
