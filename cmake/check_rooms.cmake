@@ -10,8 +10,9 @@ if(folder_name STREQUAL "htmlview")
   set(rooms base images layout forms parse widget)
   set(widget_rooms widget)
 elseif(folder_name STREQUAL "app")
-  # desktop/ holds the desktop's files, no code.
-  set(rooms desktop core jobs instances dialogs window)
+  # desktop/ holds the desktop's files, no code; pdf_helper/ the program
+  # that draws PDF documents in a process of its own.
+  set(rooms desktop core pdf_helper jobs instances dialogs window)
   set(widget_rooms dialogs window)
 else()
   message(FATAL_ERROR "cmake/check_rooms.cmake knows no ladder for ${folder_name}/")

@@ -1,42 +1,221 @@
 #include "app/window/pdf_pane.h"
 
-#include <QPdfDocument>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace morvel {
 
-TPdfPane::TPdfPane(QWidget* parent) : QPdfView(parent), document_(new QPdfDocument(this))
+namespace {
+
+constexpr int kMargin = 6;  // around the column of pages
+constexpr int kSpacing = 3; // between two pages
+
+// A picture of a decrypted page leaves no pixels behind in freed memory.
+void wipeImage(QImage& image)
 {
-    setPageMode(QPdfView::PageMode::MultiPage);
-    setDocument(document_);
+    if (!image.isNull() && image.isDetached())
+        SecureWipe(image.bits(), static_cast<std::size_t>(image.sizeInBytes()));
+    image = QImage();
+}
+
+} // namespace
+
+TPdfPane::TPdfPane(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    QPalette grey = viewport()->palette();
+    grey.setColor(QPalette::Window, Qt::darkGray);
+    viewport()->setPalette(grey);
+    viewport()->setAutoFillBackground(true);
+    connect(&helper_, &TPdfHelperProcess::Opened, this, [this] {
+        layoutPages();
+        viewport()->update();
+    });
+    connect(&helper_, &TPdfHelperProcess::Failed, this, [this] {
+        dropPages(true);
+        layoutPages();
+        viewport()->update();
+    });
+    connect(&helper_, &TPdfHelperProcess::PageRendered, this, &TPdfPane::pageRendered);
 }
 
 TPdfPane::~TPdfPane()
 {
-    letGo();
+    dropPages(true);
 }
 
 void TPdfPane::Show(const SecureBuffer& bytes)
 {
-    letGo();
-    bytes_ = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-    buffer_.setBuffer(&bytes_);
-    buffer_.open(QIODevice::ReadOnly);
-    document_->load(&buffer_);
+    dropPages(true);
+    helper_.Open(bytes);
+    emit Released();
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    layoutPages();
     show();
+    viewport()->update();
 }
 
 void TPdfPane::Clear()
 {
-    letGo();
+    dropPages(true);
+    helper_.Close();
+    layoutPages();
+    viewport()->update();
     emit Released();
 }
 
-void TPdfPane::letGo()
+bool TPdfPane::WaitSettled(int ms)
 {
-    document_->close();
-    buffer_.close();
-    buffer_.setBuffer(nullptr);
-    bytes_ = QByteArray();
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (helper_.State() != TPdfState::Loading && !helper_.Busy()) {
+            // A page now in view is asked for when the pane paints.
+            if (isVisible())
+                viewport()->repaint();
+            if (!helper_.Busy())
+                return true;
+        }
+        if (clock.elapsed() > ms)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+QString TPdfPane::PageText(int page, int ms)
+{
+    QString text;
+    bool read = false;
+    const QMetaObject::Connection connection =
+        connect(&helper_, &TPdfHelperProcess::PageTextRead, this, [&](int readPage, const QString& pageText) {
+            if (readPage == page) {
+                text = pageText;
+                read = true;
+            }
+        });
+    helper_.RequestText(page);
+    QElapsedTimer clock;
+    clock.start();
+    while (!read && helper_.State() == TPdfState::Ready && clock.elapsed() < ms) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    disconnect(connection);
+    return text;
+}
+
+QRect TPdfPane::pageRect(int page) const
+{
+    const QList<QSizeF>& sizes = helper_.PageSizes();
+    const double scale = logicalDpiY() / 72.0;
+    int top = kMargin;
+    for (int i = 0; i < page; ++i)
+        top += static_cast<int>(std::lround(sizes[i].height() * scale)) + kSpacing;
+    const QSize size(static_cast<int>(std::lround(sizes[page].width() * scale)),
+                     static_cast<int>(std::lround(sizes[page].height() * scale)));
+    const int left = std::max(kMargin, (std::max(column_.width(), viewport()->width()) - size.width()) / 2);
+    return QRect(QPoint(left, top), size);
+}
+
+void TPdfPane::layoutPages()
+{
+    const QList<QSizeF>& sizes = helper_.PageSizes();
+    const double scale = logicalDpiY() / 72.0;
+    int width = 0, height = kMargin;
+    for (const QSizeF& size : sizes) {
+        width = std::max(width, static_cast<int>(std::lround(size.width() * scale)));
+        height += static_cast<int>(std::lround(size.height() * scale)) + kSpacing;
+    }
+    column_ = sizes.isEmpty() ? QSize() : QSize(width + 2 * kMargin, height - kSpacing + kMargin);
+    verticalScrollBar()->setRange(0, std::max(0, column_.height() - viewport()->height()));
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setSingleStep(20);
+    horizontalScrollBar()->setRange(0, std::max(0, column_.width() - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    horizontalScrollBar()->setSingleStep(20);
+}
+
+void TPdfPane::dropPages(bool all)
+{
+    const QRect view(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), viewport()->size());
+    for (auto it = pages_.begin(); it != pages_.end();) {
+        if (all || it->first >= PageCount() || !pageRect(it->first).intersects(view)) {
+            wipeImage(it->second);
+            it = pages_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (all)
+        asked_.clear();
+}
+
+void TPdfPane::pageRendered(int page, const QImage& image)
+{
+    asked_.erase(page);
+    QImage copy = image;
+    const QRect view(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), viewport()->size());
+    if (page >= PageCount() || copy.size() != pageRect(page).size() || !pageRect(page).intersects(view)) {
+        wipeImage(copy);
+        viewport()->update();
+        return;
+    }
+    wipeImage(pages_[page]);
+    pages_[page] = copy;
+    viewport()->update();
+}
+
+void TPdfPane::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    if (!painter.isActive())
+        return;
+    if (helper_.State() == TPdfState::Failed) {
+        painter.setPen(Qt::white);
+        painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, tr(kCannotShow));
+        return;
+    }
+    const QPoint offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const QRect view(offset, viewport()->size());
+    for (int page = 0; page < PageCount(); ++page) {
+        const QRect rect = pageRect(page);
+        if (rect.top() > view.bottom())
+            break;
+        if (!rect.intersects(view))
+            continue;
+        const QRect shown = rect.translated(-offset);
+        auto found = pages_.find(page);
+        if (found != pages_.end()) {
+            painter.drawImage(shown.topLeft(), found->second);
+            continue;
+        }
+        painter.fillRect(shown, Qt::white);
+        if (asked_.insert(page).second)
+            helper_.RequestPage(page, rect.size());
+    }
+}
+
+void TPdfPane::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    layoutPages();
+    dropPages(false);
+}
+
+void TPdfPane::scrollContentsBy(int, int)
+{
+    dropPages(false);
+    viewport()->update();
 }
 
 } // namespace morvel

@@ -1,40 +1,62 @@
 #pragma once
-// The PDF pane: a document view that reads the plain bytes in place, so
-// that they exist once, in wiping memory that its owner keeps.
+// The PDF pane: the pages of a document one below the other, drawn by the
+// PDF helper process as they come into view. The pane keeps the pictures of
+// the pages in view only; the document itself is never in this process.
 
+#include "app/core/pdf_helper_process.h"
 #include "crypto/secure_buffer.h"
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QPdfView>
+#include <QAbstractScrollArea>
+#include <QImage>
 
-class QPdfDocument;
+#include <map>
+#include <set>
 
 namespace morvel {
 
-class TPdfPane : public QPdfView {
+class TPdfPane : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit TPdfPane(QWidget* parent = nullptr);
     ~TPdfPane() override;
 
-    // Shows the document Bytes hold, read in place: they must stay until
-    // Clear or the next Show (the bytes of a Show before are let go without
-    // Released: the owner has put the new ones in their place).
+    // Shows the document Bytes hold. They are handed to the helper at once
+    // (Released follows before this returns).
     void Show(const SecureBuffer& bytes);
-    // Lets go of the document and of the bytes it read (Released).
+    // Lets go of the document: the helper ends (Released).
     void Clear();
+
+    TPdfState State() const { return helper_.State(); }
+    int PageCount() const { return static_cast<int>(helper_.PageSizes().size()); }
+    // Waits (answering events) until the document is open or failed and the
+    // pages in view are drawn, at most Ms; whether it settled.
+    bool WaitSettled(int ms);
+    // The text of Page, read by the helper (waits at most Ms).
+    QString PageText(int page, int ms);
+    TPdfHelperProcess& Helper() { return helper_; }
+
+    static constexpr const char* kCannotShow = "This PDF could not be shown";
 
 signals:
     // The bytes of the last Show are read no more: their owner may free them.
     void Released();
 
-private:
-    void letGo();
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
-    QPdfDocument* document_ = nullptr;
-    QByteArray bytes_; // over the owner's buffer, no copy
-    QBuffer buffer_;
+private:
+    // A page's place in the whole column of pages, in pixels.
+    QRect pageRect(int page) const;
+    void layoutPages();
+    void dropPages(bool all);
+    void pageRendered(int page, const QImage& image);
+
+    TPdfHelperProcess helper_;
+    std::map<int, QImage> pages_; // pictures of the pages in view
+    std::set<int> asked_;
+    QSize column_;
 };
 
 } // namespace morvel

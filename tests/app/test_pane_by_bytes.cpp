@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
-#include <QPdfDocument>
 
 namespace morvel::test {
 namespace {
@@ -123,7 +122,8 @@ TEST_F(PaneByBytes, NamesWithoutAKindShowAsTheirBytesSay)
             }
             break;
         case Bytes::Pdf:
-            EXPECT_EQ(form->Pdf1()->document()->status(), QPdfDocument::Status::Ready);
+            ASSERT_TRUE(form->Pdf1()->WaitSettled(kPdfWaitMs));
+            EXPECT_EQ(form->Pdf1()->State(), TPdfState::Ready);
             break;
         case Bytes::Rtf:
             EXPECT_TRUE(text.contains("Hello RTF")) << text.toStdString();

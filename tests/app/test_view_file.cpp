@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPdfDocument>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -143,12 +142,14 @@ TEST_P(ViewTable, ShowsThePaneAndLeavesNoPlainCopy)
         break;
     }
     case Content::Pdf:
-        EXPECT_EQ(form->Pdf1()->document()->status(), QPdfDocument::Status::Ready);
-        EXPECT_EQ(form->Pdf1()->document()->pageCount(), 1);
-        EXPECT_TRUE(form->Pdf1()->document()->getAllText(0).text().contains("Hello PDF"));
+        ASSERT_TRUE(form->Pdf1()->WaitSettled(kPdfWaitMs));
+        EXPECT_EQ(form->Pdf1()->State(), TPdfState::Ready);
+        EXPECT_EQ(form->Pdf1()->PageCount(), 1);
+        EXPECT_TRUE(form->Pdf1()->PageText(0, kPdfWaitMs).contains("Hello PDF"));
         break;
     case Content::BrokenPdf:
-        EXPECT_NE(form->Pdf1()->document()->status(), QPdfDocument::Status::Ready);
+        ASSERT_TRUE(form->Pdf1()->WaitSettled(kPdfWaitMs));
+        EXPECT_EQ(form->Pdf1()->State(), TPdfState::Failed);
         break;
     }
 
@@ -175,7 +176,8 @@ TEST_F(ViewFile, AnotherPaneTakesOverFromThePdf)
     ASSERT_EQ(form->ShownPane(), TPane::Pdf);
     form->ViewFile(enc("a.cxt"));
     EXPECT_EQ(form->ShownPane(), TPane::Text);
-    EXPECT_EQ(form->Pdf1()->document()->status(), QPdfDocument::Status::Null);
+    EXPECT_EQ(form->Pdf1()->State(), TPdfState::Null);
+    EXPECT_EQ(form->Pdf1()->Helper().HelperPid(), 0) << "the helper went with its document";
 }
 
 // A big encrypted picture is decrypted on a thread of its own: the
@@ -556,9 +558,10 @@ TEST_F(ViewFile, PanesNoLongerShownAreEmptied)
     form->ViewFile(enc("doc.cdf"));
     EXPECT_TRUE(form->Core().Picture().Original().isNull()) << "the picture went with its view";
     EXPECT_TRUE(form->Core().Picture().Zoomed().isNull());
-    ASSERT_EQ(form->Pdf1()->document()->pageCount(), 1);
+    ASSERT_TRUE(form->Pdf1()->WaitSettled(kPdfWaitMs));
+    ASSERT_EQ(form->Pdf1()->PageCount(), 1);
     form->ViewFile(plain("a.txt"));
-    EXPECT_EQ(form->Pdf1()->document()->pageCount(), 0) << "the document went with its view";
+    EXPECT_EQ(form->Pdf1()->PageCount(), 0) << "the document went with its view";
 }
 
 TEST_F(ViewFile, APlainTextDropsTheFormatOfTheRichTextBefore)

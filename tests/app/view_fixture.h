@@ -49,6 +49,9 @@ inline std::string pictureBytes(const char* format, int width, int height)
     return bytes.toStdString();
 }
 
+// How long a test waits for the PDF helper to open a document or draw.
+inline constexpr int kPdfWaitMs = 10000;
+
 inline std::string pdfBytes()
 {
     QByteArray bytes;

@@ -1,0 +1,130 @@
+// A PDF is opened and drawn by a helper process that lives only while the
+// document is shown: a document that hangs the PDF library ends the helper,
+// not the window, and a document it cannot open says so.
+#include "app/window/pdf_pane.h"
+#include "tests/app/view_fixture.h"
+
+#include <QScrollBar>
+
+#include <signal.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace morvel::test {
+namespace {
+
+using TPane = TForm1::TPane;
+
+// A page tree whose node is its own kid: the PDF library loops on it.
+std::string loopingPageTree()
+{
+    const std::string objects[] = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                   "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>",
+                                   "<< /Type /Pages /Kids [2 0 R] /Count 1 /Parent 2 0 R >>"};
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < std::size(objects); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 4\n0000000000 65535 f \n";
+    for (std::size_t offset : offsets) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+bool processAlive(pid_t pid)
+{
+    return pid > 0 && ::kill(pid, 0) == 0;
+}
+
+std::string limitsOf(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/limits");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+using PdfHelper = ViewFixture;
+
+TEST_F(PdfHelper, LivesOnlyWhileItsDocumentIsShownAndDumpsNoCore)
+{
+    form->SetCurrentPassword(kPassword);
+    form->ViewFile(enc("doc.cdf"));
+    ASSERT_TRUE(form->Pdf1()->WaitSettled(kPdfWaitMs));
+    ASSERT_EQ(form->Pdf1()->State(), TPdfState::Ready);
+    const pid_t helper = form->Pdf1()->Helper().HelperPid();
+    ASSERT_TRUE(processAlive(helper));
+    EXPECT_NE(helper, ::getpid());
+    EXPECT_NE(limitsOf(helper).find("Max core file size        0"), std::string::npos) << limitsOf(helper);
+
+    form->ViewFile(enc("a.cxt"));
+    EXPECT_FALSE(processAlive(helper)) << "the helper and all it held went with the document";
+    EXPECT_EQ(form->Pdf1()->Helper().HelperPid(), 0);
+}
+
+TEST_F(PdfHelper, AHangingDocumentEndsTheHelperWithinTheLimitNotTheWindow)
+{
+    writeFile(plain("loop.pdf"), loopingPageTree());
+    form->Pdf1()->Helper().SetTimeLimit(1000);
+    form->ViewFile(plain("loop.pdf"));
+    // The window has its events back while the helper is still at it.
+    EXPECT_EQ(form->Pdf1()->State(), TPdfState::Loading);
+    const pid_t helper = form->Pdf1()->Helper().HelperPid();
+    ASSERT_TRUE(form->Pdf1()->WaitSettled(kPdfWaitMs));
+    EXPECT_EQ(form->Pdf1()->State(), TPdfState::Failed);
+    EXPECT_FALSE(processAlive(helper));
+    EXPECT_EQ(form->ShownPane(), TPane::Pdf);
+}
+
+TEST_F(PdfHelper, ADocumentItCannotOpenIsSaidSo)
+{
+    writeFile(plain("broken.pdf"), "%PDF-1.4\nnothing of a document follows\n");
+    form->ViewFile(plain("broken.pdf"));
+    ASSERT_TRUE(form->Pdf1()->WaitSettled(kPdfWaitMs));
+    EXPECT_EQ(form->Pdf1()->State(), TPdfState::Failed);
+    EXPECT_FALSE(form->Pdf1()->Helper().FailReason().isEmpty());
+    EXPECT_EQ(form->Pdf1()->Helper().HelperPid(), 0);
+}
+
+TEST_F(PdfHelper, DrawsThePagesInViewAndScrollsThroughAll)
+{
+    // Two pages, each taller than the pane.
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        QPainter painter(&writer);
+        painter.fillRect(QRect(0, 0, 100000, 100000), Qt::black);
+        writer.newPage();
+        painter.drawText(100, 100, QStringLiteral("second page"));
+    }
+    writeFile(plain("two.pdf"), bytes.toStdString());
+    form->ViewFile(plain("two.pdf"));
+    TPdfPane* pane = form->Pdf1();
+    ASSERT_TRUE(pane->WaitSettled(kPdfWaitMs));
+    ASSERT_EQ(pane->PageCount(), 2);
+    EXPECT_TRUE(pane->PageText(1, kPdfWaitMs).contains("second page"));
+    QScrollBar* bar = pane->verticalScrollBar();
+    // Two A4 pages at the screen's resolution are over 2000 pixels tall.
+    EXPECT_GT(bar->maximum() + bar->pageStep(), 2 * 297 * pane->logicalDpiY() / 25.4 - 2);
+    // The top of the first page is drawn black, as the document has it.
+    const QImage shown = pane->viewport()->grab().toImage();
+    const QPoint inside(shown.width() / 2, shown.height() / 3);
+    EXPECT_EQ(QColor(shown.pixel(inside)), QColor(Qt::black));
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(pane->WaitSettled(kPdfWaitMs));
+    EXPECT_NE(QColor(pane->viewport()->grab().toImage().pixel(inside)), QColor(Qt::black));
+}
+
+} // namespace
+} // namespace morvel::test
