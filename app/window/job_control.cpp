@@ -57,6 +57,15 @@ TReplaceAnswer TJobControl::askReplace(const std::string& target)
     }
 }
 
+void TJobControl::showFailures()
+{
+    QStringList lines;
+    for (const TJobFailure& failure : runner_->Failed())
+        lines << ToQtFileName(failure.Reason + " (" + failure.Target + ")");
+    if (!lines.isEmpty())
+        ShowMessage(&window_, lines.join(QLatin1Char('\n')));
+}
+
 bool TJobControl::Code(const std::string& name, const std::string& outDir, bool encrypt)
 {
     if (busy_)
@@ -69,7 +78,9 @@ bool TJobControl::Code(const std::string& name, const std::string& outDir, bool 
         progress_.hide();
         setBusy(false);
     });
-    return runner_->Run(session_.Keys(), name, outDir, encrypt);
+    const bool done = runner_->Run(session_.Keys(), name, outDir, encrypt);
+    showFailures();
+    return done;
 }
 
 void TJobControl::RunRequested(bool encrypt)
