@@ -94,7 +94,7 @@ TEST_F(Instances, APasswordTypedOnceIsRetypedBeforeADdeEncrypt)
     EXPECT_NE(mistyped->Output().find("prompt=Retype Password|File: a.txt\n"), std::string::npos) << mistyped->Output();
     EXPECT_FALSE(fs::exists(dir / "files/a.cxt"));
     EXPECT_NE(block().find("PW=secret\r\n"), std::string::npos) << block();
-    EXPECT_EQ(mistyped->WaitForExit(), 0); // its DDE mode runs out
+    EXPECT_EQ(mistyped->WaitForExit(), 1); // its DDE mode runs out; its own macro was refused
 
     auto retyped = start({"-DDE", dde("encrypt", a)}, {"MORVEL_PRINT_MESSAGES", "MORVEL_PASSWORD_ANSWERS=secret"});
     ASSERT_TRUE(retyped->WaitForOutput("OK\n")) << retyped->Output();
