@@ -16,6 +16,9 @@ namespace {
 
 constexpr int kProgressSteps = 1000; // the runner counts thousandths
 
+// As many failed outputs as a message box shows and the screen still holds.
+constexpr std::size_t kFailuresListed = 10;
+
 } // namespace
 
 TJobControl::TJobControl(TViewingSession& session, QWidget& window, QProgressBar& progress,
@@ -59,9 +62,12 @@ TReplaceAnswer TJobControl::askReplace(const std::string& target)
 
 void TJobControl::showFailures()
 {
+    const std::vector<TJobFailure>& failed = runner_->Failed();
     QStringList lines;
-    for (const TJobFailure& failure : runner_->Failed())
-        lines << ToQtFileName(failure.Reason + " (" + failure.Target + ")");
+    for (std::size_t i = 0; i < failed.size() && i < kFailuresListed; ++i)
+        lines << ToQtFileName(failed[i].Reason + " (" + failed[i].Target + ")");
+    if (failed.size() > kFailuresListed)
+        lines << QStringLiteral("... and %1 more.").arg(failed.size() - kFailuresListed);
     if (!lines.isEmpty())
         ShowMessage(&window_, lines.join(QLatin1Char('\n')));
 }
