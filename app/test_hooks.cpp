@@ -4,12 +4,15 @@
 #include "app/test_hooks.h"
 
 #include "app/window/main_window.h"
+#include "app/dialogs/password_dialog.h"
 #include "app/instances/program_loop.h"
 #include "app/window/text_pane.h"
 #include "app/dialogs/ui_hooks.h"
 #include "components/widgets/share_map/share_map.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -17,6 +20,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 namespace {
@@ -76,6 +80,9 @@ void report(morvel::TForm1& form)
 // closes by itself).
 // MORVEL_PRINT_MESSAGES: messages go to stdout as "message=TEXT", answered
 // with OK (or Cancel where OK is not offered).
+// MORVEL_PASSWORD_ANSWERS: the password prompts go to stdout as
+// "prompt=CAPTION|FILE" and are answered with the lines of the variable in
+// turn (none when it is empty), then cancelled.
 // MORVEL_END_ON_INPUT: report, then end as the user would when a line comes
 // on stdin: "close" closes the window, "quit" runs File > Exit.
 void morvel::InstallTestHooks(morvel::TForm1& form)
@@ -101,6 +108,22 @@ void morvel::InstallTestHooks(morvel::TForm1& form)
             std::printf("message=%s\n", text.toLocal8Bit().constData());
             std::fflush(stdout);
             return buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Cancel;
+        });
+    }
+    if (qEnvironmentVariableIsSet("MORVEL_PASSWORD_ANSWERS")) {
+        const QString given = qEnvironmentVariable("MORVEL_PASSWORD_ANSWERS");
+        auto answers = std::make_shared<QStringList>(given.isEmpty() ? QStringList() : given.split(QLatin1Char('\n')));
+        morvel::SetModalRunner([answers](QDialog& dialog) {
+            auto* prompt = qobject_cast<morvel::TPasswordDlg*>(&dialog);
+            if (!prompt)
+                return dialog.exec();
+            std::printf("prompt=%s|%s\n", prompt->windowTitle().toLocal8Bit().constData(),
+                        prompt->FileLabel->isHidden() ? "" : prompt->FileLabel->text().toLocal8Bit().constData());
+            std::fflush(stdout);
+            if (answers->isEmpty())
+                return static_cast<int>(QDialog::Rejected);
+            prompt->Password->setText(answers->takeFirst());
+            return static_cast<int>(QDialog::Accepted);
         });
     }
     if (qEnvironmentVariableIsSet("MORVEL_EXIT_AFTER_START")) {

@@ -40,6 +40,33 @@ std::string lowered(std::string_view text)
     return result;
 }
 
+// The row whose plain (else encrypted) extension is Ext in any case.
+const ExtensionPair* rowOf(std::string_view ext, bool plainSide)
+{
+    const std::string lower = lowered(ext);
+    auto row = std::find_if(kExtensionTable.begin(), kExtensionTable.end(),
+                            [&](const ExtensionPair& p) { return (plainSide ? p.plain : p.encrypted) == lower; });
+    return row != kExtensionTable.end() ? &*row : nullptr;
+}
+
+// Ext (a row's From side, in the user's case) as the row's To side. The two
+// sides of a row share their tail (".jpg"/".cpg", ".htm"/".chtm"): the tail
+// keeps its letters as they were, and the head that differs takes the case
+// of the first letter, so IMG.JPG becomes IMG.CPG and comes back IMG.JPG
+// while a lower-case name maps as it always did.
+std::string mapExtension(std::string_view ext, std::string_view from, std::string_view to)
+{
+    std::size_t tail = 0;
+    while (tail < from.size() - 1 && tail < to.size() - 1 && from[from.size() - 1 - tail] == to[to.size() - 1 - tail])
+        ++tail;
+    const bool upper = std::isupper(static_cast<unsigned char>(ext[1])) != 0;
+    std::string result(to.substr(0, to.size() - tail));
+    for (char& c : result)
+        if (upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return result + std::string(ext.substr(ext.size() - tail));
+}
+
 bool lowerExtensionIn(std::string_view name, std::initializer_list<std::string_view> set)
 {
     const std::string ext = lowered(ExtractFileExt(name));
@@ -50,31 +77,27 @@ bool lowerExtensionIn(std::string_view name, std::initializer_list<std::string_v
 
 std::string MapOutputName(std::string_view name, std::string_view outDir, bool encrypt)
 {
-    const std::string ext = lowered(ExtractFileExt(name));
+    const std::string ext = ExtractFileExt(name);
     const std::string base(name.substr(0, name.size() - ext.size()));
     std::string result;
     if (encrypt) {
-        auto row = std::find_if(kExtensionTable.begin(), kExtensionTable.end(),
-                                [&](const ExtensionPair& p) { return p.plain == ext; });
-        result = row != kExtensionTable.end() ? base + std::string(row->encrypted)
-                                              : std::string(name) + std::string(kNameSuffix);
+        const ExtensionPair* row = rowOf(ext, true);
+        result =
+            row ? base + mapExtension(ext, row->plain, row->encrypted) : std::string(name) + std::string(kNameSuffix);
+    } else if (const ExtensionPair* row = rowOf(ext, false)) {
+        result = base + mapExtension(ext, row->encrypted, row->plain);
+    } else if (isDotlessEncryptedName(name)) {
+        result = std::string(name.substr(0, name.size() - kNameSuffix.size()));
+    } else if (ext.ends_with(kNameSuffix)) {
+        // Only the suffix of the last encryption comes off, so a file that
+        // was encrypted twice decrypts to its once-encrypted name and
+        // ciphertext never lands under a plain name. The name keeps its
+        // case: it is the one the file had.
+        result = base + ext.substr(0, ext.size() - kNameSuffix.size());
+    } else if (size_t mark = ext.find(kNameSuffix); mark != std::string::npos) {
+        result = base + ext.substr(0, mark);
     } else {
-        auto row = std::find_if(kExtensionTable.begin(), kExtensionTable.end(),
-                                [&](const ExtensionPair& p) { return p.encrypted == ext; });
-        if (row != kExtensionTable.end()) {
-            result = base + std::string(row->plain);
-        } else if (isDotlessEncryptedName(name)) {
-            result = std::string(name.substr(0, name.size() - kNameSuffix.size()));
-        } else if (ext.size() >= kNameSuffix.size() && ext.ends_with(kNameSuffix)) {
-            // Only the suffix of the last encryption comes off, so a file that
-            // was encrypted twice decrypts to its once-encrypted name and
-            // ciphertext never lands under a plain name.
-            result = base + ext.substr(0, ext.size() - kNameSuffix.size());
-        } else if (size_t mark = ext.find(kNameSuffix); mark != std::string::npos) {
-            result = base + ext.substr(0, mark);
-        } else {
-            result = std::string(name) + std::string(kDecryptFallbackSuffix);
-        }
+        result = std::string(name) + std::string(kDecryptFallbackSuffix);
     }
     if (!outDir.empty())
         result = std::string(outDir) + ExtractFileName(result);
@@ -84,10 +107,7 @@ std::string MapOutputName(std::string_view name, std::string_view outDir, bool e
 bool IsEncryptedName(std::string_view name)
 {
     const std::string ext = ExtractFileExt(name);
-    if (ext.find(kNameSuffix) != std::string::npos || isDotlessEncryptedName(name))
-        return true;
-    return std::any_of(kExtensionTable.begin(), kExtensionTable.end(),
-                       [&](const ExtensionPair& p) { return p.encrypted == ext; });
+    return ext.find(kNameSuffix) != std::string::npos || isDotlessEncryptedName(name) || rowOf(ext, false);
 }
 
 bool IsImageName(std::string_view name)

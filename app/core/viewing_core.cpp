@@ -2,6 +2,7 @@
 
 #include "app/core/encrypted_names.h"
 #include "app/core/off_gui_thread.h"
+#include "app/core/plausible_kind.h"
 #include "app/core/version.h"
 #include "components/base/file_utils.h"
 #include "components/widgets/encoding/qt_file_names.h"
@@ -29,6 +30,14 @@ TShownPane PaneFor(TPaneKind kind) noexcept
     return TShownPane::Text;
 }
 
+namespace {
+
+// Beside "PW": the password there was confirmed by the instance that put it.
+constexpr const char* kConfirmedKey = "PWOK";
+constexpr const char* kConfirmed = "TRUE";
+
+} // namespace
+
 TViewingCore::TViewingCore(QObject* parent) : QObject(parent)
 {}
 
@@ -36,13 +45,16 @@ TSessionKeys TViewingCore::SharedKeys() const
 {
     if (!shared_ || !shared_->IsOpen())
         return {};
-    return {shared_->Get("mHA"), shared_->Get("mCA"), SecureBuffer(shared_->Get("PW"))};
+    return {shared_->Get("mHA"), shared_->Get("mCA"), SecureBuffer(shared_->Get("PW")),
+            shared_->Get(kConfirmedKey) == kConfirmed};
 }
 
 void TViewingCore::TakeSharedKeys()
 {
     const TSessionKeys keys = SharedKeys();
     session_.SetPassword(keys.Password.view());
+    if (keys.Confirmed)
+        session_.ConfirmPassword();
     sharedHashName_ = keys.HashName;
     sharedCipherName_ = keys.CipherName;
 }
@@ -54,6 +66,7 @@ void TViewingCore::PublishKeys(const TSessionKeys& keys)
     shared_->Set("PW", keys.Password.view());
     shared_->Set("mHA", keys.HashName);
     shared_->Set("mCA", keys.CipherName);
+    shared_->Set(kConfirmedKey, keys.Confirmed && !keys.Password.empty() ? kConfirmed : "");
     shared_->Publish();
 }
 
@@ -109,23 +122,38 @@ std::optional<TOpenedFile> TViewingCore::Open(const std::string& name)
     CheckRegularFile(name);
     TOpenedFile opened;
     opened.encrypted = IsEncryptedName(name);
+    const auto askPassword = [this, &name] { emit PasswordWanted(name); };
     // Without a password there is nothing to show: Cancel opens nothing.
-    if (opened.encrypted && !session_.ReadyToDecrypt([this] { emit PasswordWanted(); }))
+    if (opened.encrypted && !session_.ReadyToDecrypt(askPassword))
         return std::nullopt;
-    currentFile_ = name;
-    emit CurrentFileTaken(DescribeFile(name, opened.encrypted));
     // The plain name tells the pane which reader takes the bytes; a name
     // without a kind of its own is shown as its plain bytes say.
     opened.plainName = ExtractFileName(opened.encrypted ? MapOutputName(name, "", false) : name);
     const std::optional<TPaneKind> kindByName = PaneKindByName(opened.plainName);
-    openedPage_.clear();
-    openedPageSource_.clear();
-    if (kindByName != TPaneKind::Html) {
-        opened.bytes = readForView(name, opened.encrypted);
-    } else if (opened.encrypted) {
-        openedPage_ = readForView(name, true);
-        openedPageSource_ = name;
+    for (;;) {
+        openedPage_.clear();
+        openedPageSource_.clear();
+        if (kindByName != TPaneKind::Html) {
+            opened.bytes = readForView(name, opened.encrypted);
+        } else if (opened.encrypted) {
+            openedPage_ = readForView(name, true);
+            openedPageSource_ = name;
+        }
+        if (!opened.encrypted ||
+            checkDecrypted(name, opened.plainName, kindByName == TPaneKind::Html ? openedPage_ : opened.bytes))
+            break;
+        opened.bytes.clear();
+        openedPage_.clear();
+        openedPageSource_.clear();
+        // Another try; Cancel leaves the password as it was.
+        const unsigned asked = session_.PasswordGeneration();
+        askPassword();
+        if (session_.PasswordGeneration() == asked || !session_.HasPassword())
+            return std::nullopt;
     }
+    // A file that showed nothing does not become the current one.
+    currentFile_ = name;
+    emit CurrentFileTaken(DescribeFile(name, opened.encrypted));
     opened.kind = kindByName.value_or(PaneKindByBytes(opened.bytes.view()));
     currentKind_ = opened.kind;
     return opened;
@@ -140,6 +168,43 @@ SecureBuffer TViewingCore::readForView(const std::string& name, bool encrypted)
         bytes = encrypted ? session_.Decrypt(name, session_.Password().view()) : TViewingSession::ReadPlain(name);
     });
     return bytes;
+}
+
+bool TViewingCore::checkDecrypted(const std::string& encrypted, const std::string& plainName, const SecureBuffer& bytes)
+{
+    const std::optional<TPlainKind> kind = PlainKindByName(plainName);
+    if (!kind)
+        return true;
+    const std::string_view head = bytes.view().substr(0, kPlausibleHeadBytes);
+    const std::string reason = ImplausibleReason(encrypted, plainName, head);
+    if (reason.empty()) {
+        if (ProvesPassword(*kind, head))
+            confirmPassword();
+        return true;
+    }
+    withdrawPassword();
+    emit DecryptionRefused(ToQtFileName(reason));
+    return false;
+}
+
+void TViewingCore::withdrawPassword()
+{
+    if (!shared_ || !shared_->IsOpen() || shared_->Get("PW") != session_.Password().view())
+        return;
+    shared_->Set("PW", "");
+    shared_->Set(kConfirmedKey, "");
+    shared_->Publish();
+}
+
+void TViewingCore::confirmPassword()
+{
+    if (session_.PasswordConfirmed())
+        return;
+    session_.ConfirmPassword();
+    if (shared_ && shared_->IsOpen() && shared_->Get("PW") == session_.Password().view()) {
+        shared_->Set(kConfirmedKey, kConfirmed);
+        shared_->Publish();
+    }
 }
 
 std::string TViewingCore::OpenPage(const std::string& name, bool encrypted)
@@ -221,7 +286,7 @@ void TViewingCore::OnHotSpotClick(const std::string& src, bool& handled)
 
 SecureBuffer TViewingCore::ViewBytes(const std::string& name)
 {
-    return session_.ViewBytes(name, [this] { emit PasswordWanted(); });
+    return session_.ViewBytes(name, [this, &name] { emit PasswordWanted(name); });
 }
 
 bool TViewingCore::IsPictureFile(const std::string& name)

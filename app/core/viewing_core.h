@@ -68,15 +68,17 @@ public:
     // The values the instances share (the shared map): the keys are taken
     // from the others and offered to them there. None: this one runs alone.
     void SetSharedValues(THandOverValues* values) noexcept { shared_ = values; }
-    // The keys the other instances offered ("PW", "mHA", "mCA"); empty ones
-    // when the values are not open.
+    // The keys the other instances offered ("PW", "mHA", "mCA", and "PWOK"
+    // for a password confirmed there); empty ones when the values are not
+    // open.
     TSessionKeys SharedKeys() const;
     // At the start: the password the others offered is the one in use; the
     // algorithm names they offered stay for the settings to choose by.
     void TakeSharedKeys();
     const std::string& SharedHashName() const noexcept { return sharedHashName_; }
     const std::string& SharedCipherName() const noexcept { return sharedCipherName_; }
-    // Offers Keys to the other instances, when the values are open.
+    // Offers Keys to the other instances, when the values are open; whether
+    // the password is confirmed goes with it.
     void PublishKeys(const TSessionKeys& keys);
     // Offers the algorithms in use, not the password.
     void PublishAlgorithms();
@@ -98,10 +100,15 @@ public:
     const std::string& CurrentFile() const noexcept { return currentFile_; }
     TPaneKind CurrentKind() const noexcept { return currentKind_; }
 
-    // Makes Name the current file (CurrentFileTaken) and reads what its pane
-    // shows: decrypted into wiping memory when encrypted, on a thread of its
+    // Reads what Name's pane shows and makes Name the current file
+    // (CurrentFileTaken): decrypted into wiping memory when encrypted, on a thread of its
     // own while the caller's event loop turns (RunOffGuiThread). None when
-    // there is no password (PasswordWanted was asked once). Errors of reading
+    // there is no password (PasswordWanted was asked once). Decrypted bytes
+    // that do not look like the kind the name promises are not shown: that
+    // is said (DecryptionRefused), the password is withdrawn from the other
+    // instances, and PasswordWanted asks for another; none when it is
+    // cancelled (the password stays). A decryption that proves its password
+    // confirms it. Errors of reading
     // and decoding propagate; a name that is no regular file raises. An
     // encrypted page is decrypted as well and kept for the engine's first
     // request of it (OpenPage).
@@ -161,9 +168,12 @@ public:
     void OnHistoryChange() override { emit HistoryChanged(); }
 
 signals:
-    // No password is set and decryption needs one.
-    void PasswordWanted();
-    // Open took a file; its bytes are read next.
+    // Decryption of File needs a password: none is set, or the one set
+    // failed.
+    void PasswordWanted(const std::string& file);
+    // Why a decrypted file is not shown.
+    void DecryptionRefused(const QString& text);
+    // Open took a file: its bytes were read.
     void CurrentFileTaken(const TFileStatus& status);
     // View found no file of Name: it leaves the lists.
     void FileGone(const std::string& name);
@@ -189,6 +199,12 @@ signals:
 private:
     // A file's bytes as they are, or decrypted with the password in use.
     SecureBuffer readForView(const std::string& name, bool encrypted);
+    // Whether the decrypted Bytes of Encrypted look like what PlainName
+    // promises; a pass that proves the password confirms it, a failure is
+    // said and withdraws the password from the other instances.
+    bool checkDecrypted(const std::string& encrypted, const std::string& plainName, const SecureBuffer& bytes);
+    void withdrawPassword();
+    void confirmPassword();
 
     TViewingSession session_;
     std::string currentFile_;

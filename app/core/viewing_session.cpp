@@ -19,7 +19,7 @@ TViewingSession::TViewingSession()
 
 TSessionKeys TViewingSession::Keys()
 {
-    return {hashManager_.Algorithm(), cipherManager_.Algorithm(), password_};
+    return {hashManager_.Algorithm(), cipherManager_.Algorithm(), password_, passwordConfirmed_};
 }
 
 void TViewingSession::SetKeys(const TSessionKeys& keys)
@@ -27,6 +27,7 @@ void TViewingSession::SetKeys(const TSessionKeys& keys)
     hashManager_.SetAlgorithm(keys.HashName);
     cipherManager_.SetAlgorithm(keys.CipherName);
     password_ = keys.Password;
+    passwordConfirmed_ = keys.Confirmed && !password_.empty();
     ++passwordGeneration_;
 }
 

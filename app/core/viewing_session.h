@@ -32,11 +32,19 @@ public:
         return cipherManager_;
     }
 
+    // A password typed once: not confirmed.
     void SetPassword(std::string_view password)
     {
         password_.assign(password.data(), password.size());
+        passwordConfirmed_ = false;
         ++passwordGeneration_;
     }
+    // Retyped alike, or proven by a decryption that looked like its kind.
+    void ConfirmPassword() noexcept { passwordConfirmed_ = !password_.empty(); }
+    bool PasswordConfirmed() const noexcept { return passwordConfirmed_; }
+    // Counts every password set (also the same one typed again): a prompt
+    // that was answered changes it, a cancelled one does not.
+    unsigned PasswordGeneration() const noexcept { return passwordGeneration_; }
     const SecureBuffer& Password() const noexcept { return password_; }
     bool HasPassword() const noexcept { return !password_.empty(); }
     // The algorithms and the password in use, taken or set together.
@@ -96,6 +104,7 @@ private:
     // session's password. The password itself is not kept twice: a count of
     // its changes stands for it.
     unsigned passwordGeneration_ = 0;
+    bool passwordConfirmed_ = false;
     const void* keyedCipher_ = nullptr;
     std::string keyedHash_;
     unsigned keyedGeneration_ = 0;

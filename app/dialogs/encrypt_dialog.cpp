@@ -146,7 +146,7 @@ std::optional<TEncryptRequest> TEncryptDialog::Execute(bool encrypt, const std::
         request = TEncryptRequest{MFileExplorer1->SelectedFilenames(),
                                   FromQtFileName(Edt_Dir->text()),
                                   {CB_HashAlgo->currentText().toStdString(), CB_CipherAlgo->currentText().toStdString(),
-                                   TypedPassword(*Edt_Pwd)}};
+                                   TypedPassword(*Edt_Pwd), encrypt}}; // typed twice alike to encrypt
     // The password does not stay in the dialog for the next job to find
     // (and to lengthen when typed again).
     Edt_Pwd->clear();
@@ -167,6 +167,11 @@ void TEncryptDialog::Button1Click()
     }
     if (!Edt_Dir->text().endsWith(QLatin1Char('/')))
         Edt_Dir->setText(Edt_Dir->text() + QLatin1Char('/'));
+    if (!Decrypting && Edt_Pwd->text().isEmpty()) {
+        ShowMessage(this, QString::fromLatin1(kEmptyPasswordRefused));
+        Edt_Pwd->setFocus();
+        return;
+    }
     if (!Decrypting && Edt_Pwd->text() != Edt_Pwd1->text()) {
         ShowMessage(this, QStringLiteral("Retype Password!"));
         return;

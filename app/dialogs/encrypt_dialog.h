@@ -65,7 +65,8 @@ public:
 
     // OK: the output folder must be an existing folder ("Please select a
     // directory!") and gets its trailing '/'; when encrypting both passwords
-    // must agree ("Retype Password!"). Otherwise the dialog stays open.
+    // must agree ("Retype Password!") and not be empty. Otherwise the dialog
+    // stays open.
     void Button1Click();
     void sbUpClick();
     // The explorer's view style := Tag (0 large icons ... 3 details).

@@ -2,7 +2,9 @@
 
 #include "app/dialogs/key_entry.h"
 #include "app/dialogs/ui_hooks.h"
+#include "components/base/file_utils.h"
 #include "components/widgets/drawing/draw_routines.h"
+#include "components/widgets/encoding/qt_file_names.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -29,6 +31,10 @@ TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent)
     setModal(true);
 
     auto* label = new QLabel(QStringLiteral("Enter password:"), this);
+    FileLabel = new QLabel(this);
+    FileLabel->setObjectName(QStringLiteral("FileLabel"));
+    FileLabel->setTextFormat(Qt::PlainText);
+    FileLabel->hide();
     Password = new QLineEdit(this);
     Password->setObjectName(QStringLiteral("Password"));
     Password->setEchoMode(QLineEdit::Password);
@@ -64,6 +70,7 @@ TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent)
     buttons->addWidget(CancelBtn);
 
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(FileLabel);
     layout->addWidget(label);
     layout->addWidget(Password);
     layout->addLayout(buttons);
@@ -93,13 +100,20 @@ void TPasswordDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     CenterOnScreen(this);
+    Password->setFocus(Qt::OtherFocusReason);
 }
 
 std::optional<TSessionKeys> TPasswordDlg::Execute(const QString& caption, const std::string& cipherName,
-                                                  const std::string& hashName)
+                                                  const std::string& hashName, const std::string& file)
 {
     setWindowTitle(caption.isEmpty() ? QStringLiteral("Enter Password") : caption);
+    FileLabel->setText(file.empty() ? QString() : QStringLiteral("File: ") + ToQtFileName(ExtractFileName(file)));
+    FileLabel->setToolTip(ToQtFileName(file));
+    FileLabel->setVisible(!file.empty());
     Password->clear();
+    // Cancel clicked last time keeps the focus in a reused dialog: Enter
+    // would cancel and the typing go nowhere.
+    Password->setFocus(Qt::OtherFocusReason);
     OfferAlgorithms(*CB_CipherAlgo, *CB_HashAlgo, cipherName, hashName);
     const bool accepted = RunModal(*this) == QDialog::Accepted;
     std::optional<TSessionKeys> entry;

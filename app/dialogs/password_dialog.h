@@ -9,6 +9,7 @@
 #include <string>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -21,6 +22,8 @@ class TPasswordDlg : public QDialog {
 public:
     explicit TPasswordDlg(QWidget* parent = nullptr);
 
+    // The file the password is for; hidden when it is for none.
+    QLabel* FileLabel;
     QLineEdit* Password;
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
@@ -29,17 +32,19 @@ public:
     QComboBox* CB_CipherAlgo;
     QComboBox* CB_HashAlgo;
 
-    // Asks under Caption (empty: "Enter Password"), the boxes open on the
-    // algorithms named; nothing on Cancel. The typed password does not stay
-    // in the box.
+    // Asks under Caption (empty: "Enter Password") for File (empty: for
+    // none), the boxes open on the algorithms named; nothing on Cancel. The
+    // password box is empty and takes the typing each time; the typed
+    // password does not stay in it.
     std::optional<TSessionKeys> Execute(const QString& caption, const std::string& cipherName,
-                                        const std::string& hashName);
+                                        const std::string& hashName, const std::string& file = {});
 
     // Shows or hides the algorithm boxes; the state stays with the dialog.
     void SpeedButton1Click();
 
 protected:
-    // Centred on the screen each time it shows.
+    // Centred on the screen each time it shows, the typing going to the
+    // password box whatever had the focus when it closed last.
     void showEvent(QShowEvent* event) override;
 };
 

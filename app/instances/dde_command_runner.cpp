@@ -30,7 +30,11 @@ std::string TDdeCommandRunner::Run(const std::vector<std::string>& msg)
         CheckRegularFile(command.Path);
     if (!session_.HasPassword() || session_.HashManager1().Algorithm().empty() ||
         session_.CipherManager1().Algorithm().empty()) {
-        const std::string refused = askPassword(encrypt);
+        const std::string refused = askPassword(encrypt, command.Path);
+        if (!refused.empty())
+            return "ERR " + refused;
+    } else if (encrypt && !session_.PasswordConfirmed()) {
+        const std::string refused = askRetype(command.Path);
         if (!refused.empty())
             return "ERR " + refused;
     }
@@ -39,23 +43,49 @@ std::string TDdeCommandRunner::Run(const std::vector<std::string>& msg)
     return "OK";
 }
 
-std::string TDdeCommandRunner::askPassword(bool encrypt)
+std::string TDdeCommandRunner::askPassword(bool encrypt, const std::string& file)
 {
     if (!encrypt)
-        return hooks_.AskPassword({}) ? std::string() : kCancelled;
+        return hooks_.AskPassword({}, file) ? std::string() : kCancelled;
 
     const TSessionKeys previous = session_.Keys();
     const TSessionKeys previousShared = hooks_.SharedKeys();
-    if (!hooks_.AskPassword({}))
+    if (!hooks_.AskPassword({}, file))
         return kCancelled;
-    const SecureBuffer first = session_.Password();
-    const bool retyped = hooks_.AskPassword("Retype Password");
-    if (retyped && session_.Password() == first)
-        return {};
-
+    std::string refused = kEmptyPasswordRefused;
+    if (session_.HasPassword()) {
+        const SecureBuffer first = session_.Password();
+        const bool retyped = hooks_.AskPassword("Retype Password", file);
+        if (retyped && session_.Password() == first) {
+            confirm();
+            return {};
+        }
+        refused = retyped ? kRetype : kCancelled;
+    }
     session_.SetKeys(previous);
     hooks_.PublishKeys(previousShared);
-    return retyped ? kRetype : kCancelled;
+    return refused;
+}
+
+std::string TDdeCommandRunner::askRetype(const std::string& file)
+{
+    const TSessionKeys previous = session_.Keys();
+    const TSessionKeys previousShared = hooks_.SharedKeys();
+    if (!hooks_.AskPassword("Retype Password", file))
+        return kCancelled;
+    if (session_.Password() == previous.Password) {
+        confirm();
+        return {};
+    }
+    session_.SetKeys(previous);
+    hooks_.PublishKeys(previousShared);
+    return kRetype;
+}
+
+void TDdeCommandRunner::confirm()
+{
+    session_.ConfirmPassword();
+    hooks_.PublishKeys(session_.Keys());
 }
 
 } // namespace morvel

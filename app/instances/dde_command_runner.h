@@ -19,9 +19,9 @@ public:
     struct THooks {
         // Shows a message to the user.
         std::function<void(const std::string& message)> Warn;
-        // Asks the password into the session under Caption (empty: the
-        // prompt's own); false on Cancel.
-        std::function<bool(const std::string& caption)> AskPassword;
+        // Asks the password for File into the session under Caption
+        // (empty: the prompt's own); false on Cancel.
+        std::function<bool(const std::string& caption, const std::string& file)> AskPassword;
         // The keys the other instances are offered, and offering some.
         std::function<TSessionKeys()> SharedKeys;
         std::function<void(const TSessionKeys& keys)> PublishKeys;
@@ -38,7 +38,13 @@ private:
     // Empty when a password was entered (twice alike for encryption), else
     // why not. A failed retype leaves the password, the algorithms and the
     // values offered to other instances as they were before the first prompt.
-    std::string askPassword(bool encrypt);
+    std::string askPassword(bool encrypt, const std::string& file);
+    // Empty when the password in use, typed once, was typed again alike
+    // for File; else why not, the keys left as they were.
+    std::string askRetype(const std::string& file);
+    // The password in use was typed twice alike: it may encrypt from now
+    // on, here and in the instances it is offered to.
+    void confirm();
 
     TViewingSession& session_;
     THooks hooks_;

@@ -1,11 +1,16 @@
 #include "app/jobs/endecode_job.h"
 
 #include "app/core/encrypted_names.h"
+#include "app/core/plausible_kind.h"
 #include "app/core/version.h"
 #include "components/base/collect_files.h"
 #include "components/base/file_utils.h"
 #include "components/base/string_utils.h"
 #include "crypto/managers.h"
+#include "crypto/secure_buffer.h"
+#include "crypto/stream.h"
+
+#include <algorithm>
 
 namespace morvel {
 
@@ -50,7 +55,21 @@ bool TEnDecodeJob::CodeOne(const std::string& source, const std::string& target,
     else
         cipher_.DecodeFileTo(source, target);
     written_.push_back(target);
+    if (!encrypt)
+        checkDecrypted(source, target);
     return true;
+}
+
+void TEnDecodeJob::checkDecrypted(const std::string& source, const std::string& target)
+{
+    if (!PlainKindByName(target))
+        return;
+    TFileStream output(target, TFileMode::OpenRead);
+    SecureBuffer head(static_cast<std::size_t>(std::min<int64_t>(output.Size(), kPlausibleHeadBytes)));
+    output.ReadBuffer(head.data(), static_cast<int64_t>(head.size()));
+    std::string reason = ImplausibleReason(source, target, head.view());
+    if (!reason.empty())
+        failed_.push_back({target, std::move(reason)});
 }
 
 bool TEnDecodeJob::DoEnDecode(const std::string& name, const std::string& outDir, bool encrypt)

@@ -11,6 +11,12 @@ namespace morvel {
 
 class TCipherManager;
 
+// An output the job wrote that is not what its source should have given.
+struct TJobFailure {
+    std::string Target;
+    std::string Reason;
+};
+
 enum class TReplaceAnswer { Replace, ReplaceAll, Skip, SkipAll, Cancel };
 
 class TEnDecodeJob {
@@ -36,10 +42,15 @@ public:
     const std::vector<std::string>& Skipped() const noexcept { return skipped_; }
     // Targets written by this job object so far.
     const std::vector<std::string>& Written() const noexcept { return written_; }
+    // Written targets whose plain bytes do not look like their kind (a wrong
+    // password or algorithm); they stay as written, the sources untouched.
+    const std::vector<TJobFailure>& Failed() const noexcept { return failed_; }
 
 private:
     bool CodeOne(const std::string& source, const std::string& target, const std::string& captionName, bool encrypt);
     void Caption(const std::string& text);
+    // Lists Target in Failed() when its bytes do not look like its kind.
+    void checkDecrypted(const std::string& source, const std::string& target);
 
     TCipherManager& cipher_;
     bool replaceAll_ = false;
@@ -47,6 +58,7 @@ private:
     bool cancelled_ = false;
     std::vector<std::string> skipped_;
     std::vector<std::string> written_;
+    std::vector<TJobFailure> failed_;
 };
 
 } // namespace morvel

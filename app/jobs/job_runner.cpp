@@ -34,6 +34,7 @@ bool TJobRunner::Run(const TSessionKeys& keys, const std::string& name, const st
     answer_.reset();
     result_ = false;
     error_ = nullptr;
+    failed_.clear();
     const bool askReplace = isSignalConnected(QMetaMethod::fromSignal(&TJobRunner::ReplaceQuestion));
 
     QEventLoop loop;
@@ -83,6 +84,7 @@ void TJobRunner::work(const TSessionKeys& keys, const std::string& name, const s
         if (askReplace)
             job.OnReplace = [this](const std::string& target) { return ask(target); };
         result_ = job.DoEnDecode(name, outDir, encrypt) && !cancelled_;
+        failed_ = job.Failed();
     } catch (const TJobCancelled&) {
         result_ = false;
     } catch (...) {

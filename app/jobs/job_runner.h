@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace morvel {
 
@@ -33,6 +34,9 @@ public:
     // coding are raised here. False when the job was cancelled. Without a
     // receiver of ReplaceQuestion existing targets are skipped.
     bool Run(const TSessionKeys& keys, const std::string& name, const std::string& outDir, bool encrypt);
+
+    // The outputs of the last job that did not look like their kind.
+    const std::vector<TJobFailure>& Failed() const noexcept { return failed_; }
 
     // Answers the ReplaceQuestion the worker waits on.
     void Answer(TReplaceAnswer answer);
@@ -63,6 +67,7 @@ private:
     std::optional<TReplaceAnswer> answer_;
     bool result_ = false;
     std::exception_ptr error_;
+    std::vector<TJobFailure> failed_;
 };
 
 } // namespace morvel

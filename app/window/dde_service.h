@@ -24,8 +24,9 @@ class TViewingCore;
 
 class TDdeService : public QObject {
 public:
-    // The password prompt under Caption (empty: its own); false on Cancel.
-    using TAskPassword = std::function<bool(const std::string& caption)>;
+    // The password prompt under Caption (empty: its own) for File; false on
+    // Cancel.
+    using TAskPassword = std::function<bool(const std::string& caption, const std::string& file)>;
 
     // Window closes when DDE mode runs out and shows the messages; the keys
     // are Core's, the jobs run by Jobs, and Linger is left to serve hidden.

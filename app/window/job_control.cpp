@@ -16,6 +16,9 @@ namespace {
 
 constexpr int kProgressSteps = 1000; // the runner counts thousandths
 
+// As many failed outputs as a message box shows and the screen still holds.
+constexpr std::size_t kFailuresListed = 10;
+
 } // namespace
 
 TJobControl::TJobControl(TViewingSession& session, QWidget& window, QProgressBar& progress,
@@ -57,6 +60,18 @@ TReplaceAnswer TJobControl::askReplace(const std::string& target)
     }
 }
 
+void TJobControl::showFailures()
+{
+    const std::vector<TJobFailure>& failed = runner_->Failed();
+    QStringList lines;
+    for (std::size_t i = 0; i < failed.size() && i < kFailuresListed; ++i)
+        lines << ToQtFileName(failed[i].Reason + " (" + failed[i].Target + ")");
+    if (failed.size() > kFailuresListed)
+        lines << QStringLiteral("... and %1 more.").arg(failed.size() - kFailuresListed);
+    if (!lines.isEmpty())
+        ShowMessage(&window_, lines.join(QLatin1Char('\n')));
+}
+
 bool TJobControl::Code(const std::string& name, const std::string& outDir, bool encrypt)
 {
     if (busy_)
@@ -69,7 +84,9 @@ bool TJobControl::Code(const std::string& name, const std::string& outDir, bool 
         progress_.hide();
         setBusy(false);
     });
-    return runner_->Run(session_.Keys(), name, outDir, encrypt);
+    const bool done = runner_->Run(session_.Keys(), name, outDir, encrypt);
+    showFailures();
+    return done;
 }
 
 void TJobControl::RunRequested(bool encrypt)

@@ -45,6 +45,8 @@ public:
 private:
     void setBusy(bool busy);
     TReplaceAnswer askReplace(const std::string& target);
+    // Lists the outputs of the job that do not look like their kind.
+    void showFailures();
 
     TViewingSession& session_;
     QWidget& window_;

@@ -103,8 +103,9 @@ public:
     void Lists1Click();
     TSlideshow& Slideshow() { return *slideshow_; }
 
-    // The password prompt; True on OK with a password.
-    bool AskForPW(const QString& caption = {});
+    // The password prompt, naming File when it is for one; True on OK with
+    // a password.
+    bool AskForPW(const QString& caption = {}, const std::string& file = {});
     // One job over a file or folder tree; errors propagate. False when the
     // user cancelled at a replace question (or another job runs).
     bool DoEnDecode(const std::string& name, const std::string& outDir, bool encrypt);

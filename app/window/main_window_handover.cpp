@@ -38,8 +38,9 @@ void TForm1::connectInstanceEvents()
          },
          [this](const THandedOver& offer) { dde_->Woken(offer.Dde); },
          [this](const THandedOver& offer) { showHandedOver(offer); }});
-    dde_ = new TDdeService(*this, core_, *jobs_, *linger_,
-                           [this](const std::string& caption) { return AskForPW(QString::fromStdString(caption)); });
+    dde_ = new TDdeService(*this, core_, *jobs_, *linger_, [this](const std::string& caption, const std::string& file) {
+        return AskForPW(QString::fromStdString(caption), file);
+    });
     connect(&linger_->Timer(), &QTimer::timeout, this, [this] { Guarded(this, [this] { Timer2Timer(true); }); });
     connect(&dde_->IdleTimer(), &QTimer::timeout, this, [this] { Guarded(this, [this] { DDETimerTimer(); }); });
 }

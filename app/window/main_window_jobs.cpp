@@ -30,10 +30,10 @@ void TForm1::Decrypt1Click()
     jobs_->RunRequested(false);
 }
 
-bool TForm1::AskForPW(const QString& caption)
+bool TForm1::AskForPW(const QString& caption, const std::string& file)
 {
     const std::optional<TSessionKeys> entry =
-        PasswordDlg->Execute(caption, CipherManager1().Algorithm(), HashManager1().Algorithm());
+        PasswordDlg->Execute(caption, CipherManager1().Algorithm(), HashManager1().Algorithm(), file);
     if (!entry)
         return false;
     core_.Session().SetKeys(*entry);

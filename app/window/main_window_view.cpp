@@ -16,7 +16,8 @@ void TForm1::connectCore()
     // Answered at once, on the thread that asks, as a call would be: the
     // password must be there when the core goes on.
     const auto on = [this](auto signal, auto slot) { connect(&core_, signal, this, slot, Qt::DirectConnection); };
-    on(&TViewingCore::PasswordWanted, [this] { AskForPW(); });
+    on(&TViewingCore::PasswordWanted, [this](const std::string& file) { AskForPW({}, file); });
+    on(&TViewingCore::DecryptionRefused, [this](const QString& text) { ShowMessage(this, text); });
     // Panel 1 is filled by the pane that shows the file, when it has a value.
     on(&TViewingCore::CurrentFileTaken, [this](const TFileStatus& status) {
         SetStatus(status.path, QString(), status.crypted, std::nullopt, listPositionText());

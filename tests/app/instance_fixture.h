@@ -184,8 +184,13 @@ protected:
         env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir / "run"));
         env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir / "config"));
         env.insert("TMPDIR", QString::fromStdString(dir / "tmp"));
-        for (const char* hook : hooks)
-            env.insert(QString::fromLatin1(hook), "1");
+        // A hook is NAME (set to 1) or NAME=VALUE.
+        for (const char* hook : hooks) {
+            const QString entry = QString::fromLatin1(hook);
+            const qsizetype equals = entry.indexOf(QLatin1Char('='));
+            env.insert(equals < 0 ? entry : entry.left(equals),
+                       equals < 0 ? QStringLiteral("1") : entry.mid(equals + 1));
+        }
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         if (!workingDirectory.empty())
@@ -199,12 +204,16 @@ protected:
 
     // An instance that ran before and published its password: this process.
     // Without the algorithms the block names none, and a start takes them
-    // from its settings.
-    std::unique_ptr<TShareMap> publishPassword(QWidget& owner, bool withAlgorithms = true)
+    // from its settings. Confirmed: the password was typed twice or proven
+    // there, so it may encrypt.
+    std::unique_ptr<TShareMap> publishPassword(QWidget& owner, bool withAlgorithms = true,
+                                               const char* password = kPassword, bool confirmed = true)
     {
         auto map = std::make_unique<TShareMap>(&owner);
         OpenInstanceMap(*map);
-        map->SetMapValue("PW", kPassword);
+        map->SetMapValue("PW", password);
+        if (confirmed)
+            map->SetMapValue("PWOK", "TRUE");
         if (withAlgorithms) {
             map->SetMapValue("mHA", kHashName);
             map->SetMapValue("mCA", kCipherName);

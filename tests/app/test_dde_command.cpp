@@ -113,6 +113,7 @@ TEST_F(DdeCommand, DecryptsBesideTheFileWithTheKnownPassword)
 TEST_F(DdeCommand, EncryptsAFolderBesideItsSources)
 {
     form->SetCurrentPassword(kPassword);
+    form->Core().Session().ConfirmPassword(); // retyped before
     EXPECT_EQ(run(macro("encrypt", dir / "plain")), "OK");
     EXPECT_EQ(readFile(plain("a.cxt")), libraryCoding(plain("a.txt"), kPassword));
     EXPECT_EQ(readFile(plain("pic.cpg")), libraryCoding(plain("pic.jpg"), kPassword));
@@ -229,6 +230,7 @@ TEST_F(DdeCommand, TheReplaceQuestionDefaultsToNo)
 TEST_F(DdeCommand, AnErrorOfTheJobIsShownAndReplied)
 {
     form->SetCurrentPassword(kPassword);
+    form->Core().Session().ConfirmPassword(); // retyped before
     const std::optional<std::string> reply = form->SystemExecuteMacro({macro("encrypt", dir / "missing.txt")});
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(reply->rfind("ERR ", 0), 0u) << *reply;

@@ -44,7 +44,7 @@ protected:
                    placement,
                    map,
                    {[] { return false; }, [] {}, [] {}, [] {}, [](const THandedOver&) {}, [](const THandedOver&) {}}};
-    TDdeService dde{window, core, jobs, linger, [](const std::string&) { return false; }};
+    TDdeService dde{window, core, jobs, linger, [](const std::string&, const std::string&) { return false; }};
 
     void SetUp() override
     {

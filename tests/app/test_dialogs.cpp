@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QFileDialog>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace morvel::test {
@@ -48,6 +49,9 @@ TEST_F(EncryptDialogChecks, OkNeedsAnExistingFolderAndMatchingPasswords)
         {dir / "out", "p", "q", true, ""}, // decrypting needs one password
         {dir / "out", "p", "p", false, ""},
         {dir / "out/", "p", "p", false, ""},
+        {dir / "out", "", "", false, "Type a password: an empty one protects nothing."},
+        {dir / "out", "", "p", false, "Type a password: an empty one protects nothing."},
+        {dir / "out", "", "", true, ""}, // files stored so still decrypt
     };
     fs::create_directories(dir / "out");
     for (const Case& c : cases) {
@@ -206,6 +210,33 @@ TEST_F(OtherDialogs, ThePasswordDialogStaysExtended)
     form->AskForPW();
     EXPECT_FALSE(prompt.Panel1->isHidden());
     EXPECT_EQ(prompt.SpeedButton1->toolTip(), "reduce dialog");
+}
+
+// Cancel clicked in the prompt leaves the focus on it in the reused dialog;
+// the next prompt must still take the typing, and say what it is for.
+TEST_F(OtherDialogs, EveryPasswordPromptTakesTheTypingAndNamesItsFile)
+{
+    TPasswordDlg& prompt = *form->PasswordDlg;
+    std::vector<QString> focused;
+    std::vector<QString> typed;
+    std::vector<QString> files;
+    SetModalRunner([&](QDialog& dialog) {
+        dialog.show();
+        QApplication::processEvents();
+        focused.push_back(dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString());
+        typed.push_back(prompt.Password->text());
+        files.push_back(prompt.FileLabel->isHidden() ? QString() : prompt.FileLabel->text());
+        prompt.Password->setText(QStringLiteral("half typed"));
+        prompt.CancelBtn->setFocus(Qt::MouseFocusReason); // as a click on it gives
+        dialog.hide();
+        return static_cast<int>(QDialog::Rejected);
+    });
+    EXPECT_FALSE(form->AskForPW({}, dir / "enc/a.cxt"));
+    EXPECT_FALSE(form->AskForPW());
+    EXPECT_FALSE(form->AskForPW(QStringLiteral("Retype Password"), dir / "plain/a.txt"));
+    EXPECT_EQ(focused, (std::vector<QString>{"Password", "Password", "Password"}));
+    EXPECT_EQ(typed, (std::vector<QString>{"", "", ""}));
+    EXPECT_EQ(files, (std::vector<QString>{"File: a.cxt", "", "File: a.txt"}));
 }
 
 TEST_F(OtherDialogs, AMissingWhatsNewShowsAnEmptyWindow)

@@ -37,7 +37,7 @@ std::string shownPageText(TForm1& form)
     return text;
 }
 
-enum class Content { Nothing, Text, Garbage, Rtf, Jpeg, Bmp, Pdf, BrokenPdf, OldPicture };
+enum class Content { Nothing, Text, Rtf, Jpeg, Bmp, Pdf };
 
 struct ViewCase {
     const char* why;
@@ -68,10 +68,12 @@ const ViewCase kViews[] = {
     {"plain PDF",              "plain/doc.pdf", kPassword, nullptr, TPane::Pdf,     "not crypted", "", Content::Pdf},
     {"encrypted PDF",          "enc/doc.cdf",   kPassword, nullptr, TPane::Pdf,     "crypted",     "", Content::Pdf},
     {"a missing file shows nothing", "plain/gone.txt", kPassword, nullptr, TPane::None, "", "", Content::Nothing},
-    {"a wrong password shows garbage text", "enc/a.cxt", "wrong", nullptr, TPane::Text, "crypted", "", Content::Garbage},
-    {"a wrong password makes no picture", "enc/pic.cpg", "wrong", nullptr, TPane::Picture, "crypted",
-     "Wrong file format!", Content::OldPicture},
-    {"a wrong password makes no document", "enc/doc.cdf", "wrong", nullptr, TPane::Pdf, "crypted", "", Content::BrokenPdf},
+    {"a wrong password shows no garbage but the question", "enc/a.cxt", "wrong", nullptr, TPane::None, "",
+     "a.cxt does not decrypt to a text: wrong password or algorithm?", Content::Nothing},
+    {"a wrong password shows no picture but the question", "enc/pic.cpg", "wrong", nullptr, TPane::None, "",
+     "pic.cpg does not decrypt to a picture: wrong password or algorithm?", Content::Nothing},
+    {"a wrong password shows no document but the question", "enc/doc.cdf", "wrong", nullptr, TPane::None, "",
+     "doc.cdf does not decrypt to a PDF: wrong password or algorithm?", Content::Nothing},
     {"the prompt gives the password", "enc/a.cxt", nullptr, kPassword, TPane::Text, "crypted", "", Content::Text},
     {"Cancel at the prompt views nothing", "enc/a.cxt", nullptr, nullptr, TPane::None, "", "", Content::Nothing},
     {"an empty password views nothing", "enc/pic.cpg", nullptr, "", TPane::None, "", "", Content::Nothing},
@@ -94,7 +96,9 @@ TEST_P(ViewTable, ShowsThePaneAndLeavesNoPlainCopy)
     form->ViewFile(name);
 
     EXPECT_EQ(form->ShownPane(), c.pane);
-    EXPECT_EQ(prompts, c.password ? 0 : (IsEncryptedName(name) ? 1 : 0));
+    // A decryption that does not look like its kind asks for another try.
+    const bool refused = std::string_view(c.message).find("does not decrypt") != std::string_view::npos;
+    EXPECT_EQ(prompts, refused || (!c.password && IsEncryptedName(name)) ? 1 : 0);
     if (*c.message) {
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0], QString::fromLatin1(c.message));
@@ -117,15 +121,10 @@ TEST_P(ViewTable, ShowsThePaneAndLeavesNoPlainCopy)
     const QString text = form->Memo1()->toPlainText();
     switch (c.content) {
     case Content::Nothing:
-    case Content::OldPicture:
         EXPECT_TRUE(form->Core().Picture().Original().isNull());
         break;
     case Content::Text:
         EXPECT_EQ(text, QString::fromLatin1(kText));
-        break;
-    case Content::Garbage:
-        EXPECT_FALSE(text.contains("Hello"));
-        EXPECT_FALSE(text.isEmpty());
         break;
     case Content::Rtf:
         EXPECT_TRUE(text.contains("Hello RTF")) << text.toStdString();
@@ -146,10 +145,6 @@ TEST_P(ViewTable, ShowsThePaneAndLeavesNoPlainCopy)
         EXPECT_EQ(form->Pdf1()->State(), TPdfState::Ready);
         EXPECT_EQ(form->Pdf1()->PageCount(), 1);
         EXPECT_TRUE(form->Pdf1()->PageText(0, kPdfWaitMs).contains("Hello PDF"));
-        break;
-    case Content::BrokenPdf:
-        ASSERT_TRUE(form->Pdf1()->WaitSettled(kPdfWaitMs));
-        EXPECT_EQ(form->Pdf1()->State(), TPdfState::Failed);
         break;
     }
 

@@ -14,9 +14,9 @@ struct NameCase {
 
 // clang-format off
 const NameCase kNameCases[] = {
-    {"x.JPG",          "x.cpg",            "x.JPG_d",      false, "upper-case plain extension maps through the table"},
+    {"x.JPG",          "x.CPG",            "x.JPG_d",      false, "upper-case plain extension keeps its case"},
     {"x.cpg",          "x.cpg_mv",         "x.jpg",        true,  "encrypted extension decrypts to its plain one"},
-    {"x.CPG",          "x.CPG_mv",         "x.jpg",        false, "upper-case encrypted extension is not a mark but still maps"},
+    {"x.CPG",          "x.CPG_mv",         "x.JPG",        true,  "upper-case encrypted extension is a mark"},
     {"notes.doc",      "notes.doc_mv",     "notes.doc_d",  false, "unknown extension gets the suffix"},
     {"notes.doc_mv",   "notes.doc_mv_mv",  "notes.doc",    true,  "suffix comes off again"},
     {"README",         "README_mv",        "README_d",     false, "no extension"},
@@ -29,7 +29,7 @@ const NameCase kNameCases[] = {
     {".bashrc_mv",     ".bashrc_mv_mv",    ".bashrc",      true,  "encrypted dot-file"},
     {"a.cpg_mv",       "a.cpg_mv_mv",      "a.cpg",        true,  "twice encrypted picture"},
     {"a.doc_mv_mv",    "a.doc_mv_mv_mv",   "a.doc_mv",     true,  "only the last encryption's suffix comes off"},
-    {"Photo.JPEG_mv",  "Photo.JPEG_mv_mv", "Photo.jpeg",   true,  "restored extension is lower case"},
+    {"Photo.JPEG_mv",  "Photo.JPEG_mv_mv", "Photo.JPEG",   true,  "the suffix comes off, the name keeps its case"},
     {"page.html",      "page.chtml",       "page.html_d",  false, "longer extensions"},
     {"page.cshtml",    "page.cshtml_mv",   "page.shtml",   true,  ""},
     {".txt",           ".cxt",             ".txt_d",       false, "dot-file whose name is a table extension"},
@@ -79,5 +79,63 @@ TEST(EncryptedNames, TypeTests)
     EXPECT_TRUE(IsHtmlName("a.shtml"));
     EXPECT_FALSE(IsHtmlName("a.txt"));
     EXPECT_TRUE(IsPdfName("a.cdf"));
+    EXPECT_TRUE(IsPdfName("A.CDF"));
+    EXPECT_TRUE(IsImageName("IMG_2041.JPG"));
     EXPECT_FALSE(IsPdfName("a.cdf_mv"));
+}
+
+// Plain names both ways: an upper-case extension comes back as it was, and
+// what an earlier version wrote (lower-case marks only) decrypts as before.
+struct CaseCase {
+    const char* plain;
+    const char* encrypted;
+};
+
+// clang-format off
+const CaseCase kCaseCases[] = {
+    {"IMG_2041.JPG",  "IMG_2041.CPG"},
+    {"IMG_2041.jpg",  "IMG_2041.cpg"},
+    {"Photo.Jpg",     "Photo.Cpg"},
+    {"x.jPG",         "x.cPG"},
+    {"scan.BMP",      "scan.CMP"},
+    {"anim.GIF",      "anim.CIF"},
+    {"NOTES.TXT",     "NOTES.CXT"},
+    {"memo.Rtf",      "memo.Ctf"},
+    {"SETUP.EXE",     "SETUP.CXE"},
+    {"INDEX.HTM",     "INDEX.CHTM"},
+    {"Index.Html",    "Index.CHtml"},
+    {"page.SHTML",    "page.CSHTML"},
+    {"BOOK.PDF",      "BOOK.CDF"},
+    {"page.htm",      "page.chtm"},
+    {"Photo.JPEG",    "Photo.JPEG_mv"},
+    {"notes.DOC",     "notes.DOC_mv"},
+    {"a.CPG",         "a.CPG_mv"},
+};
+// clang-format on
+
+TEST(EncryptedNames, NamesKeepTheirCaseBothWays)
+{
+    for (const CaseCase& c : kCaseCases) {
+        SCOPED_TRACE(c.plain);
+        EXPECT_EQ(MapOutputName(c.plain, "", true), c.encrypted);
+        EXPECT_TRUE(IsEncryptedName(c.encrypted));
+        EXPECT_EQ(MapOutputName(c.encrypted, "", false), c.plain);
+        EXPECT_EQ(MapOutputName(std::string("/d/") + c.encrypted, "/out/", false), std::string("/out/") + c.plain);
+    }
+}
+
+TEST(EncryptedNames, NamesAnEarlierVersionWroteDecryptAsBefore)
+{
+    // Earlier versions wrote the table's marks in lower case whatever the
+    // plain name's case, and "_mv" after any other name.
+    const std::pair<const char*, const char*> written[] = {
+        {"IMG_2041.cpg", "IMG_2041.jpg"}, {"a.cxt", "a.txt"},    {"p.chtml", "p.html"},
+        {"P.cshtml", "P.shtml"},          {"D.cdf", "D.pdf"},    {"notes.doc_mv", "notes.doc"},
+        {"README_mv", "README"},          {"a.cpg_mv", "a.cpg"}, {"x.cxe", "x.exe"},
+    };
+    for (const auto& [encrypted, plain] : written) {
+        SCOPED_TRACE(encrypted);
+        EXPECT_TRUE(IsEncryptedName(encrypted));
+        EXPECT_EQ(MapOutputName(encrypted, "", false), plain);
+    }
 }

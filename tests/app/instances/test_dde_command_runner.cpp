@@ -17,33 +17,49 @@ using Answers = std::deque<std::optional<std::string>>; // nullopt: Cancel
 struct RunCase {
     const char* macro;
     const char* known; // the password in use before
+    bool confirmed;    // ... retyped or proven
     Answers answers;
     bool jobDone;
     const char* reply;
     const char* passwordAfter;
-    int prompts;
-    const char* coded; // "e" or "d" and the output folder; "" for no job
+    const char* captions; // of the prompts, each followed by '|'
+    const char* coded;    // "e" or "d" and the output folder; "" for no job
+    bool published;       // keys offered to the other instances
     const char* why;
 };
 
+constexpr const char* kEmpty = "ERR Type a password: an empty one protects nothing.";
+
 // clang-format off
 const RunCase kCases[] = {
-    {"[open(\"/d/a\")]",    "",    {},              true,  "ERR Wrong DDE message! [open(\"/d/a\")]", "", 0, "",
-     "another verb is refused"},
-    {"[decrypt(\"/d/a\")]", "",    {"pw"},          true,  "OK",                    "pw",  1, "d /d/",
-     "no password: asked once to decrypt, coded beside the source"},
-    {"[decrypt(\"/d/a\")]", "",    {std::nullopt},  true,  "ERR Cancelled.",        "",    1, "",
-     "a cancelled prompt runs no job"},
-    {"[encrypt(\"/d/a\")]", "",    {"pw", "pw"},    true,  "OK",                    "pw",  2, "e /d/",
-     "encryption asks twice"},
-    {"[encrypt(\"/d/a\")]", "old", {},              true,  "OK",                    "old", 0, "e /d/",
-     "a password in use is taken without a prompt"},
-    {"[encrypt(\"/d/a\")]", "",    {"pw", "px"},    true,  "ERR Retype Password!",  "",    2, "",
-     "a retype that differs restores the password before"},
-    {"[encrypt(\"/d/a\")]", "",    {"pw", std::nullopt}, true, "ERR Cancelled.",    "",    2, "",
-     "a cancelled retype restores it too"},
-    {"[decrypt(\"/d/a\")]", "old", {},              false, "ERR Cancelled.",        "old", 0, "d /d/",
-     "the user cancelled the job at a replace question"},
+    {"[open(\"/d/a\")]",    "",    false, {},              true,  "ERR Wrong DDE message! [open(\"/d/a\")]", "", "", "",
+     false, "another verb is refused"},
+    {"[decrypt(\"/d/a\")]", "",    false, {"pw"},          true,  "OK",                    "pw",  "|",  "d /d/",
+     false, "no password: asked once to decrypt, coded beside the source"},
+    {"[decrypt(\"/d/a\")]", "",    false, {std::nullopt},  true,  "ERR Cancelled.",        "",    "|",  "",
+     false, "a cancelled prompt runs no job"},
+    {"[decrypt(\"/d/a\")]", "",    false, {""},            true,  "OK",                    "",    "|",  "d /d/",
+     false, "stored files made with an empty password still decrypt"},
+    {"[encrypt(\"/d/a\")]", "",    false, {"pw", "pw"},    true,  "OK",                    "pw",  "|Retype Password|", "e /d/",
+     true,  "encryption asks twice, and the password is confirmed for the others"},
+    {"[encrypt(\"/d/a\")]", "old", true,  {},              true,  "OK",                    "old", "",   "e /d/",
+     false, "a confirmed password in use is taken without a prompt"},
+    {"[encrypt(\"/d/a\")]", "old", false, {"old"},         true,  "OK",                    "old", "Retype Password|", "e /d/",
+     true,  "a password typed once is retyped before it encrypts"},
+    {"[encrypt(\"/d/a\")]", "old", false, {"olx"},         true,  "ERR Retype Password!",  "old", "Retype Password|", "",
+     true,  "a retype that differs keeps the password and codes nothing"},
+    {"[encrypt(\"/d/a\")]", "old", false, {std::nullopt},  true,  "ERR Cancelled.",        "old", "Retype Password|", "",
+     false, "a cancelled retype codes nothing"},
+    {"[decrypt(\"/d/a\")]", "old", false, {},              true,  "OK",                    "old", "",   "d /d/",
+     false, "decryption takes a password typed once"},
+    {"[encrypt(\"/d/a\")]", "",    false, {"pw", "px"},    true,  "ERR Retype Password!",  "",    "|Retype Password|", "",
+     true,  "a retype that differs restores the password before"},
+    {"[encrypt(\"/d/a\")]", "",    false, {"pw", std::nullopt}, true, "ERR Cancelled.",    "",    "|Retype Password|", "",
+     true,  "a cancelled retype restores it too"},
+    {"[encrypt(\"/d/a\")]", "",    false, {""},            true,  kEmpty,                  "",    "|",  "",
+     true,  "an empty password is refused for encrypting"},
+    {"[decrypt(\"/d/a\")]", "old", false, {},              false, "ERR Cancelled.",        "old", "",   "d /d/",
+     false, "the user cancelled the job at a replace question"},
 };
 // clang-format on
 
@@ -55,17 +71,20 @@ TEST(DdeCommandRunner, RepliesPromptsAndRestoresAsTheMacroNeeds)
         session.HashManager1().SetAlgorithm("Message Digest 4");
         session.CipherManager1().SetAlgorithm("Blowfish");
         session.SetPassword(c.known);
+        if (c.confirmed)
+            session.ConfirmPassword();
         const TSessionKeys sharedBefore{"h", "c", SecureBuffer(std::string("shared"))};
 
         Answers answers = c.answers;
-        int prompts = 0;
+        std::string captions;
         std::string coded;
         std::vector<std::string> warnings;
         std::optional<TSessionKeys> published;
         TDdeCommandRunner::THooks hooks;
         hooks.Warn = [&](const std::string& message) { warnings.push_back(message); };
-        hooks.AskPassword = [&](const std::string& caption) {
-            EXPECT_EQ(caption, prompts++ == 0 ? "" : "Retype Password");
+        hooks.AskPassword = [&](const std::string& caption, const std::string& file) {
+            captions += caption + "|";
+            EXPECT_EQ(file, "/d/a") << "the prompt names the file";
             if (answers.empty()) {
                 ADD_FAILURE() << "an unexpected prompt";
                 return false;
@@ -87,14 +106,21 @@ TEST(DdeCommandRunner, RepliesPromptsAndRestoresAsTheMacroNeeds)
         const std::string reply = TDdeCommandRunner(session, hooks).Run({c.macro});
         EXPECT_EQ(reply, c.reply);
         EXPECT_EQ(session.Password(), SecureBuffer(std::string(c.passwordAfter)));
-        EXPECT_EQ(prompts, c.prompts);
+        EXPECT_EQ(captions, c.captions);
         EXPECT_EQ(coded, c.coded);
         EXPECT_EQ(warnings.size(), reply.starts_with("ERR Wrong") ? 1u : 0u);
-        // Only a retype that failed offers the other instances their keys again.
-        const bool restored = c.prompts == 2 && coded.empty();
-        ASSERT_EQ(published.has_value(), restored);
+        // Encrypting confirms the password, here and for the others; a
+        // refusal offers them their keys again.
+        EXPECT_EQ(session.PasswordConfirmed(), c.confirmed || (c.published && reply == "OK"));
+        ASSERT_EQ(published.has_value(), c.published);
         if (published) {
-            EXPECT_EQ(published->Password, sharedBefore.Password);
+            if (reply == "OK") {
+                EXPECT_EQ(published->Password, session.Password());
+                EXPECT_TRUE(published->Confirmed);
+            } else {
+                EXPECT_EQ(published->Password, sharedBefore.Password);
+                EXPECT_FALSE(published->Confirmed);
+            }
         }
         EXPECT_EQ(session.HashManager1().Algorithm(), "Message Digest 4") << "the algorithms stay";
     }

@@ -106,11 +106,71 @@ TEST_F(JobFixture, ExistingTargetIsReplacedOnlyWhenTheUserSaysSo)
 
 TEST_F(JobFixture, SingleFileDecryptSkipsUnmarkedNames)
 {
-    writeAll(dir / "x.CXT", "abc");
+    writeAll(dir / "x.dat", "abc");
     TEnDecodeJob job(ciphers);
-    ASSERT_TRUE(job.DoEnDecode(dir / "x.CXT", dir.path() + "/", false));
+    ASSERT_TRUE(job.DoEnDecode(dir / "x.dat", dir.path() + "/", false));
     EXPECT_TRUE(job.Written().empty());
-    EXPECT_EQ(filesUnder(dir.path()), std::vector<std::string>{"x.CXT"});
+    EXPECT_EQ(filesUnder(dir.path()), std::vector<std::string>{"x.dat"});
+}
+
+TEST_F(JobFixture, NamesKeepTheirCaseThroughARoundTrip)
+{
+    const std::string src = dir / "p";
+    writeAll(src + "/IMG_2041.JPG", "\xFF\xD8\xFF\xE0 a picture");
+    writeAll(src + "/img_2042.jpg", "\xFF\xD8\xFF\xE0 another");
+    writeAll(src + "/Index.Html", "<p>links to IMG_2041.JPG</p>");
+    writeAll(src + "/Photo.JPEG", "\xFF\xD8\xFF\xE0 outside the table");
+
+    TEnDecodeJob encrypt(ciphers);
+    ASSERT_TRUE(encrypt.DoEnDecode(src, dir / "enc/", true));
+    EXPECT_EQ(filesUnder(dir / "enc"),
+              (std::vector<std::string>{"p/IMG_2041.CPG", "p/Index.CHtml", "p/Photo.JPEG_mv", "p/img_2042.cpg"}));
+    TEnDecodeJob decrypt(ciphers);
+    ASSERT_TRUE(decrypt.DoEnDecode(dir / "enc/p", dir / "back/", false));
+    EXPECT_EQ(filesUnder(dir / "back"),
+              (std::vector<std::string>{"p/IMG_2041.JPG", "p/Index.Html", "p/Photo.JPEG", "p/img_2042.jpg"}));
+    EXPECT_EQ(readAll(dir / "back/p/IMG_2041.JPG"), readAll(src + "/IMG_2041.JPG"));
+    EXPECT_TRUE(decrypt.Failed().empty());
+}
+
+TEST_F(JobFixture, AWrongPasswordListsTheOutputsThatDoNotLookLikeTheirKind)
+{
+    const std::string src = dir / "p";
+    const std::string text = "Dear diary,\n" + std::string(600, 'x') + "\n";
+    writeAll(src + "/diary.txt", text);
+    writeAll(src + "/pic.jpg", "\xFF\xD8\xFF\xE0" + std::string(700, 'j'));
+    writeAll(src + "/doc.pdf", "%PDF-1.4\n" + std::string(500, 'p'));
+    writeAll(src + "/notes.doc", std::string(300, 'n'));
+    TEnDecodeJob encrypt(ciphers);
+    ASSERT_TRUE(encrypt.DoEnDecode(src, dir / "enc/", true));
+    const std::string stored = readAll(dir / "enc/p/diary.cxt");
+
+    TEnDecodeJob right(ciphers);
+    ASSERT_TRUE(right.DoEnDecode(dir / "enc/p", dir / "right/", false));
+    EXPECT_TRUE(right.Failed().empty());
+    EXPECT_EQ(readAll(dir / "right/p/diary.txt"), text);
+
+    ciphers.InitKey("Secret");
+    TEnDecodeJob wrong(ciphers);
+    ASSERT_TRUE(wrong.DoEnDecode(dir / "enc/p", dir / "wrong/", false));
+    std::vector<std::string> failed;
+    for (const TJobFailure& failure : wrong.Failed())
+        failed.push_back(failure.Target + " | " + failure.Reason);
+    std::sort(failed.begin(), failed.end());
+    const std::string out = dir / "wrong/p/";
+    EXPECT_EQ(failed, (std::vector<std::string>{
+                          out + "diary.txt | diary.cxt does not decrypt to a text: wrong password or algorithm?",
+                          out + "doc.pdf | doc.cdf does not decrypt to a PDF: wrong password or algorithm?",
+                          out + "pic.jpg | pic.cpg does not decrypt to a picture: wrong password or algorithm?",
+                      }));
+    // Nothing is taken back: the outputs stay as written (a name without a
+    // kind among them, unchecked), the sources as they were.
+    EXPECT_EQ(wrong.Written().size(), 4u);
+    EXPECT_EQ(filesUnder(dir / "wrong"),
+              (std::vector<std::string>{"p/diary.txt", "p/doc.pdf", "p/notes.doc", "p/pic.jpg"}));
+    EXPECT_EQ(readAll(dir / "enc/p/diary.cxt"), stored);
+    EXPECT_EQ(filesUnder(dir / "enc"),
+              (std::vector<std::string>{"p/diary.cxt", "p/doc.cdf", "p/notes.doc_mv", "p/pic.cpg"}));
 }
 
 TEST_F(JobFixture, FailureInTheMiddleKeepsEarlierOutputsAndNoTemporaryFile)

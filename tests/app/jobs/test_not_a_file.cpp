@@ -109,7 +109,7 @@ TEST_F(NotAFile, ADdeMacroIsRefusedBeforeAnyPrompt)
     int prompts = 0;
     bool coded = false;
     hooks.Warn = [](const std::string&) {};
-    hooks.AskPassword = [&prompts](const std::string&) {
+    hooks.AskPassword = [&prompts](const std::string&, const std::string&) {
         ++prompts;
         return false;
     };
