@@ -51,12 +51,4 @@ void ReverseBytes(void* buffer, int64_t length) noexcept
     }
 }
 
-void SwapDwordArray(const void* source, void* dest, int64_t count) noexcept
-{
-    const auto* in = static_cast<const uint8_t*>(source);
-    auto* out = static_cast<uint8_t*>(dest);
-    for (int64_t k = count - 1; k >= 0; --k)
-        StoreLE32(out + 4 * k, LoadBE32(in + 4 * k));
-}
-
 } // namespace morvel
