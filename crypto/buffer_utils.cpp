@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "crypto/bit_ops.h"
-
 namespace morvel {
 
 void XorInto(const void* a, const void* b, int64_t size, void* dest) noexcept
