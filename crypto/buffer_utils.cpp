@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "crypto/bit_ops.h"
-
 namespace morvel {
 
 void XorInto(const void* a, const void* b, int64_t size, void* dest) noexcept
@@ -49,14 +47,6 @@ void ReverseBytes(void* buffer, int64_t length) noexcept
         auto* p = static_cast<uint8_t*>(buffer);
         std::reverse(p, p + length);
     }
-}
-
-void SwapDwordArray(const void* source, void* dest, int64_t count) noexcept
-{
-    const auto* in = static_cast<const uint8_t*>(source);
-    auto* out = static_cast<uint8_t*>(dest);
-    for (int64_t k = count - 1; k >= 0; --k)
-        StoreLE32(out + 4 * k, LoadBE32(in + 4 * k));
 }
 
 } // namespace morvel

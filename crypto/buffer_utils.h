@@ -22,7 +22,8 @@ void FoldIntoBuffer(void* buffer, int64_t bufferSize, const void* data, int64_t 
 void ReverseBytes(void* buffer, int64_t length) noexcept;
 
 // Dest[k] := Source[k] with its four bytes reversed, for Count 32-bit words;
-// Source and Dest may be the same array.
+// Source and Dest may be the same array. Runs the routine the library start
+// chose by processor family (crypto/byte_swap.h).
 void SwapDwordArray(const void* source, void* dest, int64_t count) noexcept;
 
 } // namespace morvel

@@ -15,6 +15,7 @@ class TChecksum : public THash {
 
 public:
     static constexpr int32_t kDigestSize = 4;
+    static const uint8_t* SelfTestData() noexcept;
 
     TChecksum() noexcept = default;
     ~TChecksum() override;
@@ -35,6 +36,7 @@ class TChecksum_XOR16 : public TChecksum {
     MORVEL_CRYPT_CLASS(TChecksum_XOR16, TChecksum)
 
 public:
+    static const uint8_t* SelfTestData() noexcept;
     void HashData(const void* data, int64_t size) override;
 };
 
@@ -45,6 +47,7 @@ class TChecksum_XOR32 : public TChecksum {
     MORVEL_CRYPT_CLASS(TChecksum_XOR32, TChecksum)
 
 public:
+    static const uint8_t* SelfTestData() noexcept;
     void HashData(const void* data, int64_t size) override;
 };
 
@@ -76,6 +79,7 @@ public:
 
 public:
     static const TCrcParameters& CrcParameters() noexcept;
+    static const uint8_t* SelfTestData() noexcept;
 
     TChecksum_CRC() noexcept : TChecksum_CRC(CrcParameters()) {}
 
@@ -102,6 +106,7 @@ private:
                                                                                                                        \
     public:                                                                                                            \
         static const TCrcParameters& CrcParameters() noexcept;                                                         \
+        static const uint8_t* SelfTestData() noexcept;                                                                 \
         ClassName() noexcept : TChecksum_CRC(CrcParameters()) {}                                                       \
     }
 

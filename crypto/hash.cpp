@@ -11,8 +11,8 @@ namespace morvel {
 
 namespace {
 
-// What the base class hands out as its digest: never read, for its digest
-// size is 0.
+// What the base class hands out as its digest and its known answer: never
+// read, for its digest size is 0.
 uint8_t gNoDigest[8] = {};
 
 TMAC* ChainedMac(TProtection* next) noexcept
@@ -45,6 +45,11 @@ void THash::FinishDigest()
 }
 
 uint8_t* THash::DigestBytes()
+{
+    return gNoDigest;
+}
+
+const uint8_t* THash::SelfTestData() noexcept
 {
     return gNoDigest;
 }
@@ -134,6 +139,12 @@ void THash::CodeChunk(void* buffer, int64_t size, TAction action)
 int32_t DigestSizeOf(TCryptClass hashClass) noexcept
 {
     return ClassInheritsFrom(hashClass, THash::StaticClass()) ? static_cast<THashClass>(hashClass)->DigestSize : 0;
+}
+
+const uint8_t* SelfTestDataOf(TCryptClass hashClass) noexcept
+{
+    return ClassInheritsFrom(hashClass, THash::StaticClass()) ? static_cast<THashClass>(hashClass)->SelfTestData
+                                                              : nullptr;
 }
 
 TRef<THash> NewHash(TCryptClass hashClass, TProtection* protection)

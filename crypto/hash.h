@@ -21,12 +21,13 @@
 namespace morvel {
 
 struct THashClassInfo : TProtectionClassInfo {
-    int32_t DigestSize = 0; // bytes
+    int32_t DigestSize = 0;                // bytes
+    const uint8_t* SelfTestData = nullptr; // the class's known-answer digest
 
     template <class T>
     static THashClassInfo Describe(std::string_view name)
     {
-        return {TProtectionClassInfo::Describe<T>(name), T::kDigestSize};
+        return {TProtectionClassInfo::Describe<T>(name), T::kDigestSize, T::SelfTestData()};
     }
 };
 using THashClass = const THashClassInfo*;
@@ -39,6 +40,9 @@ public:
 public:
     // Each class states its digest size here; the class descriptor carries it.
     static constexpr int32_t kDigestSize = 0;
+    // The class's known-answer digest, DigestSize bytes (the base: the fixed
+    // block DigestBytes also hands out). Each class declares its own.
+    static const uint8_t* SelfTestData() noexcept;
 
     THash() noexcept = default;
 
@@ -69,10 +73,14 @@ public:
                                                                                                                        \
     public:                                                                                                            \
         static constexpr int32_t kDigestSize = DigestBytes;                                                            \
+        static const uint8_t* SelfTestData() noexcept;                                                                 \
     }
 
 // The class's digest size; 0 for none or a class that is not a hash.
 int32_t DigestSizeOf(TCryptClass hashClass) noexcept;
+// The class's known-answer digest (DigestSizeOf bytes); none for none or a
+// class that is not a hash.
+const uint8_t* SelfTestDataOf(TCryptClass hashClass) noexcept;
 
 // A new instance of a hash class with Protection chained; none when Class is
 // none, abstract or not a hash.

@@ -1,5 +1,9 @@
 #include "crypto/managers.h"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
+
 #include "crypto/ciphers/blowfish.h"
 #include "crypto/exceptions.h"
 #include "crypto/hash.h"
@@ -17,7 +21,41 @@ std::string DescriptionPrefix(TCryptClass cls)
     return description.empty() ? std::string() : description + ", ";
 }
 
+// Mode values as a store holds them, by number.
+constexpr std::array<std::string_view, 8> kModeNames = {"cmCTS", "cmCBC",    "cmCFB",    "cmOFB",
+                                                        "cmECB", "cmCTSMAC", "cmCBCMAC", "cmCFBMAC"};
+
+// The class a store names under Key, when it names one: none for an unknown
+// name, which then reads back as the default class.
+bool StoredClass(const TManagerStore& store, std::string_view key, TCryptClass base, TCryptClass& cls)
+{
+    const auto found = store.find(key);
+    if (found == store.end())
+        return false;
+    cls = FindRegisteredClass(found->second, base);
+    return true;
+}
+
 } // namespace
+
+THashManager::~THashManager()
+{
+    for (TCipherManager* referrer : referrers_)
+        referrer->hashManager_ = nullptr;
+}
+
+void THashManager::WriteToStore(TManagerStore& store) const
+{
+    if (hashClass_)
+        store["Hash"] = std::string(hashClass_->Name);
+}
+
+void THashManager::ReadFromStore(const TManagerStore& store)
+{
+    TCryptClass cls = nullptr;
+    if (StoredClass(store, "Hash", THash::StaticClass(), cls))
+        SetHashClass(cls);
+}
 
 TCryptClass THashManager::HashClass()
 {
@@ -45,6 +83,47 @@ std::string THashManager::Description()
 {
     TCryptClass cls = HashClass();
     return DescriptionPrefix(cls) + std::to_string(DigestSizeOf(cls) * 8) + "bit Digestsize";
+}
+
+TCipherManager::~TCipherManager()
+{
+    SetHashManager(nullptr);
+}
+
+void TCipherManager::SetHashManager(THashManager* manager)
+{
+    if (manager == hashManager_)
+        return;
+    if (manager)
+        manager->referrers_.push_back(this);
+    if (hashManager_)
+        std::erase(hashManager_->referrers_, this);
+    hashManager_ = manager;
+}
+
+void TCipherManager::WriteToStore(TManagerStore& store) const
+{
+    if (cipherClass_)
+        store["Cipher"] = std::string(cipherClass_->Name);
+    if (mode_ != cmCBC && mode_ < kModeNames.size())
+        store["Mode"] = std::string(kModeNames[mode_]);
+}
+
+void TCipherManager::ReadFromStore(const TManagerStore& store)
+{
+    TCipherMode mode = mode_;
+    if (const auto found = store.find("Mode"); found != store.end()) {
+        const auto name = std::find(kModeNames.begin(), kModeNames.end(), found->second);
+        if (name == kModeNames.end())
+            throw EManagerStore("Invalid property value \"" + found->second + "\" for Mode");
+        mode = static_cast<TCipherMode>(std::distance(kModeNames.begin(), name));
+    }
+    TCryptClass cls = nullptr;
+    if (StoredClass(store, "Cipher", TCipher::StaticClass(), cls) && cls != cipherClass_) {
+        cipher_ = nullptr; // its key belongs to the other class
+        cipherClass_ = cls;
+    }
+    SetMode(mode);
 }
 
 TCryptClass TCipherManager::CipherClass()

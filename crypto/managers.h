@@ -4,16 +4,38 @@
 // mode, and file and text coding under a key made from a password.
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "crypto/cipher.h"
 #include "crypto/protection.h"
 
 namespace morvel {
 
+class TCipherManager;
+
+// The stored form of a manager's settings: key to text value. What a store
+// holds is read back into a manager made in code.
+using TManagerStore = std::map<std::string, std::string, std::less<>>;
+
+// A store value that names nothing the manager knows.
+class EManagerStore : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class THashManager {
 public:
+    THashManager() = default;
+    // Cipher managers that refer to this one are told when it goes.
+    THashManager(const THashManager&) = delete;
+    THashManager& operator=(const THashManager&) = delete;
+    ~THashManager();
+
     // The selected hash class; THash_RipeMD256 until another is chosen.
     TCryptClass HashClass();
     void SetHashClass(TCryptClass cls);
@@ -27,10 +49,18 @@ public:
     // "<description>, <bits>bit Digestsize".
     std::string Description();
 
+    // "Hash" = the class name, written only when a class has been set; read
+    // back by class name, display or short name.
+    void WriteToStore(TManagerStore& store) const;
+    void ReadFromStore(const TManagerStore& store);
+
     TProgressEvent OnProgress;
 
 private:
+    friend class TCipherManager;
+
     TCryptClass hashClass_ = nullptr;
+    std::vector<TCipherManager*> referrers_;
 };
 
 class TCipherManager {
@@ -38,6 +68,7 @@ public:
     TCipherManager() = default;
     TCipherManager(const TCipherManager&) = delete;
     TCipherManager& operator=(const TCipherManager&) = delete;
+    ~TCipherManager();
 
     // The selected cipher class; TCipher_Blowfish until another is chosen.
     TCryptClass CipherClass();
@@ -52,8 +83,9 @@ public:
     TCipherMode Mode() const noexcept { return mode_; }
     void SetMode(TCipherMode mode);
 
+    // None once the hash manager referred to is destroyed.
     THashManager* HashManager() const noexcept { return hashManager_; }
-    void SetHashManager(THashManager* manager) noexcept { hashManager_ = manager; }
+    void SetHashManager(THashManager* manager);
 
     // The cipher object, made unkeyed on first use with the manager's mode.
     TCipher& CipherInstance();
@@ -70,9 +102,17 @@ public:
     std::string EncodeText(std::string_view text);
     std::string DecodeText(std::string_view text);
 
+    // "Cipher" = the class name, written only when a class has been set;
+    // "Mode" (cmCTS ... cmCFBMAC) whenever it is not cmCBC, so a store without
+    // it leaves the mode a manager made in code has: cmCTS. An unknown mode
+    // raises EManagerStore and changes nothing.
+    void WriteToStore(TManagerStore& store) const;
+    void ReadFromStore(const TManagerStore& store);
+
     TProgressEvent OnProgress;
 
 private:
+    friend class THashManager;
     void CodeFile(const std::string& source, const std::string& dest, TAction action);
 
     THashManager* hashManager_ = nullptr;

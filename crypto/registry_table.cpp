@@ -11,7 +11,9 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "crypto/byte_swap.h"
 #include "crypto/crypt_object.h"
+#include "crypto/processor.h"
 #include "crypto/registry.h"
 
 // Ciphers (headers)
@@ -72,6 +74,10 @@ struct TRegistryRow {
 // Runs once, on the first use of the class list or the registry.
 void RegisterLibraryClasses()
 {
+    // The processor's family chooses the byte-swap routine before any class
+    // can use it.
+    ChooseByteSwapRoutines(ProcessorInfo().Family);
+
     // The password manager and the two cache classes enter the class list
     // without a registry line.
     // clang-format off

@@ -20,6 +20,7 @@ class THash_Haval256 : public THash {
 
 public:
     static constexpr int32_t kDigestSize = 32;
+    static const uint8_t* SelfTestData() noexcept;
 
     THash_Haval256() noexcept = default;
     ~THash_Haval256() override;

@@ -21,6 +21,7 @@ class THash_MD4 : public THash {
 
 public:
     static constexpr int32_t kDigestSize = 16;
+    static const uint8_t* SelfTestData() noexcept;
 
     THash_MD4() noexcept = default;
     ~THash_MD4() override;
@@ -58,6 +59,7 @@ class THash_MD5 : public THash_MD4 {
 
 public:
     static constexpr int32_t kDigestSize = 16;
+    static const uint8_t* SelfTestData() noexcept;
     void TransformBlock(const uint8_t* block) override;
     void TransformBlocks(const uint8_t* blocks, std::size_t count) override;
 };
@@ -67,6 +69,7 @@ class THash_RipeMD128 : public THash_MD4 {
 
 public:
     static constexpr int32_t kDigestSize = 16;
+    static const uint8_t* SelfTestData() noexcept;
     void TransformBlock(const uint8_t* block) override;
 };
 
@@ -75,6 +78,7 @@ class THash_RipeMD160 : public THash_MD4 {
 
 public:
     static constexpr int32_t kDigestSize = 20;
+    static const uint8_t* SelfTestData() noexcept;
     void TransformBlock(const uint8_t* block) override;
 };
 
@@ -83,6 +87,7 @@ class THash_RipeMD256 : public THash_MD4 {
 
 public:
     static constexpr int32_t kDigestSize = 32;
+    static const uint8_t* SelfTestData() noexcept;
     void ResetDigest() override;
     void TransformBlock(const uint8_t* block) override;
 };
@@ -92,6 +97,7 @@ class THash_RipeMD320 : public THash_MD4 {
 
 public:
     static constexpr int32_t kDigestSize = 40;
+    static const uint8_t* SelfTestData() noexcept;
     void TransformBlock(const uint8_t* block) override;
 };
 
@@ -101,6 +107,7 @@ class THash_SHA : public THash_RipeMD160 {
 
 public:
     static constexpr int32_t kDigestSize = 20;
+    static const uint8_t* SelfTestData() noexcept;
     THash_SHA() noexcept { bigEndian_ = true; }
     void TransformBlock(const uint8_t* block) override;
     void TransformBlocks(const uint8_t* blocks, std::size_t count) override;
@@ -114,6 +121,7 @@ class THash_SHA1 : public THash_SHA {
 
 public:
     static constexpr int32_t kDigestSize = 20;
+    static const uint8_t* SelfTestData() noexcept;
     void ResetDigest() override;
 };
 
@@ -122,6 +130,7 @@ class THash_Tiger : public THash_MD4 {
 
 public:
     static constexpr int32_t kDigestSize = 24;
+    static const uint8_t* SelfTestData() noexcept;
     THash_Tiger() noexcept { padByte_ = 0x01; }
     void ResetDigest() override;
     void TransformBlock(const uint8_t* block) override;

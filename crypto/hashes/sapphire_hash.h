@@ -19,6 +19,7 @@ class THash_Sapphire320 : public THash {
 
 public:
     static constexpr int32_t kDigestSize = 40;
+    static const uint8_t* SelfTestData() noexcept;
 
     THash_Sapphire320() noexcept = default;
     ~THash_Sapphire320() override;

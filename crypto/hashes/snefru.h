@@ -20,6 +20,7 @@ class THash_Snefru : public THash {
 
 public:
     static constexpr int32_t kDigestSize = 32;
+    static const uint8_t* SelfTestData() noexcept;
 
     THash_Snefru() noexcept = default;
     ~THash_Snefru() override;

@@ -21,6 +21,7 @@ class THash_Square : public THash {
 
 public:
     static constexpr int32_t kDigestSize = 16;
+    static const uint8_t* SelfTestData() noexcept;
 
     THash_Square() noexcept = default;
     ~THash_Square() override;

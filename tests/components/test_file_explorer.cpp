@@ -1,6 +1,7 @@
 // The file explorer: what it lists, in which order, what a selection gives,
 // and its context menu of our own.
 #include "components/widgets/file_explorer/file_explorer.h"
+#include "components/widgets/file_explorer/file_explorer_drives.h"
 #include "components/widgets/file_explorer/item_prop.h"
 #include "tests/components/scratch_folder.h"
 
@@ -229,8 +230,8 @@ TEST_F(Explorer, DoubleClicksAndKeysNavigate)
 TEST_F(Explorer, DrivesAndUpOneLevel)
 {
     explorer.SetDirectory("drives");
-    ASSERT_EQ(explorer.Count(), 1);
-    EXPECT_EQ(explorer.Item(0).sub[4], "/");
+    ASSERT_GE(explorer.Count(), 1);
+    EXPECT_EQ(explorer.Item(0).sub[4], "/"); // the root comes first
     EXPECT_EQ(explorer.Item(0).sub[5], "drv");
     EXPECT_EQ(explorer.Model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "Disk Size");
     explorer.UpOneLevel(); // nothing above the drives

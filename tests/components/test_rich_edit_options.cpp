@@ -366,6 +366,51 @@ TEST(RichEditModes, ScrollBarsAndTheSelectionBar)
     EXPECT_EQ(edit.viewport()->x(), withBar - TMvxRichEdit::kSelectionBarWidth);
 }
 
+TEST(RichEditModes, ScrollBarsFollowTheStyleAndWordWrap)
+{
+    using Edit = TMvxRichEdit;
+    struct Case {
+        Edit::TScrollStyle style;
+        bool wordWrap;
+        bool vertical, horizontal;
+    };
+    const Case cases[] = {
+        {Edit::ssNone, false, false, false},      {Edit::ssNone, true, false, false},
+        {Edit::ssHorizontal, false, false, true}, {Edit::ssHorizontal, true, false, false}, // wrapped: no need
+        {Edit::ssVertical, false, true, false},   {Edit::ssVertical, true, true, false},
+        {Edit::ssBoth, false, true, true},        {Edit::ssBoth, true, true, false},
+    };
+    for (const Case& c : cases) {
+        TMvxRichEdit edit;
+        edit.SetHideScrollBars(false); // the bars it has show even for a short text
+        edit.SetScrollBars(c.style);
+        edit.SetWordWrap(c.wordWrap);
+        edit.resize(300, 200);
+        edit.show();
+        QApplication::processEvents();
+        EXPECT_EQ(edit.verticalScrollBar()->isVisible(), c.vertical) << c.style << ' ' << c.wordWrap;
+        EXPECT_EQ(edit.horizontalScrollBar()->isVisible(), c.horizontal) << c.style << ' ' << c.wordWrap;
+    }
+}
+
+TEST(RichEditModes, HiddenScrollBarsShowWhenTheTextNeedsThem)
+{
+    TMvxRichEdit edit;
+    EXPECT_EQ(edit.ScrollBars(), TMvxRichEdit::ssBoth);
+    EXPECT_TRUE(edit.WordWrap());
+    edit.SetWordWrap(false);
+    edit.Lines().LoadFromStream(std::string(400, 'x') + std::string(60, '\n'), false);
+    edit.resize(300, 200);
+    edit.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(edit.verticalScrollBar()->isVisible());
+    EXPECT_TRUE(edit.horizontalScrollBar()->isVisible());
+    edit.SetScrollBars(TMvxRichEdit::ssVertical);
+    QApplication::processEvents();
+    EXPECT_FALSE(edit.horizontalScrollBar()->isVisible())
+        << "a style without the bar keeps it off however long the line";
+}
+
 TEST(RichEditEvents, ResizeRequestFollowsTheTextHeight)
 {
     TMvxRichEdit edit;

@@ -77,6 +77,78 @@ TEST(StatusBar, AHintTakesTheWholeBarUntilCleared)
     EXPECT_TRUE(progress->isVisible());
 }
 
+TEST(StatusBar, AHintHidesEveryChildAndBringsThemBack)
+{
+    QMainWindow window;
+    auto* bar = new TMvStatusBar;
+    bar->SetPanels({{100}, {100}});
+    window.setStatusBar(bar);
+    auto* progress = new QProgressBar;
+    auto* permanent = new QLabel(QStringLiteral("kept"));
+    bar->SetOverlay(progress);
+    bar->addPermanentWidget(permanent);
+    window.show();
+    QCoreApplication::processEvents();
+    const auto panels = bar->findChildren<QLabel*>();
+    ASSERT_TRUE(progress->isVisible());
+
+    bar->ShowHintText(QStringLiteral("a hint"));
+    for (QLabel* panel : panels)
+        EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(progress->isVisible()) << "the progress bar must not cover the hint";
+
+    bar->ShowHintText(QString());
+    for (QLabel* panel : panels)
+        EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_TRUE(permanent->isVisible());
+}
+
+TEST(StatusBar, WhatTheProgramShowsOrHidesDuringAHintHolds)
+{
+    QMainWindow window;
+    auto* bar = new TMvStatusBar;
+    bar->SetPanels({{100}});
+    window.setStatusBar(bar);
+    auto* progress = new QProgressBar;
+    auto* late = new QProgressBar;
+    late->hide();
+    bar->SetOverlay(progress);
+    bar->addPermanentWidget(late);
+    window.show();
+    QCoreApplication::processEvents();
+
+    bar->ShowHintText(QStringLiteral("a hint"));
+    progress->hide(); // a job ends under the hint
+    late->show();     // another starts
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(late->isVisible()) << "a child shown under the hint waits for its end";
+
+    bar->ShowHintText(QString());
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_TRUE(late->isVisible());
+}
+
+TEST(StatusBar, TellsWhenTheParentsColoursChange)
+{
+    QWidget first;
+    QWidget second;
+    auto* bar = new TMvStatusBar(&first);
+    int raised = 0;
+    QObject::connect(bar, &TMvStatusBar::OnParentColorChange, [&raised] { ++raised; });
+    QPalette palette = first.palette();
+    palette.setColor(QPalette::Window, Qt::darkCyan);
+    first.setPalette(palette);
+    EXPECT_GE(raised, 1);
+
+    bar->setParent(&second);
+    raised = 0;
+    first.setPalette(QPalette(Qt::red));
+    EXPECT_EQ(raised, 0) << "the old parent is no longer watched";
+    second.setPalette(QPalette(Qt::green));
+    EXPECT_GE(raised, 1);
+}
+
 TEST(BrowseFolder, CancelKeepsTheFolder)
 {
     TMvBrowseFolder browse;

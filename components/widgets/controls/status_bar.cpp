@@ -1,10 +1,13 @@
 #include "components/widgets/controls/status_bar.h"
 
+#include <QChildEvent>
 #include <QEvent>
 #include <QLabel>
+#include <QSizeGrip>
 #include <QToolTip>
 
 #include <algorithm>
+#include <utility>
 
 namespace morvel {
 
@@ -23,6 +26,53 @@ TMvStatusBar::TMvStatusBar(QWidget* parent) : QStatusBar(parent)
 {
     hintColor_ = QToolTip::palette().color(QPalette::ToolTipBase);
     setSizeGripEnabled(true);
+    connect(this, &QStatusBar::messageChanged, this, &TMvStatusBar::messageChanged);
+    watchParent();
+}
+
+void TMvStatusBar::watchParent()
+{
+    if (watchedParent_)
+        watchedParent_->removeEventFilter(this);
+    watchedParent_ = parentWidget();
+    if (watchedParent_)
+        watchedParent_->installEventFilter(this);
+}
+
+bool TMvStatusBar::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange)
+        watchParent();
+    else if (event->type() == QEvent::ChildAdded)
+        static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
+    return QStatusBar::event(event);
+}
+
+void TMvStatusBar::hideForHint(QWidget* child)
+{
+    child->hide();
+    // As the bar does with its own items: a hide by the program from now on
+    // marks the child again, and it then stays hidden when the hint goes.
+    child->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+    hiddenByHint_.emplace_back(child);
+}
+
+void TMvStatusBar::messageChanged(const QString& text)
+{
+    if (!text.isEmpty()) {
+        if (hinting_)
+            return;
+        hinting_ = true;
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->isVisible() && !qobject_cast<QSizeGrip*>(child))
+                hideForHint(child);
+        return;
+    }
+    hinting_ = false;
+    for (const QPointer<QWidget>& child : std::exchange(hiddenByHint_, {}))
+        if (child && !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            child->show();
+    placeOverlay();
 }
 
 void TMvStatusBar::SetPanels(const std::vector<TStatusPanel>& panels)
@@ -74,6 +124,22 @@ void TMvStatusBar::placeOverlay()
 bool TMvStatusBar::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (watched == watchedParent_) {
+        if (type == QEvent::PaletteChange)
+            emit OnParentColorChange();
+        return QStatusBar::eventFilter(watched, event);
+    }
+    if (type == QEvent::Show && hinting_ && watched->parent() == this && !qobject_cast<QSizeGrip*>(watched)) {
+        // A child the program shows while the hint is up waits for its end.
+        QPointer<QWidget> child = static_cast<QWidget*>(watched);
+        QMetaObject::invokeMethod(
+            this,
+            [this, child] {
+                if (hinting_ && child && child->isVisible())
+                    hideForHint(child);
+            },
+            Qt::QueuedConnection);
+    }
     if ((type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show) &&
         (watched == overlay_ || (!panels_.empty() && watched == panels_.back())))
         placeOverlay();

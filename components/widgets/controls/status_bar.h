@@ -37,8 +37,10 @@ public:
     QColor HintColor() const { return hintColor_; }
     void SetHintColor(const QColor& color) { hintColor_ = color; }
 
-    // A non-empty hint (trimmed) hides the panels and child controls and
-    // shows alone; an empty one brings them back.
+    // A non-empty hint (trimmed) hides the panels and every visible child
+    // control and shows alone; an empty one brings back those the program
+    // did not hide meanwhile. Messages shown on the bar by other routes (the
+    // window's status tips) do the same.
     void ShowHintText(const QString& hint);
 
     // Control (a progress bar) shows over the right end of the last panel,
@@ -49,8 +51,11 @@ public:
 signals:
     void OnMouseEnter();
     void OnMouseLeave();
+    // The parent's colours (palette) changed.
+    void OnParentColorChange();
 
 protected:
+    bool event(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,10 +63,17 @@ protected:
 private:
     void placeOverlay();
     void fitPanel(std::size_t index);
+    void watchParent();
+    void messageChanged(const QString& text);
+    void hideForHint(QWidget* child);
 
     std::vector<TStatusPanel> specs_;
     std::vector<QLabel*> panels_;
     QPointer<QWidget> overlay_;
+    QPointer<QWidget> watchedParent_;
+    // Children the hint hid, to be shown again when it goes.
+    std::vector<QPointer<QWidget>> hiddenByHint_;
+    bool hinting_ = false;
     QColor hintColor_;
     QColor savedHintColor_;
     bool hintColorSwapped_ = false;

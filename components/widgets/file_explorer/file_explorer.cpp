@@ -1,6 +1,7 @@
 #include "components/widgets/file_explorer/file_explorer.h"
 
 #include "components/base/file_utils.h"
+#include "components/widgets/file_explorer/file_explorer_drives.h"
 #include "components/widgets/file_explorer/item_prop.h"
 #include "components/widgets/encoding/qt_file_names.h"
 

@@ -7,14 +7,11 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QMimeDatabase>
-#include <QStorageInfo>
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <set>
 
 namespace morvel {
@@ -107,20 +104,6 @@ TExplorerItem makeItem(const std::string& folder, const Entry& entry, const QMim
     return item;
 }
 
-int driveTypeOf(const QByteArray& fileSystem)
-{
-    static const std::set<QByteArray> remote{"nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs", "9p", "afs"};
-    static const std::set<QByteArray> ram{"tmpfs", "ramfs"};
-    static const std::set<QByteArray> optical{"iso9660", "udf"};
-    if (remote.count(fileSystem))
-        return kDriveRemote;
-    if (ram.count(fileSystem))
-        return kDriveRam;
-    if (optical.count(fileSystem))
-        return kDriveCdRom;
-    return kDriveFixed;
-}
-
 } // namespace
 
 QString AttributeLetters(int attributes)
@@ -174,26 +157,6 @@ std::vector<TExplorerItem> ListFolderItems(const std::string& folder, const std:
     return items;
 }
 
-std::vector<TExplorerItem> ListDriveItems()
-{
-    std::vector<TExplorerItem> items;
-    TDiskInfo info;
-    const bool ready = GetDiskInfo("/", info);
-    TExplorerItem item;
-    const QStorageInfo storage = QStorageInfo::root();
-    item.caption = storage.displayName().isEmpty() || !storage.isValid() ? QStringLiteral("/") : storage.displayName();
-    item.path = "/";
-    item.kind = otDisk;
-    item.mimeName = QStringLiteral("inode/directory");
-    item.sub[0] = DriveTypeText(info.driveType);
-    item.sub[1] = ThousandsText(ready ? info.capacity : 0);
-    item.sub[2] = ThousandsText(ready ? info.freeBytes : 0);
-    item.sub[4] = QStringLiteral("/");
-    item.sub[5] = QStringLiteral("drv");
-    items.push_back(item);
-    return items;
-}
-
 double ExplorerSortValue(const QString& text)
 {
     QString plain = text;
@@ -232,45 +195,6 @@ int CompareExplorerItems(const TExplorerItem& a, const TExplorerItem& b, int col
     }
     result = result < 0 ? -1 : result > 0 ? 1 : 0;
     return flag == 1 ? -result : result;
-}
-
-QString DriveTypeText(int driveType)
-{
-    // clang-format off
-    static const char* const kTexts[] = {"<unknown>", "<not exists>", "Removable", "Fixed", "Remote", "CDROM", "RAM"};
-    // clang-format on
-    if (driveType < 0 || driveType > 6)
-        driveType = 0;
-    return QString::fromLatin1(kTexts[driveType]);
-}
-
-bool GetDiskInfo(const std::string& root, TDiskInfo& info)
-{
-    info = TDiskInfo{};
-    info.drive = root;
-    const QStorageInfo storage(ToQtFileName(root));
-    info.fileSystem = storage.fileSystemType().toStdString();
-    info.volumeLabel = storage.name().toStdString();
-    info.driveType = storage.isValid() ? driveTypeOf(storage.fileSystemType()) : kDriveUnknown;
-
-    struct statvfs fs {};
-    if (statvfs(root.c_str(), &fs) != 0)
-        return false;
-    info.bytesPerSector = static_cast<std::uint32_t>(fs.f_frsize);
-    info.sectorsPerCluster = 1;
-    info.totalClusters = fs.f_blocks;
-    info.freeClusters = fs.f_bfree;
-    info.capacity = static_cast<std::int64_t>(fs.f_blocks) * static_cast<std::int64_t>(fs.f_frsize);
-    info.freeBytes = static_cast<std::int64_t>(fs.f_bavail) * static_cast<std::int64_t>(fs.f_frsize);
-    info.serialNumber = fs.f_fsid;
-    char serial[16];
-    const auto low = static_cast<unsigned>(fs.f_fsid & 0xFFFFFFFFu);
-    std::snprintf(serial, sizeof serial, "%04X-%04X", low >> 16, low & 0xFFFFu);
-    info.serialText = serial;
-    info.caseSensitive = true;
-    info.casePreserved = true;
-    info.longNames = fs.f_namemax == 255;
-    return true;
 }
 
 } // namespace morvel

@@ -1,7 +1,7 @@
 #pragma once
-// What the file explorer lists: the entries of one folder filtered by masks
-// and attributes, or the drives (on Linux the one root "/"), each with the
-// texts of its columns, and the order the explorer sorts them in.
+// What the file explorer lists of one folder: its entries filtered by masks
+// and attributes, each with the texts of its columns, and the order the
+// explorer sorts them in. The drive list is in file_explorer_drives.h.
 
 #include <QString>
 
@@ -51,9 +51,6 @@ QString ThousandsText(std::int64_t value);
 // read-only and system entries only when FileType allows them. Nothing when
 // the folder cannot be read.
 std::vector<TExplorerItem> ListFolderItems(const std::string& folder, const std::string& mask, int fileType);
-// The drives: the root "/".
-std::vector<TExplorerItem> ListDriveItems();
-
 // The explorer's order for the sort column: folders first, then by name
 // (column 0), by number or date (columns 1 and 3), or by text ignoring case;
 // Flag 1 reverses all of it. Negative, 0 or positive.
@@ -61,34 +58,5 @@ int CompareExplorerItems(const TExplorerItem& a, const TExplorerItem& b, int col
 // A column's text as a number for sorting: decimal (thousands separators
 // ignored), else an explorer date as days since 12/30/1899, else 0.
 double ExplorerSortValue(const QString& text);
-
-// Drive types as the system numbers them, and their texts.
-inline constexpr int kDriveUnknown = 0;
-inline constexpr int kDriveFixed = 3;
-inline constexpr int kDriveRemote = 4;
-inline constexpr int kDriveCdRom = 5;
-inline constexpr int kDriveRam = 6;
-QString DriveTypeText(int driveType);
-
-struct TDiskInfo {
-    std::string drive;
-    int driveType = kDriveUnknown;
-    std::uint32_t sectorsPerCluster = 0;
-    std::uint32_t bytesPerSector = 0;
-    std::uint64_t freeClusters = 0;
-    std::uint64_t totalClusters = 0;
-    std::uint64_t serialNumber = 0;
-    std::int64_t capacity = 0;
-    std::int64_t freeBytes = 0;
-    std::string volumeLabel;
-    std::string serialText; // the 8 hexadecimal digits as "XXXX-XXXX"
-    std::string fileSystem;
-    bool caseSensitive = false;
-    bool casePreserved = false;
-    bool longNames = false;
-};
-
-// Fills Info for the drive of Root; false when it is not ready (sizes 0).
-bool GetDiskInfo(const std::string& root, TDiskInfo& info);
 
 } // namespace morvel

@@ -240,6 +240,7 @@ TMvxRichEdit::TMvxRichEdit(QWidget* parent) : QTextEdit(parent), lines_(*this)
                                             QSize(width(), static_cast<int>(std::ceil(size.height())) + frame)));
             });
     setViewportMargins(kSelectionBarWidth, 0, 0, 0);
+    applyScrollBars();
 }
 
 int TMvxRichEdit::SelStart() const

@@ -172,7 +172,17 @@ public:
     // insertions are cut.
     int MaxLength() const { return maxLength_; }
     void SetMaxLength(int length);
-    // Scroll bars only when the text needs them; otherwise always there.
+    // Which scroll bars the control has: the vertical one with ssVertical
+    // or ssBoth, the horizontal one with ssHorizontal or ssBoth while
+    // WordWrap is off (wrapped text never needs it).
+    enum TScrollStyle : int { ssNone, ssHorizontal, ssVertical, ssBoth };
+    TScrollStyle ScrollBars() const { return scrollBars_; }
+    void SetScrollBars(TScrollStyle style);
+    // Lines wrap at the control's width.
+    bool WordWrap() const { return lineWrapMode() != QTextEdit::NoWrap; }
+    void SetWordWrap(bool on);
+    // The bars the control has show only when the text needs them;
+    // otherwise always.
     bool HideScrollBars() const { return hideScrollBars_; }
     void SetHideScrollBars(bool on);
     // A strip left of the text where a click selects the whole line.
@@ -254,6 +264,7 @@ private:
     int undoLimit_ = 100;
     bool wordSelection_ = true;
     int maxLength_ = 0;
+    TScrollStyle scrollBars_ = ssBoth;
     bool hideScrollBars_ = true;
     bool selectionBar_ = true;
     bool hideSelection_ = true;

@@ -227,12 +227,25 @@ void TMvxRichEdit::SetHideScrollBars(bool on)
     applyScrollBars();
 }
 
+void TMvxRichEdit::SetScrollBars(TScrollStyle style)
+{
+    scrollBars_ = style;
+    applyScrollBars();
+}
+
+void TMvxRichEdit::SetWordWrap(bool on)
+{
+    setLineWrapMode(on ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    applyScrollBars();
+}
+
 void TMvxRichEdit::applyScrollBars()
 {
-    const Qt::ScrollBarPolicy policy = hideScrollBars_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOn;
-    setVerticalScrollBarPolicy(policy);
-    if (lineWrapMode() == QTextEdit::NoWrap)
-        setHorizontalScrollBarPolicy(policy);
+    const Qt::ScrollBarPolicy shown = hideScrollBars_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOn;
+    const bool vertical = scrollBars_ == ssVertical || scrollBars_ == ssBoth;
+    const bool horizontal = (scrollBars_ == ssHorizontal || scrollBars_ == ssBoth) && !WordWrap();
+    setVerticalScrollBarPolicy(vertical ? shown : Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(horizontal ? shown : Qt::ScrollBarAlwaysOff);
 }
 
 void TMvxRichEdit::SetSelectionBar(bool on)
