@@ -12,6 +12,7 @@
 #include "app/test_hooks.h"
 #endif
 #include "app/dialogs/ui_hooks.h"
+#include "components/base/char_tables.h"
 #include "components/widgets/share_map/share_map.h"
 #include "components/widgets/controls/status_bar.h"
 #include "crypto/registry.h"
@@ -70,6 +71,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Morvel"));
     QApplication::setWindowIcon(morvel::ProgramIcon());
     morvel::EnsureRegistryStarted();
+    // The character tables follow the user's locale, which Qt has set by now.
+    morvel::CharTables();
 
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     // "-DDE MACRO" plays the shell's part: a serving instance runs the macro;
