@@ -30,7 +30,7 @@ std::string TDdeCommandRunner::Run(const std::vector<std::string>& msg)
     // coded, and a password typed for a file that is not there is typed in vain.
     if (!IsDirectory(command.Path)) {
         CheckRegularFile(command.Path);
-        TFileStream(command.Path, TFileMode::OpenRead);
+        const TFileStream readable(command.Path, TFileMode::OpenRead);
     }
     if (!session_.HasPassword() || session_.HashManager1().Algorithm().empty() ||
         session_.CipherManager1().Algorithm().empty()) {
