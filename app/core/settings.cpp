@@ -246,6 +246,10 @@ void TSettings::SaveAlgorithms(THashManager& hash, TCipherManager& cipher, int f
 {
     prepareFolder();
     TIniFile ini(iniFileName_);
+    // Made read-only by the user to keep it: the end of the program asks
+    // nothing about it. Its stored key still opens its stored names.
+    if (ini.ReadOnly())
+        return;
     const std::string hashName = padded(hash.Algorithm());
     const std::string cipherName = padded(cipher.Algorithm());
     TScrambler scrambler(SettingsKey);

@@ -77,8 +77,8 @@ public:
 
     // The save at the end: Filter, then the settings key and both names of
     // Hash and Cipher, padded and encrypted under it with managers of its
-    // own, so Hash and Cipher keep their algorithms. Raises
-    // EIniFileException when the file cannot be written.
+    // own, so Hash and Cipher keep their algorithms. Nothing for a file the
+    // user made read-only; raises EIniFileException when it cannot be written.
     void SaveAlgorithms(THashManager& hash, TCipherManager& cipher, int filterIndex);
 
     // Timer interval for a number of seconds: 0 (do not start the timer) for

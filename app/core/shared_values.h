@@ -16,6 +16,9 @@ public:
     virtual int InstanceCount() = 0;
     virtual std::string Get(std::string_view name) const = 0;
     virtual void Set(std::string_view name, std::string_view value) = 0;
+    // As Set, but false when the values would no longer fit in their room:
+    // nothing changes then.
+    virtual bool TrySet(std::string_view name, std::string_view value) = 0;
     virtual void Publish() = 0;
 };
 

@@ -1,10 +1,14 @@
 #include "app/instances/dde_client.h"
 
+#include "app/instances/dde_macro.h"
 #include "app/instances/dde_server.h"
 #include "components/widgets/encoding/qt_file_names.h"
 
+#include <QElapsedTimer>
 #include <QLocalSocket>
+#include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace morvel {
@@ -13,6 +17,7 @@ namespace {
 
 constexpr qint64 kHeaderSize = 4;
 constexpr int kConnectTimeoutMs = 3000;
+constexpr int kConnectRetryMs = 50;
 // A reply repeats at most the macro after a short text.
 constexpr std::uint32_t kMaxReply = kMaxDdeMacro + 1024;
 
@@ -25,8 +30,10 @@ std::optional<std::string> DdeMacroOfArguments(const QStringList& arguments)
     if (arguments.size() < 2 || !arguments.front().startsWith(QStringLiteral("-DDE")))
         return std::nullopt;
     std::string macro;
-    for (qsizetype i = 1; i < arguments.size(); ++i)
-        macro += FromQtFileName(arguments[i]);
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const std::string piece = FromQtFileName(arguments[i]);
+        macro += i % 2 == 0 ? DoubleDdeQuotes(piece) : piece;
+    }
     return macro;
 }
 
@@ -36,9 +43,21 @@ std::optional<std::string> SendDdeMacro(const std::string& service, const std::s
     if (path.empty())
         return std::nullopt;
     QLocalSocket socket;
-    socket.connectToServer(ToQtFileName(path));
-    if (!socket.waitForConnected(kConnectTimeoutMs))
-        return std::nullopt;
+    // A server whose listening queue is full turns a client away for the
+    // moment only: try again until the time is up. No server: nothing.
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        socket.connectToServer(ToQtFileName(path));
+        if (socket.waitForConnected(static_cast<int>(std::max<qint64>(1, kConnectTimeoutMs - clock.elapsed()))))
+            break;
+        const QLocalSocket::LocalSocketError error = socket.error();
+        socket.abort();
+        const bool busy = error == QLocalSocket::SocketTimeoutError || error == QLocalSocket::SocketResourceError;
+        if (!busy || clock.hasExpired(kConnectTimeoutMs))
+            return std::nullopt;
+        QThread::msleep(kConnectRetryMs);
+    }
 
     const std::string frame = DdeFrame(macro);
     socket.write(frame.data(), static_cast<qint64>(frame.size()));

@@ -12,7 +12,10 @@ namespace morvel {
 // The macro of a "-DDE MACRO" start: the arguments after the first (which
 // begins with "-DDE"), joined without separators, so that a desktop action
 // can pass its file name as an argument of its own between the macro's
-// pieces. Nothing for any other start.
+// pieces: -DDE '[encrypt("' NAME '")]'. The 2nd, 4th, ... of them are such
+// names, inside the quotes that the pieces around them open and close: their
+// own quotes are doubled, so every name reaches the command as it is.
+// Nothing for any other start.
 std::optional<std::string> DdeMacroOfArguments(const QStringList& arguments);
 
 // Sends Macro to the serving instance and waits for its reply (it may ask

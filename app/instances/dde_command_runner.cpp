@@ -4,6 +4,7 @@
 #include "app/core/encrypted_names.h"
 #include "app/core/viewing_session.h"
 #include "components/base/file_utils.h"
+#include "crypto/stream.h"
 
 namespace morvel {
 
@@ -25,9 +26,12 @@ std::string TDdeCommandRunner::Run(const std::vector<std::string>& msg)
         return "ERR " + message;
     }
     const bool encrypt = command.Verb == TDdeVerb::Encrypt;
-    // Refused before any prompt: nothing is to be coded.
-    if (!IsDirectory(command.Path))
+    // Refused before any prompt, with the job's own words: nothing is to be
+    // coded, and a password typed for a file that is not there is typed in vain.
+    if (!IsDirectory(command.Path)) {
         CheckRegularFile(command.Path);
+        const TFileStream readable(command.Path, TFileMode::OpenRead);
+    }
     if (!session_.HasPassword() || session_.HashManager1().Algorithm().empty() ||
         session_.CipherManager1().Algorithm().empty()) {
         const std::string refused = askPassword(encrypt, command.Path);

@@ -1,13 +1,39 @@
 #include "app/instances/dde_macro.h"
 
+#include <optional>
+
 namespace morvel {
 
 namespace {
 
 constexpr std::size_t kVerbStart = 1;
 constexpr std::size_t kVerbLength = 7;
-constexpr std::string_view kPathOpen = "(\"";
-constexpr std::string_view kPathClose = "\")";
+constexpr char kQuote = '"';
+
+// Reads a quoted string at Text[At], leaving At after its closing quote.
+std::optional<std::string> readQuoted(std::string_view text, std::size_t& at)
+{
+    if (at >= text.size() || text[at] != kQuote)
+        return std::nullopt;
+    std::string value;
+    for (++at; at < text.size(); ++at) {
+        if (text[at] != kQuote) {
+            value += text[at];
+        } else if (at + 1 < text.size() && text[at + 1] == kQuote) {
+            value += kQuote;
+            ++at;
+        } else {
+            ++at;
+            return value;
+        }
+    }
+    return std::nullopt; // never closed
+}
+
+bool onlyBlanksFrom(std::string_view text, std::size_t at)
+{
+    return text.find_first_not_of(" \t\r\n", at) == std::string_view::npos;
+}
 
 } // namespace
 
@@ -20,6 +46,17 @@ std::string JoinDdeMacroLines(const std::vector<std::string>& lines)
         text += lines[i];
     }
     return text;
+}
+
+std::string DoubleDdeQuotes(std::string_view text)
+{
+    std::string doubled;
+    for (const char c : text) {
+        doubled += c;
+        if (c == kQuote)
+            doubled += kQuote;
+    }
+    return doubled;
 }
 
 TDdeCommand ParseDdeMacro(std::string_view text)
@@ -36,22 +73,23 @@ TDdeCommand ParseDdeMacro(std::string_view text)
     else
         return command;
 
-    const std::size_t open = text.find(kPathOpen, kVerbStart + kVerbLength);
-    if (open == std::string_view::npos)
+    std::size_t at = kVerbStart + kVerbLength;
+    if (at >= text.size() || text[at] != '(')
         return command;
-    const std::size_t first = open + kPathOpen.size();
-    const std::size_t close = text.find(kPathClose, first);
-    if (close == std::string_view::npos)
+    ++at;
+    std::optional<std::string> path = readQuoted(text, at);
+    if (!path || at >= text.size() || text[at] != ')')
         return command;
-    const std::string_view path = text.substr(first, close - first);
-    if (path.empty() || path.front() != '/')
+    ++at;
+    if (at < text.size() && text[at] == ']')
+        ++at;
+    if (!onlyBlanksFrom(text, at))
         return command;
-    for (const char c : path)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            return command;
+    if (path->empty() || path->front() != '/' || path->find('\0') != std::string::npos)
+        return command;
 
     command.Verb = chosen;
-    command.Path = std::string(path);
+    command.Path = std::move(*path);
     return command;
 }
 

@@ -106,15 +106,17 @@ bool TDdeServer::Listen()
 
 void TDdeServer::acceptClients()
 {
-    while (QLocalSocket* client = server_->nextPendingConnection()) {
+    // Beyond the cap a client waits in the listening queue, connected, and is
+    // taken when one before it is done: a crowd of desktop actions is served,
+    // not turned away.
+    while (clients_ < kMaxDdeClients && server_->hasPendingConnections()) {
+        QLocalSocket* client = server_->nextPendingConnection();
         connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-        if (clients_ >= kMaxDdeClients) {
-            client->abort();
-            client->deleteLater();
-            continue;
-        }
         ++clients_;
-        connect(client, &QObject::destroyed, this, [this] { --clients_; });
+        connect(client, &QObject::destroyed, this, [this] {
+            --clients_;
+            QMetaObject::invokeMethod(this, &TDdeServer::acceptClients, Qt::QueuedConnection);
+        });
         // The buffer never holds more than one whole request.
         client->setReadBufferSize(kHeaderSize + kMaxDdeMacro);
         connect(client, &QLocalSocket::readyRead, this, [this, client] { readRequest(client); });

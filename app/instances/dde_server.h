@@ -30,7 +30,7 @@ inline constexpr std::uint32_t kMaxDdeMacro = 64 * 1024;
 // A client that has not sent its whole request this long after connecting
 // is dropped, so a stalled peer holds no connection for ever.
 inline constexpr int kDdeRequestTimeoutMs = 3000;
-// Connections beyond this many at once are closed on arrival.
+// Connections served at once; later ones wait in the listening queue.
 inline constexpr int kMaxDdeClients = 16;
 
 // The program's file name up to its first dot ("morvel").

@@ -11,6 +11,40 @@ constexpr const char* kParam1 = "Param1";
 constexpr const char* kHandOver = "HandOver";
 constexpr const char* kTaken = "Taken";
 
+constexpr char kEscape = '%';
+
+// The values are lines: a line end in a name would cut it there.
+std::string oneLine(std::string_view text)
+{
+    std::string line;
+    for (const char c : text) {
+        if (c == kEscape)
+            line += "%25";
+        else if (c == '\r')
+            line += "%0D";
+        else if (c == '\n')
+            line += "%0A";
+        else
+            line += c;
+    }
+    return line;
+}
+
+std::string fromOneLine(std::string_view line)
+{
+    std::string text;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const std::string_view code = line.substr(i, 3);
+        if (code == "%25" || code == "%0D" || code == "%0A") {
+            text += code == "%25" ? kEscape : code == "%0D" ? '\r' : '\n';
+            i += 2;
+        } else {
+            text += line[i];
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 std::string TInstanceHandOver::HandedArgument(const std::string& first)
@@ -48,14 +82,23 @@ void TInstanceHandOver::StopLingering()
     values_.Publish();
 }
 
-void TInstanceHandOver::Offer(const std::string& argument, const std::string& ownId)
+bool TInstanceHandOver::Offer(const std::string& argument, const std::string& ownId)
 {
+    const std::string exiting = values_.Get(kExiting);
+    const std::string taken = values_.Get(kTaken);
+    const std::string offeredBy = values_.Get(kHandOver);
     values_.Set(kExiting, "");
-    values_.Set(kParam1, argument);
     // An answer left from an earlier offer must not be taken for this one's.
     values_.Set(kTaken, "");
-    values_.Set(kHandOver, ownId);
+    if (!values_.TrySet(kHandOver, ownId) || !values_.TrySet(kParam1, oneLine(argument))) {
+        // Too large: the values go back as they were, with nothing published.
+        values_.Set(kHandOver, offeredBy);
+        values_.Set(kTaken, taken);
+        values_.Set(kExiting, exiting);
+        return false;
+    }
     values_.Publish();
+    return true;
 }
 
 TOfferState TInstanceHandOver::Answer(const std::string& ownId) const
@@ -75,7 +118,7 @@ void TInstanceHandOver::Withdraw()
 THandedOver TInstanceHandOver::Offered() const
 {
     THandedOver offer;
-    offer.Argument = values_.Get(kParam1);
+    offer.Argument = fromOneLine(values_.Get(kParam1));
     offer.OfferedBy = values_.Get(kHandOver);
     offer.Dde = offer.Argument.starts_with("-DDE");
     offer.View = !offer.Argument.empty() && offer.Argument.front() != '-';

@@ -5,7 +5,8 @@
 // names: EXITING ("TRUE" while the last instance lingers), Param1 (the
 // argument handed over), HandOver (the process id of the instance handing
 // over) and Taken (that id again, written by the lingering instance once it
-// has taken the argument).
+// has taken the argument). The argument is kept on one line of the values:
+// '%', CR and LF are written as %25, %0D and %0A, so any file name passes.
 
 #include "app/core/shared_values.h"
 
@@ -41,7 +42,10 @@ public:
     void StopLingering();
 
     // The start's side: offer, look for the answer, withdraw unanswered.
-    void Offer(const std::string& argument, const std::string& ownId);
+    // False when the argument does not fit in the shared values (a name of
+    // thousands of bytes): nothing is offered, and the start shows the file
+    // itself.
+    bool Offer(const std::string& argument, const std::string& ownId);
     // Unanswered once no other instance is left to answer.
     TOfferState Answer(const std::string& ownId) const;
     void Withdraw();

@@ -32,9 +32,11 @@ bool TLinger::HandOver(const QStringList& arguments)
     TInstanceHandOver handOver(values_);
     if (!handOver.Lingering())
         return false;
-    handOver.Offer(
-        TInstanceHandOver::HandedArgument(arguments.isEmpty() ? std::string() : FromQtFileName(arguments.front())),
-        ownId);
+    // A name too large for the shared block: this start shows it itself.
+    if (!handOver.Offer(
+            TInstanceHandOver::HandedArgument(arguments.isEmpty() ? std::string() : FromQtFileName(arguments.front())),
+            ownId))
+        return false;
 
     QEventLoop loop;
     QTimer poll;

@@ -407,6 +407,10 @@ void TPlainTextView::paintEvent(QPaintEvent* event)
 {
     trimLayouts();
     QPainter painter(viewport());
+    // No buffer to draw into (a window too large for the memory left): the
+    // layouts must not draw through a painter that never started.
+    if (!painter.isActive())
+        return;
     painter.setPen(palette().color(QPalette::Text));
     const bool focused = hasFocus();
     const qsizetype selStart = SelStart();

@@ -13,6 +13,15 @@ public:
     int InstanceCount() override { return map_.InstanceCount(); }
     std::string Get(std::string_view name) const override { return map_.GetMapValue(name); }
     void Set(std::string_view name, std::string_view value) override { map_.SetMapValue(name, value); }
+    bool TrySet(std::string_view name, std::string_view value) override
+    {
+        try {
+            map_.SetMapValue(name, value);
+            return true;
+        } catch (const EShareMap&) {
+            return false; // too large for the block, which it leaves as it was
+        }
+    }
     void Publish() override { map_.PublishStrings(); }
 
 private:

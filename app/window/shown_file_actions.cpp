@@ -10,9 +10,23 @@
 #include "components/base/util_errors.h"
 #include "components/widgets/encoding/qt_file_names.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 namespace morvel {
+
+namespace {
+
+nlink_t otherHardLinks(const std::string& name)
+{
+    struct stat info {};
+    if (lstat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink < 1)
+        return 0;
+    return info.st_nlink - 1;
+}
+
+} // namespace
 
 void TShownFileActions::CopyOrMove(bool move)
 {
@@ -48,8 +62,12 @@ void TShownFileActions::Delete()
     if (name.empty())
         return;
     // The wipe cannot be undone: the question names the file, and Enter
-    // keeps it.
-    const QString question = QStringLiteral("Delete file?\n") + ToQtFileName(name);
+    // keeps it. Contents that other names share are not wiped (WipeFile).
+    QString question = QStringLiteral("Delete file?\n") + ToQtFileName(name);
+    if (const nlink_t others = otherHardLinks(name); others > 0)
+        question += QStringLiteral("\nOnly this name is removed: the contents stay under %1 other name%2.")
+                        .arg(others)
+                        .arg(others == 1 ? QString() : QStringLiteral("s"));
     if (AskQuestion(window_, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     int code = 0;

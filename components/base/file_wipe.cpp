@@ -88,7 +88,7 @@ bool WipeFile(const std::string& fileName, int count, const WipePassHook& afterP
             return removeName(fileName);
         throw EFOpenError(code, "Cannot open file \"" + fileName + "\". " + SystemErrorText(code));
     }
-    if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink > 1) {
         file.close();
         return removeName(fileName);
     }

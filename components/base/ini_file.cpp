@@ -172,8 +172,20 @@ void TIniFile::fail(const std::string& reason) const
     throw EIniFileException("Unable to write to " + fileName_ + ": " + reason);
 }
 
+bool TIniFile::ReadOnly() const
+{
+    struct stat info {};
+    if (stat(fileName_.c_str(), &info) != 0)
+        return false;
+    // The folder's write permission would let the rename replace it all the
+    // same; root passes every permission test, so the mode counts as well.
+    return (info.st_mode & 0222) == 0 || access(fileName_.c_str(), W_OK) != 0;
+}
+
 void TIniFile::save(const IniDocument& document) const
 {
+    if (ReadOnly())
+        fail(SystemErrorText(EACCES));
     // Keep the mode of the file being replaced; a new one gets the usual
     // 0666 less the umask.
     struct stat info {};

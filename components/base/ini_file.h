@@ -20,7 +20,8 @@ public:
 // folder that is then renamed over the file, so another instance's changes
 // are seen and a failed write never leaves a damaged file. Lines the class
 // does not understand are kept as they are. A missing or unreadable file reads
-// as empty.
+// as empty. A file the user made read-only is never replaced: writes to it
+// raise.
 //
 // Names are looked up ignoring ASCII case. Values are plain text; as in the
 // classic INI format, blanks around a value are not part of it and a value
@@ -43,6 +44,10 @@ public:
     void WriteString(std::string_view section, std::string_view ident, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view ident, int value);
     void WriteBool(std::string_view section, std::string_view ident, bool value); // 1 or 0
+
+    // The file is there and may not be written (no write permission for the
+    // user, or none at all in its mode): every write raises.
+    bool ReadOnly() const;
 
     // A section exists when it holds at least one key.
     bool SectionExists(std::string_view section) const;

@@ -66,7 +66,9 @@ TPaintPanel::TPaintPanel(TPageViewer* viewer) : QWidget(viewer), viewer_(viewer)
 void TPaintPanel::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    viewer_->PaintDocument(painter, event->rect());
+    // No buffer to draw into: nothing may draw through a painter that never started.
+    if (painter.isActive())
+        viewer_->PaintDocument(painter, event->rect());
 }
 
 void TPaintPanel::mousePressEvent(QMouseEvent* event)

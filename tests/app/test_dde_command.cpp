@@ -172,18 +172,33 @@ TEST_F(DdeCommand, AFailedRetypeCodesNothingAndRestoresWhatWasShared)
 TEST_F(DdeCommand, AnythingElseIsAWrongMessage)
 {
     form->SetCurrentPassword(kPassword);
-    // No name the user meant holds a control character; a NUL would cut it short.
+    // A NUL would cut the name short; a quote not doubled ends the name.
     for (const std::string& text :
          {macro("delete", plain("a.txt")), macro("encrypt", "plain/a.txt"), macro("encrypt", ""),
           std::string("[encrypt]"), macro("encrypt", plain("a.txt") + std::string(1, '\0') + ".jpg"),
-          macro("encrypt", plain("a.txt\n")), macro("encrypt", plain("a\x1b[2J.txt")),
-          macro("encrypt", plain("a.txt\x7f"))}) {
+          macro("encrypt", plain("a\")b.txt"))}) {
         messages.clear();
         EXPECT_EQ(run(text), "ERR Wrong DDE message! " + text);
         EXPECT_EQ(messages, std::vector<QString>{QString::fromStdString("Wrong DDE message! " + text)});
     }
     EXPECT_EQ(listFolder(dir / "plain"),
               (std::vector<std::string>{"a.rtf", "a.txt", "doc.pdf", "page.htm", "pic.bmp", "pic.jpg"}));
+    EXPECT_EQ(prompts, 0);
+}
+
+// A file may be named with any byte but NUL and '/': the command codes the
+// file of that name.
+TEST_F(DdeCommand, NamesWithControlCharactersAreCodedAsTheyStand)
+{
+    form->SetCurrentPassword(kPassword);
+    fs::create_directories(dir / "odd");
+    for (const std::string name : {"a\n.txt", "a\x1b[2J.txt", "b\x7f.txt", "tab\there.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string file = dir / ("odd/" + name);
+        writeFile(file, "plain words\n");
+        EXPECT_EQ(run(macro("encrypt", file)), "OK");
+        EXPECT_EQ(readFile(file.substr(0, file.size() - 4) + ".cxt"), libraryCoding(file, kPassword));
+    }
     EXPECT_EQ(prompts, 0);
 }
 

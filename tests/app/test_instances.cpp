@@ -8,6 +8,10 @@
 
 #include "tests/app/instance_fixture.h"
 
+#include <QFile>
+
+#include <sys/stat.h>
+
 namespace morvel::test {
 namespace {
 
@@ -120,6 +124,76 @@ TEST_F(Instances, StartsDuringTheLingerAreHandedOverToTheLingeringInstance)
     EXPECT_EQ(third->WaitForExit(), 0);
     EXPECT_EQ(third->Output(), "");
     ASSERT_TRUE(waitUntil([&first, &before, &shown] { return first->Output() == before + shown; })) << first->Output();
+    EXPECT_TRUE(first->Running());
+}
+
+// Made read-only to keep it, the settings file stays as it is through a
+// whole run, and the end asks nothing about it.
+TEST_F(Instances, AReadOnlySettingsFileIsLeftAsItIs)
+{
+    writeSettings(0);
+    const std::string ini = dir / "prog/Morvel.ini";
+    const std::string before = settings();
+    fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                    fs::perm_options::replace);
+    const auto inode = [&ini] {
+        struct stat info {};
+        return ::stat(ini.c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    const ino_t inodeBefore = inode();
+    auto only = start({}, {"MORVEL_CLOSE_AFTER_START", "MORVEL_PRINT_MESSAGES"});
+    EXPECT_EQ(only->WaitForExit(), 0);
+    EXPECT_EQ(only->Output().find("message="), std::string::npos) << only->Output();
+    EXPECT_EQ(settings(), before);
+    EXPECT_EQ(inode(), inodeBefore);
+    EXPECT_EQ(fs::status(ini).permissions(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+// Any name the file system allows: a line end in it reaches the lingering
+// instance whole; a path too long for the shared block is shown by the new
+// start itself, the lingering instance left as it was.
+TEST_F(Instances, OddNamesAreShownWhetherHandedOverOrNot)
+{
+    writeSettings(10);
+    auto first = start({}, {"MORVEL_CLOSE_AFTER_START"});
+    ASSERT_TRUE(first->WaitForOutput("visible=1\n"));
+    ASSERT_TRUE(waitUntil([this] { return lingering(); })) << block();
+
+    const std::string twoLines = dir / "files/a\nb.txt";
+    writeFile(twoLines, "a name of two lines\n");
+    auto second = start({QFile::decodeName(twoLines.c_str())}, {"MORVEL_EXIT_AFTER_START"});
+    EXPECT_EQ(second->WaitForExit(), 0);
+    EXPECT_EQ(second->Output(), "");
+    EXPECT_TRUE(first->WaitForOutput("pane=text\nline=a name of two lines\nvisible=1\n")) << first->Output();
+    ASSERT_TRUE(waitUntil([this] { return lingering(); })) << block();
+
+    // Long paths in folders of 200-byte names: one of 4,043 bytes still fits
+    // in the block beside the other values, one of 4,090 does not.
+    const auto longPath = [this](std::size_t length, const std::string& words) {
+        std::string path = dir / "files";
+        while (path.size() + 201 < length - 20)
+            path += "/" + std::string(200, 'd');
+        fs::create_directories(path);
+        path += "/" + std::string(length - path.size() - 5, 'f') + ".txt";
+        EXPECT_EQ(path.size(), length);
+        writeFile(path, words);
+        return path;
+    };
+    const std::string fits = longPath(4043, "a long way down\n");
+    auto third = start({QFile::decodeName(fits.c_str())}, {"MORVEL_EXIT_AFTER_START"});
+    EXPECT_EQ(third->WaitForExit(), 0);
+    EXPECT_EQ(third->Output(), "");
+    EXPECT_TRUE(first->WaitForOutput("pane=text\nline=a long way down\nvisible=1\n")) << first->Output();
+    ASSERT_TRUE(waitUntil([this] { return lingering(); })) << block();
+
+    const std::string tooLong = longPath(4090, "further down still\n");
+    const std::string before = first->Output();
+    auto fourth = start({QFile::decodeName(tooLong.c_str())}, {"MORVEL_EXIT_AFTER_START"});
+    EXPECT_EQ(fourth->WaitForExit(), 0);
+    EXPECT_NE(fourth->Output().find("pane=text\nline=further down still\nvisible=1\n"), std::string::npos)
+        << fourth->Output();
+    EXPECT_TRUE(lingering()) << block();
+    EXPECT_EQ(first->Output(), before);
     EXPECT_TRUE(first->Running());
 }
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -241,4 +242,25 @@ TEST_F(PlainView, TheMouseSetsTheCaretAndSelects)
     view.Clear();
     EXPECT_TRUE(view.Text().isEmpty());
     EXPECT_EQ(view.CaretPos(), QPoint(0, 0));
+}
+
+// A window too large for the memory left has no buffer to paint into: the
+// paint draws nothing rather than through a painter that never started.
+TEST_F(PlainView, APaintWithoutABufferDrawsNothing)
+{
+    load(numbered(100));
+    view.SelectAll(); // the selection and the caret are drawn too
+    static QStringList inactive;
+    inactive.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (text.contains(QStringLiteral("not active")))
+                inactive << text;
+        });
+    // Outside the window system's paint the painter cannot begin, as without a buffer.
+    QPaintEvent paint(view.viewport()->rect());
+    QCoreApplication::sendEvent(view.viewport(), &paint);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(inactive.isEmpty()) << inactive.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(showsText()) << "an ordinary paint still draws";
 }

@@ -116,6 +116,40 @@ TEST_F(ShownFileActions, DeleteAsksWithTheNameAndNoAsTheDefault)
     EXPECT_EQ(navigator.Files(), std::vector<std::string>{dir / "b.txt"});
 }
 
+// A backup made of hard links shares the contents: Delete takes only the
+// name shown, and the question says so.
+TEST_F(ShownFileActions, DeleteOfAHardLinkedFileRemovesOnlyItsName)
+{
+    struct LinkCase {
+        int otherNames;
+        const char* says;
+    };
+    const LinkCase cases[] = {
+        {1, "\nOnly this name is removed: the contents stay under 1 other name."},
+        {2, "\nOnly this name is removed: the contents stay under 2 other names."},
+    };
+    answer = QMessageBox::Yes;
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.otherNames);
+        SetUp();
+        questions.clear();
+        reports.clear();
+        std::vector<std::string> others;
+        for (int i = 0; i < c.otherNames; ++i) {
+            others.push_back(dir / ("backup-" + std::to_string(i) + ".txt"));
+            fs::create_hard_link(shown, others.back());
+        }
+        actions.Delete();
+        EXPECT_EQ(questions, std::vector<QString>{QString::fromStdString("Delete file?\n" + shown) + c.says});
+        EXPECT_FALSE(fs::exists(shown));
+        for (const std::string& other : others)
+            EXPECT_EQ(readFile(other), "a.txt");
+        EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("file deleted!")});
+        for (const std::string& other : others)
+            fs::remove(other);
+    }
+}
+
 TEST_F(ShownFileActions, AFileJoinsAListOnce)
 {
     actions.AddToList(3);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -100,16 +101,40 @@ TEST(WipeFile, PassCountFollowsCount)
 
 TEST(WipeFile, OverwritesTheDataInPlace)
 {
-    // A second hard link shows what is left on the disk's blocks of the file:
-    // the data was overwritten, not replaced by a new file.
+    // A descriptor opened before shows what is left on the disk's blocks of
+    // the file: the data was overwritten, not replaced by a new file.
     ScratchFolder folder;
     const std::string name = folder / "plain.txt";
-    const std::string other = folder / "other-link";
     writeFile(name, patternOfSize(10000));
-    ASSERT_EQ(link(name.c_str(), other.c_str()), 0);
+    const int before = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(before, 0);
     EXPECT_TRUE(WipeFile(name, 1));
     EXPECT_FALSE(PathExists(name));
-    EXPECT_EQ(readFile(other), std::string(10000, static_cast<char>(0xC1)));
+    std::string left(10000, '\0');
+    EXPECT_EQ(pread(before, left.data(), left.size(), 0), 10000);
+    close(before);
+    EXPECT_EQ(left, std::string(10000, static_cast<char>(0xC1)));
+}
+
+// A backup made of hard links shares the contents: wiping them through one
+// name would destroy every copy.
+TEST(WipeFile, AFileWithOtherHardLinksLosesOnlyThisName)
+{
+    ScratchFolder folder;
+    const std::string name = folder / "h1.txt";
+    const std::string other = folder / "h2.txt";
+    const std::string contents = patternOfSize(10000);
+    writeFile(name, contents);
+    ASSERT_EQ(link(name.c_str(), other.c_str()), 0);
+    std::vector<PassSeen> seen;
+    EXPECT_TRUE(WipeFile(name, 1, recordPasses(name, seen)));
+    EXPECT_FALSE(PathExists(name));
+    EXPECT_TRUE(seen.empty()) << "not a byte overwritten";
+    EXPECT_EQ(readFile(other), contents);
+
+    // The last name left is wiped as any file.
+    EXPECT_TRUE(WipeFile(other, 1, recordPasses(other, seen)));
+    EXPECT_EQ(seen.size(), 2u);
 }
 
 TEST(WipeFile, RemovesOnlyTheLinkOfASymbolicLink)

@@ -11,7 +11,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,53 @@ TEST_F(FormPlacementTest, ConditionsForRestoring)
         form->show();
         EXPECT_EQ(frameText(*form) == "30,40,330,240", c.restores) << c.why;
     }
+}
+
+struct ScreenCase {
+    std::int64_t left, top, right, bottom;
+    std::optional<QRect> frame;
+    const char* why;
+};
+
+TEST(FrameOnScreens, KeepsTheWindowWhollyOnAScreenOfItsSize)
+{
+    // Two screens side by side, the second smaller and lower.
+    const std::vector<QRect> screens = {QRect(0, 0, 1920, 1080), QRect(1920, 200, 1280, 800)};
+    constexpr std::int64_t kMin = INT32_MIN;
+    constexpr std::int64_t kMax = INT32_MAX;
+    // clang-format off
+    const ScreenCase cases[] = {
+        {100, 120, 404, 324,        QRect(100, 120, 304, 204),   "on the first screen, as it stands"},
+        {2000, 300, 2600, 700,      QRect(2000, 300, 600, 400),  "on the second screen, as it stands"},
+        {0, 0, 33000, 33000,        QRect(0, 0, 1920, 1080),     "huge: the screen's size"},
+        {kMin, kMin, kMax, kMax,    QRect(0, 0, 1920, 1080),     "the whole range of the numbers"},
+        {-5000, -5000, -4000, -4500, QRect(0, 0, 1000, 500),     "off to the upper left: moved onto the first"},
+        {9000, 9000, 9300, 9200,    QRect(1620, 880, 300, 200),  "on no screen: into the first's nearest corner"},
+        {1700, 100, 2000, 500,      QRect(1620, 100, 300, 400),  "across the edge: onto the screen it overlaps most"},
+        {1900, 300, 3000, 900,      QRect(1920, 300, 1100, 600), "mostly on the second"},
+        {3000, 900, 3400, 1300,     QRect(2800, 600, 400, 400),  "past the second's lower right corner"},
+        {10, 10, 310, 10,           QRect(10, 10, 300, 1),       "no height: one line"},
+        {10, 10, 10, 300,           std::nullopt,                "no width: not applied"},
+        {kMax, 0, kMin, 100,        std::nullopt,                "right before left: not applied"},
+    };
+    // clang-format on
+    for (const ScreenCase& c : cases)
+        EXPECT_EQ(FrameOnScreens(c.left, c.top, c.right, c.bottom, screens), c.frame) << c.why;
+    EXPECT_EQ(FrameOnScreens(0, 0, 100, 100, {}), std::nullopt) << "no screen at all";
+}
+
+// A stored place of 33000 x 33000 took gigabytes for the window's buffer.
+TEST_F(FormPlacementTest, AStoredPlaceIsKeptOnTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ini_.WriteString("TForm1", "NormPos", "0,0,33000,33000");
+    auto form = makeForm(true);
+    form->show();
+    EXPECT_TRUE(screen.contains(form->frameGeometry())) << frameText(*form);
+    ini_.WriteString("TForm1", "NormPos", "-2147483648,-2147483648,2147483647,2147483647");
+    auto second = makeForm(true);
+    second->show();
+    EXPECT_TRUE(screen.contains(second->frameGeometry())) << frameText(*second);
 }
 
 // Restored before the window is up, when its border is not known yet.

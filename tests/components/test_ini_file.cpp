@@ -283,5 +283,36 @@ TEST(TIniFile, FailedWriteRaisesAndLeavesNoTrace)
     EXPECT_EQ(folderEntries(folder.path()), (std::vector<std::string>{"dir.ini"}));
 }
 
+// The user made it read-only to keep it as it is; the folder's write
+// permission would let a rename replace it all the same.
+TEST(TIniFile, AReadOnlyFileIsLeftAsItIs)
+{
+    for (const mode_t mode : {0444u, 0400u, 0000u}) {
+        SCOPED_TRACE(mode);
+        ScratchFolder folder;
+        TIniFile ini(folder / "Morvel.ini");
+        ini.WriteString("Init", "Key", "kept");
+        EXPECT_FALSE(ini.ReadOnly());
+        ASSERT_EQ(chmod(ini.FileName().c_str(), mode), 0);
+        EXPECT_TRUE(ini.ReadOnly());
+        struct stat before {};
+        ASSERT_EQ(stat(ini.FileName().c_str(), &before), 0);
+        try {
+            ini.WriteString("Init", "Key", "changed");
+            ADD_FAILURE() << "written";
+        } catch (const EIniFileException& e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + ini.FileName() + ": Permission denied [13]");
+        }
+        EXPECT_THROW(ini.DeleteKey("Init", "Key"), EIniFileException);
+        struct stat after {};
+        ASSERT_EQ(stat(ini.FileName().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "not replaced";
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        ASSERT_EQ(chmod(ini.FileName().c_str(), 0600), 0);
+        EXPECT_EQ(readFile(ini.FileName()), "[Init]\nKey=kept\n");
+        EXPECT_EQ(folderEntries(folder.path()), (std::vector<std::string>{"Morvel.ini"}));
+    }
+}
+
 } // namespace
 } // namespace morvel

@@ -285,6 +285,35 @@ TEST_F(SecondWalk, DeleteThenEnterKeepsTheFile)
     EXPECT_EQ(program.state(), QProcess::Running);
 }
 
+// A backup made of hard links: Delete answered Yes takes the name shown and
+// leaves the contents to the other name.
+TEST_F(SecondWalk, DeleteOfAHardLinkedFileLeavesTheOtherName)
+{
+    const std::string contents = "the only copy of these words\n";
+    writeFile(dir / "files/h1.txt", contents);
+    fs::create_hard_link(dir / "files/h1.txt", dir / "files/h2.txt");
+    QProcess& program = startProgram(dir / "files/h1.txt", environment());
+    const std::string window = waitForWindow(program, kCaption);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(waitFor([&] { return mapState(window) == "IsViewable"; }));
+    focus(window);
+
+    press("Delete");
+    std::string question;
+    ASSERT_TRUE(waitFor([&] {
+        std::istringstream shown(windowsOf(program));
+        for (std::string line; std::getline(shown, line);)
+            if (!line.empty() && line != window)
+                question = line;
+        return !question.empty();
+    }));
+    focus(question);
+    press("y");
+    EXPECT_TRUE(waitFor([&] { return !fs::exists(dir / "files/h1.txt"); }));
+    EXPECT_EQ(readFile(dir / "files/h2.txt"), contents);
+    EXPECT_EQ(program.state(), QProcess::Running);
+}
+
 TEST_F(SecondWalk, ABigTextShowsItsFirstScreenAtTheStart)
 {
     // 20 MB of numbered lines.

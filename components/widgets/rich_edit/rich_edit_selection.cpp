@@ -46,6 +46,8 @@ void TMvxRichEdit::paintEvent(QPaintEvent* event)
     const QPoint offset(xOffset, verticalScrollBar()->value());
     const QRect clip = event->rect().translated(offset);
     QPainter painter(viewport());
+    if (!painter.isActive())
+        return; // no buffer to draw into
     painter.translate(-offset);
     painter.setClipRect(clip, Qt::IntersectClip);
     QAbstractTextDocumentLayout::PaintContext context;

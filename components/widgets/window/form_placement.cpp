@@ -169,6 +169,33 @@ void IniWriteString(TIniFile& ini, std::string_view section, std::string_view id
         ini.WriteString(section, ident, value);
 }
 
+std::optional<QRect> FrameOnScreens(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+                                    const std::vector<QRect>& screens)
+{
+    if (screens.empty() || right <= left)
+        return std::nullopt;
+    const auto overlap = [&](const QRect& screen) {
+        const std::int64_t width = std::min<std::int64_t>(right, std::int64_t{screen.left()} + screen.width()) -
+                                   std::max<std::int64_t>(left, screen.left());
+        const std::int64_t height = std::min<std::int64_t>(bottom, std::int64_t{screen.top()} + screen.height()) -
+                                    std::max<std::int64_t>(top, screen.top());
+        return width > 0 && height > 0 ? width * height : 0;
+    };
+    const QRect* chosen = &screens.front();
+    for (const QRect& screen : screens)
+        if (overlap(screen) > overlap(*chosen))
+            chosen = &screen;
+
+    const QRect& screen = *chosen;
+    const auto width = static_cast<int>(std::clamp<std::int64_t>(right - left, 1, std::max(1, screen.width())));
+    const auto height = static_cast<int>(std::clamp<std::int64_t>(bottom - top, 1, std::max(1, screen.height())));
+    const auto x = static_cast<int>(
+        std::clamp<std::int64_t>(left, screen.left(), std::int64_t{screen.left()} + screen.width() - width));
+    const auto y = static_cast<int>(
+        std::clamp<std::int64_t>(top, screen.top(), std::int64_t{screen.top()} + screen.height() - height));
+    return QRect(x, y, width, height);
+}
+
 void WritePlacement(QWidget* form, TIniFile& ini, const std::string& section)
 {
     int showCmd = SW_SHOWNORMAL;
@@ -220,13 +247,12 @@ std::optional<QRect> ReadPlacement(QWidget* form, const TIniFile& ini, const std
                 right = left + current.width();
                 bottom = top + current.height();
             }
-            if (left < right && !form->isMaximized() && !form->isMinimized() && !form->isFullScreen()) {
-                const auto extent = [](std::int64_t low, std::int64_t high) {
-                    return static_cast<int>(std::min<std::int64_t>(high - low, QWIDGETSIZE_MAX));
-                };
-                const QRect frame(static_cast<int>(left), static_cast<int>(top), extent(left, right),
-                                  std::max(1, extent(top, bottom)));
-                applyFrame(form, frame);
+            std::vector<QRect> screens;
+            for (const QScreen* screen : QGuiApplication::screens())
+                screens.push_back(screen->availableGeometry());
+            const std::optional<QRect> frame = FrameOnScreens(left, top, right, bottom, screens);
+            if (frame && !form->isMaximized() && !form->isMinimized() && !form->isFullScreen()) {
+                applyFrame(form, *frame);
                 applied = frame;
             }
         }
@@ -327,6 +353,9 @@ void TMvFormPlacement::save(bool fromDestruction)
     if (!owner_ || (active_ && !restored_) || !everShown_)
         return;
     TIniFile ini(iniFileName_);
+    // Made read-only to keep the place it holds: closing asks nothing.
+    if (ini.ReadOnly())
+        return;
     const std::string section = IniSection();
     ini.WriteInteger(section, "FormVersion", version_);
     if (options_ & (fpState | fpPosition)) {

@@ -11,9 +11,11 @@
 #include <QPointer>
 #include <QRect>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QWidget;
 
@@ -47,6 +49,14 @@ std::string DefaultSectionName(const QObject* component);
 // Writes a string so that reading it back gives it unchanged: a value that
 // begins and ends with the same quote gets one more pair of double quotes.
 void IniWriteString(TIniFile& ini, std::string_view section, std::string_view ident, std::string_view value);
+
+// The frame from Left, Top to Right, Bottom (as stored, any values) on one
+// of Screens (their available areas): the one it overlaps most, else the
+// first. Cut to that screen's size and moved wholly onto it, so a damaged or
+// hostile settings file can neither hide the window nor make it huge.
+// Nothing without a screen or when Right is not past Left.
+std::optional<QRect> FrameOnScreens(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+                                    const std::vector<QRect>& screens);
 
 void WritePlacement(QWidget* form, TIniFile& ini, const std::string& section);
 // Returns the normal frame rectangle it applied, if any.

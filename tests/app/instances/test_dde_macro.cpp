@@ -28,23 +28,33 @@ TEST(DdeMacro, ParsesTheVerbAndThePath)
         {"a folder", R"([encrypt("/home/u/My Pictures")])", TDdeVerb::Encrypt, "/home/u/My Pictures"},
         {"brackets inside the name", R"([encrypt("/home/u/photos (old)/a (1).jpg")])", TDdeVerb::Encrypt,
          "/home/u/photos (old)/a (1).jpg"},
-        {"a quote inside the name", R"([decrypt("/home/u/say "hi".cxt")])", TDdeVerb::Decrypt,
+        {"a doubled quote stands for one", R"([decrypt("/home/u/say ""hi"".cxt")])", TDdeVerb::Decrypt,
          "/home/u/say \"hi\".cxt"},
+        {"a quote and a bracket inside the name", R"([decrypt("/x/Secret"")x.cxt")])", TDdeVerb::Decrypt,
+         "/x/Secret\")x.cxt"},
+        {"a lone quote ends the path: what follows is not a macro", R"([decrypt("/x/Secret")x.cxt")])", TDdeVerb::None,
+         ""},
+        {"a quote left open", R"([decrypt("/x/say "hi".cxt")])", TDdeVerb::None, ""},
         {"the root alone", R"([encrypt("/")])", TDdeVerb::Encrypt, "/"},
-        {"text after the closing bracket", "[decrypt(\"/a.cxt\")]\r\n", TDdeVerb::Decrypt, "/a.cxt"},
+        {"a line end after the closing bracket", "[decrypt(\"/a.cxt\")]\r\n", TDdeVerb::Decrypt, "/a.cxt"},
+        {"text after the closing bracket", R"([decrypt("/a.cxt")] [encrypt("/b")])", TDdeVerb::None, ""},
+        {"a blank before the bracket", R"([decrypt ("/a.cxt")])", TDdeVerb::None, ""},
+        {"a second argument", R"([decrypt("/a.cxt","/b")])", TDdeVerb::None, ""},
         {"another verb", R"([delete("/home/u/a.jpg")])", TDdeVerb::None, ""},
         {"the verb's letter case counts", R"([Encrypt("/a.jpg")])", TDdeVerb::None, ""},
         {"the verb must start at the second character", R"(encrypt("/a.jpg"))", TDdeVerb::None, ""},
         {"no opening quote", R"([encrypt(/a.jpg)])", TDdeVerb::None, ""},
         {"no closing quote", R"([encrypt("/a.jpg)])", TDdeVerb::None, ""},
+        {"no closing bracket", R"([encrypt("/a.jpg"])", TDdeVerb::None, ""},
         {"an empty path", R"([encrypt("")])", TDdeVerb::None, ""},
         {"a relative path", R"([encrypt("a.jpg")])", TDdeVerb::None, ""},
         {"a path from the home folder", R"([encrypt("~/a.jpg")])", TDdeVerb::None, ""},
         {"a NUL in the path", std::string("[encrypt(\"/a.txt") + '\0' + ".jpg\")]", TDdeVerb::None, ""},
-        {"a line end in the path", "[encrypt(\"/a\n.txt\")]", TDdeVerb::None, ""},
-        {"a tab in the path", "[encrypt(\"/a\t.txt\")]", TDdeVerb::None, ""},
-        {"an escape in the path", "[encrypt(\"/a\x1b.txt\")]", TDdeVerb::None, ""},
-        {"a delete character in the path", "[encrypt(\"/a\x7f.txt\")]", TDdeVerb::None, ""},
+        {"a line end in the name", "[encrypt(\"/a\n.txt\")]", TDdeVerb::Encrypt, "/a\n.txt"},
+        {"CR LF in the name, as a joined macro has them", "[encrypt(\"/a\r\nb\")]", TDdeVerb::Encrypt, "/a\r\nb"},
+        {"a tab in the name", "[encrypt(\"/a\t.txt\")]", TDdeVerb::Encrypt, "/a\t.txt"},
+        {"an escape in the name", "[encrypt(\"/a\x1b.txt\")]", TDdeVerb::Encrypt, "/a\x1b.txt"},
+        {"a delete character in the name", "[encrypt(\"/a\x7f.txt\")]", TDdeVerb::Encrypt, "/a\x7f.txt"},
         {"bytes above 127 are names", "[encrypt(\"/caf\xe9.txt\")]", TDdeVerb::Encrypt, "/caf\xe9.txt"},
         {"too short for a verb", "[encr", TDdeVerb::None, ""},
         {"empty", "", TDdeVerb::None, ""},
@@ -75,6 +85,12 @@ TEST(DdeMacro, TheClientJoinsTheArgumentsAfterDde)
         {"the desktop action's three pieces",
          {"-DDE", "[decrypt(\"", "/a b/c.cpg", "\")]"},
          R"([decrypt("/a b/c.cpg")])"},
+        {"a name between the pieces has its quotes doubled",
+         {"-DDE", "[decrypt(\"", "/x/Secret\")x.cpg", "\")]"},
+         R"([decrypt("/x/Secret"")x.cpg")])"},
+        {"every second piece is a name, the pieces around it stay as they are",
+         {"-DDE", "[x(\"", "a\"", "\",\"", "b\"", "\")]"},
+         R"([x("a""","b""")])"},
         {"the first four characters name the mode", {"-DDEX", "m"}, "m"},
         {"a DDE start without a macro serves", {"-DDE"}, std::nullopt},
         {"a file to show", {"/a.jpg", "m"}, std::nullopt},
@@ -150,17 +166,21 @@ TEST(DdeMacro, TheDesktopActionsSendTheMacroForTheFile)
     ASSERT_EQ(execOf.count("Encrypt with Morvel"), 1u);
     ASSERT_EQ(execOf.count("Decrypt with Morvel"), 1u);
 
-    const std::string file = "/home/u/photos (old)/a \"b\" $x.jpg";
-    for (const auto& [action, verb] :
-         {std::pair{"Encrypt with Morvel", TDdeVerb::Encrypt}, std::pair{"Decrypt with Morvel", TDdeVerb::Decrypt}}) {
-        const QStringList arguments = execArguments(execOf[action], file);
-        ASSERT_FALSE(arguments.isEmpty()) << action;
-        EXPECT_EQ(arguments.front(), "morvel") << action;
-        const std::optional<std::string> macro = DdeMacroOfArguments(arguments.mid(1));
-        ASSERT_TRUE(macro.has_value()) << action;
-        const TDdeCommand command = ParseDdeMacro(*macro);
-        EXPECT_EQ(command.Verb, verb) << action << ": " << *macro;
-        EXPECT_EQ(command.Path, file) << action << ": " << *macro;
+    // What a macro is written with, in the names it carries.
+    const std::vector<std::string> files = {"/home/u/photos (old)/a \"b\" $x.jpg", "/x/Secret\")x.jpg",
+                                            "/x/two\nlines\")].jpg", "/x/\"\"\")\"]"};
+    for (const std::string& file : files) {
+        for (const auto& [action, verb] : {std::pair{"Encrypt with Morvel", TDdeVerb::Encrypt},
+                                           std::pair{"Decrypt with Morvel", TDdeVerb::Decrypt}}) {
+            const QStringList arguments = execArguments(execOf[action], file);
+            ASSERT_FALSE(arguments.isEmpty()) << action;
+            EXPECT_EQ(arguments.front(), "morvel") << action;
+            const std::optional<std::string> macro = DdeMacroOfArguments(arguments.mid(1));
+            ASSERT_TRUE(macro.has_value()) << action;
+            const TDdeCommand command = ParseDdeMacro(*macro);
+            EXPECT_EQ(command.Verb, verb) << action << ": " << *macro;
+            EXPECT_EQ(command.Path, file) << action << ": " << *macro;
+        }
     }
 }
 

@@ -92,6 +92,25 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
     }
+
+    // Appends what comes on Fd to Text until the server closes it (true) or
+    // WaitMs pass, running the event loop meanwhile.
+    static bool readUntilClosed(int fd, std::string& text, int waitMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            char buffer[256];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n > 0)
+                text.append(buffer, static_cast<std::size_t>(n));
+            else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+                return true;
+            if (clock.hasExpired(waitMs))
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    }
 };
 
 TEST_F(DdeTransport, TheReplyOfTheHandlerReachesTheClient)
@@ -204,27 +223,30 @@ TEST_F(DdeTransport, AnIncompleteRequestIsClosedAfterAWhile)
     EXPECT_EQ(send("m"), "OK");
 }
 
-TEST_F(DdeTransport, ConnectionsBeyondTheBoundAreClosedAtOnce)
+// A crowd of desktop actions is served, not turned away: beyond the bound a
+// client waits, connected, for one before it to be done.
+TEST_F(DdeTransport, ConnectionsBeyondTheBoundWaitTheirTurn)
 {
     TDdeServer server(kService, kDdeTopic);
     server.OnExecuteMacro = [](const std::vector<std::string>&) -> std::optional<std::string> { return "OK"; };
     ASSERT_TRUE(server.Listen());
-    QElapsedTimer age; // of the held connections: past the request timeout they may go
-    age.start();
     std::vector<int> held;
     for (int i = 0; i < kMaxDdeClients; ++i) {
         held.push_back(connectRaw());
         EXPECT_FALSE(closedByServer(held.back(), 20)) << i;
     }
     const int extra = connectRaw();
-    EXPECT_TRUE(closedByServer(extra, kDdeRequestTimeoutMs / 2));
+    const std::string frame = DdeFrame("m");
+    ASSERT_EQ(::send(extra, frame.data(), frame.size(), 0), static_cast<ssize_t>(frame.size()));
+    std::string reply;
+    EXPECT_FALSE(readUntilClosed(extra, reply, 200)) << "served while every place was taken";
+    ::close(held.front());
+    EXPECT_TRUE(readUntilClosed(extra, reply, kDdeRequestTimeoutMs * 4));
+    EXPECT_EQ(reply, DdeFrame("OK"));
     ::close(extra);
-    for (const int fd : held)
-        EXPECT_TRUE(!closedByServer(fd, 0) || age.hasExpired(kDdeRequestTimeoutMs))
-            << "a held connection was dropped before its time";
-    for (const int fd : held)
-        ::close(fd);
-    EXPECT_EQ(send("m"), "OK"); // once they are gone, clients are served again
+    for (std::size_t i = 1; i < held.size(); ++i)
+        ::close(held[i]);
+    EXPECT_EQ(send("m"), "OK");
 }
 
 TEST_F(DdeTransport, AnOversizedMacroIsNotRead)

@@ -76,6 +76,50 @@ TEST(InstanceHandOver, TheArgumentSaysHowTheLingeringInstanceWakes)
     }
 }
 
+// The values are lines: what a name holds must not end or break its line.
+TEST(InstanceHandOver, AnyNameTheFileSystemAllowsIsHandedOverWhole)
+{
+    // clang-format off
+    const char* const names[] = {
+        "/files/a\nb.txt",         // a line end would leave "/files/a"
+        "/files/a\r\nb.txt",
+        "/files/100%.txt",
+        "/files/%0A and %25.txt",  // what the line ends are written as
+        "/files/EXITING=TRUE\nPW=x", // no value of its own
+        "/files/caf\xe9 \x01\x7f.txt",
+    };
+    // clang-format on
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        SharedValues map;
+        TInstanceHandOver(map).Linger();
+        ASSERT_TRUE(TInstanceHandOver(map).Offer(name, "7"));
+        EXPECT_EQ(map.values["Param1"].find_first_of("\r\n"), std::string::npos) << "one line";
+        const THandedOver offer = TInstanceHandOver(map).Offered();
+        EXPECT_EQ(offer.Argument, name);
+        EXPECT_TRUE(offer.View);
+        EXPECT_EQ(map.values.count("PW"), 0u);
+    }
+}
+
+// A path of thousands of bytes does not fit in the shared block: the start
+// shows the file itself, and the lingering instance is left as it was.
+TEST(InstanceHandOver, AnArgumentTooLargeIsNotOffered)
+{
+    SharedValues map;
+    map.room = 4000;
+    map.values["PW"] = "secret";
+    map.values["Taken"] = "41";
+    TInstanceHandOver(map).Linger();
+    const auto before = map.values;
+    const int publishedBefore = map.published;
+    EXPECT_FALSE(TInstanceHandOver(map).Offer("/" + std::string(4042, 'n'), "42"));
+    EXPECT_EQ(map.values, before);
+    EXPECT_EQ(map.published, publishedBefore);
+    EXPECT_TRUE(TInstanceHandOver(map).Lingering());
+    EXPECT_TRUE(TInstanceHandOver(map).Offer("/" + std::string(3000, 'n'), "42")) << "one that fits is offered";
+}
+
 struct LastCase {
     bool open;
     int instances;
