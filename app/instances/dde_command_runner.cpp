@@ -12,6 +12,8 @@ namespace {
 constexpr const char* kWrongMessage = "Wrong DDE message! ";
 constexpr const char* kCancelled = "Cancelled.";
 constexpr const char* kRetype = "Retype Password!";
+// A reply stays well within what a client takes, however long the names.
+constexpr std::size_t kListedFiles = 10;
 
 } // namespace
 
@@ -34,9 +36,16 @@ std::string TDdeCommandRunner::Run(const std::vector<std::string>& msg)
         if (!refused.empty())
             return "ERR " + refused;
     }
-    if (!hooks_.Code(command.Path, ExtractFilePath(command.Path), encrypt))
-        return std::string("ERR ") + kCancelled;
-    return "OK";
+    const TJobReport report = hooks_.Code(command.Path, ExtractFilePath(command.Path), encrypt);
+    if (report.Cancelled())
+        return std::string("ERR ") + kCancelled + (report.WrittenFiles().empty() ? "" : " " + report.Counts());
+    if (report.Ok())
+        return "OK " + report.Counts();
+    // Nobody may read the reply (a file manager's action): the user sees it.
+    const std::string message = report.Details(encrypt, kListedFiles);
+    if (report.Unexpected())
+        hooks_.Warn(message);
+    return "ERR " + message;
 }
 
 std::string TDdeCommandRunner::askPassword(bool encrypt)
@@ -55,7 +64,10 @@ std::string TDdeCommandRunner::askPassword(bool encrypt)
 
     session_.SetKeys(previous);
     hooks_.PublishKeys(previousShared);
-    return retyped ? kRetype : kCancelled;
+    if (!retyped)
+        return kCancelled;
+    hooks_.Warn(kRetype);
+    return kRetype;
 }
 
 } // namespace morvel

@@ -14,7 +14,8 @@ namespace morvel {
 
 namespace {
 
-constexpr int kProgressSteps = 1000; // the runner counts thousandths
+constexpr int kProgressSteps = 1000;     // the runner counts thousandths
+constexpr std::size_t kListedFiles = 20; // in the message at a job's end
 
 } // namespace
 
@@ -57,10 +58,13 @@ TReplaceAnswer TJobControl::askReplace(const std::string& target)
     }
 }
 
-bool TJobControl::Code(const std::string& name, const std::string& outDir, bool encrypt)
+TJobReport TJobControl::Code(const std::vector<std::string>& names, const std::string& outDir, bool encrypt)
 {
-    if (busy_)
-        return false;
+    if (busy_) {
+        TJobReport refused;
+        refused.Cancel();
+        return refused;
+    }
     setBusy(true);
     progress_.setRange(0, kProgressSteps);
     progress_.setValue(0);
@@ -69,22 +73,23 @@ bool TJobControl::Code(const std::string& name, const std::string& outDir, bool 
         progress_.hide();
         setBusy(false);
     });
-    return runner_->Run(session_.Keys(), name, outDir, encrypt);
+    return runner_->Run(session_.Keys(), names, outDir, encrypt);
 }
 
 void TJobControl::RunRequested(bool encrypt)
 {
     if (busy_)
         return;
+    TJobReport report;
+    report.Cancel();
     if (std::optional<TEncryptRequest> request =
             dialog_()->Execute(encrypt, session_.CipherManager1().Algorithm(), session_.HashManager1().Algorithm())) {
         session_.SetKeys(request->Keys);
-        for (const std::string& piece : request->Selection)
-            if (!Code(piece, request->OutDir, encrypt))
-                break; // Cancel ends the whole run
+        report = Code(request->Selection, request->OutDir, encrypt);
     }
-    window_.setWindowTitle(QString::fromLatin1(kVersionCaption) + (encrypt ? QStringLiteral(" - encryption done ...")
-                                                                           : QStringLiteral(" - decryption done ...")));
+    window_.setWindowTitle(ToQtFileName(std::string(kVersionCaption) + " - " + report.Summary(encrypt)));
+    if (report.Unexpected() && !report.Cancelled())
+        ShowMessage(&window_, ToQtFileName(report.Details(encrypt, kListedFiles)));
 }
 
 } // namespace morvel

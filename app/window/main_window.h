@@ -104,8 +104,8 @@ public:
 
     // The password prompt; True on OK with a password.
     bool AskForPW(const QString& caption = {});
-    // One job over a file or folder tree; errors propagate. False when the
-    // user cancelled at a replace question (or another job runs).
+    // One job over a file or folder tree. False when the user cancelled at a
+    // replace question (or another job runs).
     bool DoEnDecode(const std::string& name, const std::string& outDir, bool encrypt);
 
     // Each given text replaces its panel (0 to 4).
