@@ -14,6 +14,7 @@
 
 #include "crypto/blank_text.h"
 #include "crypto/exceptions.h"
+#include "crypto/output_mode.h"
 #include "crypto/random_fill.h"
 #include "crypto/registry.h"
 #include "crypto/replacing_file.h"
@@ -66,6 +67,17 @@ void CheckReplaceable(const fs::path& dest)
         error = errno;
     if (error)
         throw EFileOpenError("Cannot create file \"" + dest.string() + "\". " + std::strerror(error));
+}
+
+// A source that shrank or grew while it was read gave an output of neither
+// its old nor its new contents.
+void CheckWholeSource(TFileStream& input, int64_t size)
+{
+    char more = 0;
+    if (input.Position() == size && input.Read(&more, 1) == 0)
+        return;
+    throw EReadError("The file \"" + input.FileName() +
+                     "\" changed its size while it was being coded; no output is kept.");
 }
 
 } // namespace
@@ -252,17 +264,17 @@ void TProtection::ProcessFile(const std::string& source, const std::string& dest
     const fs::path target = ResolveDestination(inPlace ? source : dest);
     CheckReplaceable(target); // a read-only file stays refused in place as well
     TReplacingFile output(target.string());
-    struct stat st {};
-    mode_t mode = 0;
-    if (::stat(target.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777; // what truncating would have kept
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ProcessStream(&input, &output.Stream(), action, input.Size());
+    struct stat from {};
+    if (::fstat(input.Handle(), &from) != 0)
+        throw EReadError("Cannot read file \"" + source + "\". " + std::strerror(errno));
+    struct stat replaced {};
+    const mode_t mode = OutputMode(
+        from.st_mode, ::stat(target.c_str(), &replaced) == 0 ? std::optional(replaced.st_mode) : std::nullopt,
+        ProcessUmask());
+    ProcessStream(&input, &output.Stream(), action, from.st_size);
+    CheckWholeSource(input, from.st_size);
     input.Close();
+    output.SetTimes(from.st_atim, from.st_mtim);
     output.Commit(mode);
 }
 

@@ -167,6 +167,13 @@ int TReplacingFile::linkAs(const std::string& name)
     return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
+void TReplacingFile::SetTimes(const struct timespec& accessed, const struct timespec& modified)
+{
+    const struct timespec times[2] = {accessed, modified};
+    if (::futimens(fd_, times) != 0)
+        throw EWriteError("Cannot write file \"" + target_ + "\". " + std::strerror(errno));
+}
+
 void TReplacingFile::Commit(unsigned mode)
 {
     if (::fchmod(fd_, static_cast<mode_t>(mode & 07777)) != 0 || ::fsync(fd_) != 0)

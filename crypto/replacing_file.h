@@ -6,6 +6,8 @@
 // flock'ed while in use) stands in; one left behind by a killed run is
 // removed by the next writer into that folder.
 
+#include <time.h>
+
 #include <memory>
 #include <string>
 
@@ -27,6 +29,9 @@ public:
     bool Unnamed() const noexcept { return unnamed_; }
     // The named stand-in's name; empty for an unnamed file.
     const std::string& TemporaryName() const noexcept { return tempName_; }
+
+    // The access and modification times the file keeps once committed.
+    void SetTimes(const struct timespec& accessed, const struct timespec& modified);
 
     // Flushes and puts the file in Target's place with Mode (the permission
     // bits), replacing what was there.

@@ -1,5 +1,6 @@
 #include "app/dialogs/encrypt_dialog.h"
 #include "app/dialogs/key_entry.h"
+#include "app/jobs/output_overlap.h"
 
 #include "components/widgets/encoding/qt_file_names.h"
 #include "app/dialogs/ui_hooks.h"
@@ -158,6 +159,14 @@ std::optional<TEncryptRequest> TEncryptDialog::Execute(bool encrypt, const std::
 
 void TEncryptDialog::Button1Click()
 {
+    // Return in the path box comes here too: a job over nothing would look
+    // done.
+    const std::vector<std::string> selection = MFileExplorer1->SelectedFilenames();
+    if (selection.empty()) {
+        ShowMessage(this, Decrypting ? QStringLiteral("Select the files or folders to decrypt.")
+                                     : QStringLiteral("Select the files or folders to encrypt."));
+        return;
+    }
     // An empty box would code into the root; a name that is not a folder
     // would fail at the first file.
     const std::string folder = FromQtFileName(Edt_Dir->text());
@@ -174,6 +183,10 @@ void TEncryptDialog::Button1Click()
     }
     if (!Decrypting && Edt_Pwd->text() != Edt_Pwd1->text()) {
         ShowMessage(this, QStringLiteral("Retype Password!"));
+        return;
+    }
+    if (const std::string overlap = OutputOverlap(selection, folder); !overlap.empty()) {
+        ShowMessage(this, ToQtFileName(overlap));
         return;
     }
     accept();

@@ -63,10 +63,11 @@ public:
     // nothing on Cancel. The typed passwords do not stay in the boxes.
     std::optional<TEncryptRequest> Execute(bool encrypt, const std::string& cipherName, const std::string& hashName);
 
-    // OK: the output folder must be an existing folder ("Please select a
-    // directory!") and gets its trailing '/'; when encrypting both passwords
-    // must agree ("Retype Password!") and not be empty. Otherwise the dialog
-    // stays open.
+    // OK: something must be selected, the output folder must be an existing
+    // folder ("Please select a directory!") and gets its trailing '/'; when
+    // encrypting both passwords must agree ("Retype Password!") and not be
+    // empty; no output may land in a selected folder. Otherwise the dialog
+    // stays open with a message saying what is missing.
     void Button1Click();
     void sbUpClick();
     // The explorer's view style := Tag (0 large icons ... 3 details).

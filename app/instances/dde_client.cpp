@@ -91,7 +91,7 @@ int PrintDdeReply(const std::string& reply)
     std::fwrite(reply.data(), 1, reply.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
-    return reply == "OK" ? 0 : 1;
+    return reply == "OK" || reply.starts_with("OK ") ? 0 : 1;
 }
 
 } // namespace morvel

@@ -22,7 +22,8 @@ std::optional<std::string> DdeMacroOfArguments(const QStringList& arguments);
 // the user for a password first). Nothing when no instance serves.
 std::optional<std::string> SendDdeMacro(const std::string& service, const std::string& topic, const std::string& macro);
 
-// Prints the reply as a line on stdout; the exit status for it: 0 for "OK".
+// Prints the reply on stdout; the exit status for it: 0 for "OK" (alone or
+// with its text).
 int PrintDdeReply(const std::string& reply);
 
 } // namespace morvel

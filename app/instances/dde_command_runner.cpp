@@ -13,6 +13,8 @@ namespace {
 constexpr const char* kWrongMessage = "Wrong DDE message! ";
 constexpr const char* kCancelled = "Cancelled.";
 constexpr const char* kRetype = "Retype Password!";
+// A reply stays well within what a client takes, however long the names.
+constexpr std::size_t kListedFiles = 10;
 
 } // namespace
 
@@ -42,9 +44,16 @@ std::string TDdeCommandRunner::Run(const std::vector<std::string>& msg)
         if (!refused.empty())
             return "ERR " + refused;
     }
-    if (!hooks_.Code(command.Path, ExtractFilePath(command.Path), encrypt))
-        return std::string("ERR ") + kCancelled;
-    return "OK";
+    const TJobReport report = hooks_.Code(command.Path, ExtractFilePath(command.Path), encrypt);
+    if (report.Cancelled())
+        return std::string("ERR ") + kCancelled + (report.WrittenFiles().empty() ? "" : " " + report.Counts());
+    if (report.Ok())
+        return "OK " + report.Counts();
+    // Nobody may read the reply (a file manager's action): the user sees it.
+    const std::string message = report.Details(encrypt, kListedFiles);
+    if (report.Unexpected())
+        hooks_.Warn(message);
+    return "ERR " + message;
 }
 
 std::string TDdeCommandRunner::askPassword(bool encrypt, const std::string& file)
@@ -68,6 +77,9 @@ std::string TDdeCommandRunner::askPassword(bool encrypt, const std::string& file
     }
     session_.SetKeys(previous);
     hooks_.PublishKeys(previousShared);
+    // Nobody may read the reply (a file manager's action): the user sees it.
+    if (refused != kCancelled)
+        hooks_.Warn(refused);
     return refused;
 }
 
@@ -83,6 +95,7 @@ std::string TDdeCommandRunner::askRetype(const std::string& file)
     }
     session_.SetKeys(previous);
     hooks_.PublishKeys(previousShared);
+    hooks_.Warn(kRetype);
     return kRetype;
 }
 

@@ -5,6 +5,7 @@
 // caller's.
 
 #include "app/core/session_keys.h"
+#include "app/jobs/job_report.h"
 
 #include <functional>
 #include <string>
@@ -25,13 +26,15 @@ public:
         // The keys the other instances are offered, and offering some.
         std::function<TSessionKeys()> SharedKeys;
         std::function<void(const TSessionKeys& keys)> PublishKeys;
-        // Codes Path into OutDir; false when the user cancelled.
-        std::function<bool(const std::string& path, const std::string& outDir, bool encrypt)> Code;
+        // Codes Path into OutDir and says what became of each file.
+        std::function<TJobReport(const std::string& path, const std::string& outDir, bool encrypt)> Code;
     };
 
     TDdeCommandRunner(TViewingSession& session, THooks hooks) : session_(session), hooks_(std::move(hooks)) {}
 
-    // Errors of the job propagate.
+    // "OK" and the job's counts when every file was written; else "ERR " and
+    // why, also shown by Warn. Errors that keep the job from starting
+    // propagate.
     std::string Run(const std::vector<std::string>& msg);
 
 private:

@@ -1,21 +1,18 @@
 #pragma once
-// One encrypt or decrypt job over a file or a folder tree, free of any
+// One encrypt or decrypt job over files and folder trees, free of any
 // window: the main window, the shell commands and the tests all run it and
 // learn of its progress and questions through callbacks.
 
+#include "app/jobs/job_report.h"
+
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace morvel {
 
 class TCipherManager;
-
-// An output the job wrote that is not what its source should have given.
-struct TJobFailure {
-    std::string Target;
-    std::string Reason;
-};
 
 enum class TReplaceAnswer { Replace, ReplaceAll, Skip, SkipAll, Cancel };
 
@@ -27,38 +24,47 @@ public:
     // window shows it and lets pending events run.
     std::function<void(const std::string& caption)> OnCaption;
     // Asked before an existing file would be replaced. Without a handler the
-    // target is skipped and listed in Skipped().
+    // target is skipped.
     std::function<TReplaceAnswer(const std::string& target)> OnReplace;
 
-    // Codes Name (a file, or every listed file of a folder tree mirrored
-    // under OutDir, the folder's own name included unless Name ends with
-    // '/') into OutDir, which must end with '/'. Sources are never changed;
-    // each target appears only when it is complete. Errors of the coding
-    // propagate and end the job at that file. Returns false when the user
-    // cancelled at a replace question.
-    bool DoEnDecode(const std::string& name, const std::string& outDir, bool encrypt);
+    // Codes each of Names (a file, or every listed file of a folder tree
+    // mirrored under OutDir, the folder's own name included unless the name
+    // ends with '/') into OutDir, which must end with '/'. Every file is
+    // looked at and every question asked before the first is coded, so a
+    // Cancel writes nothing. A file or folder that cannot be read is passed
+    // over, a file whose coding fails is left without output, and the job
+    // goes on; Report() says what became of each. Sources are never changed;
+    // each target appears only when it is complete. False when cancelled.
+    bool DoEnDecode(const std::vector<std::string>& names, const std::string& outDir, bool encrypt);
+    bool DoEnDecode(const std::string& name, const std::string& outDir, bool encrypt)
+    {
+        return DoEnDecode(std::vector<std::string>{name}, outDir, encrypt);
+    }
 
-    // Targets left alone because they existed and the answer was to skip.
-    const std::vector<std::string>& Skipped() const noexcept { return skipped_; }
-    // Targets written by this job object so far.
-    const std::vector<std::string>& Written() const noexcept { return written_; }
-    // Written targets whose plain bytes do not look like their kind (a wrong
-    // password or algorithm); they stay as written, the sources untouched.
-    const std::vector<TJobFailure>& Failed() const noexcept { return failed_; }
+    const TJobReport& Report() const noexcept { return report_; }
+    TJobReport& Report() noexcept { return report_; }
 
 private:
-    bool CodeOne(const std::string& source, const std::string& target, const std::string& captionName, bool encrypt);
-    void Caption(const std::string& text);
-    // Lists Target in Failed() when its bytes do not look like its kind.
-    void checkDecrypted(const std::string& source, const std::string& target);
+    struct TPlanned {
+        std::string Source;
+        std::string Target;
+        bool InTree; // its folder is made when missing
+    };
+
+    bool planPiece(const std::string& name, const std::string& outDir, bool encrypt);
+    bool planFile(const std::string& source, const std::string& target, bool inTree);
+    void codeOne(const TPlanned& file, bool encrypt);
+    // Why a decrypted Target does not look like its kind; empty when it does
+    // or when its name promises no kind.
+    static std::string implausibleReason(const std::string& source, const std::string& target);
+    void caption(const std::string& text);
 
     TCipherManager& cipher_;
     bool replaceAll_ = false;
     bool skipAll_ = false;
-    bool cancelled_ = false;
-    std::vector<std::string> skipped_;
-    std::vector<std::string> written_;
-    std::vector<TJobFailure> failed_;
+    std::vector<TPlanned> plan_;
+    std::set<std::string> planned_; // targets of the plan so far
+    TJobReport report_;
 };
 
 } // namespace morvel

@@ -24,24 +24,27 @@ TJobRunner::~TJobRunner()
         worker_.join();
 }
 
-bool TJobRunner::Run(const TSessionKeys& keys, const std::string& name, const std::string& outDir, bool encrypt)
+TJobReport TJobRunner::Run(const TSessionKeys& keys, const std::vector<std::string>& names, const std::string& outDir,
+                           bool encrypt)
 {
-    if (running_.exchange(true))
-        return false;
+    if (running_.exchange(true)) {
+        TJobReport refused;
+        refused.Cancel();
+        return refused;
+    }
     if (worker_.joinable())
         worker_.join();
     cancelled_ = false;
     answer_.reset();
-    result_ = false;
+    result_ = {};
     error_ = nullptr;
-    failed_.clear();
     const bool askReplace = isSignalConnected(QMetaMethod::fromSignal(&TJobRunner::ReplaceQuestion));
 
     QEventLoop loop;
     connect(this, &TJobRunner::Finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     std::atomic<bool> done{false};
-    worker_ = std::thread([this, &keys, &name, &outDir, encrypt, askReplace, &done] {
-        work(keys, name, outDir, encrypt, askReplace);
+    worker_ = std::thread([this, &keys, &names, &outDir, encrypt, askReplace, &done] {
+        work(keys, names, outDir, encrypt, askReplace);
         done = true;
         emit Finished();
     });
@@ -54,11 +57,11 @@ bool TJobRunner::Run(const TSessionKeys& keys, const std::string& name, const st
     running_ = false;
     if (error_)
         std::rethrow_exception(std::exchange(error_, nullptr));
-    return result_;
+    return std::exchange(result_, {});
 }
 
-void TJobRunner::work(const TSessionKeys& keys, const std::string& name, const std::string& outDir, bool encrypt,
-                      bool askReplace)
+void TJobRunner::work(const TSessionKeys& keys, const std::vector<std::string>& names, const std::string& outDir,
+                      bool encrypt, bool askReplace)
 {
     try {
         THashManager hashes;
@@ -83,10 +86,14 @@ void TJobRunner::work(const TSessionKeys& keys, const std::string& name, const s
         job.OnCaption = [this](const std::string& caption) { emit Caption(QByteArray::fromStdString(caption)); };
         if (askReplace)
             job.OnReplace = [this](const std::string& target) { return ask(target); };
-        result_ = job.DoEnDecode(name, outDir, encrypt) && !cancelled_;
-        failed_ = job.Failed();
-    } catch (const TJobCancelled&) {
-        result_ = false;
+        try {
+            job.DoEnDecode(names, outDir, encrypt);
+        } catch (const TJobCancelled&) {
+            job.Report().Cancel(); // what was written before stays listed
+        }
+        if (cancelled_)
+            job.Report().Cancel();
+        result_ = job.Report();
     } catch (...) {
         error_ = std::current_exception();
     }

@@ -29,14 +29,17 @@ public:
 
     bool Running() const noexcept { return running_; }
 
-    // Codes Name into OutDir as TEnDecodeJob::DoEnDecode does, on the worker;
-    // the calling thread's event loop runs until the job ends. Errors of the
-    // coding are raised here. False when the job was cancelled. Without a
-    // receiver of ReplaceQuestion existing targets are skipped.
-    bool Run(const TSessionKeys& keys, const std::string& name, const std::string& outDir, bool encrypt);
-
-    // The outputs of the last job that did not look like their kind.
-    const std::vector<TJobFailure>& Failed() const noexcept { return failed_; }
+    // Codes Names into OutDir as TEnDecodeJob::DoEnDecode does, on the
+    // worker; the calling thread's event loop runs until the job ends, and
+    // the report says what became of each file. Errors that keep the job
+    // from starting (the keys) are raised here. Without a receiver of
+    // ReplaceQuestion existing targets are skipped.
+    TJobReport Run(const TSessionKeys& keys, const std::vector<std::string>& names, const std::string& outDir,
+                   bool encrypt);
+    TJobReport Run(const TSessionKeys& keys, const std::string& name, const std::string& outDir, bool encrypt)
+    {
+        return Run(keys, std::vector<std::string>{name}, outDir, encrypt);
+    }
 
     // Answers the ReplaceQuestion the worker waits on.
     void Answer(TReplaceAnswer answer);
@@ -55,7 +58,7 @@ signals:
     void Finished();
 
 private:
-    void work(const TSessionKeys& keys, const std::string& name, const std::string& outDir, bool encrypt,
+    void work(const TSessionKeys& keys, const std::vector<std::string>& names, const std::string& outDir, bool encrypt,
               bool askReplace);
     TReplaceAnswer ask(const std::string& target);
 
@@ -65,9 +68,8 @@ private:
     std::mutex mutex_;
     std::condition_variable answered_;
     std::optional<TReplaceAnswer> answer_;
-    bool result_ = false;
+    TJobReport result_;
     std::exception_ptr error_;
-    std::vector<TJobFailure> failed_;
 };
 
 } // namespace morvel

@@ -5,6 +5,7 @@
 #include "app/window/job_control.h"
 #include "app/core/off_gui_thread.h"
 #include "app/dialogs/ui_hooks.h"
+#include "app/core/version.h"
 #include "app/core/viewing_core.h"
 #include "components/widgets/encoding/qt_file_names.h"
 
@@ -103,7 +104,9 @@ std::string TDdeService::Run(const std::vector<std::string>& msg)
     hooks.SharedKeys = [this] { return core_.SharedKeys(); };
     hooks.PublishKeys = [this](const TSessionKeys& keys) { core_.PublishKeys(keys); };
     hooks.Code = [this](const std::string& path, const std::string& outDir, bool encrypt) {
-        return jobs_.Code(path, outDir, encrypt);
+        const TJobReport report = jobs_.Code(path, outDir, encrypt);
+        window_.setWindowTitle(ToQtFileName(std::string(kVersionCaption) + " - " + report.Summary(encrypt)));
+        return report;
     };
     return TDdeCommandRunner(core_.Session(), std::move(hooks)).Run(msg);
 }

@@ -14,10 +14,8 @@ namespace morvel {
 
 namespace {
 
-constexpr int kProgressSteps = 1000; // the runner counts thousandths
-
-// As many failed outputs as a message box shows and the screen still holds.
-constexpr std::size_t kFailuresListed = 10;
+constexpr int kProgressSteps = 1000;     // the runner counts thousandths
+constexpr std::size_t kListedFiles = 20; // in the message at a job's end
 
 } // namespace
 
@@ -60,22 +58,13 @@ TReplaceAnswer TJobControl::askReplace(const std::string& target)
     }
 }
 
-void TJobControl::showFailures()
+TJobReport TJobControl::Code(const std::vector<std::string>& names, const std::string& outDir, bool encrypt)
 {
-    const std::vector<TJobFailure>& failed = runner_->Failed();
-    QStringList lines;
-    for (std::size_t i = 0; i < failed.size() && i < kFailuresListed; ++i)
-        lines << ToQtFileName(failed[i].Reason + " (" + failed[i].Target + ")");
-    if (failed.size() > kFailuresListed)
-        lines << QStringLiteral("... and %1 more.").arg(failed.size() - kFailuresListed);
-    if (!lines.isEmpty())
-        ShowMessage(&window_, lines.join(QLatin1Char('\n')));
-}
-
-bool TJobControl::Code(const std::string& name, const std::string& outDir, bool encrypt)
-{
-    if (busy_)
-        return false;
+    if (busy_) {
+        TJobReport refused;
+        refused.Cancel();
+        return refused;
+    }
     setBusy(true);
     progress_.setRange(0, kProgressSteps);
     progress_.setValue(0);
@@ -84,24 +73,23 @@ bool TJobControl::Code(const std::string& name, const std::string& outDir, bool 
         progress_.hide();
         setBusy(false);
     });
-    const bool done = runner_->Run(session_.Keys(), name, outDir, encrypt);
-    showFailures();
-    return done;
+    return runner_->Run(session_.Keys(), names, outDir, encrypt);
 }
 
 void TJobControl::RunRequested(bool encrypt)
 {
     if (busy_)
         return;
+    TJobReport report;
+    report.Cancel();
     if (std::optional<TEncryptRequest> request =
             dialog_()->Execute(encrypt, session_.CipherManager1().Algorithm(), session_.HashManager1().Algorithm())) {
         session_.SetKeys(request->Keys);
-        for (const std::string& piece : request->Selection)
-            if (!Code(piece, request->OutDir, encrypt))
-                break; // Cancel ends the whole run
+        report = Code(request->Selection, request->OutDir, encrypt);
     }
-    window_.setWindowTitle(QString::fromLatin1(kVersionCaption) + (encrypt ? QStringLiteral(" - encryption done ...")
-                                                                           : QStringLiteral(" - decryption done ...")));
+    window_.setWindowTitle(ToQtFileName(std::string(kVersionCaption) + " - " + report.Summary(encrypt)));
+    if (report.Unexpected() && !report.Cancelled())
+        ShowMessage(&window_, ToQtFileName(report.Details(encrypt, kListedFiles)));
 }
 
 } // namespace morvel

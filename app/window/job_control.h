@@ -35,18 +35,23 @@ public:
 
     // A job runs: it holds the cipher, and the window stays until it ends.
     bool Busy() const { return busy_; }
-    // One job over a file or folder tree with the session's keys; errors
-    // propagate. False when the user cancelled at a replace question (or
-    // another job runs).
-    bool Code(const std::string& name, const std::string& outDir, bool encrypt);
-    // The Encrypt or Decrypt command: the dialog, then a job per piece chosen.
+    // One job over files and folder trees with the session's keys: what
+    // became of each file (cancelled when another job runs). Errors that keep
+    // the job from starting propagate.
+    TJobReport Code(const std::vector<std::string>& names, const std::string& outDir, bool encrypt);
+    TJobReport Code(const std::string& name, const std::string& outDir, bool encrypt)
+    {
+        return Code(std::vector<std::string>{name}, outDir, encrypt);
+    }
+    // The Encrypt or Decrypt command: the dialog, then one job over the
+    // pieces chosen. Its end is the caption, and a message when a file
+    // failed or was skipped against the user's choice.
     void RunRequested(bool encrypt);
 
 private:
     void setBusy(bool busy);
     TReplaceAnswer askReplace(const std::string& target);
     // Lists the outputs of the job that do not look like their kind.
-    void showFailures();
 
     TViewingSession& session_;
     QWidget& window_;

@@ -106,8 +106,8 @@ public:
     // The password prompt, naming File when it is for one; True on OK with
     // a password.
     bool AskForPW(const QString& caption = {}, const std::string& file = {});
-    // One job over a file or folder tree; errors propagate. False when the
-    // user cancelled at a replace question (or another job runs).
+    // One job over a file or folder tree. False when the user cancelled at a
+    // replace question (or another job runs).
     bool DoEnDecode(const std::string& name, const std::string& outDir, bool encrypt);
 
     // Each given text replaces its panel (0 to 4).

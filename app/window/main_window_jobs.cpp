@@ -17,7 +17,7 @@ void TForm1::createJobRunner()
 
 bool TForm1::DoEnDecode(const std::string& name, const std::string& outDir, bool encrypt)
 {
-    return jobs_->Code(name, outDir, encrypt);
+    return !jobs_->Code(name, outDir, encrypt).Cancelled();
 }
 
 void TForm1::Encrypt1Click()

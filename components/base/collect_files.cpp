@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace morvel {
 
@@ -42,11 +43,12 @@ bool entryAttributes(int dirFd, const char* name, Entry& entry)
     return true;
 }
 
-bool readFolder(const std::string& folder, std::vector<Entry>& entries)
+// 0, or the error that kept the folder from being read.
+int readFolder(const std::string& folder, std::vector<Entry>& entries)
 {
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
     if (!dir)
-        return false;
+        return errno;
     const int fd = dirfd(dir);
     while (const dirent* found = readdir(dir)) {
         const std::string_view name = found->d_name;
@@ -58,7 +60,7 @@ bool readFolder(const std::string& folder, std::vector<Entry>& entries)
     }
     closedir(dir);
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    return true;
+    return 0;
 }
 
 bool attributesMatch(AttributeMatch test, int attr, const FoundFile& found, const FileMatchCallback& callback)
@@ -86,7 +88,8 @@ bool nameMatchesMask(const std::string& mask, const std::string& name)
 } // namespace
 
 bool CollectFiles(const std::string& path, int attr, std::vector<std::string>& list, AttributeMatch test,
-                  const FileMatchCallback& callback, int options, const std::string& folderPattern)
+                  const FileMatchCallback& callback, int options, const std::string& folderPattern,
+                  const UnreadableFolderCallback& unreadable)
 {
     const std::size_t slash = path.rfind('/');
     const std::string start = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -104,8 +107,10 @@ bool CollectFiles(const std::string& path, int attr, std::vector<std::string>& l
     for (std::size_t index = 0; index < folders.size(); ++index) {
         const std::string folder = folders[index]; // copy: the list grows below
         std::vector<Entry> entries;
-        if (!readFolder(folder, entries)) {
+        if (const int error = readFolder(folder, entries); error != 0) {
             complete = false;
+            if (unreadable)
+                unreadable(folder, error);
             continue;
         }
         if (options & cfRecursive) {

@@ -32,6 +32,8 @@ struct FoundFile {
 };
 
 using FileMatchCallback = std::function<bool(int attr, const FoundFile& found)>;
+// Told of each folder that could not be read, and the system's error.
+using UnreadableFolderCallback = std::function<void(const std::string& folder, int error)>;
 
 // CollectFiles options, combined as bits.
 inline constexpr int cfFullNames = 1;     // add folder + name instead of the bare name
@@ -43,9 +45,9 @@ inline constexpr int cfMaskedFolders = 4; // only folders matching folderPattern
 // subfolder breadth first, each folder's entries in byte order of their names.
 // Names that hold '*' or '?' are plain names. Links to folders are not
 // followed. Returns false when a folder could not be read (the rest is still
-// listed).
+// listed, and Unreadable is told which).
 bool CollectFiles(const std::string& path, int attr, std::vector<std::string>& list,
                   AttributeMatch test = AttributeMatch::AnyBit, const FileMatchCallback& callback = {}, int options = 0,
-                  const std::string& folderPattern = {});
+                  const std::string& folderPattern = {}, const UnreadableFolderCallback& unreadable = {});
 
 } // namespace morvel

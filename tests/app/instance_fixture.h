@@ -109,7 +109,8 @@ public:
         process_->waitForBytesWritten(kLongWaitMs);
     }
     // A real signal, as the system or a user's kill sends it.
-    void Signal(int signalNumber) const { ::kill(static_cast<pid_t>(process_->processId()), signalNumber); }
+    void Signal(int signalNumber) const { ::kill(Pid(), signalNumber); }
+    pid_t Pid() const { return static_cast<pid_t>(process_->processId()); }
 
 private:
     std::unique_ptr<QProcess> process_;

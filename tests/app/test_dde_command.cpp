@@ -104,7 +104,7 @@ protected:
 TEST_F(DdeCommand, DecryptsBesideTheFileWithTheKnownPassword)
 {
     form->SetCurrentPassword(kPassword);
-    EXPECT_EQ(run(macro("decrypt", enc("pic.cpg"))), "OK");
+    EXPECT_EQ(run(macro("decrypt", enc("pic.cpg"))), "OK 1 written, 0 skipped, 0 failed");
     EXPECT_EQ(readFile(enc("pic.jpg")), readFile(plain("pic.jpg")));
     EXPECT_EQ(prompts, 0);
     EXPECT_TRUE(messages.empty());
@@ -114,7 +114,7 @@ TEST_F(DdeCommand, EncryptsAFolderBesideItsSources)
 {
     form->SetCurrentPassword(kPassword);
     form->Core().Session().ConfirmPassword(); // retyped before
-    EXPECT_EQ(run(macro("encrypt", dir / "plain")), "OK");
+    EXPECT_TRUE(run(macro("encrypt", dir / "plain")).starts_with("OK "));
     EXPECT_EQ(readFile(plain("a.cxt")), libraryCoding(plain("a.txt"), kPassword));
     EXPECT_EQ(readFile(plain("pic.cpg")), libraryCoding(plain("pic.jpg"), kPassword));
     EXPECT_EQ(readFile(plain("doc.cdf")), libraryCoding(plain("doc.pdf"), kPassword));
@@ -123,7 +123,7 @@ TEST_F(DdeCommand, EncryptsAFolderBesideItsSources)
 TEST_F(DdeCommand, EncryptionWithoutAPasswordAsksTwice)
 {
     entries = {"typed", "typed"};
-    EXPECT_EQ(run(macro("encrypt", plain("a.txt"))), "OK");
+    EXPECT_EQ(run(macro("encrypt", plain("a.txt"))), "OK 1 written, 0 skipped, 0 failed");
     EXPECT_EQ(captions, (std::vector<QString>{"Enter Password", "Retype Password"}));
     EXPECT_EQ(readFile(plain("a.cxt")), libraryCoding(plain("a.txt"), "typed"));
     EXPECT_TRUE(form->HasPassword());
@@ -132,7 +132,7 @@ TEST_F(DdeCommand, EncryptionWithoutAPasswordAsksTwice)
 TEST_F(DdeCommand, DecryptionWithoutAPasswordAsksOnce)
 {
     entries = {kPassword};
-    EXPECT_EQ(run(macro("decrypt", enc("a.cxt"))), "OK");
+    EXPECT_EQ(run(macro("decrypt", enc("a.cxt"))), "OK 1 written, 0 skipped, 0 failed");
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(readFile(enc("a.txt")), kText);
 }

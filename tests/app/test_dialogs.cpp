@@ -54,6 +54,10 @@ TEST_F(EncryptDialogChecks, OkNeedsAnExistingFolderAndMatchingPasswords)
         {dir / "out", "", "", true, ""}, // files stored so still decrypt
     };
     fs::create_directories(dir / "out");
+    TMFileExplorer& explorer = *dialog.MFileExplorer1;
+    explorer.SetDirectory(dir / "plain");
+    for (int i = 0; i < explorer.Count(); ++i)
+        explorer.SetItemSelected(i, explorer.Item(i).caption == "a.txt");
     for (const Case& c : cases) {
         messages.clear();
         dialog.setResult(QDialog::Rejected);
@@ -73,6 +77,15 @@ TEST_F(EncryptDialogChecks, OkNeedsAnExistingFolderAndMatchingPasswords)
         }
     }
     dialog.Decrypting = false;
+
+    // Return in the path box with nothing chosen.
+    explorer.ClearSelection();
+    messages.clear();
+    dialog.setResult(QDialog::Rejected);
+    dialog.Button1Click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Select the files or folders to encrypt.");
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
 TEST_F(EncryptDialogChecks, AChecksumAsTheKeysHashIsNamedWithItsBitsWhenEncrypting)

@@ -73,7 +73,7 @@ protected:
         if (between == TBetween::Job) {
             auto client = start({"-DDE", dde("encrypt", dir / "files/job.txt")});
             EXPECT_EQ(client->WaitForExit(), 0);
-            EXPECT_EQ(client->Output(), "OK\n");
+            EXPECT_EQ(client->Output(), "OK 1 written, 0 skipped, 0 failed\n");
             EXPECT_EQ(readFile(dir / "files/job.cxt"), expectedJob);
         }
         map.reset(); // the instance is the last one: its end saves

@@ -78,7 +78,7 @@ TEST_F(HostileInputs, ANamedPipeOrADeviceIsRefusedAndTheProgramStillAnswers)
     writeFile(plain, "words\n");
     auto coded = start({"-DDE", dde("encrypt", plain)});
     EXPECT_EQ(coded->WaitForExit(), 0);
-    EXPECT_EQ(coded->Output(), "OK\n");
+    EXPECT_EQ(coded->Output(), "OK 1 written, 0 skipped, 0 failed\n");
     EXPECT_EQ(readFile(dir / "files/a.cxt"), libraryCoding(plain, dir / "a.expected"));
 
     server->Signal(SIGTERM);

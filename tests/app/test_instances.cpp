@@ -214,7 +214,7 @@ TEST_F(Instances, DdeMacrosCodeBesideTheSourcesAndTheServerEndsAfterTheLast)
 
     // No server runs: the first start serves and runs its macro itself.
     auto server = start({"-DDE", dde("encrypt", folder)}, {"MORVEL_PRINT_MESSAGES"});
-    ASSERT_TRUE(server->WaitForOutput("OK\n")) << server->Output();
+    ASSERT_TRUE(server->WaitForOutput("OK 2 written, 0 skipped, 0 failed\n")) << server->Output();
     EXPECT_EQ(readFile(folder + "/a.cxt"), expectedA);
     EXPECT_EQ(readFile(folder + "/sub/b.cxt"), expectedB);
     const std::string plainA = readFile(folder + "/a.txt");
@@ -226,7 +226,7 @@ TEST_F(Instances, DdeMacrosCodeBesideTheSourcesAndTheServerEndsAfterTheLast)
     // action passes the name as an argument of its own.
     auto decrypt = start({"-DDE", "[decrypt(\"", QString::fromStdString(folder), "\")]"});
     EXPECT_EQ(decrypt->WaitForExit(), 0);
-    EXPECT_EQ(decrypt->Output(), "OK\n");
+    EXPECT_EQ(decrypt->Output(), "OK 2 written, 0 skipped, 0 failed\n");
     EXPECT_EQ(readFile(folder + "/a.txt"), plainA);
     EXPECT_EQ(readFile(folder + "/sub/b.txt"), plainB);
 

@@ -153,7 +153,8 @@ TEST_F(EncryptCommand, EncryptsTheSelectionIntoTheOutputFolder)
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(listFolder(dir / "out"), (std::vector<std::string>{"a.cxt", "pic.cpg"}));
     EXPECT_EQ(readFile(dir / "out/a.cxt"), readFile(enc("a.cxt")));
-    EXPECT_EQ(form->windowTitle(), QString::fromLatin1(kVersionCaption) + " - encryption done ...");
+    EXPECT_EQ(form->windowTitle(),
+              QString::fromLatin1(kVersionCaption) + " - encryption: 2 written, 0 skipped, 0 failed");
     EXPECT_TRUE(form->HasPassword());
     EXPECT_FALSE(form->findChild<QProgressBar*>()->isVisible());
     EXPECT_TRUE(listFolder(work()).empty());
@@ -204,15 +205,77 @@ TEST_F(EncryptCommand, DecryptsWithOnePassword)
     EXPECT_EQ(title, "Decryption");
     EXPECT_EQ(readFile(dir / "out/a.txt"), kText);
     EXPECT_EQ(form->EncryptDialog->windowTitle(), "Encryption");
-    EXPECT_EQ(form->windowTitle(), QString::fromLatin1(kVersionCaption) + " - decryption done ...");
+    EXPECT_EQ(form->windowTitle(),
+              QString::fromLatin1(kVersionCaption) + " - decryption: 1 written, 0 skipped, 0 failed");
 }
 
-TEST_F(EncryptCommand, CancelStillEndsWithTheDoneCaption)
+TEST_F(EncryptCommand, CancelEndsWithNothingWrittenAndNoDoneCaption)
 {
     dialogAnswer = [](QDialog&) { return static_cast<int>(QDialog::Rejected); };
     form->Encrypt1Click();
-    EXPECT_EQ(form->windowTitle(), QString::fromLatin1(kVersionCaption) + " - encryption done ...");
+    EXPECT_EQ(form->windowTitle(),
+              QString::fromLatin1(kVersionCaption) + " - encryption cancelled: 0 written, 0 skipped, 0 failed");
     EXPECT_TRUE(listFolder(dir / "out").empty());
+}
+
+TEST_F(EncryptCommand, ReturnWithNothingChosenKeepsTheDialogOpenAndSaysWhatIsMissing)
+{
+    select = {};
+    form->Encrypt1Click();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0], "Select the files or folders to encrypt.");
+    EXPECT_TRUE(listFolder(dir / "out").empty());
+    EXPECT_FALSE(form->windowTitle().contains("done"));
+}
+
+// Cancel at a question asked after the first file would already have
+// written that file: every question comes before the first file.
+TEST_F(EncryptCommand, CancelAtTheReplaceQuestionWritesNothing)
+{
+    select = {"a.txt", "pic.jpg"};
+    writeFile(dir / "out/pic.cpg", "keep me");
+    answer = QMessageBox::Cancel;
+    form->Encrypt1Click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].startsWith("File [")) << messages[0].toStdString();
+    EXPECT_EQ(listFolder(dir / "out"), std::vector<std::string>{"pic.cpg"});
+    EXPECT_EQ(readFile(dir / "out/pic.cpg"), "keep me");
+    EXPECT_EQ(form->windowTitle(),
+              QString::fromLatin1(kVersionCaption) + " - encryption cancelled: 0 written, 0 skipped, 0 failed");
+}
+
+TEST_F(EncryptCommand, AnOutputFolderInsideTheSelectedFolderIsRefusedBeforeAnythingIsWritten)
+{
+    struct Case {
+        const char* outDir; // below the test's folder
+        bool refused;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"plain", true, "the folder's parent mirrors it onto itself"},
+        {"plain/tree", true, "the folder itself"},
+        {"plain/tree/sub", true, "a folder below it"},
+        {"out", false, "a folder beside it"},
+    };
+    fs::create_directories(dir / "plain/tree/sub");
+    writeFile(dir / "plain/tree/sub/t.txt", kText);
+    select = {"tree"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        messages.clear();
+        outDir = QString::fromStdString(dir / c.outDir);
+        form->Encrypt1Click();
+        EXPECT_EQ(listFolder(dir / "plain/tree/sub"), std::vector<std::string>{"t.txt"});
+        if (c.refused) {
+            ASSERT_FALSE(messages.empty());
+            EXPECT_TRUE(messages[0].startsWith("The output folder ")) << messages[0].toStdString();
+            EXPECT_TRUE(messages[0].contains(QString::fromStdString(dir / "plain/tree"))) << messages[0].toStdString();
+            EXPECT_TRUE(listFolder(dir / "out").empty());
+        } else {
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(listFolder(dir / "out/tree/sub"), std::vector<std::string>{"t.cxt"});
+        }
+    }
 }
 
 using PasswordPrompt = ViewFixture;

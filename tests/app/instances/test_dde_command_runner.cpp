@@ -21,13 +21,17 @@ namespace fs = std::filesystem;
 
 using Answers = std::deque<std::optional<std::string>>; // nullopt: Cancel
 
+// What the job does with the one file.
+enum class Job { Writes, Skips, Cancelled };
+
 struct RunCase {
     const char* macro;
     const char* known; // the password in use before
     bool confirmed;    // ... retyped or proven
     Answers answers;
-    bool jobDone;
+    Job job;
     const char* reply;
+    bool warned; // the reply's text also shown to the user
     const char* passwordAfter;
     const char* captions; // of the prompts, each followed by '|'
     const char* coded;    // "e" or "d" and the output folder; "" for no job
@@ -36,37 +40,41 @@ struct RunCase {
 };
 
 constexpr const char* kEmpty = "ERR Type a password: an empty one protects nothing.";
+constexpr const char* kOk = "OK 1 written, 0 skipped, 0 failed";
 
 // clang-format off
 const RunCase kCases[] = {
-    {"[open(\"/d/a\")]",    "",    false, {},              true,  "ERR Wrong DDE message! [open(\"/d/a\")]", "", "", "",
-     false, "another verb is refused"},
-    {"[decrypt(\"/d/a\")]", "",    false, {"pw"},          true,  "OK",                    "pw",  "|",  "d /d/",
-     false, "no password: asked once to decrypt, coded beside the source"},
-    {"[decrypt(\"/d/a\")]", "",    false, {std::nullopt},  true,  "ERR Cancelled.",        "",    "|",  "",
-     false, "a cancelled prompt runs no job"},
-    {"[decrypt(\"/d/a\")]", "",    false, {""},            true,  "OK",                    "",    "|",  "d /d/",
-     false, "stored files made with an empty password still decrypt"},
-    {"[encrypt(\"/d/a\")]", "",    false, {"pw", "pw"},    true,  "OK",                    "pw",  "|Retype Password|", "e /d/",
-     true,  "encryption asks twice, and the password is confirmed for the others"},
-    {"[encrypt(\"/d/a\")]", "old", true,  {},              true,  "OK",                    "old", "",   "e /d/",
-     false, "a confirmed password in use is taken without a prompt"},
-    {"[encrypt(\"/d/a\")]", "old", false, {"old"},         true,  "OK",                    "old", "Retype Password|", "e /d/",
-     true,  "a password typed once is retyped before it encrypts"},
-    {"[encrypt(\"/d/a\")]", "old", false, {"olx"},         true,  "ERR Retype Password!",  "old", "Retype Password|", "",
-     true,  "a retype that differs keeps the password and codes nothing"},
-    {"[encrypt(\"/d/a\")]", "old", false, {std::nullopt},  true,  "ERR Cancelled.",        "old", "Retype Password|", "",
-     false, "a cancelled retype codes nothing"},
-    {"[decrypt(\"/d/a\")]", "old", false, {},              true,  "OK",                    "old", "",   "d /d/",
-     false, "decryption takes a password typed once"},
-    {"[encrypt(\"/d/a\")]", "",    false, {"pw", "px"},    true,  "ERR Retype Password!",  "",    "|Retype Password|", "",
-     true,  "a retype that differs restores the password before"},
-    {"[encrypt(\"/d/a\")]", "",    false, {"pw", std::nullopt}, true, "ERR Cancelled.",    "",    "|Retype Password|", "",
-     true,  "a cancelled retype restores it too"},
-    {"[encrypt(\"/d/a\")]", "",    false, {""},            true,  kEmpty,                  "",    "|",  "",
-     true,  "an empty password is refused for encrypting"},
-    {"[decrypt(\"/d/a\")]", "old", false, {},              false, "ERR Cancelled.",        "old", "",   "d /d/",
-     false, "the user cancelled the job at a replace question"},
+    {"[open(\"/d/a\")]",    "",    false, {},              Job::Writes,    "ERR Wrong DDE message! [open(\"/d/a\")]", true,
+     "",    "",   "",      false, "another verb is refused, and the user sees why"},
+    {"[decrypt(\"/d/a\")]", "",    false, {"pw"},          Job::Writes,    kOk,                      false,
+     "pw",  "|",  "d /d/", false, "no password: asked once to decrypt, coded beside the source"},
+    {"[decrypt(\"/d/a\")]", "",    false, {std::nullopt},  Job::Writes,    "ERR Cancelled.",         false,
+     "",    "|",  "",      false, "a cancelled prompt runs no job"},
+    {"[decrypt(\"/d/a\")]", "",    false, {""},            Job::Writes,    kOk,                      false,
+     "",    "|",  "d /d/", false, "stored files made with an empty password still decrypt"},
+    {"[encrypt(\"/d/a\")]", "",    false, {"pw", "pw"},    Job::Writes,    kOk,                      false,
+     "pw",  "|Retype Password|", "e /d/", true, "encryption asks twice, and the password is confirmed for the others"},
+    {"[encrypt(\"/d/a\")]", "old", true,  {},              Job::Writes,    kOk,                      false,
+     "old", "",   "e /d/", false, "a confirmed password in use is taken without a prompt"},
+    {"[encrypt(\"/d/a\")]", "old", false, {"old"},         Job::Writes,    kOk,                      false,
+     "old", "Retype Password|", "e /d/", true, "a password typed once is retyped before it encrypts"},
+    {"[encrypt(\"/d/a\")]", "old", false, {"olx"},         Job::Writes,    "ERR Retype Password!",   true,
+     "old", "Retype Password|", "",      true, "a retype that differs keeps the password, codes nothing, and says so"},
+    {"[encrypt(\"/d/a\")]", "old", false, {std::nullopt},  Job::Writes,    "ERR Cancelled.",         false,
+     "old", "Retype Password|", "",      false, "a cancelled retype codes nothing"},
+    {"[decrypt(\"/d/a\")]", "old", false, {},              Job::Writes,    kOk,                      false,
+     "old", "",   "d /d/", false, "decryption takes a password typed once"},
+    {"[encrypt(\"/d/a\")]", "",    false, {"pw", "px"},    Job::Writes,    "ERR Retype Password!",   true,
+     "",    "|Retype Password|", "",      true, "a retype that differs restores the password before"},
+    {"[encrypt(\"/d/a\")]", "",    false, {"pw", std::nullopt}, Job::Writes, "ERR Cancelled.",       false,
+     "",    "|Retype Password|", "",      true, "a cancelled retype restores it too"},
+    {"[encrypt(\"/d/a\")]", "",    false, {""},            Job::Writes,    kEmpty,                   true,
+     "",    "|",  "",      true, "an empty password is refused for encrypting"},
+    {"[decrypt(\"/d/a\")]", "old", false, {},              Job::Cancelled, "ERR Cancelled.",         false,
+     "old", "",   "d /d/", false, "the user cancelled the job at a replace question"},
+    {"[encrypt(\"/d/a\")]", "old", true,  {},              Job::Skips,
+     "ERR encryption: 0 written, 1 skipped, 0 failed\nskipped /d/a: Permission denied", true,
+     "old", "",   "e /d/", false, "a file the job passed over is no success, and the user sees why"},
 };
 // clang-format on
 
@@ -90,7 +98,7 @@ TDdeCommandRunner::THooks noPromptHooks(int& prompts, std::vector<std::string>& 
     hooks.PublishKeys = [](const TSessionKeys&) {};
     hooks.Code = [](const std::string&, const std::string&, bool) {
         ADD_FAILURE() << "a job for a file it cannot read";
-        return true;
+        return TJobReport{};
     };
     return hooks;
 }
@@ -136,7 +144,14 @@ TEST(DdeCommandRunner, RepliesPromptsAndRestoresAsTheMacroNeeds)
         hooks.Code = [&](const std::string& path, const std::string& outDir, bool encrypt) {
             EXPECT_EQ(path, file);
             coded = std::string(encrypt ? "e " : "d ") + outDir;
-            return c.jobDone;
+            TJobReport report;
+            if (c.job == Job::Writes)
+                report.Written(path + ".cxt");
+            else if (c.job == Job::Skips)
+                report.Skipped(path, "Permission denied");
+            else
+                report.Cancel();
+            return report;
         };
 
         const std::string reply = TDdeCommandRunner(session, hooks).Run({replaced(c.macro, "/d/a", file)});
@@ -144,13 +159,13 @@ TEST(DdeCommandRunner, RepliesPromptsAndRestoresAsTheMacroNeeds)
         EXPECT_EQ(session.Password(), SecureBuffer(std::string(c.passwordAfter)));
         EXPECT_EQ(captions, c.captions);
         EXPECT_EQ(coded, replaced(c.coded, "/d/", dir.path() + "/"));
-        EXPECT_EQ(warnings.size(), reply.starts_with("ERR Wrong") ? 1u : 0u);
+        EXPECT_EQ(warnings, c.warned ? std::vector<std::string>{reply.substr(4)} : std::vector<std::string>{});
         // Encrypting confirms the password, here and for the others; a
         // refusal offers them their keys again.
-        EXPECT_EQ(session.PasswordConfirmed(), c.confirmed || (c.published && reply == "OK"));
+        EXPECT_EQ(session.PasswordConfirmed(), c.confirmed || (c.published && reply.starts_with("OK")));
         ASSERT_EQ(published.has_value(), c.published);
         if (published) {
-            if (reply == "OK") {
+            if (reply.starts_with("OK")) {
                 EXPECT_EQ(published->Password, session.Password());
                 EXPECT_TRUE(published->Confirmed);
             } else {

@@ -1,12 +1,17 @@
 #include "app/jobs/endecode_job.h"
 #include "crypto/managers.h"
+#include "tests/common/file_modes.h"
 #include "tests/components/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 using namespace morvel;
+using morvel::test::ModesObeyed;
+using morvel::test::readable;
 using morvel::test::ScratchFolder;
 namespace fs = std::filesystem;
 
@@ -86,7 +91,8 @@ TEST_F(JobFixture, ExistingTargetIsReplacedOnlyWhenTheUserSaysSo)
     TEnDecodeJob unattended(ciphers);
     ASSERT_TRUE(unattended.DoEnDecode(dir / "x.txt", dir.path() + "/", true));
     EXPECT_EQ(readAll(dir / "x.cxt"), "keep me");
-    EXPECT_EQ(unattended.Skipped(), std::vector<std::string>{dir / "x.cxt"});
+    ASSERT_EQ(unattended.Report().SkippedFiles().size(), 1u);
+    EXPECT_EQ(unattended.Report().SkippedFiles()[0].Name, dir / "x.cxt");
 
     TEnDecodeJob cancelled(ciphers);
     cancelled.OnReplace = [](const std::string&) { return TReplaceAnswer::Cancel; };
@@ -109,7 +115,7 @@ TEST_F(JobFixture, SingleFileDecryptSkipsUnmarkedNames)
     writeAll(dir / "x.dat", "abc");
     TEnDecodeJob job(ciphers);
     ASSERT_TRUE(job.DoEnDecode(dir / "x.dat", dir.path() + "/", false));
-    EXPECT_TRUE(job.Written().empty());
+    EXPECT_TRUE(job.Report().WrittenFiles().empty());
     EXPECT_EQ(filesUnder(dir.path()), std::vector<std::string>{"x.dat"});
 }
 
@@ -130,7 +136,7 @@ TEST_F(JobFixture, NamesKeepTheirCaseThroughARoundTrip)
     EXPECT_EQ(filesUnder(dir / "back"),
               (std::vector<std::string>{"p/IMG_2041.JPG", "p/Index.Html", "p/Photo.JPEG", "p/img_2042.jpg"}));
     EXPECT_EQ(readAll(dir / "back/p/IMG_2041.JPG"), readAll(src + "/IMG_2041.JPG"));
-    EXPECT_TRUE(decrypt.Failed().empty());
+    EXPECT_TRUE(decrypt.Report().Ok());
 }
 
 TEST_F(JobFixture, AWrongPasswordListsTheOutputsThatDoNotLookLikeTheirKind)
@@ -147,15 +153,15 @@ TEST_F(JobFixture, AWrongPasswordListsTheOutputsThatDoNotLookLikeTheirKind)
 
     TEnDecodeJob right(ciphers);
     ASSERT_TRUE(right.DoEnDecode(dir / "enc/p", dir / "right/", false));
-    EXPECT_TRUE(right.Failed().empty());
+    EXPECT_TRUE(right.Report().Ok());
     EXPECT_EQ(readAll(dir / "right/p/diary.txt"), text);
 
     ciphers.InitKey("Secret");
     TEnDecodeJob wrong(ciphers);
     ASSERT_TRUE(wrong.DoEnDecode(dir / "enc/p", dir / "wrong/", false));
     std::vector<std::string> failed;
-    for (const TJobFailure& failure : wrong.Failed())
-        failed.push_back(failure.Target + " | " + failure.Reason);
+    for (const TJobReport::TEntry& failure : wrong.Report().FailedFiles())
+        failed.push_back(failure.Name + " | " + failure.Reason);
     std::sort(failed.begin(), failed.end());
     const std::string out = dir / "wrong/p/";
     EXPECT_EQ(failed, (std::vector<std::string>{
@@ -164,8 +170,8 @@ TEST_F(JobFixture, AWrongPasswordListsTheOutputsThatDoNotLookLikeTheirKind)
                           out + "pic.jpg | pic.cpg does not decrypt to a picture: wrong password or algorithm?",
                       }));
     // Nothing is taken back: the outputs stay as written (a name without a
-    // kind among them, unchecked), the sources as they were.
-    EXPECT_EQ(wrong.Written().size(), 4u);
+    // kind among them, unchecked, and written), the sources as they were.
+    EXPECT_EQ(wrong.Report().WrittenFiles(), std::vector<std::string>{out + "notes.doc"});
     EXPECT_EQ(filesUnder(dir / "wrong"),
               (std::vector<std::string>{"p/diary.txt", "p/doc.pdf", "p/notes.doc", "p/pic.jpg"}));
     EXPECT_EQ(readAll(dir / "enc/p/diary.cxt"), stored);
@@ -173,7 +179,7 @@ TEST_F(JobFixture, AWrongPasswordListsTheOutputsThatDoNotLookLikeTheirKind)
               (std::vector<std::string>{"p/diary.cxt", "p/doc.cdf", "p/notes.doc_mv", "p/pic.cpg"}));
 }
 
-TEST_F(JobFixture, FailureInTheMiddleKeepsEarlierOutputsAndNoTemporaryFile)
+TEST_F(JobFixture, AFailureInTheMiddleLeavesThatFileWithoutOutputAndTheJobGoesOn)
 {
     const std::string src = dir / "p";
     writeAll(src + "/a.txt", "first");
@@ -182,8 +188,126 @@ TEST_F(JobFixture, FailureInTheMiddleKeepsEarlierOutputsAndNoTemporaryFile)
     // A file where the mirrored subfolder must go makes the second file fail.
     writeAll(dir / "out/p/sub", "in the way");
 
+    writeAll(src + "/z.txt", "after");
+
     TEnDecodeJob job(ciphers);
-    EXPECT_ANY_THROW(job.DoEnDecode(src, dir / "out/", true));
-    EXPECT_EQ(filesUnder(dir / "out"), (std::vector<std::string>{"p/a.cxt", "p/sub"}));
+    EXPECT_TRUE(job.DoEnDecode(src, dir / "out/", true));
+    EXPECT_EQ(filesUnder(dir / "out"), (std::vector<std::string>{"p/a.cxt", "p/sub", "p/z.cxt"}));
     EXPECT_EQ(fs::file_size(dir / "out/p/a.cxt"), 5u);
+    const TJobReport& report = job.Report();
+    EXPECT_EQ(report.Counts(), "2 written, 0 skipped, 2 failed");
+    ASSERT_EQ(report.FailedFiles().size(), 2u);
+    EXPECT_EQ(report.FailedFiles()[0].Name, src + "/sub/b.txt");
+    EXPECT_EQ(report.FailedFiles()[0].Reason, "cannot create the folder " + dir / "out/p/sub/: File exists");
+    EXPECT_FALSE(report.Ok());
+}
+
+TEST_F(JobFixture, TheProgressCaptionNamesTheOutputTheFileGoesTo)
+{
+    writeAll(dir / "data/photos/2001/b.txt", "hello");
+    TEnDecodeJob job(ciphers);
+    std::vector<std::string> captions;
+    job.OnCaption = [&](const std::string& c) { captions.push_back(c); };
+    ASSERT_TRUE(job.DoEnDecode(dir / "data/photos", dir / "out/", true));
+    EXPECT_EQ(captions.back(), "Morvel V 0.07a (Freeware) - " + dir / "out/photos/2001/b.cxt");
+}
+
+TEST_F(JobFixture, CancelAtAnyQuestionWritesNothing)
+{
+    const std::string src = dir / "p";
+    writeAll(src + "/a.txt", "first");
+    writeAll(src + "/b.txt", "second");
+    writeAll(src + "/sub/c.txt", "third");
+    writeAll(dir / "out/p/sub/c.cxt", "the user's own");
+    TEnDecodeJob job(ciphers);
+    job.OnReplace = [](const std::string&) { return TReplaceAnswer::Cancel; };
+    EXPECT_FALSE(job.DoEnDecode(src, dir / "out/", true));
+    EXPECT_EQ(filesUnder(dir / "out"), std::vector<std::string>{"p/sub/c.cxt"});
+    EXPECT_TRUE(job.Report().Cancelled());
+    EXPECT_EQ(job.Report().Counts(), "0 written, 0 skipped, 0 failed");
+}
+
+TEST_F(JobFixture, TwoFilesOfOneTargetAskBeforeTheSecondReplacesTheFirst)
+{
+    writeAll(dir / "p/a.cxt", "one");
+    writeAll(dir / "p/a.txt_mv", "two");
+    TEnDecodeJob job(ciphers);
+    std::vector<std::string> asked;
+    job.OnReplace = [&](const std::string& target) {
+        asked.push_back(target);
+        return TReplaceAnswer::Skip;
+    };
+    ASSERT_TRUE(job.DoEnDecode(dir / "p", dir / "out/", false));
+    EXPECT_EQ(asked, std::vector<std::string>{dir / "out/p/a.txt"});
+    EXPECT_EQ(job.Report().Counts(), "1 written, 1 skipped, 0 failed");
+}
+
+TEST_F(JobFixture, AFolderJobGoesOnPastWhatItCannotReadAndListsIt)
+{
+    const std::string src = dir / "p";
+    writeAll(src + "/a.txt", "first");
+    writeAll(src + "/locked.txt", "nobody reads this");
+    writeAll(src + "/sub/c.txt", "behind a locked folder");
+    writeAll(src + "/z/d.txt", "after both");
+    fs::permissions(src + "/locked.txt", fs::perms::none);
+    fs::permissions(src + "/sub", fs::perms::none);
+    {
+        ModesObeyed asAnyUser;
+        if (readable(src + "/locked.txt"))
+            GTEST_SKIP() << "file modes cannot be enforced here";
+        TEnDecodeJob job(ciphers);
+        EXPECT_TRUE(job.DoEnDecode(src, dir / "out/", true));
+        const TJobReport& report = job.Report();
+        EXPECT_EQ(report.WrittenFiles(), (std::vector<std::string>{dir / "out/p/a.cxt", dir / "out/p/z/d.cxt"}));
+        ASSERT_EQ(report.SkippedFiles().size(), 2u);
+        EXPECT_EQ(report.SkippedFiles()[0].Name, src + "/sub");
+        EXPECT_EQ(report.SkippedFiles()[0].Reason, "Permission denied");
+        EXPECT_EQ(report.SkippedFiles()[1].Name, src + "/locked.txt");
+        EXPECT_EQ(report.SkippedFiles()[1].Reason, "Permission denied");
+        EXPECT_FALSE(report.Ok());
+        EXPECT_TRUE(report.Unexpected());
+    }
+    fs::permissions(src + "/sub", fs::perms::owner_all);
+}
+
+TEST_F(JobFixture, ASourceThatChangesSizeWhileCodedFailsAndKeepsNoOutput)
+{
+    struct Case {
+        const char* why;
+        std::function<void(const std::string&)> change;
+    };
+    const Case cases[] = {
+        {"shrinks", [](const std::string& name) { fs::resize_file(name, 1000); }},
+        {"grows", [](const std::string& name) { std::ofstream(name, std::ios::binary | std::ios::app) << "more"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        fs::remove_all(dir / "p");
+        writeAll(dir / "p/big.txt", std::string(300000, 'b'));
+        writeAll(dir / "p/big.cxt", "the user's own");
+        writeAll(dir / "p/small.txt", "fine");
+        bool changed = false;
+        // Changes the source once its coding has begun.
+        ciphers.OnProgress = [&](TCryptObject*, int64_t, int64_t maximal) {
+            if (!changed && maximal == 300000) {
+                changed = true;
+                c.change(dir / "p/big.txt");
+            }
+        };
+        TEnDecodeJob job(ciphers);
+        job.OnReplace = [](const std::string&) { return TReplaceAnswer::Replace; };
+        EXPECT_TRUE(
+            job.DoEnDecode(std::vector<std::string>{dir / "p/big.txt", dir / "p/small.txt"}, dir.path() + "/p/", true));
+        ciphers.OnProgress = {};
+        EXPECT_TRUE(changed);
+        const TJobReport& report = job.Report();
+        EXPECT_EQ(report.Counts(), "1 written, 0 skipped, 1 failed");
+        ASSERT_EQ(report.FailedFiles().size(), 1u);
+        EXPECT_EQ(report.FailedFiles()[0].Name, dir / "p/big.txt");
+        EXPECT_EQ(report.FailedFiles()[0].Reason,
+                  "The file \"" + dir / "p/big.txt" +
+                      "\" changed its size while it was being coded; no output is kept.");
+        EXPECT_EQ(readAll(dir / "p/big.cxt"), "the user's own") << "the replaced file stays";
+        EXPECT_EQ(filesUnder(dir / "p"), (std::vector<std::string>{"big.cxt", "big.txt", "small.cxt", "small.txt"}));
+    }
 }

@@ -72,7 +72,9 @@ TEST_F(JobRunner, CodesATreeOnAWorkerAndReportsHere)
         here();
         progress.push_back(permille);
     });
-    ASSERT_TRUE(runner.Run(keys, dir / "data", dir / "out/", true));
+    const TJobReport report = runner.Run(keys, dir / "data", dir / "out/", true);
+    ASSERT_TRUE(report.Ok()) << report.Details(true, 10);
+    EXPECT_EQ(report.Counts(), "2 written, 0 skipped, 0 failed");
     EXPECT_FALSE(runner.Running());
     EXPECT_TRUE(allHere) << "signals are delivered on the thread that runs the job";
     EXPECT_EQ(decrypted(dir / "out/data/a.cxt"), std::string(100000, 'a'));
@@ -110,7 +112,7 @@ TEST_F(JobRunner, TheWorkerWaitsForTheAnswerToEachQuestion)
                 EXPECT_EQ(readAll(dir / "x.cxt"), "the user's own") << c.why;
                 runner.Answer(c.answer);
             });
-        EXPECT_EQ(runner.Run(keys, dir / "x.txt", dir.path() + "/", true), c.result) << c.why;
+        EXPECT_EQ(!runner.Run(keys, dir / "x.txt", dir.path() + "/", true).Cancelled(), c.result) << c.why;
         QObject::disconnect(link);
         EXPECT_TRUE(asked) << c.why;
         EXPECT_EQ(questions, std::vector<std::string>{dir / "x.cxt"}) << c.why;
@@ -125,7 +127,9 @@ TEST_F(JobRunner, WithoutAnAnswererExistingTargetsAreSkipped)
 {
     write(dir / "x.txt", "new words");
     write(dir / "x.cxt", "the user's own");
-    EXPECT_TRUE(runner.Run(keys, dir / "x.txt", dir.path() + "/", true));
+    const TJobReport report = runner.Run(keys, dir / "x.txt", dir.path() + "/", true);
+    EXPECT_FALSE(report.Ok());
+    EXPECT_EQ(report.Counts(), "0 written, 1 skipped, 0 failed");
     EXPECT_EQ(readAll(dir / "x.cxt"), "the user's own");
 }
 
@@ -138,7 +142,7 @@ TEST_F(JobRunner, CancelAbandonsTheFileBeingCoded)
             if (permille > 0)
                 runner.Cancel();
         });
-    EXPECT_FALSE(runner.Run(keys, dir / "big.txt", dir / "out/", true));
+    EXPECT_TRUE(runner.Run(keys, dir / "big.txt", dir / "out/", true).Cancelled());
     QObject::disconnect(link);
     EXPECT_FALSE(fs::exists(dir / "out/big.cxt"));
     EXPECT_TRUE(fs::is_empty(dir / "out"));
@@ -146,7 +150,7 @@ TEST_F(JobRunner, CancelAbandonsTheFileBeingCoded)
 
     // The runner takes the next job.
     write(dir / "small.txt", "small");
-    EXPECT_TRUE(runner.Run(keys, dir / "small.txt", dir / "out/", true));
+    EXPECT_TRUE(runner.Run(keys, dir / "small.txt", dir / "out/", true).Ok());
     EXPECT_EQ(decrypted(dir / "out/small.cxt"), "small");
 }
 
@@ -155,7 +159,7 @@ TEST_F(JobRunner, CancelAnswersAWaitingQuestion)
     write(dir / "x.txt", "new words");
     write(dir / "x.cxt", "the user's own");
     QObject::connect(&runner, &TJobRunner::ReplaceQuestion, &runner, [this](const QByteArray&) { runner.Cancel(); });
-    EXPECT_FALSE(runner.Run(keys, dir / "x.txt", dir.path() + "/", true));
+    EXPECT_TRUE(runner.Run(keys, dir / "x.txt", dir.path() + "/", true).Cancelled());
     EXPECT_EQ(readAll(dir / "x.cxt"), "the user's own");
 }
 
@@ -166,20 +170,23 @@ TEST_F(JobRunner, TheApplicationQuittingEndsAJobWaitingForAnAnswer)
     // Nobody answers; the application is told to quit instead.
     QObject::connect(&runner, &TJobRunner::ReplaceQuestion, &runner,
                      [](const QByteArray&) { QCoreApplication::exit(0); });
-    EXPECT_FALSE(runner.Run(keys, dir / "x.txt", dir.path() + "/", true));
+    EXPECT_TRUE(runner.Run(keys, dir / "x.txt", dir.path() + "/", true).Cancelled());
     EXPECT_EQ(readAll(dir / "x.cxt"), "the user's own");
     // A main loop run to its end lets event loops run again.
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
 }
 
-TEST_F(JobRunner, ErrorsOfTheCodingAreRaisedHere)
+TEST_F(JobRunner, AFileThatCannotBeReadIsReportedWithItsReason)
 {
-    EXPECT_ANY_THROW(runner.Run(keys, dir / "missing.txt", dir / "out/", true));
+    const TJobReport report = runner.Run(keys, dir / "missing.txt", dir / "out/", true);
     EXPECT_FALSE(runner.Running());
+    ASSERT_EQ(report.SkippedFiles().size(), 1u);
+    EXPECT_EQ(report.SkippedFiles()[0].Name, dir / "missing.txt");
+    EXPECT_EQ(report.SkippedFiles()[0].Reason, "No such file or directory");
     fs::create_directories(dir / "out");
     write(dir / "ok.txt", "fine");
-    EXPECT_TRUE(runner.Run(keys, dir / "ok.txt", dir / "out/", true));
+    EXPECT_TRUE(runner.Run(keys, dir / "ok.txt", dir / "out/", true).Ok());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "app/core/file_navigator.h"
 #include "app/jobs/file_transfer.h"
 #include "app/core/viewing_session.h"
+#include "components/base/file_utils.h"
 #include "components/base/util_errors.h"
 #include "crypto/managers.h"
 #include "tests/components/scratch_folder.h"
@@ -51,12 +52,16 @@ TEST_F(NotAFile, AJobCodesNothing)
     for (const std::string& name : refused()) {
         for (const bool encrypt : {true, false}) {
             TEnDecodeJob job(ciphers);
+            EXPECT_TRUE(job.DoEnDecode(name, dir.path() + "/", encrypt)) << name;
+            const TJobReport& report = job.Report();
+            EXPECT_TRUE(report.WrittenFiles().empty());
             // Decryption passes over a name without the mark, as always.
-            if (encrypt || name == pipeCoded)
-                EXPECT_THROW(job.DoEnDecode(name, dir.path() + "/", encrypt), EFOpenError) << name << encrypt;
-            else
-                EXPECT_TRUE(job.DoEnDecode(name, dir.path() + "/", encrypt)) << name;
-            EXPECT_TRUE(job.Written().empty());
+            if (encrypt || name == pipeCoded) {
+                ASSERT_EQ(report.SkippedFiles().size(), 1u) << name << encrypt;
+                EXPECT_EQ(report.SkippedFiles()[0].Reason, NotAFileReason(name));
+            } else {
+                EXPECT_TRUE(report.Ok()) << name;
+            }
         }
     }
     EXPECT_EQ(entries(), 2u);
@@ -66,7 +71,7 @@ TEST_F(NotAFile, AJobCodesNothing)
     writeFile(dir / "a.txt", "words");
     TEnDecodeJob job(ciphers);
     EXPECT_TRUE(job.DoEnDecode(dir.path(), dir / "out/", true));
-    EXPECT_EQ(job.Written().size(), 1u);
+    EXPECT_EQ(job.Report().WrittenFiles().size(), 1u);
 }
 
 TEST_F(NotAFile, ViewingReadsNothing)
@@ -117,7 +122,7 @@ TEST_F(NotAFile, ADdeMacroIsRefusedBeforeAnyPrompt)
     hooks.PublishKeys = [](const TSessionKeys&) {};
     hooks.Code = [&coded](const std::string&, const std::string&, bool) {
         coded = true;
-        return true;
+        return TJobReport();
     };
     for (const std::string& name : refused()) {
         for (const char* verb : {"encrypt", "decrypt"}) {

@@ -1,0 +1,65 @@
+#include "app/jobs/job_report.h"
+
+namespace morvel {
+
+namespace {
+
+std::string line(const char* kind, const TJobReport::TEntry& entry)
+{
+    return std::string(kind) + " " + entry.Name + ": " + entry.Reason;
+}
+
+} // namespace
+
+void TJobReport::Add(const TJobReport& other)
+{
+    written_.insert(written_.end(), other.written_.begin(), other.written_.end());
+    skipped_.insert(skipped_.end(), other.skipped_.begin(), other.skipped_.end());
+    failed_.insert(failed_.end(), other.failed_.begin(), other.failed_.end());
+    cancelled_ = cancelled_ || other.cancelled_;
+}
+
+bool TJobReport::Unexpected() const
+{
+    if (!failed_.empty())
+        return true;
+    for (const TEntry& entry : skipped_)
+        if (entry.Reason != kKeptTarget)
+            return true;
+    return false;
+}
+
+std::string TJobReport::Counts() const
+{
+    return std::to_string(written_.size()) + " written, " + std::to_string(skipped_.size()) + " skipped, " +
+           std::to_string(failed_.size()) + " failed";
+}
+
+std::string TJobReport::heading(bool encrypt) const
+{
+    return std::string(encrypt ? "encryption" : "decryption") + (cancelled_ ? " cancelled: " : ": ") + Counts();
+}
+
+std::string TJobReport::Summary(bool encrypt) const
+{
+    if (!failed_.empty())
+        return heading(encrypt) + " (" + line("failed", failed_.front()) + ")";
+    if (!skipped_.empty())
+        return heading(encrypt) + " (" + line("skipped", skipped_.front()) + ")";
+    return heading(encrypt);
+}
+
+std::string TJobReport::Details(bool encrypt, std::size_t limit) const
+{
+    std::string text = heading(encrypt);
+    std::size_t shown = 0;
+    for (const auto& [kind, entries] : {std::pair{"failed", &failed_}, std::pair{"skipped", &skipped_}})
+        for (const TEntry& entry : *entries)
+            if (shown++ < limit)
+                text += "\n" + line(kind, entry);
+    if (shown > limit)
+        text += "\nand " + std::to_string(shown - limit) + " more";
+    return text;
+}
+
+} // namespace morvel

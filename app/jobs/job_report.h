@@ -1,0 +1,62 @@
+#pragma once
+// What a job did with each file it was asked to code: written, skipped (and
+// why) or failed (and why). The end of every job says it, in the caption and
+// in the reply to a DDE macro, so nothing left out passes for done.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace morvel {
+
+// The reason of a target left alone because the user said so.
+inline constexpr const char* kKeptTarget = "exists and was kept";
+
+class TJobReport {
+public:
+    struct TEntry {
+        std::string Name;
+        std::string Reason;
+    };
+
+    void Written(std::string target) { written_.push_back(std::move(target)); }
+    // Left alone before any coding: it could not be read, or its target is
+    // kept.
+    void Skipped(std::string name, std::string reason) { skipped_.push_back({std::move(name), std::move(reason)}); }
+    // Coding it did not give a sound output.
+    void Failed(std::string name, std::string reason) { failed_.push_back({std::move(name), std::move(reason)}); }
+    void Cancel() { cancelled_ = true; }
+
+    const std::vector<std::string>& WrittenFiles() const noexcept { return written_; }
+    const std::vector<TEntry>& SkippedFiles() const noexcept { return skipped_; }
+    const std::vector<TEntry>& FailedFiles() const noexcept { return failed_; }
+    bool Cancelled() const noexcept { return cancelled_; }
+    // Every file asked for was written.
+    bool Ok() const noexcept { return !cancelled_ && skipped_.empty() && failed_.empty(); }
+    // A file failed, or was skipped for another reason than the user's
+    // answer: something the user has to be told.
+    bool Unexpected() const;
+
+    // Adds Other's files after this one's (a job over several pieces).
+    void Add(const TJobReport& other);
+
+    // "2 written, 1 skipped, 0 failed".
+    std::string Counts() const;
+    // "encryption: " (or "encryption cancelled: ") and the counts, with the
+    // first failure's (else the first skip's) name and reason: one line for
+    // a caption.
+    std::string Summary(bool encrypt) const;
+    // The summary's first part, then every skipped and failed file with its
+    // reason, at most Limit of them, one a line.
+    std::string Details(bool encrypt, std::size_t limit) const;
+
+private:
+    std::string heading(bool encrypt) const;
+
+    std::vector<std::string> written_;
+    std::vector<TEntry> skipped_;
+    std::vector<TEntry> failed_;
+    bool cancelled_ = false;
+};
+
+} // namespace morvel
