@@ -160,7 +160,7 @@ TEST_P(ParserConstruct, ShowsAsABrowserWould)
     const std::string lines = "\n" + dump + "\n";
     for (const std::string& absent : c.Absent)
         EXPECT_EQ(lines.find("\n" + absent + "\n"), std::string::npos) << c.Name << "\nunexpected: " << absent << "\n"
-                                                                      << dump;
+                                                                       << dump;
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ParserConstruct, ::testing::ValuesIn(ConstructCases));
