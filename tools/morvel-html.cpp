@@ -1,6 +1,7 @@
 // morvel-html: the HTML viewer engine from the command line.
-//   morvel-html dump FILE               the document model as indented text
-//   morvel-html render FILE WIDTH OUT.png   the page drawn offscreen
+//   morvel-html dump FILE                   the document model as indented text
+//   morvel-html render FILE WIDTH OUT.png   the whole page drawn offscreen;
+//       a page taller than one picture holds goes to OUT-1.png, OUT-2.png, ...
 
 #include "htmlview/layout/document_dump.h"
 #include "htmlview/parse/html_parser.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -23,7 +25,15 @@ using namespace morvel::htmlview;
 namespace {
 
 constexpr int MaxRenderWidth = 10000;
-constexpr int MaxRenderHeight = 100000;
+// The viewer draws a window's height at a time, and its tables clamp what
+// they draw to a band a few thousand pixels high, so a page is drawn as the
+// viewer shows it: scrolled window by window.
+constexpr int WindowHeight = 2000;
+// Rows of one picture (common picture tools refuse taller ones); a taller
+// page is written in several.
+constexpr int PictureHeight = 16000;
+// A taller page would take hundreds of pictures: refused.
+constexpr int MaxPageHeight = 3000000;
 
 std::string ReadFile(const char* fileName)
 {
@@ -51,6 +61,41 @@ int Dump(const char* fileName)
     return 0;
 }
 
+// OUT.png for the only picture; OUT-N.png (N from 1) for one of several.
+std::string PictureName(const std::string& outName, int index, int count)
+{
+    if (count == 1)
+        return outName;
+    const size_t dot = outName.rfind('.');
+    const size_t slash = outName.rfind('/');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = hasExtension ? outName.substr(0, dot) : outName;
+    const std::string extension = hasExtension ? outName.substr(dot) : ".png";
+    return stem + "-" + std::to_string(index + 1) + extension;
+}
+
+// Rows [top, top + picture's height) of the page, window by window.
+void DrawRows(TPageViewer& viewer, int top, QImage& picture)
+{
+    QPainter painter(&picture);
+    const int windowHeight = viewer.PaintPanel()->height();
+    for (int row = 0; row < picture.height();) {
+        // The last window of the page may not scroll as far as asked: the
+        // rows are taken from where it did scroll.
+        viewer.SetPosition(top + row);
+        const int shown = viewer.Position();
+        const int skip = top + row - shown;
+        const int rows = std::min(windowHeight - skip, picture.height() - row);
+        if (rows <= 0)
+            throw std::runtime_error("the page could not be scrolled to row " + std::to_string(top + row));
+        QImage window(viewer.PaintPanel()->size(), QImage::Format_RGB32);
+        window.fill(Qt::white);
+        viewer.PaintPanel()->render(&window);
+        painter.drawImage(QPoint(0, row), window, QRect(0, skip, window.width(), rows));
+        row += rows;
+    }
+}
+
 int Render(const char* fileName, const char* widthText, const char* outName)
 {
     const int width = std::atoi(widthText);
@@ -60,22 +105,38 @@ int Render(const char* fileName, const char* widthText, const char* outName)
     viewer.SetBorderStyle(htNone);
     viewer.SetScrollBars(ssNone);
     viewer.SetDefBackground(clWhite);
-    viewer.resize(width, 600);
+    viewer.resize(width, WindowHeight);
     viewer.show();
     viewer.OpenHtmlFile(fileName);
-    viewer.resize(width, std::clamp(viewer.DocumentHeight(), 1, MaxRenderHeight));
-    QImage image(viewer.PaintPanel()->size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    viewer.PaintPanel()->render(&image);
-    if (!image.save(QString::fromLocal8Bit(outName), "PNG"))
-        throw std::runtime_error(std::string("Can't write ") + outName);
+    const int pageHeight = std::max(viewer.DocumentHeight(), 1);
+    if (pageHeight > MaxPageHeight)
+        throw std::runtime_error("the page is " + std::to_string(pageHeight) + " pixels tall; at most " +
+                                 std::to_string(MaxPageHeight) + " are drawn");
+    // A short page is drawn in one window of its own height.
+    viewer.resize(width, std::min(pageHeight, WindowHeight));
+    const int count = (pageHeight + PictureHeight - 1) / PictureHeight;
+    for (int index = 0; index < count; ++index) {
+        const int top = index * PictureHeight;
+        QImage picture(width, std::min(PictureHeight, pageHeight - top), QImage::Format_RGB32);
+        if (picture.isNull())
+            throw std::runtime_error("not enough memory for a picture of the page");
+        picture.fill(Qt::white);
+        DrawRows(viewer, top, picture);
+        const std::string name = PictureName(outName, index, count);
+        if (!picture.save(QString::fromLocal8Bit(name.c_str()), "PNG"))
+            throw std::runtime_error("Can't write " + name);
+        if (count > 1)
+            std::printf("%s\n", name.c_str());
+    }
     return 0;
 }
 
 int Usage()
 {
     std::fputs("usage: morvel-html dump FILE\n"
-               "       morvel-html render FILE WIDTH OUT.png\n",
+               "       morvel-html render FILE WIDTH OUT.png\n"
+               "         draws the whole page; one taller than 16000 pixels goes to\n"
+               "         OUT-1.png, OUT-2.png, ... (16000 rows each, names printed)\n",
                stderr);
     return 1;
 }

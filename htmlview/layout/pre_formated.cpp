@@ -26,7 +26,9 @@ int TPreFormated::LayOut(int y, int& curs, int& maxWidth, IndentManager& imgr)
         YValue = y;
         StartCurs = curs;
         Lines.clear();
-        SectionHeight = BaseFont.Size;
+        // A blank line is as tall as a line of text in its font.
+        const TFontMetrics metrics = Document->Host().FontMetrics(BaseFont.Spec());
+        SectionHeight = metrics.Height + metrics.ExternalLeading;
         DrawHeight = SectionHeight;
         maxWidth = 0;
         return SectionHeight;

@@ -131,6 +131,8 @@ protected:
     int PieceWidth(const TFontObj& font, int pos, int n);
     // The most characters of the piece [pos, pos + n) that fit width.
     int PieceFit(const TFontObj& font, int pos, int n, int width);
+    // The metrics of the run's characters [pos, end) on a line.
+    TFontMetrics RunMetrics(const TFontObj& font, int pos, int end) const;
     // Places in (first, end] where a line may end between two ideographs:
     // only in a UTF-8 page, else none.
     std::vector<int> IdeographBreaksIn(int first, int end) const;

@@ -70,6 +70,16 @@ int TSection::PieceWidth(const TFontObj& font, int pos, int n)
     return Document->Host().TextWidth(spec, text) - font.tmOverhang();
 }
 
+TFontMetrics TSection::RunMetrics(const TFontObj& font, int pos, int end) const
+{
+    const TFontSpec spec = font.TheFont().Spec();
+    // Ideographs and other characters the font lacks come from a fallback
+    // font, which may need a taller line.
+    if (spec.Charset != UTF8_CHARSET)
+        return font.Metrics();
+    return Document->Host().TextMetrics(spec, std::string_view(Buff.data() + pos, size_t(end - pos)));
+}
+
 int TSection::PieceFit(const TFontObj& font, int pos, int n, int width)
 {
     if (n <= 0 || width < 0)
@@ -313,9 +323,11 @@ int TSection::LayOut(int y, int& curs, int& maxWidth, IndentManager& imgr)
         if (!onlyObjects) {
             for (int runPos = start; runPos < end;) {
                 const TFontObj& font = *SectionFonts.GetFontAt(runPos);
-                line.LineHt = std::max(line.LineHt, font.LineHeight());
-                line.Descent = std::max(line.Descent, font.tmDescent());
-                runPos += std::max(1, SectionFonts.GetFontCountAt(runPos, Len()));
+                const int runEnd = std::min(end, runPos + std::max(1, SectionFonts.GetFontCountAt(runPos, Len())));
+                const TFontMetrics metrics = RunMetrics(font, runPos, runEnd);
+                line.LineHt = std::max(line.LineHt, metrics.Height + metrics.ExternalLeading);
+                line.Descent = std::max(line.Descent, metrics.Descent);
+                runPos = runEnd;
             }
         }
         for (int i = start; i < end; ++i) {

@@ -28,6 +28,13 @@ public:
     // TextWidth(a + b) == TextWidth(a) + TextWidth(b).
     virtual TFontMetrics FontMetrics(const TFontSpec& font) = 0;
     virtual int TextWidth(const TFontSpec& font, std::string_view text) = 0;
+    // The metrics a line of the text needs: characters the font lacks are
+    // drawn in another font, whose ascent and descent may be larger.
+    virtual TFontMetrics TextMetrics(const TFontSpec& font, std::string_view text)
+    {
+        (void)text;
+        return FontMetrics(font);
+    }
     // Draws the text with its baseline at y, each character at the advance
     // TextWidth gives; opaque draws the background rectangle of the text's
     // extent and the font's height in the background colour first.

@@ -7,6 +7,7 @@
 namespace morvel::htmlview {
 
 constexpr int DefaultSizeIndex = 3; // the base font size step
+constexpr int DefaultPoints = 12;   // size step 3, the base font
 constexpr int MonospacePoints = 10;
 
 // Points of size step 1..7 (clamped), for normal or pre-formatted text.

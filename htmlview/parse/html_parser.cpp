@@ -6,6 +6,7 @@
 #include "htmlview/base/html_entities.h"
 #include "htmlview/parse/html_font_rules.h"
 #include "htmlview/parse/page_charset.h"
+#include "htmlview/layout/mul_div.h"
 #include "htmlview/layout/section.h"
 #include "crypto/blank_text.h"
 #include "crypto/scope_exit.h"
@@ -124,7 +125,7 @@ void TPageParser::StartParse(TSectionList& document, TAnchorList& anchors, TPars
     base.Name = document.FontName;
     base.Color = document.FontColor;
     base.Charset = document.Charset;
-    base.SetSizeStep(12, document.FontSize);
+    base.SetSizeStep(DefaultPoints, document.FontSize);
     fontStack_.assign(1, base);
     fontOwners_.assign(1, Sy::Body);
     fontFloor_ = 1;
@@ -278,6 +279,11 @@ TMyFont TPageParser::MonospaceFont() const
 TMyFont TPageParser::MonospaceFace() const
 {
     TMyFont font = fontStack_.back();
+    // Monospace is drawn smaller than the text around it, as PRE is, and
+    // in proportion to it: code in a heading stays heading-sized. Code
+    // inside code keeps its size.
+    if (!font.Pre)
+        font.SetSizeStep(MulDiv(font.SizeStep(), MonospacePoints, DefaultPoints), doc_->FontSize);
     font.Name = doc_->PreFontName;
     font.Pre = true;
     return font;

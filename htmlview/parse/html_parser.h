@@ -96,7 +96,7 @@ private:
     bool PopFontOf(Sy owner);
     void PopFontsTo(size_t depth);
     TMyFont MonospaceFont() const;
-    // The pre-formatted face at the size in force.
+    // Inline monospace: the pre-formatted face at 10/12 of the size in force.
     TMyFont MonospaceFace() const;
     void SetFontSize(TMyFont& font, int sizeIndex) const;
     void ChangeFont();
@@ -151,7 +151,9 @@ private:
     void ParseTable(int level);
     void ParsePre(int level);
     void OpenPreLine(int level);
-    void PreTag(int level, bool& done);
+    void EnsurePreLine(int level);
+    // flush hands the text read so far to the line.
+    void PreTag(int level, bool& done, const std::function<void()>& flush);
     // False when the map ended at a token it did not consume.
     bool ParseMap();
     void ParseScript();

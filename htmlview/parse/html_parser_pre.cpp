@@ -16,6 +16,10 @@ constexpr int TabColumns = 8;
 constexpr size_t ScriptInitialSize = 32500;
 constexpr size_t ScriptGrowth = 10000;
 
+// The tags inside PRE that put something on the line (an anchor name needs
+// a line to point at).
+const TSymSet PreLineContent{Sy::A, Sy::Image, Sy::Input, Sy::Select, Sy::TextArea};
+
 bool IsControlByte(char c)
 {
     return static_cast<unsigned char>(c) < 32;
@@ -30,16 +34,29 @@ void TPageParser::OpenPreLine(int level)
     preColumn_ = 0;
 }
 
+void TPageParser::EnsurePreLine(int level)
+{
+    // A line opens when something comes for it: a line end just before
+    // /PRE makes no empty line, as in a browser.
+    if (!section_)
+        OpenPreLine(level);
+}
+
 void TPageParser::ParsePre(int level)
 {
     CloseSection();
+    // A listing stands a paragraph's space apart from the text around it.
+    if (!blockJustOpened_)
+        cell_->AddSection(std::make_unique<TParagraphSpace>(doc_));
     const size_t preDepth = fontStack_.size();
     PushFont(MonospaceFont(), Sy::Pre);
     // End tags inside pop nothing below the PRE font.
     const size_t savedFloor = fontFloor_;
     fontFloor_ = fontStack_.size();
     inPre_ = true;
-    OpenPreLine(level);
+    // The line end right after the start tag is not part of the text.
+    if (Ch == CrChar)
+        GetChSkip();
     TokenObj pending;
     const auto flush = [this, &pending] {
         if (pending.Leng() > 0)
@@ -50,17 +67,20 @@ void TPageParser::ParsePre(int level)
     TokenObj entity;
     while (!done && Ch != EofChar) {
         if (Ch == CrChar) {
+            EnsurePreLine(level);
             flush();
-            OpenPreLine(level);
+            CloseSection();
             GetChSkip();
         } else if (Ch == ' ' && ChWasTab) {
             // A TAB moves on to the next multiple of eight columns.
+            EnsurePreLine(level);
             const int pos = SourcePos;
             do
                 pending.AddChar(' ', pos);
             while (++preColumn_ % TabColumns != 0);
             GetChSkip();
         } else if (Ch == '&') {
+            EnsurePreLine(level);
             entity.Clear();
             ReadEntity(entity, true);
             if (EntityNeedsUtf8()) {
@@ -73,15 +93,16 @@ void TPageParser::ParsePre(int level)
         } else if (Ch == '<') {
             const int pos = SourcePos;
             if (ReadTag()) {
-                flush();
-                PreTag(level, done);
+                PreTag(level, done, flush);
             } else {
+                EnsurePreLine(level);
                 pending.AddChar('<', pos);
                 ++preColumn_;
             }
         } else {
             // Control bytes would read as object markers in a section.
             if (!IsControlByte(Ch)) {
+                EnsurePreLine(level);
                 pending.AddChar(Ch, SourcePos);
                 // The bytes after the first of a UTF-8 character take no
                 // column of their own.
@@ -93,8 +114,11 @@ void TPageParser::ParsePre(int level)
         if (pending.Leng() > PreFlushLength)
             flush();
     }
-    flush();
+    if (section_)
+        flush();
     CloseSection();
+    cell_->AddSection(std::make_unique<TParagraphSpace>(doc_));
+    blockJustOpened_ = true;
     inPre_ = false;
     fontFloor_ = savedFloor;
     PopFontsTo(preDepth);
@@ -103,26 +127,33 @@ void TPageParser::ParsePre(int level)
         Next();
 }
 
-void TPageParser::PreTag(int level, bool& done)
+void TPageParser::PreTag(int level, bool& done, const std::function<void()>& flush)
 {
-    if (const TTagHandler handle = SharedHandler(tcPre, Sym)) {
-        handle(*this, level, TSymSet());
-        return;
-    }
     switch (Sym) {
-    case Sy::P:
-    case Sy::BR:
-        OpenPreLine(level);
-        if (Ch == CrChar)
-            GetChSkip();
-        break;
     case Sy::PreEnd:
     case Sy::TDEnd:
     case Sy::THEnd:
         done = true;
-        break;
+        return;
+    case Sy::P:
+    case Sy::BR:
+        EnsurePreLine(level);
+        flush();
+        CloseSection();
+        if (Ch == CrChar)
+            GetChSkip();
+        return;
     default:
         break;
+    }
+    if (const TTagHandler handle = SharedHandler(tcPre, Sym)) {
+        // Style and font changes wait for the next line's text; what puts
+        // something on the line opens it.
+        if (PreLineContent.Has(Sym))
+            EnsurePreLine(level);
+        if (section_)
+            flush();
+        handle(*this, level, TSymSet());
     }
 }
 

@@ -4,11 +4,16 @@
 #include "htmlview/base/utf8_text.h"
 #include "htmlview/widget/qt_canvas.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 #include <QStringDecoder>
+#include <QTextLayout>
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 
@@ -69,6 +74,45 @@ struct TQtTextHost::TFontEntry {
     bool Utf8 = false;
     // UTF-8 text: advances of characters past the byte table, as met.
     std::unordered_map<char32_t, int> WideAdvances;
+    // The font Qt prefers for Latin text: the one whose metrics are above.
+    QRawFont Primary;
+    // Metrics of the fonts that draw characters the primary font lacks, by
+    // block of characters (a block falls back to one font).
+    std::unordered_map<char32_t, std::optional<TFontMetrics>> Fallbacks;
+
+    static constexpr int BlockBits = 7;
+
+    // Null for a character the primary font draws.
+    const TFontMetrics* FallbackMetrics(char32_t code)
+    {
+        if (Primary.supportsCharacter(code))
+            return nullptr;
+        auto found = Fallbacks.find(code >> BlockBits);
+        if (found == Fallbacks.end())
+            found = Fallbacks.emplace(code >> BlockBits, MeasureFallback(code)).first;
+        return found->second ? &*found->second : nullptr;
+    }
+
+    // The metrics of the font that text layout picks for the character.
+    std::optional<TFontMetrics> MeasureFallback(char32_t code) const
+    {
+        QTextLayout layout(QString::fromUcs4(&code, 1), Font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            const QRawFont raw = run.rawFont();
+            if (!raw.isValid())
+                continue;
+            TFontMetrics metrics;
+            metrics.Ascent = qRound(raw.ascent());
+            metrics.Descent = qRound(raw.descent());
+            metrics.Height = metrics.Ascent + metrics.Descent;
+            metrics.ExternalLeading = std::max(0, qRound(raw.leading()));
+            return metrics;
+        }
+        return std::nullopt;
+    }
 
     int Advance(char32_t code)
     {
@@ -141,6 +185,8 @@ TQtTextHost::TFontEntry& TQtTextHost::Entry(const TFontSpec& spec)
     entry->Font = MakeFont(spec);
     entry->Codes = &CodeTable(spec.Charset);
     entry->Utf8 = spec.Charset == UTF8_CHARSET;
+    if (entry->Utf8)
+        entry->Primary = QRawFont::fromFont(entry->Font, QFontDatabase::Latin);
     const QFontMetrics metrics(entry->Font);
     entry->Metrics.Ascent = metrics.ascent();
     entry->Metrics.Descent = metrics.descent();
@@ -169,6 +215,28 @@ int TQtTextHost::TextWidth(const TFontSpec& font, std::string_view text)
     int width = 0;
     entry.ForEachChar(text, [&width](char32_t, int advance) { width += std::max(advance, 0); });
     return width;
+}
+
+TFontMetrics TQtTextHost::TextMetrics(const TFontSpec& font, std::string_view text)
+{
+    TFontEntry& entry = Entry(font);
+    TFontMetrics metrics = entry.Metrics;
+    // 8-bit charsets hold no character that the text fonts lack.
+    if (!entry.Utf8 || !entry.Primary.isValid())
+        return metrics;
+    for (size_t pos = 0; pos < text.size();) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        if (const TFontMetrics* fallback = entry.FallbackMetrics(DecodeUtf8Char(text, pos))) {
+            metrics.Ascent = std::max(metrics.Ascent, fallback->Ascent);
+            metrics.Descent = std::max(metrics.Descent, fallback->Descent);
+            metrics.ExternalLeading = std::max(metrics.ExternalLeading, fallback->ExternalLeading);
+        }
+    }
+    metrics.Height = metrics.Ascent + metrics.Descent;
+    return metrics;
 }
 
 void TQtTextHost::DrawText(TCanvas& canvas, const TFontSpec& font, TColor color, int x, int baseline,

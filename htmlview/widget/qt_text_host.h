@@ -21,6 +21,7 @@ public:
 
     TFontMetrics FontMetrics(const TFontSpec& font) override;
     int TextWidth(const TFontSpec& font, std::string_view text) override;
+    TFontMetrics TextMetrics(const TFontSpec& font, std::string_view text) override;
     void DrawText(TCanvas& canvas, const TFontSpec& font, TColor color, int x, int baseline, std::string_view text,
                   bool opaque, TColor background) override;
 

@@ -1,5 +1,7 @@
 // A viewer host with fixed font metrics for layout tests: every character
 // is Size / 2 pixels wide, the ascent is Size and the descent Size / 4.
+// UTF-8 text with ideographs (lead bytes E3 to E9) is drawn by a taller
+// fallback font: ascent Size * 5 / 4, descent Size / 2.
 // It records what is drawn and answers image requests from a table.
 #pragma once
 
@@ -10,6 +12,7 @@
 
 #include <QByteArray>
 #include <QRgb>
+#include <algorithm>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -39,6 +42,21 @@ public:
         metrics.Ascent = Ascent(font.Size);
         metrics.Descent = Descent(font.Size);
         metrics.Height = metrics.Ascent + metrics.Descent;
+        return metrics;
+    }
+    static int FallbackAscent(int size) { return size * 5 / 4; }
+    static int FallbackDescent(int size) { return size / 2; }
+    TFontMetrics TextMetrics(const TFontSpec& font, std::string_view text) override
+    {
+        TFontMetrics metrics = FontMetrics(font);
+        const bool ideographs = std::any_of(text.begin(), text.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0xE3 && static_cast<unsigned char>(c) <= 0xE9;
+        });
+        if (font.Charset == UTF8_CHARSET && ideographs) {
+            metrics.Ascent = FallbackAscent(font.Size);
+            metrics.Descent = FallbackDescent(font.Size);
+            metrics.Height = metrics.Ascent + metrics.Descent;
+        }
         return metrics;
     }
     int TextWidth(const TFontSpec& font, std::string_view text) override

@@ -161,13 +161,16 @@ TEST(PreFormatted, IsCutAtTheRunThatCrossesTheLimit)
     EXPECT_EQ(pre.Buff.back(), 'b');
 }
 
-TEST(PreFormatted, EmptyLineHasTheFontHeight)
+TEST(PreFormatted, EmptyLineIsAsTallAsALineOfText)
 {
     TTestDocument test;
     auto pre = std::make_unique<TPreFormated>(&test.Document, TUrlTarget(), test.Font(20), 1);
     TPreFormated* text = pre.get();
     test.Document.AddSection(std::move(pre));
-    EXPECT_EQ(test.LayOut(200), 20);
+    auto line = std::make_unique<TPreFormated>(&test.Document, TUrlTarget(), test.Font(20), 1);
+    line->AppendRun(MakeToken("x"), false);
+    test.Document.AddSection(std::move(line));
+    EXPECT_EQ(test.LayOut(200), 2 * TFixedMetricsHost::LineHeight(20));
     int minWidth = 0;
     int maxWidth = 0;
     text->MeasureMinMax(minWidth, maxWidth);

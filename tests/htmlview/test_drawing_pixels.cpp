@@ -5,7 +5,11 @@
 #include "htmlview/layout/section.h"
 #include "htmlview/widget/qt_canvas.h"
 
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace morvel::htmlview {
@@ -68,6 +72,31 @@ TEST(QtTextHost, WidthsAddUp)
     EXPECT_EQ(metrics.Height, metrics.Ascent + metrics.Descent);
     EXPECT_EQ(TQtTextHost::PointsToPixels(12), 16) << "96 dots per inch";
     EXPECT_EQ(TQtTextHost::PointsToPixels(0), 1);
+}
+
+TEST(QtTextHost, IdeographsTakeTheMetricsOfTheFontThatDrawsThem)
+{
+    TQtTextHost host;
+    const TFontSpec font{"DejaVu Sans", 12, 0, UTF8_CHARSET};
+    const TFontMetrics latin = host.FontMetrics(font);
+    // The font Qt's own text layout draws the ideograph in.
+    QTextLayout layout(QString::fromUtf8("\xE4\xB8\xAD"), TQtTextHost::MakeFont(font));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.isEmpty() || runs.front().rawFont().familyName() == QStringLiteral("DejaVu Sans"))
+        GTEST_SKIP() << "no font here draws ideographs";
+    const QRawFont fallback = runs.front().rawFont();
+    const TFontMetrics mixed = host.TextMetrics(font, "a\xE4\xB8\xAD");
+    EXPECT_EQ(mixed.Ascent, std::max(latin.Ascent, qRound(fallback.ascent())));
+    EXPECT_EQ(mixed.Descent, std::max(latin.Descent, qRound(fallback.descent())));
+    EXPECT_EQ(mixed.Height, mixed.Ascent + mixed.Descent);
+    EXPECT_GT(mixed.Height, latin.Height) << fallback.familyName().toStdString() << " is no taller than DejaVu Sans";
+    // Text the font holds keeps the font's metrics.
+    const TFontMetrics plain = host.TextMetrics(font, "abc \xC3\xA9");
+    EXPECT_EQ(plain.Ascent, latin.Ascent);
+    EXPECT_EQ(plain.Descent, latin.Descent);
 }
 
 TEST(QtTextHost, DecodesByCharset)

@@ -100,15 +100,17 @@ TEST(LineBreaking, Utf8PagesBreakBetweenIdeographs)
         int MinWidth;
     };
     // clang-format off
+    // Lines with ideographs take the fallback font's height (21), Latin
+    // lines their own (15).
     const TCase cases[] = {
         {"between any two ideographs", "\u4E2D\u6587\u5B57\u7B26\u6D4B\u8BD5", true, 40,
-            {{0, 6, 15, 0}, {6, 6, 15, 0}, {12, 6, 15, 0}}, 40, 18},
+            {{0, 6, 21, 0}, {6, 6, 21, 0}, {12, 6, 21, 0}}, 40, 18},
         {"never before closing punctuation", "\u4E2D\u6587\u3002\u5B57", true, 40,
-            {{0, 3, 15, 0}, {3, 6, 15, 0}, {9, 3, 15, 0}}, 40, 36},
+            {{0, 3, 21, 0}, {3, 6, 21, 0}, {9, 3, 21, 0}}, 40, 36},
         {"between ideographs and Latin letters", "\u6F22\u5B57abc", true, 30,
-            {{0, 3, 15, 0}, {3, 3, 15, 0}, {6, 3, 15, 0}}, 30, 18},
+            {{0, 3, 21, 0}, {3, 3, 21, 0}, {6, 3, 15, 0}}, 30, 18},
         {"the latest place after a blank", "ab \u4E2D\u6587\u5B57", true, 40,
-            {{0, 6, 15, 0}, {6, 6, 15, 0}}, 40, 18},
+            {{0, 6, 21, 0}, {6, 6, 21, 0}}, 40, 18},
         {"Latin words still break at blanks only", "abc-def ghi", true, 40,
             {{0, 8, 15, 0}, {8, 3, 15, 0}}, 48, 42},
         {"an 8-bit page breaks at blanks only", "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97", false, 40,
@@ -277,6 +279,28 @@ TEST(FontRuns, LineTakesTheTallestRun)
     EXPECT_EQ(text->SectionFonts.GetFontCountAt(4, text->Len()), 2);
     EXPECT_EQ(text->SectionFonts.GetFontAt(5), text->SectionFonts[1]);
     EXPECT_EQ(text->SectionFonts.GetFontAt(6), text->SectionFonts[2]);
+}
+
+TEST(FontRuns, IdeographsTakeTheLineHeightOfTheFontThatDrawsThem)
+{
+    // "漢字 " then Latin text on lines of their own.
+    TTestDocument test;
+    test.Document.Charset = UTF8_CHARSET;
+    TMyFont font = test.Font();
+    font.Charset = UTF8_CHARSET;
+    auto section = std::make_unique<TSection>(&test.Document, jLeft, TUrlTarget(), font, 0);
+    TSection* text = section.get();
+    text->AppendRun(MakeToken("\xE6\xBC\xA2\xE5\xAD\x97 latin"), false);
+    test.Document.AddSection(std::move(section));
+    int maxWidth = 0;
+    // Room for the ideographs and their blank on the first line.
+    test.Document.LayOut(7 * TFixedMetricsHost::CharWidth(12) + 1, maxWidth);
+    ASSERT_EQ(text->Lines.size(), 2u);
+    EXPECT_EQ(text->Lines[0].LineHt, TFixedMetricsHost::FallbackAscent(12) + TFixedMetricsHost::FallbackDescent(12));
+    EXPECT_EQ(text->Lines[0].Descent, TFixedMetricsHost::FallbackDescent(12));
+    // The Latin line keeps the height of its own font.
+    EXPECT_EQ(text->Lines[1].LineHt, TFixedMetricsHost::LineHeight(12));
+    EXPECT_EQ(text->Lines[1].Descent, TFixedMetricsHost::Descent(12));
 }
 
 TEST(FontRuns, ChangeAtTheSamePositionReplacesTheRun)

@@ -11,21 +11,52 @@ struct TConstructCase {
     const char* Name;
     std::string Html;
     std::vector<std::string> Lines;  // in this order, indentation included
-    std::vector<std::string> Absent; // lines that must not be there
+    std::vector<std::string> Absent; // lines (runs of lines) that must not be there
 };
 
 // clang-format off
 const TConstructCase ConstructCases[] = {
-    // Monospace changes the face and keeps the size in force.
-    {"CODE in a heading keeps the heading's size", "<h2>T <code>f()</code> e</h2>",
-        {"    Font @0 \"Serif\" 18 bold #000000", "    Font @2 \"Mono\" 18 bold #000000 pre",
-         "    Font @5 \"Serif\" 18 bold #000000", "    Text \"T f() e\""}, {}},
-    {"TT under FONT SIZE keeps that size", "<font size=5>a<tt>b</tt>c</font>d",
-        {"    Font @1 \"Mono\" 18 #000000 pre", "    Font @2 \"Serif\" 18 #000000", "    Font @3 \"Serif\" 12 #000000"},
+    // Monospace is drawn at 10/12 of the size in force, as PRE is at 10
+    // points in 12-point text; a browser draws it at about 0.8.
+    {"CODE in body text is drawn at 10 points", "<p>a <code>f()</code> b",
+        {"    Font @0 \"Serif\" 12 #000000", "    Font @2 \"Mono\" 10 #000000 pre", "    Font @5 \"Serif\" 12 #000000"},
+        {"    Font @2 \"Mono\" 12 #000000 pre"}},
+    {"CODE in a heading stays heading-sized", "<h2>T <code>f()</code> e</h2>",
+        {"    Font @0 \"Serif\" 18 bold #000000", "    Font @2 \"Mono\" 15 bold #000000 pre",
+         "    Font @5 \"Serif\" 18 bold #000000", "    Text \"T f() e\""}, {"    Font @2 \"Mono\" 10 bold #000000 pre"}},
+    {"TT under FONT SIZE scales that size", "<font size=5>a<tt>b</tt>c</font>d",
+        {"    Font @1 \"Mono\" 15 #000000 pre", "    Font @2 \"Serif\" 18 #000000", "    Font @3 \"Serif\" 12 #000000"},
         {}},
     {"KBD and SAMP in H3", "<h3><kbd>k</kbd> <samp>s</samp></h3>",
-        {"    Font @0 \"Mono\" 14 bold #000000 pre", "    Font @2 \"Mono\" 14 bold #000000 pre"}, {}},
+        {"    Font @0 \"Mono\" 12 bold #000000 pre", "    Font @2 \"Mono\" 12 bold #000000 pre"}, {}},
+    {"code inside code keeps its size", "<code>a<tt>b</tt></code>",
+        {"    Font @0 \"Mono\" 10 #000000 pre", "    Text \"ab\""}, {"    Font @1 \"Mono\" 8 #000000 pre"}},
     {"PRE keeps its own size", "<h1><pre>p</pre></h1>", {"    Font @0 \"Mono\" 10 bold #000000 pre"}, {}},
+
+    // A listing is a paragraph's space apart from what is around it.
+    {"a paragraph after a listing", "<p>before</p><pre>code</pre><p>after</p>",
+        {"    Text \"before\"", "  ParagraphSpace", "    Text \"code\"", "  ParagraphSpace", "  Section justify=1 level=0",
+         "    Text \"after\""}, {}},
+    {"text right before and after a listing", "before<pre>code</pre>after",
+        {"    Text \"before\"", "  ParagraphSpace", "  PreFormated justify=1 level=0", "    Text \"code\"",
+         "  ParagraphSpace", "    Text \"after\""}, {}},
+    {"two listings in a row are one space apart", "<pre>a</pre><pre>b</pre>",
+        {"    Text \"a\"", "  ParagraphSpace", "  PreFormated justify=1 level=0", "    Text \"b\""},
+        {"    Text \"a\"\n  ParagraphSpace\n  ParagraphSpace"}},
+    // The line end after the start tag is not text; one before /PRE makes
+    // no empty line.
+    {"the line end after PRE is dropped", "<pre>\ncode\n</pre>",
+        {"  PreFormated justify=1 level=0", "    Text \"code\"", "  ParagraphSpace"},
+        {"  PreFormated justify=1 level=0\n    Font @0 \"Mono\" 10 #000000 pre\n  PreFormated",
+         "    Text \"code\"\n  PreFormated justify=1 level=0"}},
+    {"a blank line in a listing stays", "<pre>one\n\nthree</pre>",
+        {"    Text \"one\"", "  PreFormated justify=1 level=0", "    Font @0 \"Mono\" 10 #000000 pre",
+         "  PreFormated justify=1 level=0", "    Text \"three\""}, {}},
+    {"a second line end after PRE is a blank line", "<pre>\n\ncode</pre>",
+        {"  PreFormated justify=1 level=0", "    Font @0 \"Mono\" 10 #000000 pre", "  PreFormated justify=1 level=0",
+         "    Text \"code\""}, {}},
+    {"an anchor on the last line of a listing", "<pre>a\n<a name=end></a></pre>",
+        {"    Text \"a\"", "  PreFormated justify=1 level=0"}, {}},
 
     // Entities: hexadecimal references and the HTML 4 set.
     {"hexadecimal references, either x", "&#x3C;Buffer>&#X26;&#x00e9;&#x41 z",
@@ -59,7 +90,7 @@ const TConstructCase ConstructCases[] = {
         {"    Font @0 \"Serif\" 18 #000000", "    Font @2 \"Serif\" 12 #000000", "    Text \"abc\""}, {}},
     {"/H without H adds no heading space", "<b>x</h2>y", {"    Text \"xy\""}, {"  HeadingSpace 2"}},
     {"/A closes what was left open inside the link", "<a href=q><code>c</a>d",
-        {"    Font @0 \"Mono\" 12 underline #0000FF pre link=\"q\"", "    Font @1 \"Serif\" 12 #000000"}, {}},
+        {"    Font @0 \"Mono\" 10 underline #0000FF pre link=\"q\"", "    Font @1 \"Serif\" 12 #000000"}, {}},
     {"end tags in a table leave the fonts around it", "<font size=5><table><td></font>x</table>y",
         {"          Font @0 \"Serif\" 18 #000000", "    Font @0 \"Serif\" 18 #000000", "    Text \"y\""}, {}},
     {"/FONT in PRE does not pop the PRE font", "<pre>a</font>b</pre>",
@@ -125,11 +156,11 @@ TEST_P(ParserConstruct, ShowsAsABrowserWould)
     const std::string dump = page.Parse(c.Html);
     std::string missing;
     EXPECT_TRUE(HasLinesInOrder(dump, c.Lines, missing)) << c.Name << "\nmissing: " << missing << "\n" << dump;
-    const std::vector<std::string> lines = DumpLines(dump);
+    // An absent entry is one or more whole lines, next to each other.
+    const std::string lines = "\n" + dump + "\n";
     for (const std::string& absent : c.Absent)
-        EXPECT_EQ(std::find(lines.begin(), lines.end(), absent), lines.end())
-            << c.Name << "\nunexpected: " << absent << "\n"
-            << dump;
+        EXPECT_EQ(lines.find("\n" + absent + "\n"), std::string::npos) << c.Name << "\nunexpected: " << absent << "\n"
+                                                                       << dump;
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ParserConstruct, ::testing::ValuesIn(ConstructCases));
