@@ -117,6 +117,12 @@ void TForm1::showListPosition()
 {
     const TListPosition position = navigator_.Position(core_.CurrentFile());
     SetStatus({}, {}, {}, {}, QString::fromStdString(position.text));
+    // A cut text says so where the user looks for news of the file.
+    if (ShownPane() == TPane::Text) {
+        const TTextLength length = TextPaneLength(*memo1_);
+        if (length.offered > length.shown)
+            SetStatus({}, {}, {}, {}, TViewingCore::CutTextNote(length.shown, length.offered));
+    }
     UpdateNameLabels(position.previous, core_.CurrentFile(), position.next);
 }
 

@@ -392,6 +392,38 @@ TEST_F(ViewFile, ClearDoubleSpacingAfterLoadingWhenSet)
     EXPECT_EQ(form->Memo1()->toPlainText(), "a\n\n\nb\n");
 }
 
+TEST_F(ViewFile, ATextCutAtTheControlsLimitSaysSo)
+{
+    // Lines of 64 characters, past the 16,777,215 the control holds.
+    const std::string line(63, 'x');
+    std::string text;
+    while (text.size() < 16'777'215u + 4'000u)
+        text += line + "\n";
+    writeFile(plain("long.txt"), text);
+    struct Case {
+        const char* file;
+        QString panel4;
+    };
+    const Case cases[] = {
+        {"long.txt", QStringLiteral("showing the first 16,777,215 of %1 characters")
+                         .arg(QString::number(text.size()).insert(5, u',').insert(2, u','))},
+        {"a.txt", QString()}, // a whole text: the list position
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        form->ViewFile(plain(c.file));
+        ASSERT_EQ(form->ShownPane(), TForm1::TPane::Text);
+        // Also once the folder's list is filled, as at a start.
+        for (int filled = 0; filled < 2; ++filled) {
+            if (c.panel4.isEmpty())
+                EXPECT_FALSE(form->StatusText(4).contains(QStringLiteral("showing"))) << filled;
+            else
+                EXPECT_EQ(form->StatusText(4), c.panel4) << filled;
+            form->FillFileList();
+        }
+    }
+}
+
 TEST_F(ViewFile, TheCaretShowsInTheStatusBar)
 {
     form->ViewFile(plain("a.txt"));

@@ -172,6 +172,9 @@ public:
     // insertions are cut.
     int MaxLength() const { return maxLength_; }
     void SetMaxLength(int length);
+    // The characters the limit cut from what came in since the text was
+    // last empty.
+    qsizetype CutAway() const { return cutAway_; }
     // Scroll bars only when the text needs them; otherwise always there.
     bool HideScrollBars() const { return hideScrollBars_; }
     void SetHideScrollBars(bool on);
@@ -258,6 +261,7 @@ private:
     bool selectionBar_ = true;
     bool hideSelection_ = true;
     bool cutting_ = false;
+    qsizetype cutAway_ = 0;
     int updateDepth_ = 0;
     bool selectionSilent_ = false;
     bool autoUrlDetect_ = true;
