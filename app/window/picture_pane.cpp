@@ -125,9 +125,9 @@ void TPicturePane::frameChanged()
 
 void TPicturePane::ApplyScrollBarPolicy()
 {
-    const TViewOptions& options = core_.Options();
-    const Qt::ScrollBarPolicy policy =
-        options.ZoomInToFit || options.ZoomOutToFit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    // By the fit, not by the options: a picture the options leave at its own
+    // size (zoom in alone, AutoSize on a small screen) must stay in reach.
+    const Qt::ScrollBarPolicy policy = fitted_ ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
     setHorizontalScrollBarPolicy(policy);
     setVerticalScrollBarPolicy(policy);
 }
@@ -175,6 +175,10 @@ void TPicturePane::fit()
         picture.ShowOriginal();
     if (plan.resizeForm)
         emit AreaWanted(QSize(plan.areaWidth, plan.areaHeight));
+    // A window manager may leave the window smaller than asked: then the
+    // scroll bars reach what the fit did not.
+    fitted_ = plan.scale && plan.zoomedWidth <= width() && plan.zoomedHeight <= height();
+    ApplyScrollBarPolicy();
 
     const int w = picture.Original().width();
     const int h = picture.Original().height();

@@ -79,6 +79,8 @@ private:
     QLabel* image1_ = nullptr;
     std::array<QLabel*, 3> nameLabels_{};
     bool fitting_ = false;
+    // The picture shown is scaled to the pane.
+    bool fitted_ = false;
 };
 
 } // namespace morvel
