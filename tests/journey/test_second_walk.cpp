@@ -259,6 +259,42 @@ TEST_F(SecondWalk, AWindowClosedFromFullScreenComesBackAtTheNextStart)
     }));
 }
 
+// Closed from full screen, the window keeps the place it had before it:
+// no round moves it by its border.
+TEST_F(SecondWalk, FullScreenEscAndStartAgainKeepTheStoredPlace)
+{
+    // Without the linger, Esc ends the program and each start is a new one.
+    writeFile(dir / "prog/Morvel.ini", "[Init]\r\nRetainPW=0\r\n");
+    writeFile(dir / "files/notes.txt", "notes\n");
+    const auto storedPlace = [this] {
+        const std::string ini = readFile(dir / "prog/Morvel.ini");
+        const std::size_t at = ini.find("\nNormPos=");
+        return at == std::string::npos ? std::string() : ini.substr(at + 9, ini.find_first_of("\r\n", at + 9) - at - 9);
+    };
+    const auto round = [&](bool fullScreen) {
+        QProcess& program = startProgram(dir / "files/notes.txt", environment());
+        const std::string window = waitForWindow(program, kCaption);
+        ASSERT_FALSE(window.empty());
+        ASSERT_TRUE(waitFor([&] { return mapState(window) == "IsViewable"; }));
+        focus(window);
+        if (fullScreen) {
+            press("F12");
+            ASSERT_TRUE(
+                waitFor([&] { return property(window, "_NET_WM_STATE").find("FULLSCREEN") != std::string::npos; }));
+        }
+        press("Escape");
+        ASSERT_TRUE(program.waitForFinished(kWaitMs));
+    };
+    round(false);
+    const std::string normal = storedPlace();
+    ASSERT_FALSE(normal.empty());
+    for (int turn = 1; turn <= 3; ++turn) {
+        SCOPED_TRACE(turn);
+        round(true);
+        EXPECT_EQ(storedPlace(), normal);
+    }
+}
+
 TEST_F(SecondWalk, DeleteThenEnterKeepsTheFile)
 {
     writeFile(dir / "files/keep me.txt", "precious\n");
