@@ -81,6 +81,8 @@ private:
     bool fitting_ = false;
     // The picture shown is scaled to the pane.
     bool fitted_ = false;
+    // The window's frame and bars around the pane at the last fit.
+    QSize fittedDecoration_;
 };
 
 } // namespace morvel
