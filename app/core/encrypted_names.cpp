@@ -110,6 +110,14 @@ bool IsEncryptedName(std::string_view name)
     return ext.find(kNameSuffix) != std::string::npos || isDotlessEncryptedName(name) || rowOf(ext, false);
 }
 
+std::vector<std::string_view> EncryptedExtensions()
+{
+    std::vector<std::string_view> extensions;
+    for (const ExtensionPair& pair : kExtensionTable)
+        extensions.push_back(pair.encrypted);
+    return extensions;
+}
+
 bool IsImageName(std::string_view name)
 {
     return lowerExtensionIn(name, {".cpg", ".cif", ".cmp", ".jpg", ".gif", ".bmp"});

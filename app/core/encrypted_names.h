@@ -4,6 +4,7 @@
 // the kind of pane that shows them.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace morvel {
 
@@ -12,6 +13,9 @@ namespace morvel {
 std::string MapOutputName(std::string_view name, std::string_view outDir, bool encrypt);
 
 bool IsEncryptedName(std::string_view name);
+// The encrypted extensions of the extension table, in its order; any other
+// name is encrypted under the name with "_mv" appended.
+std::vector<std::string_view> EncryptedExtensions();
 bool IsImageName(std::string_view name);
 bool IsHtmlName(std::string_view name);
 bool IsPdfName(std::string_view name);

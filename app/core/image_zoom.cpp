@@ -72,6 +72,14 @@ TZoomPlan PlanZoom(const TZoomRequest& r)
         plan.areaWidth = plan.formWidth - r.margins.width;
         plan.areaHeight = plan.formHeight - r.margins.height;
     }
+    // A window sized to the picture can still be too small for it (the
+    // screen, a maximised window): zoom out fits it to what shows.
+    const bool roomAfter = plan.areaWidth > 0 && plan.areaHeight > 0;
+    if (r.options.autoSize && r.options.zoomOutToFit && w > 0 && h > 0 && roomAfter &&
+        (w > plan.areaWidth || h > plan.areaHeight)) {
+        plan.scale = true;
+        FitSize(w, h, plan.areaWidth, plan.areaHeight, plan.zoomedWidth, plan.zoomedHeight);
+    }
 
     PicturePlace(plan.areaWidth, plan.areaHeight, plan.zoomedWidth, plan.zoomedHeight, plan.left, plan.top);
     return plan;

@@ -36,8 +36,8 @@ struct TZoomRequest {
 };
 
 struct TZoomPlan {
-    // Scale: resample the picture to zoomedWidth x zoomedHeight. Otherwise
-    // the picture is shown at its own size.
+    // Scale: resample the picture to zoomedWidth x zoomedHeight, which fits
+    // the area. Otherwise the picture is shown at its own size.
     bool scale = false;
     // Scaling up: a failing filter falls back to the fast mode.
     bool enlarging = false;

@@ -1,6 +1,7 @@
 #include "app/core/viewing_core.h"
 
 #include "app/core/encrypted_names.h"
+#include "app/core/linked_kind.h"
 #include "app/core/off_gui_thread.h"
 #include "app/core/plausible_kind.h"
 #include "app/core/version.h"
@@ -9,8 +10,24 @@
 #include "crypto/scope_exit.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 
 namespace morvel {
+
+namespace {
+
+// The pages the engine opens by itself from a link; any other page is shown
+// as opening it directly shows it.
+bool engineOpensPage(const std::string& name)
+{
+    std::string ext = ExtractFileExt(name);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".htm" || ext == ".html";
+}
+
+} // namespace
 
 TShownPane PaneFor(TPaneKind kind) noexcept
 {
@@ -248,13 +265,31 @@ TLinkStep TViewingCore::FollowLink(const std::string& target)
     // Said where the user looks, instead of a click that does nothing.
     if (source.empty() && !PathExists(target))
         return {TLinkStep::Missing, target};
-    // A name without a dot (README, stored encrypted as README_mv) is no
-    // page: it is shown as opening it directly shows it.
-    if (ExtractFileExt(target).empty() && !IsDirectory(target))
-        return {TLinkStep::View, source.empty() ? target : source};
-    // The engine goes on and opens the page, from memory when encrypted.
-    SetPageFolder(RemovePathSeparator(ExtractFilePath(target)));
-    return {TLinkStep::Follow, target};
+    const std::string file = source.empty() ? target : source;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
+        return {TLinkStep::CannotShow, target};
+    const bool encrypted = IsEncryptedName(file);
+    const std::string plainName = encrypted ? MapOutputName(file, "", false) : file;
+    if (const std::optional<TPaneKind> kind = PaneKindByName(plainName)) {
+        if (*kind != TPaneKind::Html || plainName != target || !engineOpensPage(target))
+            return {TLinkStep::View, file};
+        // The engine goes on and opens the page, from memory when encrypted.
+        SetPageFolder(RemovePathSeparator(ExtractFilePath(target)));
+        return {TLinkStep::Follow, target};
+    }
+    // A name without a dot (README, stored encrypted as README_mv) shows
+    // as its bytes say, whatever they are, as opening it directly does.
+    if (ExtractFileExt(plainName).empty())
+        return {TLinkStep::View, file};
+    if (encrypted && !session_.HasPassword())
+        emit PasswordWanted();
+    if (encrypted && !session_.HasPassword())
+        return {TLinkStep::Declined, file};
+    const SecureBuffer head = session_.Head(file, kLinkSniffBytes);
+    if (!LinkedPaneKind(plainName, head.view()))
+        return {TLinkStep::CannotShow, target};
+    return {TLinkStep::View, file};
 }
 
 void TViewingCore::EnterHistory(const std::vector<std::string>& history, int index)
@@ -268,6 +303,18 @@ QString TViewingCore::CaretText(int row, int column)
     return QStringLiteral("Row %1, Col %2").arg(row + 1).arg(column + 1);
 }
 
+QString TViewingCore::CutTextNote(qsizetype shown, qsizetype offered)
+{
+    // Grouped the same in every locale, as the control's limit is told.
+    const auto grouped = [](qsizetype count) {
+        QString digits = QString::number(count);
+        for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+            digits.insert(at, QLatin1Char(','));
+        return digits;
+    };
+    return QStringLiteral("showing the first %1 of %2 characters").arg(grouped(shown), grouped(offered));
+}
+
 void TViewingCore::OnHotSpotClick(const std::string& src, bool& handled)
 {
     // The anchor names a place in the page, not part of its file name.
@@ -275,13 +322,13 @@ void TViewingCore::OnHotSpotClick(const std::string& src, bool& handled)
         return;
     const std::string link = src.substr(0, src.find('#'));
     const TLinkStep step = FollowLink(expandLink_ ? expandLink_(link) : ResolveName(link));
-    if (step.kind == TLinkStep::Missing) {
-        handled = true;
+    handled = step.kind != TLinkStep::Follow;
+    if (step.kind == TLinkStep::Missing)
         emit StatusNote(ToQtFileName("Can't locate file: " + step.file));
-    } else if (step.kind == TLinkStep::View) {
-        handled = true;
+    else if (step.kind == TLinkStep::CannotShow)
+        emit StatusNote(ToQtFileName("Can't show: " + step.file));
+    else if (step.kind == TLinkStep::View)
         emit ViewWanted(step.file);
-    }
 }
 
 SecureBuffer TViewingCore::ViewBytes(const std::string& name)

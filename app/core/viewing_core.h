@@ -42,10 +42,12 @@ struct TOpenedFile {
 
 // What a click on a link in the shown page comes to.
 struct TLinkStep {
-    enum TKind { Missing, View, Follow };
+    enum TKind { Missing, View, Follow, CannotShow, Declined };
     TKind kind = Follow;
     // Missing: the name not found; View: the file to show as opening it
-    // directly shows it; Follow: the engine opens the page itself.
+    // directly shows it; Follow: the engine opens the page itself;
+    // CannotShow: the name of a file of a kind the program does not show;
+    // Declined: the encrypted file whose kind needs a password not given.
     std::string file;
 };
 
@@ -130,8 +132,10 @@ public:
     const std::string& PageFolder() const noexcept { return pageFolder_; }
     std::string ResolveName(const std::string& src) const;
 
-    // The step a click on a link to Target (a full name) takes. A page the
-    // engine follows gives its folder to the page folder.
+    // The step a click on a link to Target (a full name) takes: every kind
+    // the program shows opens as opening it directly does; only a page the
+    // engine opens itself is followed, and gives its folder to the page
+    // folder. A kind told by its bytes asks for the password it needs.
     TLinkStep FollowLink(const std::string& target);
     // How the engine makes a link of the shown page a full name; none: the
     // page folder resolves it.
@@ -141,6 +145,8 @@ public:
     void EnterHistory(const std::vector<std::string>& history, int index);
     // Status panel 1 for the text pane's caret (both counted from 0).
     static QString CaretText(int row, int column);
+    // What the status bar says of a text the text control's limit cut.
+    static QString CutTextNote(qsizetype shown, qsizetype offered);
 
     // A file the engine asks for: decrypted when an encrypted file stands
     // for it (PasswordWanted when there is no password), else read as it is.
@@ -159,9 +165,10 @@ public:
     // True when the page or picture is served from memory (an encrypted file
     // stands for it), Text then the page.
     bool OnFileRequest(const std::string& fileName, std::string* text) override;
-    // A link to a missing file is said (StatusNote), one to a file that is
-    // no page is shown as opening it shows it (ViewWanted); both are Handled.
-    // Any other link the engine follows itself.
+    // A link to a missing file or to a kind the program cannot show is said
+    // (StatusNote), one to a file that is no page the engine opens is shown
+    // as opening it shows it (ViewWanted); all are Handled. A page the
+    // engine follows itself.
     void OnHotSpotClick(const std::string& src, bool& handled) override;
     void OnProcessing(bool processingOn) override { emit Processing(processingOn); }
     void OnHotSpotCovered(const std::string& src) override { emit HotSpotCovered(src); }

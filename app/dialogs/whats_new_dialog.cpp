@@ -2,6 +2,7 @@
 
 #include "app/core/program_folder.h"
 #include "components/widgets/encoding/ansi_codepage.h"
+#include "components/widgets/encoding/qt_file_names.h"
 #include "components/widgets/drawing/draw_routines.h"
 
 #include <QPlainTextEdit>
@@ -24,14 +25,20 @@ TWhatsNew::TWhatsNew(QWidget* parent) : QDialog(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Memo1);
     resize(434, 506);
-    FormCreate();
+    FormCreate(ProgramFolder());
 }
 
-void TWhatsNew::FormCreate()
+void TWhatsNew::FormCreate(const std::string& folder)
 {
-    std::ifstream in(ProgramFolder() + "whatsnew.txt", std::ios::binary);
-    if (!in)
+    const std::string name = folder + "whatsnew.txt";
+    std::ifstream in(name, std::ios::binary);
+    // An empty window would look like a fault of its own.
+    if (!in.is_open()) {
+        Memo1->setPlainText(
+            QStringLiteral("The notes of this version cannot be shown: %1 is missing or cannot be read.")
+                .arg(ToQtFileName(name)));
         return;
+    }
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     Memo1->setPlainText(FromWindows1252(bytes));
 }

@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+#include <string>
+
 class QPlainTextEdit;
 
 namespace morvel {
@@ -14,8 +16,9 @@ public:
 
     QPlainTextEdit* Memo1;
 
-    // Loads the file; a missing file leaves the window empty.
-    void FormCreate();
+    // Loads "whatsnew.txt" from Folder (with its trailing '/'; the program
+    // folder by default); a file that cannot be read is said in its place.
+    void FormCreate(const std::string& folder);
 
 protected:
     // Centred on the screen each time it shows.

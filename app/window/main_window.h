@@ -234,6 +234,7 @@ private:
     // name labels.
     QString listPositionText() const;
     void showListPosition();
+    void keepOnScreen();
     // Caption and panels name the page or picture the HTML pane shows now,
     // also after a link or Back and Forward.
     void describeShownPage();

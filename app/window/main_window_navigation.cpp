@@ -6,9 +6,12 @@
 #include "app/dialogs/lists_dialog.h"
 #include "app/window/main_window.h"
 #include "app/dialogs/ui_hooks.h"
+#include "components/widgets/controls/status_bar.h"
 #include "htmlview/widget/page_viewer.h"
 
 #include <QAction>
+#include <QLayout>
+#include <QScreen>
 
 namespace morvel {
 
@@ -117,7 +120,34 @@ void TForm1::showListPosition()
 {
     const TListPosition position = navigator_.Position(core_.CurrentFile());
     SetStatus({}, {}, {}, {}, QString::fromStdString(position.text));
+    // A cut text says so where the user looks for news of the file.
+    if (ShownPane() == TPane::Text) {
+        const TTextLength length = TextPaneLength(*memo1_);
+        if (length.offered > length.shown) {
+            SetStatus({}, {}, {}, {}, TViewingCore::CutTextNote(length.shown, length.offered));
+            keepOnScreen();
+        }
+    }
     UpdateNameLabels(position.previous, core_.CurrentFile(), position.next);
+}
+
+void TForm1::keepOnScreen()
+{
+    // A long panel text widens the bar: the window widens with it, within
+    // the screen, and moves left rather than past the screen's edge.
+    const QScreen* shownOn = screen();
+    if (shownOn == nullptr || isMaximized() || isFullScreen())
+        return;
+    // The panel's new width is asked for later; it counts now.
+    statusBar_->layout()->activate();
+    const QRect area = shownOn->availableGeometry();
+    const int border = frameGeometry().width() - width();
+    const int wanted = std::min(statusBar_->sizeHint().width(), area.width() - border);
+    if (width() < wanted)
+        resize(wanted, height());
+    const QRect frame = frameGeometry();
+    if (frame.right() > area.right())
+        move(std::max(area.left(), frame.left() - (frame.right() - area.right())), frame.top());
 }
 
 std::string TForm1::ShownFile() const

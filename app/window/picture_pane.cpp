@@ -24,6 +24,7 @@ TPicturePane::TPicturePane(TViewingCore& core, std::function<TPaneFrame()> frame
     setPalette(black);
     setBackgroundRole(QPalette::Window);
     installEventFilter(this);
+    window()->installEventFilter(this);
     canvas_ = new QWidget;
     canvas_->setPalette(black);
     canvas_->setAutoFillBackground(true);
@@ -125,9 +126,9 @@ void TPicturePane::frameChanged()
 
 void TPicturePane::ApplyScrollBarPolicy()
 {
-    const TViewOptions& options = core_.Options();
-    const Qt::ScrollBarPolicy policy =
-        options.ZoomInToFit || options.ZoomOutToFit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    // By the fit, not by the options: a picture the options leave at its own
+    // size (zoom in alone, AutoSize on a small screen) must stay in reach.
+    const Qt::ScrollBarPolicy policy = fitted_ ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
     setHorizontalScrollBarPolicy(policy);
     setVerticalScrollBarPolicy(policy);
 }
@@ -165,6 +166,7 @@ void TPicturePane::fit()
     const QSize screenSize = screen ? screen->availableGeometry().size() : QSize(request.formWidth, request.formHeight);
     // The real window's own frame counts against the screen as well.
     const QSize decoration = form->frameGeometry().size() - size();
+    fittedDecoration_ = decoration;
     request.screenWidth = screenSize.width() - decoration.width() + margins.width;
     request.screenHeight = screenSize.height() - decoration.height() + margins.height;
 
@@ -175,6 +177,10 @@ void TPicturePane::fit()
         picture.ShowOriginal();
     if (plan.resizeForm)
         emit AreaWanted(QSize(plan.areaWidth, plan.areaHeight));
+    // A window manager may leave the window smaller than asked: then the
+    // scroll bars reach what the fit did not.
+    fitted_ = plan.scale && plan.zoomedWidth <= width() && plan.zoomedHeight <= height();
+    ApplyScrollBarPolicy();
 
     const int w = picture.Original().width();
     const int h = picture.Original().height();
@@ -245,6 +251,11 @@ bool TPicturePane::eventFilter(QObject* watched, QEvent* event)
         Fit();
         if (!showsPicture())
             canvas_->resize(size());
+    } else if ((event->type() == QEvent::Move || event->type() == QEvent::Show) && watched == window()) {
+        // The window manager tells the frame's size once the window is up:
+        // a window sized to the picture is sized again within the screen.
+        if (core_.Options().AutoSize && window()->frameGeometry().size() - size() != fittedDecoration_)
+            Fit();
     } else if (event->type() == QEvent::Resize && watched == viewport() && !fitting_) {
         // A scroll bar came or went: the labels stay in sight above it.
         refreshNameLabels();

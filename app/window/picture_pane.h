@@ -79,6 +79,10 @@ private:
     QLabel* image1_ = nullptr;
     std::array<QLabel*, 3> nameLabels_{};
     bool fitting_ = false;
+    // The picture shown is scaled to the pane.
+    bool fitted_ = false;
+    // The window's frame and bars around the pane at the last fit.
+    QSize fittedDecoration_;
 };
 
 } // namespace morvel

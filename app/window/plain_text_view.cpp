@@ -65,6 +65,7 @@ void TPlainTextView::SetText(QString text)
 {
     indexer_.stop();
     dropLayouts();
+    offered_ = text.size();
     if (text.size() > kMaxLength) {
         std::fill(text.begin() + kMaxLength, text.end(), QChar(0));
         text.truncate(kMaxLength);

@@ -36,6 +36,8 @@ public:
     // True once the whole text is indexed.
     bool Loaded() const { return text_.Indexed(); }
     QString Text() const { return text_.Text().left(text_.Size()); }
+    // The length of the text SetText was given, before any cut.
+    qsizetype OfferedLength() const { return offered_; }
     int LineCount() const { return text_.LineCount(); }
     QString Line(int line) const { return text_.Line(line).toString(); }
 
@@ -113,6 +115,7 @@ private:
     static constexpr int kMargin = 4;
 
     TPlainText text_;
+    qsizetype offered_ = 0;
     qsizetype caret_ = 0;
     qsizetype anchor_ = 0;
     qreal goalX_ = -1; // where Up and Down keep the caret

@@ -134,6 +134,16 @@ void TextPaneCaret(const TTextPane& pane, int& row, int& column)
     column = caret.x();
 }
 
+TTextLength TextPaneLength(const TTextPane& pane)
+{
+    if (pane.ShowsPlain()) {
+        const qsizetype offered = pane.Plain().OfferedLength();
+        return {std::min(offered, TPlainTextView::kMaxLength), offered};
+    }
+    const qsizetype shown = pane.Rich().document()->characterCount() - 1;
+    return {shown, shown + pane.Rich().CutAway()};
+}
+
 void ClearDoubleSpacing(TTextPane& pane)
 {
     if (pane.ShowsPlain()) {

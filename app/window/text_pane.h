@@ -61,6 +61,13 @@ bool TextPaneLoaded(const TTextPane& pane);
 // Zero-based.
 void TextPaneCaret(const TTextPane& pane, int& row, int& column);
 
+struct TTextLength {
+    qsizetype shown = 0;
+    qsizetype offered = 0; // more than shown: the control's limit cut the text
+};
+// The characters of the text loaded last, and how many of them show.
+TTextLength TextPaneLength(const TTextPane& pane);
+
 // Walks the lines from the first: an empty line is deleted, and either way
 // the walk moves on by one, so that of k empty lines in a row k div 2 stay.
 // The caret goes to the start.

@@ -252,13 +252,22 @@ TEST_F(OtherDialogs, EveryPasswordPromptTakesTheTypingAndNamesItsFile)
     EXPECT_EQ(files, (std::vector<QString>{"File: a.cxt", "", "File: a.txt"}));
 }
 
-TEST_F(OtherDialogs, AMissingWhatsNewShowsAnEmptyWindow)
+TEST_F(OtherDialogs, WhatsNewShowsTheNotesBesideTheProgram)
 {
-    if (fs::exists(ProgramFolder() + "whatsnew.txt"))
-        GTEST_SKIP() << "the program folder holds a whatsnew.txt";
+    // The build puts them there, as beside the program itself.
     TWhatsNew whatsNew;
-    EXPECT_EQ(whatsNew.Memo1->toPlainText(), "");
     EXPECT_EQ(whatsNew.windowTitle(), "What's new?");
+    EXPECT_TRUE(whatsNew.Memo1->toPlainText().startsWith(QStringLiteral("Morvel V 0.07a - what's new")))
+        << whatsNew.Memo1->toPlainText().left(80).toStdString();
+}
+
+TEST_F(OtherDialogs, AMissingWhatsNewIsSaidInTheWindow)
+{
+    TWhatsNew whatsNew;
+    whatsNew.FormCreate(dir / "");
+    const QString text = whatsNew.Memo1->toPlainText();
+    EXPECT_TRUE(text.contains(QString::fromStdString(dir / "whatsnew.txt"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("missing"))) << text.toStdString();
 }
 
 TEST_F(OtherDialogs, TheCopyDialogKeepsTypedTargets)

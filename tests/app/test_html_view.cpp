@@ -163,25 +163,118 @@ TEST_F(HtmlView, CaptionAndPanelsNameThePageShown)
 
 TEST_F(HtmlView, ALinkToAnEncryptedPictureShowsItAndLeavesNoPlainFile)
 {
-    viewer().SetHistoryMaxCount(10);
     form->ViewFile(crypt("index.chtm"));
     clickAt(positionOf("picture"));
-    EXPECT_EQ(viewer().CurrentFile(), crypt("pic.jpg"));
-    EXPECT_EQ(viewer().PageKind(), htmlview::pkImage);
-    EXPECT_EQ(imageWidths(), (std::vector<int>{64}));
-    expectNoPlainCopies();
-    form->Zurck1Click();
-    EXPECT_EQ(viewer().CurrentFile(), crypt("index.htm"));
+    // In the picture pane, as opening the encrypted picture itself shows it.
+    EXPECT_EQ(form->ShownPane(), TPane::Picture);
+    EXPECT_EQ(form->CurrentFile(), crypt("pic.cpg"));
+    EXPECT_EQ(form->Core().Picture().Original().size(), QSize(64, 48));
     expectNoPlainCopies();
 }
 
-TEST_F(HtmlView, ALinkToSomethingTheViewerDoesNotShowIsNotDecrypted)
+TEST_F(HtmlView, ALinkToAnEncryptedTextShowsItFromMemory)
 {
     form->ViewFile(crypt("index.chtm"));
     clickAt(positionOf("notes"));
-    EXPECT_EQ(viewer().CurrentFile(), crypt("index.htm"));
+    EXPECT_EQ(form->ShownPane(), TPane::Text);
+    EXPECT_EQ(form->Memo1()->toPlainText(), "plain notes");
     EXPECT_FALSE(fs::exists(crypt("notes.txt")));
     expectNoPlainCopies();
+}
+
+// Every kind the program shows opens from a link on a plain or an encrypted
+// page as opening the file directly does; a kind it cannot show is said
+// where a missing file is.
+TEST_F(HtmlView, ALinkToEachKindOpensItsPaneOrSaysItCannotShowIt)
+{
+    writeFile(site("links.htm"), "<p><a href=\"notes.txt\">the notes</a> <a href=\"doc.rtf\">the letter</a>"
+                                 " <a href=\"doc.pdf\">the document</a> <a href=\"pic.jpg\">the photo</a>"
+                                 " <a href=\"shot.png\">the screen</a> <a href=\"data.zip\">the archive</a>");
+    writeFile(site("doc.rtf"), kRtf);
+    writeFile(site("doc.pdf"), pdfBytes());
+    writeFile(site("shot.png"), pictureBytes("PNG", 20, 10));
+    writeFile(site("data.zip"), std::string("PK\x03\x04\x14\0\0\0\x08\0", 10) + std::string(200, '\0'));
+    for (const char* name : {"links.htm", "doc.rtf", "doc.pdf", "shot.png", "data.zip"})
+        encrypt(site(name), crypt(MapOutputName(name, "", true)));
+
+    struct Link {
+        const char* text;
+        const char* file; // linked, by its plain name
+        TPane pane;       // Html: the page stays
+    };
+    const Link links[] = {
+        {"the notes", "notes.txt", TPane::Text},    {"the letter", "doc.rtf", TPane::Text},
+        {"the document", "doc.pdf", TPane::Pdf},    {"the photo", "pic.jpg", TPane::Picture},
+        {"the screen", "shot.png", TPane::Picture}, {"the archive", "data.zip", TPane::Html},
+    };
+    struct Page {
+        const char* folder;
+        const char* name;
+        bool encrypted;
+    };
+    for (const Page page : {Page{"site", "site/links.htm", false}, Page{"crypt", "crypt/links.chtm", true}}) {
+        const auto at = [&](const std::string& name) { return dir / (page.folder + ("/" + name)); };
+        const auto before = listFolder(at(""));
+        for (const Link& link : links) {
+            SCOPED_TRACE(std::string(page.name) + ": " + link.text);
+            form->ViewFile(dir / page.name);
+            messages.clear();
+            clickAt(positionOf(link.text));
+            EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+            ASSERT_EQ(form->ShownPane(), link.pane);
+            if (link.pane == TPane::Html) {
+                EXPECT_EQ(form->StatusText(1), "Can't show: " + QString::fromStdString(at(link.file)));
+                EXPECT_EQ(form->CurrentFile(), dir / page.name);
+                continue;
+            }
+            const std::string opened = page.encrypted ? at(MapOutputName(link.file, "", true)) : at(link.file);
+            EXPECT_EQ(form->CurrentFile(), opened);
+            EXPECT_EQ(form->StatusText(0), QString::fromStdString(opened));
+            EXPECT_EQ(form->StatusText(2), page.encrypted ? "crypted" : "not crypted");
+            if (link.pane == TPane::Text) {
+                const QString text = form->Memo1()->toPlainText();
+                EXPECT_TRUE(text.startsWith(QStringLiteral("plain notes")) ||
+                            text.startsWith(QStringLiteral("Hello RTF")))
+                    << text.toStdString();
+            }
+        }
+        EXPECT_EQ(listFolder(at("")), before);
+    }
+    EXPECT_TRUE(listFolder(work()).empty());
+}
+
+TEST_F(HtmlView, ALinkToAnEncryptedFileAsksForThePasswordAsOpeningItDoes)
+{
+    fs::create_directories(dir / "mixed");
+    writeFile(dir / "mixed/links.htm", "<p><a href=\"notes.txt\">the notes</a> <a href=\"data.bin\">the data</a>");
+    fs::copy_file(crypt("notes.cxt"), dir / "mixed/notes.cxt");
+    writeFile(dir / "mixed/plain.bin", "some words\n");
+    encrypt(dir / "mixed/plain.bin", dir / "mixed/data.bin_mv");
+    struct Case {
+        const char* text;
+        const char* entry; // typed into the prompt; nullptr: cancelled
+        TPane pane;
+    };
+    const Case cases[] = {
+        {"the notes", nullptr, TPane::Html},
+        {"the notes", kPassword, TPane::Text},
+        {"the data", nullptr, TPane::Html},
+        {"the data", kPassword, TPane::Text}, // told by its bytes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.entry ? " with a password" : " cancelled"));
+        form->SetCurrentPassword("");
+        form->ViewFile(dir / "mixed/links.htm");
+        prompts = 0;
+        promptEntry = c.entry;
+        clickAt(positionOf(c.text));
+        EXPECT_EQ(prompts, 1);
+        EXPECT_EQ(form->ShownPane(), c.pane);
+        if (c.pane == TPane::Text) {
+            EXPECT_EQ(form->Memo1()->toPlainText(),
+                      c.text == std::string("the notes") ? "plain notes" : "some words\n");
+        }
+    }
 }
 
 TEST_F(HtmlView, AnExistingPlainFileBesideIsShownAndNeverOverwritten)

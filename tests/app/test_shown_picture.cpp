@@ -8,6 +8,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QThreadPool>
 
 namespace morvel::test {
@@ -134,6 +137,54 @@ TEST_F(PictureZoomInTheWindow, TheWindowTurnsItsEventLoopWhileABigPictureIsFilte
     EXPECT_GT(ticksWhenFiltered, 0) << "the timer waited for the filter";
     EXPECT_EQ(picture.Zoomed().size(), fitted);
     EXPECT_EQ(picture.Zoomed(), filteredBy(picture.Original(), fitted, kLanczos3));
+}
+
+// Whatever the options, every pixel of a picture larger than the screen can
+// be seen: it is fitted to what shows of the pane, or the scroll bars reach
+// all of it.
+TEST_F(PictureZoomInTheWindow, APictureLargerThanTheScreenIsFittedOrScrollable)
+{
+    const QSize screen = form->screen()->availableGeometry().size();
+    const QSize big = screen * 2;
+    writeFile(plain("big.bmp"), pictureBytes("BMP", big.width(), big.height()));
+    struct Case {
+        const char* why;
+        TViewOptions options;
+        bool fitted;
+    };
+    const Case cases[] = {
+        {"AutoSize and zoom out", {.AutoSize = true, .ZoomOutToFit = true}, true},
+        {"AutoSize alone", {.AutoSize = true}, false},
+        {"zoom in alone", {.ZoomInToFit = true}, false},
+        {"zoom out alone", {.ZoomOutToFit = true}, true},
+        {"no option", {}, false},
+    };
+    auto* area = form->findChild<QScrollArea*>(QStringLiteral("PictureArea"));
+    ASSERT_NE(area, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        form->showNormal();
+        form->resize(640, 480);
+        form->Options() = c.options;
+        form->ViewFile(plain("big.bmp"));
+        QCoreApplication::processEvents();
+        const QLabel* image = form->PicturePane()->Image1();
+        const QRect sight = area->viewport()->rect();
+        ASSERT_TRUE(image->isVisible());
+        if (c.fitted) {
+            EXPECT_LT(image->width(), big.width());
+            EXPECT_TRUE(sight.contains(QRect(image->mapTo(area->viewport(), QPoint(0, 0)), image->size())))
+                << image->width() << "x" << image->height() << " in " << sight.width() << "x" << sight.height();
+            continue;
+        }
+        EXPECT_EQ(image->size(), big);
+        // The scroll range plus what shows covers the picture.
+        const QPoint origin = image->mapTo(area->widget(), QPoint(0, 0));
+        EXPECT_GE(area->horizontalScrollBar()->maximum() + sight.width(), origin.x() + image->width());
+        EXPECT_GE(area->verticalScrollBar()->maximum() + sight.height(), origin.y() + image->height());
+        EXPECT_TRUE(area->horizontalScrollBar()->isVisible());
+        EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+    }
 }
 
 TEST_F(PictureZoomInTheWindow, AnotherFileOrClosingWhileAPictureIsFilteredShowsNothingStale)

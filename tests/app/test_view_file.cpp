@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -387,6 +388,52 @@ TEST_F(ViewFile, ClearDoubleSpacingAfterLoadingWhenSet)
     form->Options().Clear2RowText = true;
     form->ViewFile(plain("gaps.txt"));
     EXPECT_EQ(form->Memo1()->toPlainText(), "a\n\n\nb\n");
+}
+
+TEST_F(ViewFile, ATextCutAtTheControlsLimitSaysSo)
+{
+    // Lines of 64 characters, past the 16,777,215 the control holds.
+    const std::string line(63, 'x');
+    std::string text;
+    while (text.size() < 16'777'215u + 4'000u)
+        text += line + "\n";
+    writeFile(plain("long.txt"), text);
+    struct Case {
+        const char* file;
+        QString panel4;
+    };
+    const Case cases[] = {
+        {"long.txt", QStringLiteral("showing the first 16,777,215 of %1 characters")
+                         .arg(QString::number(text.size()).insert(5, u',').insert(2, u','))},
+        {"a.txt", QString()}, // a whole text: the list position
+    };
+    // At the screen's right edge: the note widens the window, which stays on
+    // the screen as far as it can, with the whole note in sight.
+    const QRect screen = form->screen()->availableGeometry();
+    form->move(screen.right() - form->frameGeometry().width() + 1, screen.top());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        form->ViewFile(plain(c.file));
+        ASSERT_EQ(form->ShownPane(), TForm1::TPane::Text);
+        // On the screen, or at its left edge when the bar is wider than it.
+        const QRect frame = form->frameGeometry();
+        EXPECT_TRUE(screen.contains(frame) || frame.left() == screen.left())
+            << frame.left() << "+" << frame.width() << " in " << screen.width();
+        // Also once the folder's list is filled, as at a start.
+        for (int filled = 0; filled < 2; ++filled) {
+            QCoreApplication::processEvents(); // the bar lays its panels out
+            if (c.panel4.isEmpty())
+                EXPECT_FALSE(form->StatusText(4).contains(QStringLiteral("showing"))) << filled;
+            else
+                EXPECT_EQ(form->StatusText(4), c.panel4) << filled;
+            for (const QLabel* panel : form->MvStatusBar1()->findChildren<QLabel*>()) {
+                if (panel->text() == c.panel4 && !c.panel4.isEmpty()) {
+                    EXPECT_LE(panel->mapTo(form, QPoint(panel->width(), 0)).x(), form->width());
+                }
+            }
+            form->FillFileList();
+        }
+    }
 }
 
 TEST_F(ViewFile, TheCaretShowsInTheStatusBar)

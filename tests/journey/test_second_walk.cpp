@@ -6,7 +6,9 @@
 #include "tests/components/scratch_folder.h"
 #include "tests/journey/x_server.h"
 
+#include <QColor>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -16,6 +18,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -257,6 +260,71 @@ TEST_F(SecondWalk, AWindowClosedFromFullScreenComesBackAtTheNextStart)
         const std::string active = tool("xdotool", {"getactivewindow"});
         return active.substr(0, active.find('\n')) == window;
     }));
+}
+
+// Closed from full screen, the window keeps the place it had before it:
+// no round moves it by its border.
+TEST_F(SecondWalk, FullScreenEscAndStartAgainKeepTheStoredPlace)
+{
+    // Without the linger, Esc ends the program and each start is a new one.
+    writeFile(dir / "prog/Morvel.ini", "[Init]\r\nRetainPW=0\r\n");
+    writeFile(dir / "files/notes.txt", "notes\n");
+    const auto storedPlace = [this] {
+        const std::string ini = readFile(dir / "prog/Morvel.ini");
+        const std::size_t at = ini.find("\nNormPos=");
+        return at == std::string::npos ? std::string() : ini.substr(at + 9, ini.find_first_of("\r\n", at + 9) - at - 9);
+    };
+    const auto round = [&](bool fullScreen) {
+        QProcess& program = startProgram(dir / "files/notes.txt", environment());
+        const std::string window = waitForWindow(program, kCaption);
+        ASSERT_FALSE(window.empty());
+        ASSERT_TRUE(waitFor([&] { return mapState(window) == "IsViewable"; }));
+        focus(window);
+        if (fullScreen) {
+            press("F12");
+            ASSERT_TRUE(
+                waitFor([&] { return property(window, "_NET_WM_STATE").find("FULLSCREEN") != std::string::npos; }));
+        }
+        press("Escape");
+        ASSERT_TRUE(program.waitForFinished(kWaitMs));
+    };
+    round(false);
+    const std::string normal = storedPlace();
+    ASSERT_FALSE(normal.empty());
+    for (int turn = 1; turn <= 3; ++turn) {
+        SCOPED_TRACE(turn);
+        round(true);
+        EXPECT_EQ(storedPlace(), normal);
+    }
+}
+
+// AutoSize with zoom out: a picture larger than the screen is fitted to a
+// window that the window manager's frame leaves wholly on the screen, so no
+// part of the picture (nor the status bar) is out of reach.
+TEST_F(SecondWalk, AutoSizeFitsAPictureLargerThanTheScreenWithinIt)
+{
+    writeFile(dir / "prog/Morvel.ini", "[Init]\r\nRetainPW=0\r\nAutoSize=1\r\nZoomOutToFit=1\r\n");
+    QImage big(2600, 2000, QImage::Format_RGB32);
+    big.fill(QColor(40, 120, 200));
+    ASSERT_TRUE(big.save(QString::fromStdString(dir / "files/big.bmp")));
+    QProcess& program = startProgram(dir / "files/big.bmp", environment());
+    const std::string window = waitForWindow(program, kCaption);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(waitFor([&] { return mapState(window) == "IsViewable"; }));
+    const auto number = [](const std::string& info, const char* key) {
+        const std::size_t at = info.find(key);
+        return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(key));
+    };
+    std::string info;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            info = tool("xwininfo", {"-id", QString::fromStdString(window)});
+            const int bottom = number(info, "Absolute upper-left Y:") + number(info, "Height:");
+            const int right = number(info, "Absolute upper-left X:") + number(info, "Width:");
+            return bottom <= 1024 && right <= 1280 && number(info, "Width:") > 640;
+        },
+        5000))
+        << info;
 }
 
 TEST_F(SecondWalk, DeleteThenEnterKeepsTheFile)

@@ -181,6 +181,9 @@ public:
     // Lines wrap at the control's width.
     bool WordWrap() const { return lineWrapMode() != QTextEdit::NoWrap; }
     void SetWordWrap(bool on);
+    // The characters the limit cut from what came in since the text was
+    // last empty.
+    qsizetype CutAway() const { return cutAway_; }
     // The bars the control has show only when the text needs them;
     // otherwise always.
     bool HideScrollBars() const { return hideScrollBars_; }
@@ -269,6 +272,7 @@ private:
     bool selectionBar_ = true;
     bool hideSelection_ = true;
     bool cutting_ = false;
+    qsizetype cutAway_ = 0;
     int updateDepth_ = 0;
     bool selectionSilent_ = false;
     bool autoUrlDetect_ = true;

@@ -206,6 +206,10 @@ void TMvxRichEdit::contentsChanged(int position, int removed, int added)
     });
     if (cutting_ || added <= 0)
         return;
+    // All the text came with this insertion: an earlier cut is gone with
+    // the text it was cut from.
+    if (document()->characterCount() - 1 <= added)
+        cutAway_ = 0;
     const int limit = maxLength_ > 0 ? maxLength_ : kDefaultMaxLength;
     const int excess = document()->characterCount() - 1 - limit;
     if (excess <= 0)
@@ -214,6 +218,7 @@ void TMvxRichEdit::contentsChanged(int position, int removed, int added)
     const int end = std::min(position + added, document()->characterCount() - 1);
     const int start = std::max(position, end - excess);
     cutting_ = true;
+    cutAway_ += end - start;
     QTextCursor cursor(document());
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);

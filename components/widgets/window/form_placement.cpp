@@ -60,11 +60,14 @@ bool frameMarginsKnown(const QWidget* form)
            ((form->windowFlags() & Qt::FramelessWindowHint) || !frameMargins(form).isNull());
 }
 
-// The frame of the window in its normal state, also while it is maximised.
-QRect normalFrame(const QWidget* form)
+// The frame of the window in its normal state, also while it is maximised
+// or in full screen, where the border it has then (none in full screen) is
+// not the normal window's: NormalMargins, when known, are.
+QRect normalFrame(const QWidget* form, const std::optional<QMargins>& normalMargins = {})
 {
-    const QRect client = form->isMaximized() || form->isFullScreen() ? form->normalGeometry() : form->geometry();
-    return client.marginsAdded(frameMargins(form));
+    if (!form->isMaximized() && !form->isFullScreen())
+        return form->geometry().marginsAdded(frameMargins(form));
+    return form->normalGeometry().marginsAdded(normalMargins.value_or(frameMargins(form)));
 }
 
 void applyFrame(QWidget* form, const QRect& frame)
@@ -196,7 +199,8 @@ std::optional<QRect> FrameOnScreens(std::int64_t left, std::int64_t top, std::in
     return QRect(x, y, width, height);
 }
 
-void WritePlacement(QWidget* form, TIniFile& ini, const std::string& section)
+void WritePlacement(QWidget* form, TIniFile& ini, const std::string& section,
+                    const std::optional<QMargins>& normalMargins)
 {
     int showCmd = SW_SHOWNORMAL;
     if (form->isMinimized())
@@ -204,7 +208,7 @@ void WritePlacement(QWidget* form, TIniFile& ini, const std::string& section)
     else if (form->isMaximized())
         showCmd = SW_SHOWMAXIMIZED;
     const QPoint maximised = form->isMaximized() ? form->frameGeometry().topLeft() : QPoint(-1, -1);
-    const QRect frame = normalFrame(form);
+    const QRect frame = normalFrame(form, normalMargins);
     // 64-bit sums: a window far off the desktop must not overflow.
     const auto right =
         static_cast<int>(std::clamp<std::int64_t>(std::int64_t{frame.left()} + frame.width(), INT32_MIN, INT32_MAX));
@@ -359,7 +363,7 @@ void TMvFormPlacement::save(bool fromDestruction)
     const std::string section = IniSection();
     ini.WriteInteger(section, "FormVersion", version_);
     if (options_ & (fpState | fpPosition)) {
-        WritePlacement(owner_, ini, section);
+        WritePlacement(owner_, ini, section, normalMargins_);
         ini.WriteBool(section, "Visible", fromDestruction);
     }
     if (options_ & fpActiveControl) {
@@ -405,6 +409,12 @@ void TMvFormPlacement::applySizeLimits()
 
 // The border's size may be told only after the window is on screen: then
 // the size is set again so that the frame, not the inside, has the stored size.
+void TMvFormPlacement::noteNormalMargins()
+{
+    if (owner_->windowState() == Qt::WindowNoState && frameMarginsKnown(owner_))
+        normalMargins_ = frameMargins(owner_);
+}
+
 void TMvFormPlacement::correctFrame()
 {
     if (!pendingFrame_ || !frameMarginsKnown(owner_))
@@ -445,10 +455,12 @@ bool TMvFormPlacement::afterEvent(void* object, QEvent& event)
     case QEvent::Show:
         self->everShown_ = true;
         self->correctFrame();
+        self->noteNormalMargins();
         break;
     case QEvent::Move:
     case QEvent::Resize:
         self->correctFrame();
+        self->noteNormalMargins();
         break;
     case QEvent::WindowStateChange:
         self->pendingFrame_.reset();

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QMargins>
 #include <QRect>
 
 #include <cstdint>
@@ -58,7 +59,10 @@ void IniWriteString(TIniFile& ini, std::string_view section, std::string_view id
 std::optional<QRect> FrameOnScreens(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
                                     const std::vector<QRect>& screens);
 
-void WritePlacement(QWidget* form, TIniFile& ini, const std::string& section);
+// NormalMargins: the border of the window in its normal state, for a window
+// saved maximised or in full screen; none: the border it has now.
+void WritePlacement(QWidget* form, TIniFile& ini, const std::string& section,
+                    const std::optional<QMargins>& normalMargins = {});
 // Returns the normal frame rectangle it applied, if any.
 std::optional<QRect> ReadPlacement(QWidget* form, const TIniFile& ini, const std::string& section, bool loadPosition,
                                    bool loadState);
@@ -109,6 +113,7 @@ private:
     void save(bool fromDestruction);
     void applySizeLimits();
     void correctFrame();
+    void noteNormalMargins();
 
     QPointer<QWidget> owner_;
     bool active_ = true;
@@ -128,6 +133,8 @@ private:
     bool everShown_ = false;
     // A frame applied before the window manager told the border's size.
     std::optional<QRect> pendingFrame_;
+    // The border the window manager gave the window in its normal state.
+    std::optional<QMargins> normalMargins_;
 };
 
 } // namespace morvel

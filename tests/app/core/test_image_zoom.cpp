@@ -114,11 +114,44 @@ TEST(ImageZoom, AutoSizeFitsTheFormToThePictureWithinTheScreen)
     plan = PlanZoom(request(c));
     EXPECT_EQ(plan.formWidth, 1024);
     EXPECT_EQ(plan.formHeight, 768);
-    EXPECT_EQ(plan.zoomedWidth, 2000);
 
     TZoomRequest maximized = request(c);
     maximized.maximized = true;
     EXPECT_FALSE(PlanZoom(maximized).resizeForm);
+}
+
+TEST(ImageZoom, AutoSizeWithZoomOutFitsAPictureLargerThanTheScreen)
+{
+    struct Case {
+        const char* why;
+        TZoomOptions options;
+        bool maximized;
+        bool scale;
+        int zw, zh;
+    };
+    // The screen leaves 1015 x 702 for the picture; a maximised 409 x 347
+    // window 400 x 281.
+    // clang-format off
+    const Case cases[] = {
+        {"zoom out fits it to the area the screen leaves", {true, false, true}, false, true, 1015, 507},
+        {"zoom out fits it to a maximised window", {true, false, true}, true, true, 400, 200},
+        {"without zoom out it shows whole, to be scrolled", {true, true, false}, false, false, 2000, 1000},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TZoomRequest r = request({"", 2000, 1000, 409, 347, true, c.options, false, 0, 0, 0, 0});
+        r.maximized = c.maximized;
+        const TZoomPlan plan = PlanZoom(r);
+        EXPECT_EQ(plan.scale, c.scale);
+        EXPECT_EQ(plan.zoomedWidth, c.zw);
+        EXPECT_EQ(plan.zoomedHeight, c.zh);
+        EXPECT_FALSE(plan.enlarging);
+        if (plan.scale) {
+            EXPECT_LE(plan.zoomedWidth, plan.areaWidth);
+            EXPECT_LE(plan.zoomedHeight, plan.areaHeight);
+        }
+    }
 }
 
 TEST(ImageZoom, FitIsSinglePrecision)
