@@ -283,7 +283,7 @@ TLinkStep TViewingCore::FollowLink(const std::string& target)
     if (ExtractFileExt(plainName).empty())
         return {TLinkStep::View, file};
     if (encrypted && !session_.HasPassword())
-        emit PasswordWanted();
+        emit PasswordWanted(file);
     if (encrypted && !session_.HasPassword())
         return {TLinkStep::Declined, file};
     const SecureBuffer head = session_.Head(file, kLinkSniffBytes);
