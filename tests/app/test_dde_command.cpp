@@ -191,12 +191,13 @@ TEST_F(DdeCommand, AnythingElseIsAWrongMessage)
 TEST_F(DdeCommand, NamesWithControlCharactersAreCodedAsTheyStand)
 {
     form->SetCurrentPassword(kPassword);
+    form->Core().Session().ConfirmPassword(); // retyped before
     fs::create_directories(dir / "odd");
     for (const std::string name : {"a\n.txt", "a\x1b[2J.txt", "b\x7f.txt", "tab\there.txt"}) {
         SCOPED_TRACE(name);
         const std::string file = dir / ("odd/" + name);
         writeFile(file, "plain words\n");
-        EXPECT_EQ(run(macro("encrypt", file)), "OK");
+        EXPECT_EQ(run(macro("encrypt", file)), "OK 1 written, 0 skipped, 0 failed");
         EXPECT_EQ(readFile(file.substr(0, file.size() - 4) + ".cxt"), libraryCoding(file, kPassword));
     }
     EXPECT_EQ(prompts, 0);

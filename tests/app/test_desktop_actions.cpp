@@ -11,6 +11,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A client's reply for one file coded.
+constexpr const char* kOneWritten = "OK 1 written, 0 skipped, 0 failed\n";
+
 class DesktopActions : public Instances {
 protected:
     QWidget owner;
@@ -63,7 +66,7 @@ TEST_F(DesktopActions, EveryNameReachesTheCommandAsItIs)
         const std::string expected = libraryCoding(plain, dir / "expected");
         auto client = start(action("encrypt", plain));
         EXPECT_EQ(client->WaitForExit(), 0);
-        EXPECT_EQ(client->Output(), "OK\n");
+        EXPECT_EQ(client->Output(), kOneWritten);
         const std::string coded = plain.substr(0, plain.size() - 4) + ".cxt";
         EXPECT_EQ(readFile(coded), expected);
         fs::remove(coded);
@@ -76,7 +79,7 @@ TEST_F(DesktopActions, EveryNameReachesTheCommandAsItIs)
     fs::remove(plain);
     auto decrypt = start(action("decrypt", files + "/Secret\")x.cxt"));
     EXPECT_EQ(decrypt->WaitForExit(), 0);
-    EXPECT_EQ(decrypt->Output(), "OK\n");
+    EXPECT_EQ(decrypt->Output(), kOneWritten);
     EXPECT_EQ(readFile(plain), words);
     EXPECT_FALSE(fs::exists(files + "/Secret/inner.txt"));
 
@@ -108,7 +111,7 @@ TEST_F(DesktopActions, ACrowdOfActionsIsServedToTheLast)
     for (int i = 0; i < kCrowd; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(clients[i]->WaitForExit(), 0);
-        EXPECT_EQ(clients[i]->Output(), "OK\n");
+        EXPECT_EQ(clients[i]->Output(), kOneWritten);
         EXPECT_EQ(readFile(dir / ("files/f" + std::to_string(i) + ".cxt")), expected[i]);
     }
     EXPECT_TRUE(window->Running());

@@ -9,6 +9,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A client's reply for one file coded.
+constexpr const char* kOneWritten = "OK 1 written, 0 skipped, 0 failed\n";
+
 std::string longText()
 {
     std::string text;
@@ -30,13 +33,15 @@ TEST_F(Instances, AWrongPasswordOnADdeDecryptListsTheOutputsAsFailed)
     QWidget owner;
     std::unique_ptr<TShareMap> map = publishPassword(owner, true, "Secret");
     auto server = start({"-DDE", dde("decrypt", folder)}, {"MORVEL_PRINT_MESSAGES"});
-    const std::string picFailed =
-        "pic.cpg does not decrypt to a picture: wrong password or algorithm? (" + folder + "/sub/pic.jpg)";
-    ASSERT_TRUE(server->WaitForOutput(picFailed)) << server->Output();
-    EXPECT_NE(server->Output().find("diary.cxt does not decrypt to a text: wrong password or algorithm? (" + folder +
-                                    "/diary.txt)"),
-              std::string::npos)
-        << server->Output();
+    // Said to the user and replied, each output with why it failed.
+    const auto failed = [&folder](const std::string& output, const char* coded, const char* kind) {
+        return "failed " + folder + "/" + output + ": " + coded + " does not decrypt to a " + kind +
+               ": wrong password or algorithm?\n";
+    };
+    const std::string report = "decryption: 0 written, 0 skipped, 2 failed\n" +
+                               failed("diary.txt", "diary.cxt", "text") + failed("sub/pic.jpg", "pic.cpg", "picture");
+    ASSERT_TRUE(server->WaitForOutput("ERR " + report)) << server->Output();
+    EXPECT_NE(server->Output().find("message=" + report), std::string::npos) << server->Output();
     // The outputs stay as written, the sources as they were.
     EXPECT_TRUE(fs::exists(folder + "/diary.txt"));
     EXPECT_TRUE(fs::exists(folder + "/sub/pic.jpg"));
@@ -97,7 +102,7 @@ TEST_F(Instances, APasswordTypedOnceIsRetypedBeforeADdeEncrypt)
     EXPECT_EQ(mistyped->WaitForExit(), 1); // its DDE mode runs out; its own macro was refused
 
     auto retyped = start({"-DDE", dde("encrypt", a)}, {"MORVEL_PRINT_MESSAGES", "MORVEL_PASSWORD_ANSWERS=secret"});
-    ASSERT_TRUE(retyped->WaitForOutput("OK\n")) << retyped->Output();
+    ASSERT_TRUE(retyped->WaitForOutput(kOneWritten)) << retyped->Output();
     EXPECT_EQ(readFile(dir / "files/a.cxt"), libraryCoding(a, dir / "a.expected"));
     EXPECT_NE(block().find("PWOK=TRUE\r\n"), std::string::npos) << block();
 
@@ -105,9 +110,9 @@ TEST_F(Instances, APasswordTypedOnceIsRetypedBeforeADdeEncrypt)
     // whose answers are used up.
     auto next = start({"-DDE", dde("encrypt", b)});
     EXPECT_EQ(next->WaitForExit(), 0);
-    EXPECT_EQ(next->Output(), "OK\n");
+    EXPECT_EQ(next->Output(), kOneWritten);
     EXPECT_EQ(readFile(dir / "files/b.cxt"), libraryCoding(b, dir / "b.expected"));
-    EXPECT_EQ(retyped->Output().find("prompt=", retyped->Output().find("OK\n")), std::string::npos)
+    EXPECT_EQ(retyped->Output().find("prompt=", retyped->Output().find(kOneWritten)), std::string::npos)
         << retyped->Output();
 }
 

@@ -115,18 +115,19 @@ TEST_F(WrongPassword, SetPasswordTypedOnceThenADdeEncryptAsksForTheRetype)
     entries = {kPassword};
     form->SetPassword1Click();
     const std::string macro = "[encrypt(\"" + plain("a.txt") + "\")]";
+    const std::string coded = "OK 1 written, 0 skipped, 0 failed";
     entries = {"secrex"};
     EXPECT_EQ(form->RunDdeCommand({macro}), "ERR Retype Password!");
     EXPECT_FALSE(fs::exists(plain("a.cxt")));
     EXPECT_EQ(password(), kPassword);
     entries = {kPassword};
-    EXPECT_EQ(form->RunDdeCommand({macro}), "OK");
+    EXPECT_EQ(form->RunDdeCommand({macro}), coded);
     EXPECT_TRUE(fs::exists(plain("a.cxt")));
     EXPECT_EQ(prompted,
               (std::vector<QString>{"Enter Password|", "Retype Password|File: a.txt", "Retype Password|File: a.txt"}));
     // Retyped once, it encrypts from then on without a prompt.
     fs::remove(plain("a.cxt"));
-    EXPECT_EQ(form->RunDdeCommand({macro}), "OK");
+    EXPECT_EQ(form->RunDdeCommand({macro}), coded);
     EXPECT_EQ(prompts, 3);
 }
 
