@@ -22,7 +22,7 @@ const char* const kEncryptedType = "application/x-morvel-encrypted";
 struct TMimeFile {
     std::vector<std::string> types;
     std::vector<std::string> globs;
-    bool caseSensitive = true; // every glob
+    std::vector<std::string> caseSensitive; // the globs marked so
 };
 
 TMimeFile readMimeFile()
@@ -38,7 +38,8 @@ TMimeFile readMimeFile()
             mime.types.push_back(xml.attributes().value(QStringLiteral("type")).toString().toStdString());
         else if (xml.name() == u"glob") {
             mime.globs.push_back(xml.attributes().value(QStringLiteral("pattern")).toString().toStdString());
-            mime.caseSensitive &= xml.attributes().value(QStringLiteral("case-sensitive")) == u"true";
+            if (xml.attributes().value(QStringLiteral("case-sensitive")) == u"true")
+                mime.caseSensitive.push_back(mime.globs.back());
         }
     }
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
@@ -61,8 +62,9 @@ TEST(DesktopFiles, EveryEncryptedNameHasTheTypeAndNoPlainNameHasIt)
 {
     const TMimeFile mime = readMimeFile();
     EXPECT_EQ(mime.types, std::vector<std::string>{kEncryptedType});
-    // As the program tells them: ".CPG" is no encrypted name.
-    EXPECT_TRUE(mime.caseSensitive);
+    // As the program tells them: ".CPG" is an encrypted name as ".cpg" is,
+    // "_MV" is none.
+    EXPECT_EQ(mime.caseSensitive, std::vector<std::string>{"*_mv"});
     for (std::string_view extension : EncryptedExtensions())
         EXPECT_TRUE(contains(mime.globs, "*" + std::string(extension))) << extension;
     EXPECT_TRUE(contains(mime.globs, "*_mv"));
@@ -71,6 +73,9 @@ TEST(DesktopFiles, EveryEncryptedNameHasTheTypeAndNoPlainNameHasIt)
         const std::string sample = "photo" + glob.substr(1);
         EXPECT_TRUE(IsEncryptedName(sample)) << glob;
         EXPECT_TRUE(IsEncryptedName(MapOutputName(MapOutputName(sample, "", false), "", true))) << glob;
+        if (!contains(mime.caseSensitive, glob)) {
+            EXPECT_TRUE(IsEncryptedName(QString::fromStdString(sample).toUpper().toStdString())) << glob;
+        }
     }
     for (const char* plain : {"photo.jpg", "notes.txt", "page.html", "doc.pdf", "archive.zip", "README"}) {
         EXPECT_TRUE(anyMatches(mime.globs, MapOutputName(plain, "", true))) << plain;
