@@ -69,7 +69,7 @@ std::string mapExtension(std::string_view ext, std::string_view from, std::strin
 
 bool lowerExtensionIn(std::string_view name, std::initializer_list<std::string_view> set)
 {
-    const std::string ext = lowered(ExtractFileExt(name));
+    const std::string ext = ExtractLowerFileExt(name);
     return std::find(set.begin(), set.end(), ext) != set.end();
 }
 

@@ -36,14 +36,6 @@ const TSignature* signatureOf(std::string_view head)
     return nullptr;
 }
 
-std::string lowerExtension(std::string_view name)
-{
-    std::string ext = ExtractFileExt(name);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
-}
-
 } // namespace
 
 std::optional<TPaneKind> PaneKindByName(std::string_view plainName)
@@ -54,7 +46,7 @@ std::optional<TPaneKind> PaneKindByName(std::string_view plainName)
         return TPaneKind::Html;
     if (IsPdfName(plainName))
         return TPaneKind::Pdf;
-    const std::string ext = lowerExtension(plainName);
+    const std::string ext = ExtractLowerFileExt(plainName);
     if (ext == ".rtf")
         return TPaneKind::Rtf;
     if (ext == ".txt")

@@ -131,14 +131,6 @@ bool looksLikePicture(std::string_view head)
            head.starts_with("\x89PNG\r\n\x1A\n") || looksLikeBmp(head);
 }
 
-std::string lowerExtension(std::string_view name)
-{
-    std::string ext = ExtractFileExt(name);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
-}
-
 } // namespace
 
 std::optional<TPlainKind> PlainKindByName(std::string_view plainName)
@@ -160,7 +152,7 @@ std::optional<TPlainKind> PlainKindByName(std::string_view plainName)
         }
     }
     // Pictures outside the extension table, stored under "_mv" names.
-    const std::string ext = lowerExtension(plainName);
+    const std::string ext = ExtractLowerFileExt(plainName);
     if (ext == ".png" || ext == ".jpeg" || ext == ".jpe")
         return TPlainKind::Picture;
     return std::nullopt;

@@ -21,9 +21,7 @@ namespace {
 // as opening it directly shows it.
 bool engineOpensPage(const std::string& name)
 {
-    std::string ext = ExtractFileExt(name);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string ext = ExtractLowerFileExt(name);
     return ext == ".htm" || ext == ".html";
 }
 

@@ -93,6 +93,15 @@ std::string ExtractFileExt(std::string_view path)
     return std::string(path.substr(dot));
 }
 
+std::string ExtractLowerFileExt(std::string_view path)
+{
+    std::string ext = ExtractFileExt(path);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return ext;
+}
+
 std::string ExtractFileName(std::string_view path)
 {
     const size_t slash = path.rfind('/');

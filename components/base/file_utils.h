@@ -39,6 +39,8 @@ std::string RemovePathSeparator(const std::string& path);
 // empty when the name part has no dot. A dot-file's whole name is its
 // extension, as the class library has always treated it.
 std::string ExtractFileExt(std::string_view path);
+// The same, in ASCII lower case: what tables of kinds are matched against.
+std::string ExtractLowerFileExt(std::string_view path);
 // The name part of Path (everything after the last '/').
 std::string ExtractFileName(std::string_view path);
 // The folder part of Path including its trailing '/', or empty.
