@@ -40,6 +40,7 @@ namespace htmlview {
 class TPageViewer;
 }
 
+class TClipboardGuard;
 class TCopyDlg;
 class TEncryptDialog;
 class TFormEx;
@@ -261,6 +262,7 @@ private:
     std::unique_ptr<TShownFileActions> fileActions_;
     TLinger* linger_ = nullptr;
     TDdeService* dde_ = nullptr;
+    TClipboardGuard* clipboard_ = nullptr;
 
     TMainMenus menus_;
 };

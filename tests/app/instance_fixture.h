@@ -184,8 +184,12 @@ protected:
         env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir / "run"));
         env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir / "config"));
         env.insert("TMPDIR", QString::fromStdString(dir / "tmp"));
-        for (const char* hook : hooks)
-            env.insert(QString::fromLatin1(hook), "1");
+        // A hook is a variable set to 1, or NAME=VALUE.
+        for (const char* hook : hooks) {
+            const QString entry = QString::fromLatin1(hook);
+            const qsizetype equals = entry.indexOf(QLatin1Char('='));
+            env.insert(equals < 0 ? entry : entry.left(equals), equals < 0 ? QStringLiteral("1") : entry.mid(equals + 1));
+        }
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         if (!workingDirectory.empty())
