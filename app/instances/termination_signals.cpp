@@ -31,9 +31,9 @@ void onSignal(int signalNumber)
 
 // The signals whose default action ends the process, but for those that end
 // it through the event loop.
-constexpr int kFatalSignals[] = {SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1,
-                                 SIGSEGV, SIGUSR2, SIGPIPE,   SIGALRM, SIGSTKFLT, SIGXCPU, SIGXFSZ,
-                                 SIGVTALRM, SIGPROF, SIGIO, SIGPWR,  SIGSYS};
+constexpr int kFatalSignals[] = {SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1,
+                                 SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGSTKFLT, SIGXCPU, SIGXFSZ,
+                                 SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 
 // An overflowed stack has no room left for the handler.
 alignas(16) char gAlternateStack[64 * 1024];
@@ -42,7 +42,8 @@ void onFatalSignal(int signalNumber)
 {
     ZeroSecretBlocks();
     // The default action is back (SA_RESETHAND): the process ends as it
-    // would have, with the core dump that DisableCoreDumps forbids.
+    // would have, a crash still a crash (without its core, see
+    // DisableCoreDumps).
     ::raise(signalNumber);
 }
 

@@ -188,7 +188,8 @@ protected:
         for (const char* hook : hooks) {
             const QString entry = QString::fromLatin1(hook);
             const qsizetype equals = entry.indexOf(QLatin1Char('='));
-            env.insert(equals < 0 ? entry : entry.left(equals), equals < 0 ? QStringLiteral("1") : entry.mid(equals + 1));
+            env.insert(equals < 0 ? entry : entry.left(equals),
+                       equals < 0 ? QStringLiteral("1") : entry.mid(equals + 1));
         }
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);

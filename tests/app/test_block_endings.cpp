@@ -37,11 +37,16 @@ protected:
 TEST_F(BlockEndings, NoSignalThatEndsTheProgramLeavesThePasswordInTheBlock)
 {
     const std::pair<const char*, int> endings[] = {
-        {"SIGTERM, ended as Quit", SIGTERM}, {"SIGHUP, ended as Quit", SIGHUP},
-        {"SIGINT, ended as Quit", SIGINT},   {"SIGQUIT", SIGQUIT},
-        {"SIGABRT", SIGABRT},                {"SIGSEGV", SIGSEGV},
-        {"SIGBUS", SIGBUS},                  {"SIGPIPE", SIGPIPE},
-        {"SIGALRM", SIGALRM},                {"SIGUSR1", SIGUSR1},
+        {"SIGTERM, ended as Quit", SIGTERM},
+        {"SIGHUP, ended as Quit", SIGHUP},
+        {"SIGINT, ended as Quit", SIGINT},
+        {"SIGQUIT", SIGQUIT},
+        {"SIGABRT", SIGABRT},
+        {"SIGSEGV", SIGSEGV},
+        {"SIGBUS", SIGBUS},
+        {"SIGPIPE", SIGPIPE},
+        {"SIGALRM", SIGALRM},
+        {"SIGUSR1", SIGUSR1},
         {"SIGUSR2", SIGUSR2},
     };
     for (const auto& [name, signalNumber] : endings) {
@@ -63,10 +68,9 @@ TEST_F(BlockEndings, AnotherAllocatorStartsAndShowsAFile)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer brings its own allocator and must be loaded first";
 #endif
-    const char* const candidates[] = {"/usr/lib/x86_64-linux-gnu/libc_malloc_debug.so.0",
-                                      "/usr/lib/aarch64-linux-gnu/libc_malloc_debug.so.0",
-                                      "/usr/lib/x86_64-linux-gnu/libjemalloc.so.2",
-                                      "/usr/lib/aarch64-linux-gnu/libjemalloc.so.2"};
+    const char* const candidates[] = {
+        "/usr/lib/x86_64-linux-gnu/libc_malloc_debug.so.0", "/usr/lib/aarch64-linux-gnu/libc_malloc_debug.so.0",
+        "/usr/lib/x86_64-linux-gnu/libjemalloc.so.2", "/usr/lib/aarch64-linux-gnu/libjemalloc.so.2"};
     int tried = 0;
     writeFile(dir / "files/shown.txt", std::string(kShownText) + "\n");
     for (const char* library : candidates) {
