@@ -120,8 +120,10 @@ void WipingFree(void* block) noexcept
     __libc_free(block);
 }
 
-// A block that outgrows its room moves by hand: the C library's own move
-// would free the old block without wiping it.
+// A block grows in place while its usable size holds the new size, and a
+// block with a mapping of its own is remapped; any other block that
+// outgrows its room moves by hand: the C library's own move would free the
+// old block without wiping it.
 void* WipingRealloc(void* block, std::size_t size) noexcept
 {
     switch (heap()) {
@@ -130,6 +132,8 @@ void* WipingRealloc(void* block, std::size_t size) noexcept
     case THeap::Other:
         return gOtherRealloc(block, size);
     default:
+        // Only the look-up of the other allocator could ask, and it does not
+        // grow blocks: a failed allocation is the one safe answer.
         return nullptr;
     }
     if (block == nullptr)

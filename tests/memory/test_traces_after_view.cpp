@@ -82,9 +82,6 @@ class ProgramOnX : public ::testing::Test {
 protected:
     void SetUp() override
     {
-#if defined(__SANITIZE_ADDRESS__)
-        GTEST_SKIP() << "the sanitizer's allocator keeps freed blocks in quarantine";
-#endif
         server = std::make_unique<TXvfb>();
         if (!server->Start())
             GTEST_SKIP() << "no X server: " << server->Problem();
@@ -122,6 +119,14 @@ struct TKind {
 
 class Traces : public ProgramOnX {
 protected:
+    void SetUp() override
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "the sanitizer's allocator keeps freed blocks in quarantine";
+#endif
+        ProgramOnX::SetUp();
+    }
+
     // Copies of every kind after a step: those of Shown are expected, of no
     // other kind. False when the memory cannot be read.
     bool expectCopies(const char* step, const char* shown)
