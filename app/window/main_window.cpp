@@ -1,7 +1,7 @@
 #include "app/window/main_window.h"
-#include "app/window/clipboard_guard.h"
 
 #include "app/window/client_area.h"
+#include "app/window/clipboard_guard.h"
 #include "app/core/encrypted_names.h"
 #include "htmlview/widget/page_viewer.h"
 #include "app/dialogs/info_dialog.h"

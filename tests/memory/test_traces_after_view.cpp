@@ -100,10 +100,7 @@ protected:
         return keys->FocusWindow(morvel->Pid(), title, kWaitMs);
     }
 
-    std::string block() const
-    {
-        return readFile(dir / "run/Morvel_MemShare");
-    }
+    std::string block() const { return readFile(dir / "run/Morvel_MemShare"); }
 
     ScratchFolder dir;
     MemoryRuntimeFolder runtime{dir / "run"};
