@@ -64,9 +64,13 @@ void zeroOnSignal(int signalNumber)
 void ZeroBlockOnFatalSignals()
 {
     stack_t stack{};
-    stack.ss_sp = gAlternateStack;
-    stack.ss_size = sizeof gAlternateStack;
-    ::sigaltstack(&stack, nullptr);
+    // A sanitizer may have given the thread one already.
+    if (::sigaltstack(nullptr, &stack) == 0 && (stack.ss_flags & SS_DISABLE) != 0) {
+        stack.ss_sp = gAlternateStack;
+        stack.ss_size = sizeof gAlternateStack;
+        stack.ss_flags = 0;
+        ::sigaltstack(&stack, nullptr);
+    }
     for (const int signalNumber : kFatalSignals)
         zeroOnSignal(signalNumber);
     for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber)
