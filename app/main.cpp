@@ -66,6 +66,7 @@ int sendAfterHandOver(const std::string& macro)
 int main(int argc, char** argv)
 {
     morvel::DisableCoreDumps();
+    morvel::ZeroBlockOnFatalSignals();
     TMorvelApplication app(argc, argv);
     morvel::TTerminationSignals endSignals;
     QApplication::setApplicationName(QStringLiteral("Morvel"));

@@ -5,6 +5,10 @@
 // strings, toolkit temporaries), and the allocator would hand the old bytes
 // out again or leave them in pages that may be swapped out. Linked into the
 // program only (a sanitizer brings its own allocator).
+//
+// It knows the C library's allocator only. When another one is preloaded,
+// every call passes through to it unchanged and the start says so once on
+// stderr.
 
 #include <cstddef>
 

@@ -1,5 +1,7 @@
 #include "app/instances/termination_signals.h"
 
+#include "components/base/share_map_files.h"
+
 #include <QSocketNotifier>
 
 #include <fcntl.h>
@@ -27,7 +29,53 @@ void onSignal(int signalNumber)
     errno = saved;
 }
 
+// The signals whose default action ends the process, but for those that end
+// it through the event loop.
+constexpr int kFatalSignals[] = {SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1,
+                                 SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGSTKFLT, SIGXCPU, SIGXFSZ,
+                                 SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+
+// An overflowed stack has no room left for the handler.
+alignas(16) char gAlternateStack[64 * 1024];
+
+void onFatalSignal(int signalNumber)
+{
+    ZeroSecretBlocks();
+    // The default action is back (SA_RESETHAND): the process ends as it
+    // would have, a crash still a crash (without its core, see
+    // DisableCoreDumps).
+    ::raise(signalNumber);
+}
+
+void zeroOnSignal(int signalNumber)
+{
+    struct sigaction current {};
+    if (::sigaction(signalNumber, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+        return;
+    struct sigaction action {};
+    action.sa_handler = onFatalSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
+    ::sigaction(signalNumber, &action, nullptr);
+}
+
 } // namespace
+
+void ZeroBlockOnFatalSignals()
+{
+    stack_t stack{};
+    // A sanitizer may have given the thread one already.
+    if (::sigaltstack(nullptr, &stack) == 0 && (stack.ss_flags & SS_DISABLE) != 0) {
+        stack.ss_sp = gAlternateStack;
+        stack.ss_size = sizeof gAlternateStack;
+        stack.ss_flags = 0;
+        ::sigaltstack(&stack, nullptr);
+    }
+    for (const int signalNumber : kFatalSignals)
+        zeroOnSignal(signalNumber);
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber)
+        zeroOnSignal(signalNumber);
+}
 
 void DisableCoreDumps()
 {

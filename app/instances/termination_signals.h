@@ -12,6 +12,12 @@ namespace morvel {
 // No core file and no attaching debugger of the same user.
 void DisableCoreDumps();
 
+// Every other signal whose default ends the process (a crash, SIGQUIT,
+// SIGUSR1, ...) first zeroes the shared block, then ends it as the default
+// would: the block file must not keep the password until the next start.
+// Signals that already have a handler keep it.
+void ZeroBlockOnFatalSignals();
+
 class TTerminationSignals : public QObject {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "components/widgets/window/form_placement.h"
 #include "crypto/scope_exit.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -141,10 +142,16 @@ void TLinger::hide()
     // iconic again when a hand-over shows it.
     if (window_.windowState().testFlag(Qt::WindowMinimized))
         window_.setWindowState(window_.windowState() & ~Qt::WindowMinimized);
-    window_.hide();
     // The lingering instance keeps the password, not the file (a wake without
-    // a file shows it again).
+    // a file shows it again). Hidden, a window keeps its last picture in its
+    // backing store (memory the X server maps as well): the panes are
+    // cleared and painted over first, and the store shrinks to a pixel, to
+    // grow again at the next paint.
     hooks_.ClearPanes();
+    window_.repaint();
+    if (QBackingStore* store = window_.backingStore())
+        store->resize(QSize(1, 1));
+    window_.hide();
 }
 
 void TLinger::bringBack()

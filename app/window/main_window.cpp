@@ -1,6 +1,8 @@
 #include "app/window/main_window.h"
 
 #include "app/window/client_area.h"
+#include "app/window/clipboard_guard.h"
+#include "app/core/encrypted_names.h"
 #include "htmlview/widget/page_viewer.h"
 #include "app/dialogs/info_dialog.h"
 #include "app/window/page_pane.h"
@@ -100,6 +102,7 @@ void TForm1::createPanes()
     memo1_->setObjectName(QStringLiteral("Memo1"));
     memo1_->hide();
     connect(memo1_, &TTextPane::SelectionChange, this, &TForm1::Memo1SelectionChange);
+    clipboard_ = new TClipboardGuard([this] { return IsEncryptedName(ShownFile()); }, this);
 
     statusBar_ = new TMvStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("MvStatusBar1"));

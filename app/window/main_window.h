@@ -41,6 +41,7 @@ namespace htmlview {
 class TPageViewer;
 }
 
+class TClipboardGuard;
 class TCopyDlg;
 class TEncryptDialog;
 class TFormEx;
@@ -266,6 +267,7 @@ private:
     std::unique_ptr<TShownFileActions> fileActions_;
     TLinger* linger_ = nullptr;
     TDdeService* dde_ = nullptr;
+    TClipboardGuard* clipboard_ = nullptr;
 
     TMainMenus menus_;
 };

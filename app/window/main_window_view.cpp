@@ -2,6 +2,7 @@
 // switches to that pane, and the others let go of what they showed.
 
 #include "app/window/main_window.h"
+#include "app/window/clipboard_guard.h"
 #include "app/window/pdf_pane.h"
 #include "app/window/picture_pane.h"
 #include "app/dialogs/ui_hooks.h"
@@ -71,6 +72,7 @@ void TForm1::showText(const SecureBuffer& bytes, const std::string& plainName)
 
 void TForm1::clearPanesBut(TPane shown)
 {
+    clipboard_->Forget();
     if (shown != TPane::Text) {
         memo1_->hide(); // first: a hidden pane's caret is no news for the status bar
         ClearTextPane(*memo1_);

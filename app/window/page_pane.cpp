@@ -11,6 +11,9 @@ namespace morvel {
 TPagePane::TPagePane(TViewingCore& core, QWidget* parent) : htmlview::TPageViewer(parent), core_(core)
 {
     SetEvents(&core);
+    // A picture lives as long as a page shows it: the next page drops every
+    // one it does not show itself.
+    SetImageCacheCount(0);
     const auto direct = Qt::DirectConnection;
     connect(&core, &TViewingCore::ShowPage, this, &TPageViewer::OpenHtmlFile, direct);
     connect(&core, &TViewingCore::PageFolderChanged, this, &TPageViewer::SetServerRoot, direct);

@@ -8,7 +8,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace morvel {
@@ -54,7 +56,47 @@ bool socketAddress(const std::string& path, sockaddr_un& address)
     return true;
 }
 
+// The secret mappings of the process, read by a signal handler: a slot's
+// size is stored before its view, and its view cleared before the unmap.
+struct TSecretSlot {
+    std::atomic<char*> View{nullptr};
+    std::atomic<std::size_t> Size{0};
+};
+constexpr int kSecretSlots = 8;
+TSecretSlot gSecretSlots[kSecretSlots];
+
+void zeroAtExit()
+{
+    ZeroSecretBlocks();
+}
+
+int addSecret(char* view, std::size_t size)
+{
+    [[maybe_unused]] static const bool atExit = std::atexit(zeroAtExit) == 0;
+    // Mappings are made on one thread only: a free slot stays free here.
+    for (int i = 0; i < kSecretSlots; ++i) {
+        if (gSecretSlots[i].View.load() != nullptr)
+            continue;
+        gSecretSlots[i].Size.store(size);
+        gSecretSlots[i].View.store(view);
+        return i;
+    }
+    return -1;
+}
+
 } // namespace
+
+void ZeroSecretBlocks() noexcept
+{
+    for (TSecretSlot& slot : gSecretSlots) {
+        volatile char* view = slot.View.load();
+        if (view == nullptr)
+            continue;
+        // A plain loop: no library call is safe in every handler.
+        for (std::size_t i = 0, size = slot.Size.load(); i < size; ++i)
+            view[i] = 0;
+    }
+}
 
 // --- TShareLockFile ---------------------------------------------------------
 
@@ -153,6 +195,9 @@ TSharedTextFile::TOpenResult TSharedTextFile::Open(const std::string& path, std:
 
 void TSharedTextFile::Close()
 {
+    if (secretSlot_ >= 0)
+        gSecretSlots[secretSlot_].View.store(nullptr);
+    secretSlot_ = -1;
     if (view_ != nullptr)
         munmap(view_, size_);
     view_ = nullptr;
@@ -189,6 +234,12 @@ void TSharedTextFile::Clear()
 void TSharedTextFile::RemoveFile() const
 {
     unlink(path_.c_str());
+}
+
+void TSharedTextFile::KeepSecret()
+{
+    if (view_ != nullptr && secretSlot_ < 0)
+        secretSlot_ = addSecret(view_, size_);
 }
 
 // --- TInstanceSocket --------------------------------------------------------

@@ -83,13 +83,22 @@ public:
     // Zero-fills the whole mapping (so a password in it is gone).
     void Clear();
     void RemoveFile() const;
+    // The mapping may hold a password: ZeroSecretBlocks zeroes it while it
+    // is mapped, and so does exit() (a library that ends the process, as the
+    // toolkit does when the X connection breaks).
+    void KeepSecret();
 
 private:
     std::string path_;
     int fd_ = -1;
     char* view_ = nullptr;
     std::size_t size_ = 0;
+    int secretSlot_ = -1;
 };
+
+// Zeroes every mapping marked KeepSecret, for the endings that leave no time
+// to close them (a fatal signal). Async-signal-safe.
+void ZeroSecretBlocks() noexcept;
 
 // A datagram socket bound to a name in the runtime folder, through which the
 // other instances tell this one that new text is there.

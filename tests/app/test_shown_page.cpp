@@ -3,6 +3,7 @@
 #include "tests/app/view_fixture.h"
 
 #include "app/dialogs/copy_dialog.h"
+#include "htmlview/images/image_cache.h"
 #include "htmlview/widget/page_viewer.h"
 
 #include <QComboBox>
@@ -90,6 +91,28 @@ TEST_F(ShownPage, WithoutALinkTheCommandsActOnTheFileViewed)
     EXPECT_EQ(form->ShownFile(), site("first.chtm"));
     form->Delete1Click();
     EXPECT_FALSE(fs::exists(site("first.chtm")));
+}
+
+// The pictures of a page are decoded plaintext: once no page shows them,
+// nothing of them stays in the cache, whatever the pages between.
+TEST_F(ShownPage, APicturePassesWithItsPage)
+{
+    writeFile(dir / "pictured.htm", "<img src=\"inner.bmp\">pictured");
+    writeFile(dir / "inner.bmp", pictureBytes("BMP", 16, 8));
+    for (const char* name : {"pictured.htm", "inner.bmp"})
+        encrypt(dir / name, site(MapOutputName(name, "", true)));
+    htmlview::ImageCache().Clear();
+
+    form->ViewFile(site("pictured.chtm"));
+    ASSERT_EQ(htmlview::ImageCache().Count(), 1) << "the page shows its picture";
+    follow(site("second.htm"));
+    ASSERT_EQ(form->PageViewer1()->CurrentFile(), site("second.htm"));
+    EXPECT_EQ(htmlview::ImageCache().Count(), 0) << "a page that does not show it drops it";
+
+    form->ViewFile(site("pictured.chtm"));
+    ASSERT_EQ(htmlview::ImageCache().Count(), 1);
+    form->ViewFile(site("first.chtm"));
+    EXPECT_EQ(htmlview::ImageCache().Count(), 0) << "so does the next file's page";
 }
 
 } // namespace

@@ -6,25 +6,17 @@
 // password); the typed password lies in at most two places (the session's
 // locked buffer and the shared block).
 
-#include "crypto/managers.h"
 #include "tests/components/scratch_folder.h"
 #include "tests/journey/x_server.h"
 #include "tests/memory/process_memory.h"
+#include "tests/memory/started_program.h"
 #include "tests/memory/x_keys.h"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <vector>
-
-extern char** environ;
 
 namespace morvel::test {
 namespace {
@@ -32,61 +24,13 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kWaitMs = 30000;
-constexpr const char* kPassword = "pw7unusualsecret";
+constexpr const char* kPassword = kMemoryPassword;
 constexpr int kMarkers = 2000;
 
 // Marker words no library holds by itself.
 constexpr const char* kTextMarker = "Qx7TextMarkerLine";
 constexpr const char* kPageMarker = "Qx7PageMarkerWord";
 constexpr const char* kPlainMarker = "Qx7PlainMarkerLine";
-
-void encryptFile(const std::string& plain, const std::string& out)
-{
-    THashManager hashes;
-    TCipherManager ciphers;
-    ciphers.SetHashManager(&hashes);
-    hashes.SetAlgorithm("Message Digest 4"); // what a first start offers
-    ciphers.SetAlgorithm("Blowfish");
-    ciphers.InitKey(kPassword);
-    ciphers.EncodeFileTo(plain, out);
-    fs::remove(plain);
-}
-
-// The program, started as from a shell, ended with its test.
-class Program {
-public:
-    Program(const std::string& executable, const std::vector<std::string>& arguments,
-            const std::vector<std::string>& environment)
-    {
-        std::vector<char*> argv{const_cast<char*>(executable.c_str())};
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e)
-            if (!std::string(*e).starts_with("MORVEL_") && !std::string(*e).starts_with("QT_QPA_PLATFORM="))
-                env.emplace_back(*e);
-        env.insert(env.end(), environment.begin(), environment.end());
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        if (posix_spawn(&pid_, executable.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
-            pid_ = -1;
-    }
-    ~Program()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
-    }
-    pid_t Pid() const { return pid_; }
-
-private:
-    pid_t pid_ = -1;
-};
 
 struct TStep {
     const char* what;
@@ -103,14 +47,7 @@ TEST(PlaintextMemory, OnlyTheShownFileAndThePasswordTwice)
         GTEST_SKIP() << "no X server: " << server.Problem();
     ScratchFolder dir;
     MemoryRuntimeFolder runtime(dir / "run");
-    fs::create_directories(dir / "prog");
-    fs::create_directories(dir / "files");
-    fs::create_directories(dir / "config");
-    const std::string program = dir / "prog/morvel";
-    std::error_code linkError;
-    fs::create_hard_link(MORVEL_BIN_DIR "/morvel", program, linkError);
-    if (linkError)
-        fs::copy_file(MORVEL_BIN_DIR "/morvel", program);
+    PrepareProgramFolder(dir.path());
 
     std::string text, page = "<html><body><p>", plain;
     for (int i = 0; i < kMarkers; ++i) {
@@ -120,14 +57,12 @@ TEST(PlaintextMemory, OnlyTheShownFileAndThePasswordTwice)
     }
     page += "</p></body></html>\n";
     writeFile(dir / "files/a.txt", text);
-    encryptFile(dir / "files/a.txt", dir / "files/a.cxt");
+    EncryptFile(dir / "files/a.txt", dir / "files/a.cxt");
     writeFile(dir / "files/b.html", page);
-    encryptFile(dir / "files/b.html", dir / "files/b.chtml");
+    EncryptFile(dir / "files/b.html", dir / "files/b.chtml");
     writeFile(dir / "files/c.txt", plain);
 
-    Program morvel(program, {dir / "files/a.cxt"},
-                   {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.Display(), "XDG_RUNTIME_DIR=" + dir / "run",
-                    "XDG_CONFIG_HOME=" + dir / "config"});
+    TStartedProgram morvel(dir.path(), server.Display(), {dir / "files/a.cxt"});
     ASSERT_GT(morvel.Pid(), 0);
     TXKeys keys(server.Display());
     ASSERT_TRUE(keys.Connected());

@@ -123,6 +123,49 @@ void TXKeys::Press(const std::string& keyName, bool control)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
+void TXKeys::Click(int x, int y)
+{
+    Window child = None;
+    int rootX = 0, rootY = 0;
+    XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
+    XEvent event{};
+    // The pointer comes first, as a hand moves it there: a link knows itself
+    // by the move.
+    XMotionEvent& motion = event.xmotion;
+    motion.type = MotionNotify;
+    motion.display = display_;
+    motion.window = window_;
+    motion.root = DefaultRootWindow(display_);
+    motion.time = CurrentTime;
+    motion.x = x;
+    motion.y = y;
+    motion.x_root = rootX;
+    motion.y_root = rootY;
+    motion.same_screen = True;
+    XSendEvent(display_, window_, True, PointerMotionMask, &event);
+    XSync(display_, False);
+    std::this_thread::sleep_for(4 * kPoll);
+    for (const int type : {ButtonPress, ButtonRelease}) {
+        XButtonEvent& button = event.xbutton;
+        button = XButtonEvent{};
+        button.type = type;
+        button.display = display_;
+        button.window = window_;
+        button.root = DefaultRootWindow(display_);
+        button.time = CurrentTime;
+        button.x = x;
+        button.y = y;
+        button.x_root = rootX;
+        button.y_root = rootY;
+        button.button = Button1;
+        button.state = type == ButtonRelease ? Button1Mask : 0;
+        button.same_screen = True;
+        XSendEvent(display_, window_, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+        XSync(display_, False);
+        std::this_thread::sleep_for(kPoll);
+    }
+}
+
 bool TXKeys::CloseWindow(pid_t pid, const std::string& title, int timeoutMs)
 {
     XClientMessageEvent event{};

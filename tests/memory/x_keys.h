@@ -1,6 +1,7 @@
 #pragma once
-// Keys as a user presses them, for a program on an X server: its windows are
-// found by process id and title, given the focus, and sent key events.
+// Keys and clicks as a user makes them, for a program on an X server: its
+// windows are found by process id and title, given the focus, and sent key
+// and button events.
 
 #include <sys/types.h>
 
@@ -27,6 +28,8 @@ public:
     void Type(const std::string& text);
     // One key by its X name ("Return", "n"), with Ctrl when asked.
     void Press(const std::string& keyName, bool control = false);
+    // A click of the left button at X, Y of the focused window.
+    void Click(int x, int y);
     // The close button of the focused window, as a window manager passes it
     // on; true once process Pid shows it no more.
     bool CloseWindow(pid_t pid, const std::string& title, int timeoutMs);

@@ -140,6 +140,11 @@ public:
     // One text line down, the auto-scroll step.
     void ScrollLineDown();
 
+    // The selection to the clipboard, the user's explicit wish (selecting
+    // alone hands nothing out).
+    void copy();
+    void cut();
+
     // The character format property that marks protected text.
     static constexpr int kProtectedProperty = QTextFormat::UserProperty + 1;
     static constexpr int kDefaultMaxLength = 0xFFFFFF;
@@ -240,11 +245,15 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     friend class TMvRichEditStrings;
     void Loaded();
+    // Runs an explicit copy, cut or drag: the only ways the text leaves.
+    template <class F>
+    void handOut(F action);
     void contentsChanged(int position, int removed, int added);
     // The range a key or an insertion would change; false for none.
     bool editRange(const QKeyEvent* key, TProtectMessage& message, int& start, int& end) const;
@@ -281,6 +290,7 @@ private:
     Qt::MouseButton pressedLinkButton_ = Qt::NoButton;
     int dragAnchor_ = 0;
     const QMimeData* copied_ = nullptr; // what this control last put on the clipboard
+    bool handingOut_ = false;
 };
 
 } // namespace morvel

@@ -16,6 +16,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QScrollBar>
@@ -352,6 +353,14 @@ bool TMvxRichEdit::editRange(const QKeyEvent* key, TProtectMessage& message, int
     return true;
 }
 
+template <class F>
+void TMvxRichEdit::handOut(F action)
+{
+    handingOut_ = true;
+    const TScopeExit done([this] { handingOut_ = false; });
+    action();
+}
+
 void TMvxRichEdit::keyPressEvent(QKeyEvent* event)
 {
     TProtectMessage message = TProtectMessage::pmChar;
@@ -361,7 +370,26 @@ void TMvxRichEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QTextEdit::keyPressEvent(event);
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut))
+        handOut([&] { QTextEdit::keyPressEvent(event); });
+    else
+        QTextEdit::keyPressEvent(event);
+}
+
+void TMvxRichEdit::copy()
+{
+    handOut([this] { QTextEdit::copy(); });
+}
+
+void TMvxRichEdit::cut()
+{
+    handOut([this] { QTextEdit::cut(); });
+}
+
+void TMvxRichEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Its Copy and Cut are the user's explicit choice.
+    handOut([&] { QTextEdit::contextMenuEvent(event); });
 }
 
 void TMvxRichEdit::inputMethodEvent(QInputMethodEvent* event)
@@ -393,8 +421,14 @@ void TMvxRichEdit::insertFromMimeData(const QMimeData* source)
     QTextEdit::insertFromMimeData(source);
 }
 
+// Selecting hands nothing out: the designed control knows no selection that
+// other programs read, and on X every selection made would otherwise be
+// offered to every client as the primary selection. Only a copy, a cut or a
+// drag gets data.
 QMimeData* TMvxRichEdit::createMimeDataFromSelection() const
 {
+    if (!handingOut_)
+        return nullptr;
     // Qt's own data lists only the formats it makes itself.
     const std::unique_ptr<QMimeData> made(QTextEdit::createMimeDataFromSelection());
     auto* data = new QMimeData;
@@ -531,7 +565,8 @@ void TMvxRichEdit::mousePressEvent(QMouseEvent* event)
 
 void TMvxRichEdit::mouseMoveEvent(QMouseEvent* event)
 {
-    QTextEdit::mouseMoveEvent(event);
+    // A move may start a drag of the selection.
+    handOut([&] { QTextEdit::mouseMoveEvent(event); });
     if (!wordSelection_ || !(event->buttons() & Qt::LeftButton) || !textCursor().hasSelection())
         return;
     QTextCursor word(document());

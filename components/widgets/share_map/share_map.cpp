@@ -322,6 +322,7 @@ void TShareMap::OpenMap()
             return result;
         };
         const auto stringsResult = checkOpen(strings_->Open(path(""), maxSize_));
+        strings_->KeepSecret();
         if (!socket_->Bind(socketPath(ownId_)))
             throw EShareMap(kCannotCreateMessage);
         checkOpen(appList_->Open(path("-AppList"), kAppListSize));

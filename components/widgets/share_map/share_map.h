@@ -15,7 +15,10 @@
 // dropped. A block whose list holds no live instance is left over from a
 // crash: it is cleared and treated as new, so its password is not handed to
 // the next instance. The last instance to close clears the block and removes
-// the files.
+// the files. A process that exits with the map open (a library may end it)
+// zeroes the block on its way out, and a fatal signal handler can do the
+// same with ZeroSecretBlocks, so that the password does not wait in the
+// file for the next start.
 
 #include <QObject>
 #include <QPointer>
