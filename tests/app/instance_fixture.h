@@ -7,6 +7,7 @@
 #include "app/window/share_map_values.h"
 #include "components/widgets/share_map/share_map.h"
 #include "crypto/managers.h"
+#include "tests/common/installed_program.h"
 #include "tests/components/scratch_folder.h"
 
 #include <QElapsedTimer>
@@ -133,11 +134,7 @@ protected:
         if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
             savedRuntime = runtime;
         ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
-        program = dir / "prog/morvel";
-        std::error_code error;
-        fs::create_hard_link(MORVEL_BIN_DIR "/morvel", program, error);
-        if (error)
-            fs::copy_file(MORVEL_BIN_DIR "/morvel", program);
+        program = InstallProgram(dir / "prog");
     }
 
     void TearDown() override

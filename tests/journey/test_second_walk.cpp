@@ -3,6 +3,7 @@
 // screen that a second start brings back, a Delete that Enter does not
 // carry out, and a big text that shows at once. Keys go through the X
 // server's test extension, as a keyboard sends them, to the focused window.
+#include "tests/common/installed_program.h"
 #include "tests/components/scratch_folder.h"
 #include "tests/journey/x_server.h"
 
@@ -77,7 +78,7 @@ protected:
         for (const char* folder : {"prog", "run", "files", "tmp", "elsewhere"})
             fs::create_directories(dir / folder);
         fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
-        linkProgram(dir / "prog/morvel");
+        InstallProgram(dir / "prog");
         writeFile(dir / "prog/Morvel.ini", "[Init]\r\nRetainPW=10\r\n");
     }
 
@@ -88,14 +89,6 @@ protected:
                 process->kill();
                 process->waitForFinished();
             }
-    }
-
-    static void linkProgram(const std::string& at)
-    {
-        std::error_code error;
-        fs::create_hard_link(MORVEL_BIN_DIR "/morvel", at, error);
-        if (error)
-            fs::copy_file(MORVEL_BIN_DIR "/morvel", at);
     }
 
     QProcessEnvironment environment() const
@@ -199,7 +192,7 @@ TEST_F(SecondWalk, TheFirstCommandShowsARelativeFileFromAnotherFolder)
     // walk is about which file the program is given and what gets built.
     fs::create_directories(dir / "project/build/bin");
     fs::copy_file(MORVEL_SOURCE_DIR "/build.sh", dir / "project/build.sh");
-    linkProgram(dir / "project/build/bin/morvel");
+    InstallProgram(dir / "project/build/bin");
     fs::create_directories(dir / "stubs");
     writeFile(dir / "stubs/cmake", "#!/bin/sh\necho \"$@\" >> \"$BUILD_LOG\"\n");
     writeFile(dir / "stubs/dpkg-query", "#!/bin/sh\nprintf 'install ok installed'\n");

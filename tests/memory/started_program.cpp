@@ -1,3 +1,4 @@
+#include "tests/common/installed_program.h"
 #include "tests/memory/started_program.h"
 
 #include "crypto/managers.h"
@@ -33,12 +34,7 @@ std::string PrepareProgramFolder(const std::string& folder)
 {
     for (const char* sub : {"prog", "files", "config"})
         fs::create_directories(folder + "/" + sub);
-    const std::string program = folder + "/prog/morvel";
-    std::error_code linkError;
-    fs::create_hard_link(MORVEL_BIN_DIR "/morvel", program, linkError);
-    if (linkError)
-        fs::copy_file(MORVEL_BIN_DIR "/morvel", program);
-    return program;
+    return InstallProgram(folder + "/prog");
 }
 
 TStartedProgram::TStartedProgram(const std::string& folder, const std::string& display,
