@@ -1,6 +1,7 @@
 #include "app/core/viewing_session.h"
 
 #include "app/core/encrypted_names.h"
+#include "app/core/part_file_journal.h"
 #include "app/core/work_folder.h"
 #include "components/base/file_utils.h"
 #include "crypto/stream.h"
@@ -35,6 +36,7 @@ void TViewingSession::SetWorkDir(const std::string& dir)
     const TWorkFolder folder = PrepareWorkFolder(dir);
     workDir_ = folder.Path.empty() ? AddPathSeparator(dir) : folder.Path;
     workDirProblem_ = folder.Problem;
+    KeepPartFileJournal(folder.Path);
 }
 
 bool TViewingSession::ReadyToDecrypt(const std::function<void()>& askPassword)

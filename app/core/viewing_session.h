@@ -44,7 +44,8 @@ public:
     void SetKeys(const TSessionKeys& keys);
 
     // Takes Dir as the configured work folder: its private subfolder is made
-    // or checked and emptied of what an earlier run left.
+    // or checked and emptied of what an earlier run left, and the part files
+    // of this process's outputs are recorded there from now on.
     void SetWorkDir(const std::string& dir);
     // The private subfolder, with a trailing '/'.
     const std::string& WorkDir() const noexcept { return workDir_; }

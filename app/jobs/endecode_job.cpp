@@ -1,11 +1,14 @@
 #include "app/jobs/endecode_job.h"
 
 #include "app/core/encrypted_names.h"
+#include "app/core/part_file_journal.h"
 #include "app/core/version.h"
 #include "components/base/collect_files.h"
 #include "components/base/file_utils.h"
 #include "components/base/string_utils.h"
 #include "crypto/managers.h"
+#include "crypto/replacing_file.h"
+#include "crypto/scope_exit.h"
 
 namespace morvel {
 
@@ -21,6 +24,8 @@ bool TEnDecodeJob::CodeOne(const std::string& source, const std::string& target,
 {
     CheckRegularFile(source);
     Caption(captionName);
+    // Refused before any question: a folder, device or pipe is never replaced.
+    CheckReplaceableOutput(target);
     // A wrong password would put garbage where the user's file was, so an
     // existing target is replaced only when the user says so.
     if (PathExists(target)) {
@@ -55,6 +60,8 @@ bool TEnDecodeJob::CodeOne(const std::string& source, const std::string& target,
 
 bool TEnDecodeJob::DoEnDecode(const std::string& name, const std::string& outDir, bool encrypt)
 {
+    // However the job ends, no recorded part file outlives it.
+    const TScopeExit removeLeftParts([] { RemoveLeftPartFiles(); });
     cancelled_ = false;
     if (!IsDirectory(name)) {
         if (encrypt || IsEncryptedName(name))
