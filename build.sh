@@ -16,7 +16,8 @@ RUN_PACKAGES=(cmake ninja-build g++ pkg-config
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev
                libssl-dev libcrypto++-dev # peers of the cipher and hash benchmarks
                clang clang-format xvfb openbox x11-utils xdotool libx11-dev
-               flex-doc w3m) # real manuals and a text browser for the real-page check
+               flex-doc w3m # real manuals and a text browser for the real-page check
+               bindfs) # a FUSE mount: a file system without unnamed files
 
 install_missing() { # PACKAGE...
     local missing=()
