@@ -188,7 +188,7 @@ signals:
 
 private:
     // A file's bytes as they are, or decrypted with the password in use.
-    SecureBuffer readForView(const std::string& name, bool encrypted);
+    SecureBuffer readForView(const std::string& name, bool encrypted, std::size_t maxBytes);
 
     TViewingSession session_;
     std::string currentFile_;

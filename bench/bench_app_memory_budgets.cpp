@@ -1,0 +1,130 @@
+// Peak memory of the viewer on inputs that once took gigabytes: a huge
+// encrypted text opened for the text pane, and a picture of one very long
+// row zoomed to fit with a filter. Each runs in a child process of its own,
+// whose peak resident size the kernel reports when it ends ("peak_MB").
+
+#include "app/core/viewing_core.h"
+#include "components/widgets/encoding/plain_text_load.h"
+#include "crypto/managers.h"
+#include "imaging/graphic_errors.h"
+#include "imaging/resample.h"
+#include "bench_application.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPassword = "secret";
+
+// The peak resident size of a child that runs Work, in megabytes; -1 when
+// the child failed.
+double peakMegabytes(const std::function<void()>& work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            work();
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void report(benchmark::State& state, double megabytes)
+{
+    if (megabytes < 0)
+        state.SkipWithError("the child failed");
+    state.counters["peak_MB"] = megabytes;
+}
+
+// An encrypted text of Megabytes, made once in the temporary folder.
+struct THugeText {
+    fs::path folder = fs::temp_directory_path() / ("morvel-bench-text-" + std::to_string(::getpid()));
+    std::string coded = (folder / "huge.cxt").string();
+    explicit THugeText(int megabytes)
+    {
+        fs::create_directories(folder);
+        const std::string plain = (folder / "huge.txt").string();
+        {
+            std::ofstream out(plain, std::ios::binary);
+            std::string line;
+            for (int i = 0; line.size() < (1 << 20); ++i)
+                line += "line " + std::to_string(i) + " of a very long letter\n";
+            for (int i = 0; i < megabytes; ++i)
+                out << line;
+        }
+        morvel::THashManager hashes;
+        morvel::TCipherManager ciphers;
+        ciphers.SetMode(morvel::cmCTS);
+        ciphers.SetHashManager(&hashes);
+        ciphers.InitKey(kPassword);
+        ciphers.EncodeFileTo(plain, coded);
+        fs::remove(plain);
+    }
+    ~THugeText()
+    {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+};
+
+void OpenHugeEncryptedText(benchmark::State& state)
+{
+    static THugeText text(static_cast<int>(state.range(0)));
+    double peak = 0;
+    for (auto _ : state) {
+        peak = peakMegabytes([] {
+            morvel::bench::EnsureApplication();
+            morvel::TViewingCore core;
+            core.Session().SetPassword(kPassword);
+            const std::optional<morvel::TOpenedFile> opened = core.Open(text.coded);
+            if (!opened)
+                throw std::runtime_error("not opened");
+            // What the text pane makes of it.
+            benchmark::DoNotOptimize(morvel::DecodePlainText(opened->bytes.view()).size());
+        });
+    }
+    report(state, peak);
+}
+BENCHMARK(OpenHugeEncryptedText)->Arg(512)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Zoomed to fit a window 1,000 pixels wide with Lanczos3: refused before the
+// weights are made, where they once took gigabytes.
+void ZoomOneLongRow(benchmark::State& state)
+{
+    double peak = 0;
+    for (auto _ : state) {
+        peak = peakMegabytes([] {
+            QImage source(30'000'000, 1, QImage::Format_RGB32);
+            source.fill(Qt::gray);
+            QImage zoomed(1000, 1, QImage::Format_RGB32);
+            const auto lanczos =
+                std::find_if(morvel::ResamplingFilterTable.begin(), morvel::ResamplingFilterTable.end(),
+                             [](const auto& row) { return row.kernel == morvel::Lanczos3Kernel; });
+            try {
+                morvel::ResampleBitmap(source, zoomed, lanczos->kernel, lanczos->support);
+            } catch (const morvel::EGraphicError&) {}
+        });
+    }
+    report(state, peak);
+}
+BENCHMARK(ZoomOneLongRow)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
