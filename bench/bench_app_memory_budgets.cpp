@@ -1,9 +1,10 @@
 // Peak memory of the viewer on inputs that once took gigabytes: a huge
-// encrypted text opened for the text pane, and a picture of one very long
-// row zoomed to fit with a filter. Each runs in a child process of its own,
+// encrypted text opened for the text pane, a picture of one very long row
+// zoomed to fit with a filter, and an RTF of very many paragraphs. Each runs in a child process of its own,
 // whose peak resident size the kernel reports when it ends ("peak_MB").
 
 #include "app/core/viewing_core.h"
+#include "app/window/text_pane.h"
 #include "components/widgets/encoding/plain_text_load.h"
 #include "crypto/managers.h"
 #include "imaging/graphic_errors.h"
@@ -126,5 +127,31 @@ void ZoomOneLongRow(benchmark::State& state)
     report(state, peak);
 }
 BENCHMARK(ZoomOneLongRow)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An RTF of two million paragraphs, loaded into the text pane.
+void LoadRtfOfManyParagraphs(benchmark::State& state)
+{
+    const int paragraphs = static_cast<int>(state.range(0));
+    double peak = 0;
+    for (auto _ : state) {
+        peak = peakMegabytes([paragraphs] {
+            morvel::bench::EnsureApplication();
+            std::string rtf = "{\\rtf1\\ansi ";
+            for (int i = 0; i < paragraphs; ++i)
+                rtf += "\\par ";
+            rtf += "}";
+            morvel::TTextPane pane;
+            morvel::LoadTextPane(pane, rtf, "many.rtf");
+        });
+    }
+    report(state, peak);
+}
+BENCHMARK(LoadRtfOfManyParagraphs)
+    ->Arg(200000)
+    ->Arg(1000000)
+    ->Arg(2000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
