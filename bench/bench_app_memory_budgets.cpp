@@ -1,16 +1,19 @@
 // Peak memory of the viewer on inputs that once took gigabytes: a huge
 // encrypted text opened for the text pane, a picture of one very long row
-// zoomed to fit with a filter, and an RTF of very many paragraphs. Each runs in a child process of its own,
+// zoomed to fit with a filter, a page of many big pictures and an RTF of very
+// many paragraphs. Each runs in a child process of its own,
 // whose peak resident size the kernel reports when it ends ("peak_MB").
 
 #include "app/core/viewing_core.h"
 #include "app/window/text_pane.h"
+#include "htmlview/widget/page_viewer.h"
 #include "components/widgets/encoding/plain_text_load.h"
 #include "crypto/managers.h"
 #include "imaging/graphic_errors.h"
 #include "imaging/resample.h"
 #include "bench_application.h"
 
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -127,6 +130,66 @@ void ZoomOneLongRow(benchmark::State& state)
     report(state, peak);
 }
 BENCHMARK(ZoomOneLongRow)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A BMP of Width x Height pixels in a few bytes: run-length coded, its
+// bitmap ended at once.
+std::string runLengthBmp(int width, int height)
+{
+    std::string bytes;
+    const auto put = [&bytes](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    const uint32_t dataStart = 14 + 40 + 2 * 4;
+    bytes += "BM";
+    put(dataStart + 2, 4); // file size
+    put(0, 4);
+    put(dataStart, 4);
+    put(40, 4); // the information header
+    put(static_cast<uint32_t>(width), 4);
+    put(static_cast<uint32_t>(height), 4);
+    put(1, 2);
+    put(8, 2);
+    put(1, 4); // run-length coded, 8 bits
+    put(2, 4); // data size
+    put(2835, 4);
+    put(2835, 4);
+    put(2, 4); // colours used
+    put(0, 4);
+    put(0x00000000, 4);
+    put(0x00FFFFFF, 4);
+    bytes += std::string("\x00\x01", 2); // the end of the bitmap
+    return bytes;
+}
+
+// A page of fifty run-length BMPs of 5000 x 5000 pixels, shown by the page
+// viewer as the program shows a page.
+void ShowPageOfManyPictures(benchmark::State& state)
+{
+    double peak = 0;
+    for (auto _ : state) {
+        peak = peakMegabytes([] {
+            morvel::bench::EnsureApplication();
+            QTemporaryDir folder;
+            std::ofstream(folder.filePath("big.bmp").toStdString(), std::ios::binary) << runLengthBmp(5000, 5000);
+            std::string page;
+            for (int i = 0; i < 50; ++i) {
+                const std::string name = "big" + std::to_string(i) + ".bmp";
+                fs::copy_file(folder.filePath("big.bmp").toStdString(),
+                              folder.filePath(QString::fromStdString(name)).toStdString());
+                page += "<img src=" + name + ">";
+            }
+            const std::string pageName = folder.filePath("page.htm").toStdString();
+            std::ofstream(pageName) << page;
+            morvel::htmlview::TPageViewer viewer;
+            viewer.resize(800, 600);
+            viewer.OpenHtmlFile(pageName);
+            viewer.grab();
+        });
+    }
+    report(state, peak);
+}
+BENCHMARK(ShowPageOfManyPictures)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // An RTF of two million paragraphs, loaded into the text pane.
 void LoadRtfOfManyParagraphs(benchmark::State& state)
