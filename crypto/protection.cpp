@@ -52,23 +52,6 @@ fs::path ResolveDestination(const std::string& dest)
     return path;
 }
 
-// Opening an existing Dest for writing is what the designed driver did; keep
-// its refusals (a read-only file, a folder) although Dest is replaced by
-// renaming.
-void CheckReplaceable(const fs::path& dest)
-{
-    struct stat st {};
-    if (::stat(dest.c_str(), &st) != 0)
-        return;
-    int error = 0;
-    if (S_ISDIR(st.st_mode))
-        error = EISDIR;
-    else if (::access(dest.c_str(), W_OK) != 0)
-        error = errno;
-    if (error)
-        throw EFileOpenError("Cannot create file \"" + dest.string() + "\". " + std::strerror(error));
-}
-
 // A source that shrank or grew while it was read gave an output of neither
 // its old nor its new contents.
 void CheckWholeSource(TFileStream& input, int64_t size)
@@ -262,7 +245,7 @@ void TProtection::ProcessFile(const std::string& source, const std::string& dest
     // so a file is never half coded and half plain.
     TFileStream input(source, TFileMode::OpenRead);
     const fs::path target = ResolveDestination(inPlace ? source : dest);
-    CheckReplaceable(target); // a read-only file stays refused in place as well
+    CheckReplaceableOutput(target.string()); // a read-only file stays refused in place as well
     TReplacingFile output(target.string());
     struct stat from {};
     if (::fstat(input.Handle(), &from) != 0)

@@ -1,5 +1,7 @@
 #include "crypto/replacing_file.h"
 
+#include "crypto/file_kind.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -47,13 +50,8 @@ uint32_t randomTag(int attempt)
     return tag;
 }
 
-// ".NAME.XXXXXXXX.morvel-part" beside Target.
-std::string temporaryName(const std::string& folder, const std::string& target, int attempt)
-{
-    char tag[16];
-    std::snprintf(tag, sizeof tag, ".%08x", randomTag(attempt));
-    return folder + "/." + fileNameOf(target) + tag + kTempSuffix;
-}
+std::atomic<TPartFileRecorder> gRecorder{nullptr};
+std::atomic<bool> gUnnamedAllowed{true};
 
 // Plain bytes may be in it: they are overwritten before the name goes.
 void overwriteAndRemove(int fd, const std::string& name)
@@ -95,6 +93,56 @@ bool IsReplacingTemporaryName(const std::string& fileName)
     return true;
 }
 
+std::string ShortenedFileName(const std::string& name, std::size_t bytes)
+{
+    if (name.size() <= bytes)
+        return name;
+    // Cut before the character the limit would split (a UTF-8 character has
+    // at most three continuation bytes).
+    std::size_t cut = bytes;
+    for (int back = 0; back < 3 && cut > 1 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80; ++back)
+        --cut;
+    if ((static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        cut = bytes; // not UTF-8: bytes are as good a cut as any
+    return name.substr(0, cut);
+}
+
+std::size_t FileNameLimit(const std::string& folder)
+{
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : 255;
+}
+
+std::string ReplacingTemporaryName(const std::string& folder, const std::string& target, uint32_t tag,
+                                   std::size_t nameMax)
+{
+    char tail[16];
+    std::snprintf(tail, sizeof tail, ".%08x", tag);
+    // "." + name + tail + suffix
+    const std::size_t added = 1 + std::strlen(tail) + std::strlen(kTempSuffix);
+    const std::string name = ShortenedFileName(fileNameOf(target), nameMax > added ? nameMax - added : 1);
+    return (folder == "/" ? std::string() : folder) + "/." + name + tail + kTempSuffix;
+}
+
+bool RemoveStaleReplacingFile(const std::string& name)
+{
+    if (!IsReplacingTemporaryName(name))
+        return true;
+    const int fd = ::open(name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT;
+    struct stat st {};
+    // A writer that still runs holds its lock; only this user's regular
+    // files are ours to remove.
+    const bool stale =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (stale)
+        overwriteAndRemove(fd, name);
+    ::close(fd);
+    struct stat left {};
+    return stale && ::lstat(name.c_str(), &left) != 0;
+}
+
 void RemoveStaleReplacingFiles(const std::string& folder)
 {
     DIR* dir = ::opendir(folder.c_str());
@@ -105,40 +153,70 @@ void RemoveStaleReplacingFiles(const std::string& folder)
         if (IsReplacingTemporaryName(entry->d_name))
             names.emplace_back(entry->d_name);
     ::closedir(dir);
-    for (const std::string& name : names) {
-        const std::string path = folder + "/" + name;
-        const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (fd < 0)
-            continue;
-        struct stat st {};
-        // A writer that still runs holds its lock; only this user's regular
-        // files are ours to remove.
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            overwriteAndRemove(fd, path);
-        ::close(fd);
-    }
+    for (const std::string& name : names)
+        RemoveStaleReplacingFile(folder + "/" + name);
+}
+
+void SetPartFileRecorder(TPartFileRecorder recorder)
+{
+    gRecorder = recorder;
+}
+
+void SetUnnamedFilesAllowed(bool allowed)
+{
+    gUnnamedAllowed = allowed;
+}
+
+// Opening an existing output for writing is what the designed driver did;
+// keep its refusals (a read-only file, a folder) although an output is
+// replaced by renaming, and refuse what a rename would replace but what is no
+// file: a device or a pipe would become a regular file.
+void CheckReplaceableOutput(const std::string& name)
+{
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0)
+        return;
+    std::string reason;
+    if (S_ISDIR(st.st_mode))
+        reason = std::strerror(EISDIR);
+    else if (!S_ISREG(st.st_mode))
+        reason = "\"" + name + "\" is " + FileKindOf(st.st_mode) + ", not a file.";
+    else if (::access(name.c_str(), W_OK) != 0)
+        reason = std::strerror(errno);
+    if (!reason.empty())
+        throw EFileOpenError("Cannot create file \"" + name + "\". " + reason);
 }
 
 TReplacingFile::TReplacingFile(const std::string& target, bool allowUnnamed)
-    : target_(target), folder_(folderOf(target))
+    : target_(target), folder_(folderOf(target)), nameMax_(FileNameLimit(folder_))
 {
-    RemoveStaleReplacingFiles(folder_);
-    if (allowUnnamed) {
+    if (allowUnnamed && gUnnamedAllowed) {
         fd_ = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
             failCreate(target_, errno);
         unnamed_ = fd_ >= 0;
     }
     for (int attempt = 0; fd_ < 0; ++attempt) {
-        tempName_ = temporaryName(folder_, target_, attempt);
+        tempName_ = nextTemporaryName(attempt);
         fd_ = ::open(tempName_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
         if (fd_ < 0 && (errno != EEXIST || attempt >= 16))
             failCreate(target_, errno);
     }
-    // Tells a later writer into this folder that the file is in use.
+    // Tells a later cleaner that the file is in use.
     ::flock(fd_, LOCK_EX | LOCK_NB);
     stream_ = std::make_unique<TDescriptorStream>(fd_, target_);
+}
+
+std::string TReplacingFile::nextTemporaryName(int attempt)
+{
+    std::string name = ReplacingTemporaryName(folder_, target_, randomTag(attempt), nameMax_);
+    // Unrecorded, plain text could outlive a kill unnoticed.
+    if (const TPartFileRecorder recorder = gRecorder) {
+        if (const int error = recorder(name); error != 0)
+            throw EFileOpenError("Cannot create file \"" + target_ +
+                                 "\". Its part file cannot be recorded in the work folder: " + std::strerror(error));
+    }
+    return name;
 }
 
 TReplacingFile::~TReplacingFile()
@@ -179,16 +257,24 @@ void TReplacingFile::Commit(unsigned mode)
     if (::fchmod(fd_, static_cast<mode_t>(mode & 07777)) != 0 || ::fsync(fd_) != 0)
         throw EWriteError("Cannot write file \"" + target_ + "\". " + std::strerror(errno));
     if (unnamed_) {
-        // A complete file under a passing name, then renamed over the target
-        // in one step: the target is never missing or half written.
-        for (int attempt = 0; tempName_.empty(); ++attempt) {
-            const std::string name = temporaryName(folder_, target_, attempt);
-            const int error = linkAs(name);
+        // Where nothing is in the way the file takes its name at once;
+        // else a complete file under a passing name is renamed over the
+        // target in one step, so the target is never missing or half written.
+        int error = linkAs(target_);
+        if (error == 0) {
+            committed_ = true;
+            return;
+        }
+        for (int attempt = 0; error == EEXIST && tempName_.empty(); ++attempt) {
+            const std::string name = nextTemporaryName(attempt);
+            error = linkAs(name);
             if (error == 0)
                 tempName_ = name;
-            else if (error != EEXIST || attempt >= 16)
-                throw EWriteError("Cannot create file \"" + target_ + "\". " + std::strerror(error));
+            else if (error == EEXIST && attempt >= 16)
+                break;
         }
+        if (error != 0)
+            throw EWriteError("Cannot create file \"" + target_ + "\". " + std::strerror(error));
     }
     if (::rename(tempName_.c_str(), target_.c_str()) != 0)
         throw EWriteError("Cannot create file \"" + target_ + "\". " + std::strerror(errno));

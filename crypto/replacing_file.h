@@ -3,11 +3,13 @@
 // nobody can open by name (O_TMPFILE in the target's folder), which takes
 // the target's name only when complete. Where the file system refuses
 // unnamed files, a named one (mode 0600, a fixed recognisable pattern,
-// flock'ed while in use) stands in; one left behind by a killed run is
-// removed by the next writer into that folder.
+// flock'ed while in use) stands in. Every such name is told to the part-file
+// recorder before a byte goes under it, so that whoever keeps the record can
+// remove what a killed run leaves behind.
 
 #include <time.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -40,21 +42,55 @@ public:
 private:
     // 0 or the system's error.
     int linkAs(const std::string& name);
+    // A fresh stand-in name, recorded.
+    std::string nextTemporaryName(int attempt);
     void discard() noexcept;
 
     std::string target_;
     std::string folder_;
     std::string tempName_;
+    std::size_t nameMax_ = 255;
     std::unique_ptr<TStream> stream_;
     int fd_ = -1;
     bool unnamed_ = false;
     bool committed_ = false;
 };
 
+// The longest beginning of Name of at most Bytes bytes that does not end
+// inside a UTF-8 character.
+std::string ShortenedFileName(const std::string& name, std::size_t bytes);
+// The longest file name Folder's file system takes, in bytes.
+std::size_t FileNameLimit(const std::string& folder);
+
 // Whether Name has the pattern of the named stand-ins.
 bool IsReplacingTemporaryName(const std::string& fileName);
-// Removes (overwritten first) every named stand-in in Folder that no running
-// writer holds. Errors are ignored: a leftover is tried again next time.
+// The name of a stand-in for Target in Folder with the given tag: Target's
+// name is shortened (never inside a UTF-8 character) so that the whole name
+// stays within NameMax bytes.
+std::string ReplacingTemporaryName(const std::string& folder, const std::string& target, uint32_t tag,
+                                   std::size_t nameMax = 255);
+
+// Removes Name (overwritten first) when it is a stand-in of this user that
+// no running writer holds. True when it is gone (or was never there); false
+// while a writer holds it or it cannot be removed.
+bool RemoveStaleReplacingFile(const std::string& name);
+// The same for every stand-in in Folder. Errors are ignored: a leftover is
+// tried again next time.
 void RemoveStaleReplacingFiles(const std::string& folder);
+
+// Told the full name of every stand-in before it holds any byte; returns 0,
+// or the system's error, which makes the output fail. Null records nothing.
+using TPartFileRecorder = int (*)(const std::string& name);
+void SetPartFileRecorder(TPartFileRecorder recorder);
+
+// Whether outputs may be unnamed files where the file system has them
+// (true by default); false makes every output a named stand-in, as on a file
+// system without them, for tests of that path.
+void SetUnnamedFilesAllowed(bool allowed);
+
+// Refuses, with the reason, an existing Name that an output must not replace:
+// anything but a regular file (a folder, a device, a named pipe, a socket)
+// and a file this user may not write.
+void CheckReplaceableOutput(const std::string& name);
 
 } // namespace morvel

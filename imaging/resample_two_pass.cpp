@@ -88,6 +88,21 @@ Contributors MakeContributors(int32_t sourceSize, int32_t destSize, ResamplingKe
     return list;
 }
 
+// A pass that shrinks a side a great deal gives each destination pixel a
+// long list (a 30,000,000-pixel row shrunk to 1,000 pixels needs 180 million
+// entries with Lanczos3): the lists are held to the picture limit, checked
+// before any is made.
+void CheckContributorCount(int64_t sourceSize, int64_t destSize, float support)
+{
+    const double scale = (sourceSize == 1 || destSize == 1) ? double(destSize) / double(sourceSize)
+                                                            : double(destSize - 1) / double(sourceSize - 1);
+    const double width = scale >= 1.0 ? support : support / scale;
+    if (double(destSize) * (2.0 * width + 3.0) > double(MaxPicturePixels))
+        throw EGraphicError("Resizing " + std::to_string(sourceSize) + " pixels to " + std::to_string(destSize) +
+                            " with this filter needs more than the limit of " + std::to_string(MaxPicturePixels) +
+                            " weights");
+}
+
 // Source indices of destination pixel i's contributors.
 std::vector<int32_t>::const_iterator ListBegin(const Contributors& list, int i)
 {
@@ -329,6 +344,10 @@ void ResampleBitmap(QImage& src, QImage& dst, ResamplingKernel kernel, float sup
     CheckPictureSize(src.width(), src.height());
     CheckPictureSize(destWidth, destHeight);
     CheckPictureSize(destWidth, src.height());
+    if (destWidth > 0 && destHeight > 0) {
+        CheckContributorCount(src.width(), destWidth, support);
+        CheckContributorCount(src.height(), destHeight, support);
+    }
     if (dst.format() != QImage::Format_BGR888) {
         // Every pixel is written below; the old ones need no conversion.
         QImage fresh(destWidth, destHeight, QImage::Format_BGR888);

@@ -8,8 +8,9 @@
 //
 // Files are coded as the application codes them, through the cipher manager:
 // mode cmCTS, the key from the digest of the password bytes, 8192-byte
-// chunks, written under a temporary name beside OUT and renamed over it when
-// complete. Errors go to stderr with exit status 1.
+// chunks, written as a file without a name (or under a temporary name) beside
+// OUT that takes OUT's name when complete; an OUT that exists and is no
+// regular file is refused. Errors go to stderr with exit status 1.
 
 #include <cstdio>
 #include <exception>
@@ -23,6 +24,7 @@
 #include "crypto/hash.h"
 #include "crypto/managers.h"
 #include "crypto/registry.h"
+#include "crypto/replacing_file.h"
 #include "crypto/secure_buffer.h"
 #include "crypto/stream.h"
 #include "crypto/string_format.h"
@@ -117,6 +119,10 @@ int Code(TAction action, std::string_view cipherName, std::string_view hashName,
     ciphers.SetAlgorithm(RegisteredName(cipherClass));
     ciphers.SetMode(cmCTS);
     ciphers.InitKey(password.view());
+    // Without the program's record of part files, what a killed run left
+    // beside OUT goes now.
+    const std::size_t slash = dest.rfind('/');
+    RemoveStaleReplacingFiles(slash == std::string::npos ? "." : slash == 0 ? "/" : dest.substr(0, slash));
     if (action == actEncode)
         ciphers.EncodeFileTo(source, dest);
     else

@@ -14,6 +14,11 @@ namespace morvel {
 
 enum class TPaneKind { None, Picture, Html, Pdf, Rtf, Text };
 
+// The most characters the text pane holds, and the most bytes that can give
+// them (four in UTF-8): a longer plain text is read and decrypted no further.
+inline constexpr std::size_t kTextPaneChars = 0xFFFFFF;
+inline constexpr std::size_t kTextPaneBytes = 4 * kTextPaneChars;
+
 // As many plain bytes as the choice by content looks at.
 inline constexpr std::size_t kPaneSniffBytes = 5;
 

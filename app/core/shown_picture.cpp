@@ -1,5 +1,7 @@
 #include "app/core/shown_picture.h"
 
+#include "app/core/off_gui_thread.h"
+
 #include "components/widgets/encoding/qt_file_names.h"
 #include "imaging/gif/gif_painter.h"
 #include "imaging/gif/gif_picture.h"
@@ -57,7 +59,17 @@ bool TShownPicture::Load(const SecureBuffer& bytes, const std::string& extension
             QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
         QBuffer stream(&raw);
         stream.open(QIODevice::ReadOnly);
-        picture = startAnimation(LoadPictureFromStream(stream, ToQtFileName(extension)));
+        const QString qtExtension = ToQtFileName(extension);
+        std::unique_ptr<TGraphic> graphic;
+        const auto decode = [&] { graphic = LoadPictureFromStream(stream, qtExtension); };
+        // A picture can take long to decode (a JPEG of many scans): the
+        // window goes on answering meanwhile. Our GIF pictures are made on
+        // the thread that shows them, where their painters report.
+        if (qtExtension.endsWith(QLatin1String("gif"), Qt::CaseInsensitive))
+            decode();
+        else
+            RunOffGuiThread(decode);
+        picture = startAnimation(std::move(graphic));
     } catch (...) {
         picture = QImage();
     }

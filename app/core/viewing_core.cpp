@@ -25,6 +25,22 @@ bool engineOpensPage(const std::string& name)
     return ext == ".htm" || ext == ".html";
 }
 
+// A text cut where the pane's budget ends may end inside a UTF-8 character:
+// the piece goes, so that the text is still told as UTF-8 when it is.
+void DropCutCharacter(SecureBuffer& bytes)
+{
+    const std::size_t size = bytes.size();
+    for (std::size_t back = 1; back <= std::min<std::size_t>(4, size); ++back) {
+        const auto byte = static_cast<unsigned char>(bytes.data()[size - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue; // a continuation byte: its lead is further back
+        const std::size_t length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        if (length > back)
+            bytes.resize(size - back);
+        return;
+    }
+}
+
 } // namespace
 
 TShownPane PaneFor(TPaneKind kind) noexcept
@@ -149,9 +165,19 @@ std::optional<TOpenedFile> TViewingCore::Open(const std::string& name)
         openedPage_.clear();
         openedPageSource_.clear();
         if (kindByName != TPaneKind::Html) {
-            opened.bytes = readForView(name, opened.encrypted);
+            // A text is read no further than the text pane can show; a file
+            // whose kind its bytes tell is read whole only when they tell
+            // another kind.
+            const bool mayBeText = !kindByName || kindByName == TPaneKind::Text;
+            opened.bytes =
+                readForView(name, opened.encrypted, mayBeText ? kTextPaneBytes : TViewingSession::kWholeFile);
+            if (!kindByName && PaneKindByBytes(opened.bytes.view()) != TPaneKind::Text &&
+                opened.bytes.size() == kTextPaneBytes)
+                opened.bytes = readForView(name, opened.encrypted, TViewingSession::kWholeFile);
+            if (opened.bytes.size() == kTextPaneBytes)
+                DropCutCharacter(opened.bytes);
         } else if (opened.encrypted) {
-            openedPage_ = readForView(name, true);
+            openedPage_ = readForView(name, true, TViewingSession::kWholeFile);
             openedPageSource_ = name;
         }
         if (!opened.encrypted ||
@@ -174,13 +200,14 @@ std::optional<TOpenedFile> TViewingCore::Open(const std::string& name)
     return opened;
 }
 
-SecureBuffer TViewingCore::readForView(const std::string& name, bool encrypted)
+SecureBuffer TViewingCore::readForView(const std::string& name, bool encrypted, std::size_t maxBytes)
 {
     SecureBuffer bytes;
     // The other thread reads the password where it lies: no copy of it is
     // made for the way.
     RunOffGuiThread([&] {
-        bytes = encrypted ? session_.Decrypt(name, session_.Password().view()) : TViewingSession::ReadPlain(name);
+        bytes = encrypted ? session_.Decrypt(name, session_.Password().view(), maxBytes)
+                          : TViewingSession::ReadPlain(name, maxBytes);
     });
     return bytes;
 }

@@ -205,7 +205,7 @@ signals:
 
 private:
     // A file's bytes as they are, or decrypted with the password in use.
-    SecureBuffer readForView(const std::string& name, bool encrypted);
+    SecureBuffer readForView(const std::string& name, bool encrypted, std::size_t maxBytes);
     // Whether the decrypted Bytes of Encrypted look like what PlainName
     // promises; a pass that proves the password confirms it, a failure is
     // said and withdraws the password from the other instances.

@@ -1,6 +1,7 @@
 #include "app/core/viewing_session.h"
 
 #include "app/core/encrypted_names.h"
+#include "app/core/part_file_journal.h"
 #include "app/core/work_folder.h"
 #include "components/base/file_utils.h"
 #include "crypto/stream.h"
@@ -36,6 +37,7 @@ void TViewingSession::SetWorkDir(const std::string& dir)
     const TWorkFolder folder = PrepareWorkFolder(dir);
     workDir_ = folder.Path.empty() ? AddPathSeparator(dir) : folder.Path;
     workDirProblem_ = folder.Problem;
+    KeepPartFileJournal(folder.Path);
 }
 
 bool TViewingSession::ReadyToDecrypt(const std::function<void()>& askPassword)
@@ -47,16 +49,30 @@ bool TViewingSession::ReadyToDecrypt(const std::function<void()>& askPassword)
     return !password_.empty();
 }
 
-SecureBuffer TViewingSession::Decrypt(const std::string& encrypted, std::string_view password)
+SecureBuffer TViewingSession::Decrypt(const std::string& encrypted, std::string_view password, std::size_t maxBytes)
 {
     CheckRegularFile(encrypted);
     TFileStream input(encrypted, TFileMode::OpenRead);
     TMemoryStream output;
     const std::lock_guard lock(cipherInUse_);
     keyCipher(password);
-    cipherManager_.CipherInstance().ProcessStream(&input, &output, actDecode, input.Size());
+    cipherManager_.CipherInstance().ProcessStream(&input, &output, actDecode, wholeBlocksFor(input.Size(), maxBytes));
     input.Close();
-    return output.Release();
+    SecureBuffer bytes = output.Release();
+    if (bytes.size() > maxBytes)
+        bytes.resize(maxBytes);
+    return bytes;
+}
+
+int64_t TViewingSession::wholeBlocksFor(int64_t size, std::size_t count)
+{
+    if (count >= static_cast<std::size_t>(size))
+        return size;
+    // Whole blocks decode alone; only a file's last part is coded
+    // differently, and it is read only when the file ends there.
+    const int64_t block = std::max<int64_t>(1, cipherManager_.CipherInstance().BlockSize());
+    const int64_t whole = (static_cast<int64_t>(count) + block - 1) / block * block;
+    return std::min(size, whole);
 }
 
 void TViewingSession::keyCipher(std::string_view password)
@@ -79,11 +95,11 @@ void TViewingSession::keyCipher(std::string_view password)
     keyedGeneration_ = passwordGeneration_;
 }
 
-SecureBuffer TViewingSession::ReadPlain(const std::string& fileName)
+SecureBuffer TViewingSession::ReadPlain(const std::string& fileName, std::size_t maxBytes)
 {
     CheckRegularFile(fileName);
     TFileStream input(fileName, TFileMode::OpenRead);
-    SecureBuffer bytes(static_cast<std::size_t>(input.Size()));
+    SecureBuffer bytes(std::min(static_cast<std::size_t>(input.Size()), maxBytes));
     input.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     input.Close();
     return bytes;
@@ -107,12 +123,8 @@ SecureBuffer TViewingSession::Head(const std::string& name, std::size_t count)
         }
         const std::lock_guard lock(cipherInUse_);
         keyCipher(password_.view());
-        // Whole blocks decode alone; only a file's last part is coded
-        // differently, and it is read only when the file ends there.
-        const int64_t block = std::max<int64_t>(1, cipherManager_.CipherInstance().BlockSize());
-        const int64_t whole = (static_cast<int64_t>(count) + block - 1) / block * block;
         TMemoryStream output;
-        cipherManager_.CipherInstance().ProcessStream(&input, &output, actDecode, std::min(input.Size(), whole));
+        cipherManager_.CipherInstance().ProcessStream(&input, &output, actDecode, wholeBlocksFor(input.Size(), count));
         SecureBuffer bytes = output.Release();
         bytes.resize(std::min(bytes.size(), count));
         return bytes;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -52,7 +53,8 @@ public:
     void SetKeys(const TSessionKeys& keys);
 
     // Takes Dir as the configured work folder: its private subfolder is made
-    // or checked and emptied of what an earlier run left.
+    // or checked and emptied of what an earlier run left, and the part files
+    // of this process's outputs are recorded there from now on.
     void SetWorkDir(const std::string& dir);
     // The private subfolder, with a trailing '/'.
     const std::string& WorkDir() const noexcept { return workDir_; }
@@ -64,12 +66,16 @@ public:
     // there is still no password.
     bool ReadyToDecrypt(const std::function<void()>& askPassword);
 
-    // Decrypts Encrypted with the manager's cipher keyed by Password.
-    // Errors of reading and decoding propagate. Decrypt and Head may run on
-    // another thread than the rest: they take the cipher in turns.
-    SecureBuffer Decrypt(const std::string& encrypted, std::string_view password);
-    // A plain file's bytes. Raises EFileOpenError when it cannot be read.
-    static SecureBuffer ReadPlain(const std::string& fileName);
+    // Decrypts Encrypted with the manager's cipher keyed by Password: the
+    // whole file, or its first MaxBytes plain bytes (only the whole blocks
+    // that hold them are read). Errors of reading and decoding propagate.
+    // Decrypt and Head may run on another thread than the rest: they take
+    // the cipher in turns.
+    SecureBuffer Decrypt(const std::string& encrypted, std::string_view password, std::size_t maxBytes = kWholeFile);
+    // A plain file's bytes, or its first MaxBytes. Raises EFileOpenError when
+    // it cannot be read.
+    static SecureBuffer ReadPlain(const std::string& fileName, std::size_t maxBytes = kWholeFile);
+    static constexpr std::size_t kWholeFile = SIZE_MAX;
     // At most the first Count plain bytes of Name, for telling its kind:
     // decrypted with the password in use when Name is an encrypted name,
     // else read as they are. Empty without a password, for a file that is
@@ -93,6 +99,9 @@ private:
     // Keys the cipher for Password unless it is keyed so already: a page's
     // pictures are decrypted under one key schedule.
     void keyCipher(std::string_view password);
+    // How much of a coded file of Size bytes to decode for its first Count
+    // plain bytes.
+    int64_t wholeBlocksFor(int64_t size, std::size_t count);
 
     THashManager hashManager_;
     TCipherManager cipherManager_;

@@ -1,5 +1,7 @@
 #include "app/core/work_folder.h"
 
+#include "app/core/part_file_journal.h"
+
 #include "components/base/file_utils.h"
 #include "components/base/file_wipe.h"
 #include "components/base/system_utils.h"
@@ -28,13 +30,15 @@ std::string ownFolder(const std::string& path, const char* what)
 }
 
 // Files are overwritten before they go; links and other entries are only
-// removed, never followed.
+// removed, never followed. The journal of a run that goes on stays.
 void wipeContents(const std::string& folder)
 {
     namespace fs = std::filesystem;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
         const std::string name = entry.path().string();
+        if (IsLiveJournal(name))
+            continue;
         if (entry.is_symlink(error)) {
             ::unlink(name.c_str());
         } else if (entry.is_directory(error)) {
@@ -67,6 +71,7 @@ TWorkFolder PrepareWorkFolder(const std::string& dir)
     // folder we did not make keeps its mode, so a wider one is refused.
     if (::lstat(own.c_str(), &info) != 0 || (info.st_mode & 077) != 0)
         return {{}, "The work folder \"" + own + "\" may be entered by others."};
+    RemoveEndedRunsPartFiles(own);
     wipeContents(own);
     return {own + "/", {}};
 }

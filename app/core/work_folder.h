@@ -14,8 +14,8 @@ struct TWorkFolder {
 // Creates Dir when missing (one level, mode 0700); an existing Dir keeps its
 // mode, but a link or a folder of another user is refused. Inside it the
 // subfolder "morvel-<uid>" is made (0700) or must be this user's own real
-// folder that nobody else may enter; whatever an earlier run left in it is
-// wiped now.
+// folder that nobody else may enter; the part files that ended runs recorded
+// there are removed, and whatever an earlier run left in it is wiped now.
 TWorkFolder PrepareWorkFolder(const std::string& dir);
 
 } // namespace morvel

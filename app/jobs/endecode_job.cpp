@@ -1,12 +1,15 @@
 #include "app/jobs/endecode_job.h"
 
 #include "app/core/encrypted_names.h"
+#include "app/core/part_file_journal.h"
 #include "app/core/plausible_kind.h"
 #include "app/core/version.h"
 #include "components/base/collect_files.h"
 #include "components/base/file_utils.h"
 #include "components/base/string_utils.h"
 #include "crypto/managers.h"
+#include "crypto/replacing_file.h"
+#include "crypto/scope_exit.h"
 #include "crypto/secure_buffer.h"
 #include "crypto/stream.h"
 
@@ -46,6 +49,13 @@ bool TEnDecodeJob::planFile(const std::string& source, const std::string& target
 {
     if (std::string reason = unreadableReason(source); !reason.empty()) {
         report_.Skipped(source, std::move(reason));
+        return true;
+    }
+    // Refused before any question: a folder, device or pipe is never replaced.
+    try {
+        CheckReplaceableOutput(target);
+    } catch (const std::exception& refused) {
+        report_.Skipped(source, refused.what());
         return true;
     }
     // A wrong password would put garbage where the user's file was, so an
@@ -148,6 +158,8 @@ std::string TEnDecodeJob::implausibleReason(const std::string& source, const std
 
 bool TEnDecodeJob::DoEnDecode(const std::vector<std::string>& names, const std::string& outDir, bool encrypt)
 {
+    // However the job ends, no recorded part file outlives it.
+    const TScopeExit removeLeftParts([] { RemoveLeftPartFiles(); });
     replaceAll_ = skipAll_ = false;
     plan_.clear();
     planned_.clear();

@@ -3,6 +3,7 @@
 #include "app/core/encrypted_names.h"
 #include "components/base/file_utils.h"
 #include "components/base/system_utils.h"
+#include "crypto/replacing_file.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -97,7 +98,10 @@ TTransferResult copyFile(const std::string& source, const std::string& target, b
     if (S_ISDIR(info.st_mode))
         return failure(EISDIR);
 
-    std::string temp = ExtractFilePath(target) + "." + ExtractFileName(target) + ".XXXXXX";
+    // "." + name + ".XXXXXX" within the file system's limit, however long the name.
+    const std::string folder = ExtractFilePath(target);
+    const std::size_t limit = FileNameLimit(folder.empty() ? "." : folder);
+    std::string temp = folder + "." + ShortenedFileName(ExtractFileName(target), limit > 9 ? limit - 8 : 1) + ".XXXXXX";
     Descriptor out(::mkostemp(temp.data(), O_CLOEXEC));
     if (out.get() < 0)
         return failure(errno);

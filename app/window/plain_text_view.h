@@ -5,6 +5,7 @@
 // the selection move with the mouse and the keys as in an editor, so that
 // the row and column of the status bar follow the caret.
 
+#include "app/core/pane_choice.h"
 #include "app/core/plain_text.h"
 
 #include <QAbstractScrollArea>
@@ -24,7 +25,7 @@ public:
     // A strip left of the text where a click selects the row.
     static constexpr int kSelectionBarWidth = 8;
     // The most characters the view takes; more are cut.
-    static constexpr qsizetype kMaxLength = 0xFFFFFF;
+    static constexpr qsizetype kMaxLength = static_cast<qsizetype>(kTextPaneChars);
 
     explicit TPlainTextView(QWidget* parent = nullptr);
     ~TPlainTextView() override;

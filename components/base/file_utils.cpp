@@ -1,6 +1,7 @@
 #include "components/base/file_utils.h"
 
 #include "components/base/util_errors.h"
+#include "crypto/file_kind.h"
 
 #include <sys/stat.h>
 
@@ -28,29 +29,12 @@ bool IsDirectory(const std::string& name)
     return !name.empty() && stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-namespace {
-
-const char* KindOf(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return "a folder";
-    if (S_ISFIFO(mode))
-        return "a named pipe";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "something else";
-}
-
-} // namespace
-
 std::string NotAFileReason(const std::string& name)
 {
     struct stat info {};
     if (name.empty() || stat(name.c_str(), &info) != 0 || S_ISREG(info.st_mode))
         return {};
-    return "\"" + name + "\" is " + KindOf(info.st_mode) + ", not a file.";
+    return "\"" + name + "\" is " + FileKindOf(info.st_mode) + ", not a file.";
 }
 
 void CheckRegularFile(const std::string& name)

@@ -136,6 +136,7 @@ void TSectionList::ResetDocument()
     HotImage = nullptr;
     ClipBuffer.clear();
     layoutErrors_.clear();
+    picturePixels_ = 0;
     Clear();
 }
 
@@ -366,6 +367,12 @@ TLoadedImage TSectionList::GetTheBitmap(const std::string& name, int transparent
     }
     if (!gif && bitmap.isNull())
         return result;
+    // One budget for all the pictures of a page: past it a picture shows as
+    // missing, as one that cannot be read does.
+    const int64_t pixels = gif ? int64_t(gif->Width()) * gif->Height() : int64_t(bitmap.width()) * bitmap.height();
+    if (picturePixels_ + pixels > PicturePixelBudget)
+        return result;
+    picturePixels_ += pixels;
 
     auto item = std::make_unique<TBitmapItem>();
     if (gif)

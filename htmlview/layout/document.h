@@ -8,8 +8,10 @@
 #include "htmlview/layout/fonts.h"
 #include "htmlview/images/image_map.h"
 #include "htmlview/layout/viewer_host.h"
+#include "imaging/picture_limits.h"
 
 #include <QImage>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +29,9 @@ struct TMissingImage {
     std::string Name; // upper case
     TImageObj* Image; // null: the document's background
 };
+
+// Four pictures of the largest size: under a gigabyte with their masks.
+inline constexpr int64_t kPagePicturePixels = 4 * MaxPicturePixels;
 
 // What GetTheBitmap found.
 struct TLoadedImage {
@@ -52,6 +57,9 @@ public:
     std::string PreFontName = "Courier New";
     int FontSize = 12;
     int Charset = DEFAULT_CHARSET;
+    // The pixels all the pictures a page decodes may hold together; past it
+    // a picture shows as missing.
+    int64_t PicturePixelBudget = kPagePicturePixels;
     TColor FontColor = clBtnText;
     TColor HotSpotColor = 0xFF0000 | PaletteRelative;
     TColor LinkVisitedColor = 0x800080 | PaletteRelative;
@@ -136,6 +144,7 @@ private:
     std::unique_ptr<QTimer> timer_;
     std::vector<std::string> layoutErrors_;
     int cellDepth_ = 0;
+    int64_t picturePixels_ = 0; // of the pictures this page decoded
 };
 
 // RAII for TSectionList::EnterCell/LeaveCell.

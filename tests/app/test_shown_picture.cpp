@@ -2,16 +2,19 @@
 // worker, and never a picture that a newer zoom, picture or file replaced.
 #include "tests/app/view_fixture.h"
 
+#include "app/core/off_gui_thread.h"
 #include "app/core/shown_picture.h"
 #include "imaging/resample.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QImageWriter>
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QThreadPool>
+#include <QTimer>
 
 namespace morvel::test {
 namespace {
@@ -80,6 +83,31 @@ TEST_F(ShownPictureZoom, TheFirstRowNeedsNoWorker)
     ASSERT_TRUE(picture.Zoom(30, 20, 0, false));
     EXPECT_FALSE(picture.Resampling());
     EXPECT_EQ(picture.Zoomed().size(), QSize(30, 20));
+}
+
+// A picture that takes long to decode (here a big progressive JPEG) is
+// decoded on a thread of its own while the window's timers keep firing.
+TEST_F(ShownPictureZoom, APictureIsDecodedWhileTheWindowTurns)
+{
+    QImage image(1600, 1600, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 7 + y * 13) & 255, (x * y) & 255, (x ^ y) & 255));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    ASSERT_TRUE(writer.write(image));
+
+    int ticksWhileWaiting = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ticksWhileWaiting += WaitingOffGuiThread() ? 1 : 0; });
+    tick.start(1);
+    ASSERT_TRUE(picture.Load(SecureBuffer(bytes.constData(), static_cast<std::size_t>(bytes.size())), ".jpg"));
+    tick.stop();
+    EXPECT_GT(ticksWhileWaiting, 0);
+    EXPECT_EQ(picture.Original().size(), QSize(1600, 1600));
 }
 
 TEST_F(ShownPictureZoom, WhatReplacedAZoomIsNeverCoveredByItsResult)

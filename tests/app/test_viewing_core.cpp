@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <filesystem>
 #include <map>
 
@@ -192,6 +194,45 @@ TEST_F(ViewingCoreEvents, ABigFileIsDecryptedWhileTheCallersTimersFire)
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->kind, TPaneKind::Text);
     EXPECT_TRUE(opened->bytes.view() == text) << "the plain bytes, exactly";
+}
+
+// A text longer than the text pane can show is read and decrypted no further
+// than the bytes that can give its characters, and a character cut there
+// goes; a file whose bytes tell another kind is still read whole.
+TEST_F(ViewingCoreEvents, AHugeTextIsReadOnlyAsFarAsThePaneShows)
+{
+    const std::size_t size = kTextPaneBytes + 4'000'000;
+    std::string head = "words\n";
+    head.resize(kTextPaneBytes - 1 - 4096, 'w');
+    const auto huge = [&](const std::string& name, const std::string& start) {
+        std::ofstream out(at(name), std::ios::binary);
+        out << start;
+        out.seekp(static_cast<std::streamoff>(kTextPaneBytes - 1));
+        out << "\xE6\x97\xA5"; // one character across the end of the budget
+        out.seekp(static_cast<std::streamoff>(size - 1));
+        out << 'x';
+    };
+    huge("plain/huge.txt", head);
+    huge("plain/huge", head);
+    huge("plain/huge-pdf", "%PDF-1.4\n");
+    encrypt("plain/huge.txt", "enc/huge.cxt");
+    core.Session().SetPassword(kPassword);
+    struct Case {
+        const char* file;
+        TPaneKind kind;
+        std::size_t read;
+    };
+    for (const Case& c :
+         {Case{"plain/huge.txt", TPaneKind::Text, kTextPaneBytes - 1},
+          Case{"plain/huge", TPaneKind::Text, kTextPaneBytes - 1},
+          Case{"enc/huge.cxt", TPaneKind::Text, kTextPaneBytes - 1}, Case{"plain/huge-pdf", TPaneKind::Pdf, size}}) {
+        SCOPED_TRACE(c.file);
+        const std::optional<TOpenedFile> opened = core.Open(at(c.file));
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(opened->kind, c.kind);
+        EXPECT_EQ(opened->bytes.size(), c.read);
+        EXPECT_TRUE(opened->bytes.view().starts_with(c.kind == TPaneKind::Text ? "words\n" : "%PDF"));
+    }
 }
 
 // A view is one at a time: the signals of a view under way cannot start

@@ -106,8 +106,8 @@ TEST(ReplacingFile, TheStandInPatternIsNarrow)
 }
 
 // A stand-in still held by a running writer stays; one whose writer died
-// is overwritten and removed by the next writer into the folder.
-TEST(ReplacingFile, TheNextWriterRemovesOnlyDeadStandIns)
+// is overwritten and removed by the cleaner of the folder.
+TEST(ReplacingFile, TheCleanerRemovesOnlyDeadStandIns)
 {
     TempFolder dir;
     TReplacingFile live(dir / "live.txt", false);
@@ -126,7 +126,7 @@ TEST(ReplacingFile, TheNextWriterRemovesOnlyDeadStandIns)
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(filesWithMarker(dir).size(), 1u); // the killed run's stand-in
 
-    TReplacingFile next(dir / "next.txt", false);
+    RemoveStaleReplacingFiles(dir.Path().string());
     EXPECT_TRUE(filesWithMarker(dir).empty());
     EXPECT_TRUE(fs::exists(live.TemporaryName()));
 }

@@ -289,6 +289,31 @@ TEST(ResampleTwoPass, EmptySourceRaisesAndChangesNothing)
     EXPECT_TRUE(src.isNull());
 }
 
+// A side shrunk so far that its weights would pass the picture limit is
+// refused before they are made; a filter of shorter reach still runs.
+TEST(ResampleTwoPass, WeightsPastThePictureLimitAreRefusedFirst)
+{
+    struct Case {
+        const char* filter;
+        ResamplingKernel kernel;
+        float support;
+        bool refused;
+    };
+    for (const Case& c : {Case{"Lanczos3", Lanczos3Kernel, 3.0f, true}, Case{"Box", BoxKernel, 0.5f, false}}) {
+        SCOPED_TRACE(c.filter);
+        QImage src = FilledPicture(6000000, 1, qRgb(10, 20, 30), QImage::Format_RGB32);
+        QImage dst = FilledPicture(1000, 1, qRgb(1, 2, 3), QImage::Format_RGB32);
+        const QImage before = dst;
+        if (c.refused) {
+            EXPECT_THROW(ResampleBitmap(src, dst, c.kernel, c.support), EGraphicError);
+            EXPECT_EQ(before, dst);
+        } else {
+            ResampleBitmap(src, dst, c.kernel, c.support);
+            EXPECT_NEAR(qGreen(dst.pixel(500, 0)), 20, 2); // the fixed-point weights round down
+        }
+    }
+}
+
 TEST(ResampleTwoPass, SourceBecomes24Bit)
 {
     QImage src = NoisePicture(6, 6, 2, QImage::Format_RGB32);

@@ -4,6 +4,7 @@
 #include "components/widgets/rtf/rtf_code_page.h"
 #include "components/widgets/rtf/rtf_control_words.h"
 #include "components/widgets/rtf/rtf_picture.h"
+#include "crypto/scope_exit.h"
 
 #include <QColor>
 #include <QFont>
@@ -771,8 +772,14 @@ bool ReadRtf(std::string_view rtf, QTextDocument& document, const RtfLimits& lim
     const bool undo = document.isUndoRedoEnabled();
     document.setUndoRedoEnabled(false);
     document.clear();
+    // One edit block: the layout follows once, not after every paragraph.
+    QTextCursor batch(&document);
+    batch.beginEditBlock();
+    const TScopeExit endBatch([&batch, &document, undo] {
+        batch.endEditBlock();
+        document.setUndoRedoEnabled(undo);
+    });
     RtfReader(rtf, document, limits).Read();
-    document.setUndoRedoEnabled(undo);
     return true;
 }
 

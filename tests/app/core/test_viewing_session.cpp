@@ -56,6 +56,23 @@ TEST_F(ViewingSession, DecryptsIntoMemoryOnly)
     EXPECT_ANY_THROW(session.Decrypt(dir / "missing.cxt", kPassword));
 }
 
+// Only the first bytes, when asked: the same as the whole file's, whether
+// the cut falls inside a block, on its end or past the file.
+TEST_F(ViewingSession, DecryptsAndReadsNoMoreThanAsked)
+{
+    std::string text;
+    for (int i = 0; text.size() < 1000; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    const std::string coded = encrypt("letter.txt", text);
+    writeFile(dir / "plain.txt", text);
+    for (const std::size_t count : {std::size_t(0), std::size_t(1), std::size_t(7), std::size_t(8), std::size_t(9),
+                                    std::size_t(500), text.size() - 1, text.size(), text.size() + 5}) {
+        SCOPED_TRACE(count);
+        EXPECT_EQ(session.Decrypt(coded, kPassword, count).view(), text.substr(0, count));
+        EXPECT_EQ(TViewingSession::ReadPlain(dir / "plain.txt", count).view(), text.substr(0, count));
+    }
+}
+
 TEST_F(ViewingSession, TheEncryptedFileThatServesAName)
 {
     const std::string page = encrypt("page.htm", "<p>page");
