@@ -56,7 +56,7 @@ void EncryptFlatFolder(benchmark::State& state)
         morvel::TEnDecodeJob job(ciphers);
         job.DoEnDecode((folder / "files").string(), (folder / "out").string() + "/", true);
         state.PauseTiming();
-        if (job.Written().size() != static_cast<std::size_t>(count))
+        if (job.Report().WrittenFiles().size() != static_cast<std::size_t>(count))
             state.SkipWithError("not every file was coded");
         fs::remove_all(folder / "out");
         state.ResumeTiming();

@@ -60,17 +60,17 @@ TEST_F(JobOutputs, NamesUpToTheLimitAreCodedBothWays)
     std::vector<std::string> names;
     for (std::size_t bytes = 230; bytes <= 255; ++bytes)
         for (const bool multiByte : {false, true})
-            names.push_back(nameOfBytes(bytes, multiByte, ".jpg"));
+            names.push_back(nameOfBytes(bytes, multiByte, ".txt"));
     fs::create_directories(dir / "photos");
     for (const std::string& name : names)
         std::ofstream(dir / ("photos/" + name), std::ios::binary) << name;
 
     TEnDecodeJob encrypt(ciphers);
     ASSERT_TRUE(encrypt.DoEnDecode(dir / "photos", dir / "coded/", true));
-    EXPECT_EQ(encrypt.Written().size(), names.size());
+    EXPECT_EQ(encrypt.Report().WrittenFiles().size(), names.size());
     TEnDecodeJob decrypt(ciphers);
     ASSERT_TRUE(decrypt.DoEnDecode(dir / "coded/photos/", dir / "back/", false));
-    EXPECT_EQ(decrypt.Written().size(), names.size());
+    EXPECT_EQ(decrypt.Report().WrittenFiles().size(), names.size());
     for (const std::string& name : names)
         EXPECT_EQ(readAll(dir / ("back/" + name)), name) << name.size();
 }
@@ -108,14 +108,12 @@ TEST_F(JobOutputs, AnOutputThatIsNoFileIsRefusedAndStays)
             asked = true;
             return TReplaceAnswer::Replace;
         };
-        try {
-            job.DoEnDecode(dir / (name + ".txt"), dir / "out/", true);
-            ADD_FAILURE() << "coded into it";
-        } catch (const EFileOpenError& error) {
-            EXPECT_NE(std::string(error.what()).find("not a file"), std::string::npos) << error.what();
-        }
+        ASSERT_TRUE(job.DoEnDecode(dir / (name + ".txt"), dir / "out/", true));
+        ASSERT_EQ(job.Report().SkippedFiles().size(), 1u);
+        const std::string reason = job.Report().SkippedFiles().front().Reason;
+        EXPECT_NE(reason.find("not a file"), std::string::npos) << reason;
         EXPECT_FALSE(asked);
-        EXPECT_TRUE(job.Written().empty());
+        EXPECT_TRUE(job.Report().WrittenFiles().empty());
         const fs::file_status status = fs::symlink_status(dir / ("out/" + name + ".cxt"));
         EXPECT_EQ(status.type(), name == "a" ? fs::file_type::fifo : fs::file_type::character);
     }
