@@ -17,9 +17,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <signal.h>
 
 namespace morvel::test {
 namespace {
@@ -223,6 +228,95 @@ TEST_F(Traces, NothingOfAFileStaysOnceItIsNoLongerShown)
     settle();
     expectCopies("then the window closed (lingering)", nullptr);
     expectSelectionsWithoutRichText("then the window closed (lingering)");
+}
+
+// A PDF of one page whose text stream is not compressed, so that the
+// document's bytes hold Marker as they stand.
+std::string markedPdf(const std::string& marker)
+{
+    const std::string content = "BT /F1 24 Tf 72 700 Td (" + marker + ") Tj ET";
+    const std::string objects[] = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+        "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < std::size(objects); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (const std::size_t offset : offsets) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// The child of Parent running Name, or 0.
+pid_t childNamed(pid_t parent, const std::string& name)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string id = entry.path().filename().string();
+        if (id.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream file(entry.path() / "stat");
+        const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || stat.substr(open + 1, close - open - 1) != name)
+            continue;
+        int ppid = 0;
+        char state = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+            return static_cast<pid_t>(std::stoi(id));
+    }
+    return 0;
+}
+
+// A PDF is never in the program: its helper holds it while it is shown, and
+// the helper and all it held go once it is not.
+TEST_F(Traces, APdfLivesInItsHelperAloneAndGoesWithIt)
+{
+    constexpr const char* kPdfMarker = "Qx7PdfMarkerWord";
+    writeFile(dir / "files/d.pdf", markedPdf(kPdfMarker));
+    EncryptFile(dir / "files/d.pdf", dir / "files/d.cdf");
+    writeFile(dir / "files/e.txt", "the next file\n");
+    EncryptFile(dir / "files/e.txt", dir / "files/e.cxt");
+    ASSERT_TRUE(start(dir / "files/d.cdf", " - d.cdf")) << "the PDF did not come";
+
+    pid_t helper = 0;
+    for (int tries = 0; tries < 100 && helper == 0; ++tries) {
+        helper = childNamed(morvel->Pid(), "morvel-pdf");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(helper, 0) << "no helper shows the PDF";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::string problem;
+    const TPlaces inHelper = CountInProcess(helper, kPdfMarker, &problem);
+    if (inHelper.Bytes < 0)
+        GTEST_SKIP() << problem << " (run as root)";
+    const TPlaces inProgram = CountInProcess(morvel->Pid(), kPdfMarker);
+    std::printf("%-44s %-16s program %5d  helper %5d\n", "an encrypted PDF shown", "PDF", inProgram.Total(),
+                inHelper.Total());
+    EXPECT_GT(inHelper.Total(), 0) << "the helper holds the document, or the probe finds nothing";
+    EXPECT_EQ(inProgram.Total(), 0) << "the program itself holds no copy of the document";
+
+    keys->Press("n", true);
+    ASSERT_TRUE(keys->FocusWindow(morvel->Pid(), " - e.cxt", kWaitMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_NE(::kill(helper, 0), 0) << "the helper outlived its document";
+    EXPECT_EQ(childNamed(morvel->Pid(), "morvel-pdf"), 0);
+    const TPlaces after = CountInProcess(morvel->Pid(), kPdfMarker);
+    std::printf("%-44s %-16s program %5d  helper gone\n", "then a text (Ctrl+N)", "PDF", after.Total());
+    EXPECT_EQ(after.Total(), 0);
+    EXPECT_LE(CountInProcess(morvel->Pid(), kMemoryPassword).Total(), 2);
 }
 
 // The toolkit ends the program when its X connection breaks (a logout, a
