@@ -1,6 +1,7 @@
 #include "app/core/part_file_journal.h"
 
 #include "crypto/replacing_file.h"
+#include "components/base/file_utils.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -37,26 +38,6 @@ TJournal& journal()
 bool isJournalName(const std::string& fileName)
 {
     return fileName.size() == kJournalNameSize && fileName.starts_with(kJournalPrefix);
-}
-
-std::string fileNameOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool writeAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 std::vector<std::string> readEntries(int fd)
@@ -160,7 +141,7 @@ int recordPartFile(const std::string& name)
     if (j.fd < 0)
         if (const int error = openOwnJournal(j); error != 0)
             return error;
-    if (!writeAll(j.fd, name + '\0'))
+    if (const std::string entry = name + '\0'; !WriteAll(j.fd, entry.data(), entry.size()))
         return errno != 0 ? errno : EIO;
     j.names.push_back(name);
     return 0;
@@ -191,7 +172,7 @@ void RemoveEndedRunsPartFiles(const std::string& folder)
 
 bool IsLiveJournal(const std::string& path)
 {
-    if (!isJournalName(fileNameOf(path)))
+    if (!isJournalName(ExtractFileName(path)))
         return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)

@@ -1,8 +1,5 @@
 #include "app/core/pdf_frames.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -49,22 +46,6 @@ std::vector<int32_t> PdfFrameInts(const SecureBuffer& payload, std::size_t count
     if (payload.size() >= count * sizeof(int32_t))
         std::memcpy(values.data(), payload.data(), count * sizeof(int32_t));
     return values;
-}
-
-bool WriteAll(int fd, const void* data, std::size_t size)
-{
-    const char* at = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t written = ::write(fd, at, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        at += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 } // namespace morvel

@@ -4,6 +4,7 @@
 // never travels here; it lies in a sealed memory file the helper inherits.
 
 #include "crypto/secure_buffer.h"
+#include "components/base/file_utils.h"
 
 #include <cstdint>
 #include <optional>
@@ -40,8 +41,5 @@ std::optional<TPdfFrame> TakePdfFrame(SecureBuffer& pending);
 
 // Int32 values at the start of a payload, and the rest after them.
 std::vector<int32_t> PdfFrameInts(const SecureBuffer& payload, std::size_t count);
-
-// Writes all of Data to the descriptor, going on after interruptions.
-bool WriteAll(int fd, const void* data, std::size_t size);
 
 } // namespace morvel

@@ -54,21 +54,6 @@ private:
     int fd_;
 };
 
-bool writeAll(int fd, const char* data, std::size_t length)
-{
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, length);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 // Rename that fails with EEXIST instead of replacing.
 int renameNoReplace(const std::string& from, const std::string& to)
 {
@@ -121,7 +106,7 @@ TTransferResult copyFile(const std::string& source, const std::string& target, b
         }
         if (got == 0)
             break;
-        if (!writeAll(out.get(), buffer.data(), static_cast<std::size_t>(got)))
+        if (!WriteAll(out.get(), buffer.data(), static_cast<std::size_t>(got)))
             return abandon(errno);
     }
     // The copy keeps the source's permissions and modification time.

@@ -2,6 +2,7 @@
 
 #include "components/base/util_errors.h"
 #include "crypto/file_kind.h"
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -67,6 +68,25 @@ std::string AddPathSeparator(const std::string& path)
 std::string RemovePathSeparator(const std::string& path)
 {
     return !path.empty() && path.back() == '/' ? path.substr(0, path.size() - 1) : path;
+}
+
+bool WriteAll(int fd, const void* data, std::size_t size)
+{
+    const char* at = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, at, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return false;
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
+        at += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
 }
 
 std::string ExtractFileExt(std::string_view path)

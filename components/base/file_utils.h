@@ -35,6 +35,10 @@ std::string AddPathSeparator(const std::string& path);
 // Path without one trailing '/'.
 std::string RemovePathSeparator(const std::string& path);
 
+// Writes all of Data to the descriptor, going on after interruptions and
+// short writes; false at the first failure (errno says why).
+bool WriteAll(int fd, const void* data, std::size_t size);
+
 // The extension of the name part of Path: from its last dot, dot included;
 // empty when the name part has no dot. A dot-file's whole name is its
 // extension, as the class library has always treated it.

@@ -2,6 +2,7 @@
 
 #include "components/base/ini_document.h"
 #include "components/base/system_utils.h"
+#include "components/base/file_utils.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -59,21 +60,6 @@ bool readAll(const std::string& fileName, std::string& content)
             return true;
         content.append(buffer, static_cast<std::size_t>(got));
     }
-}
-
-bool writeAll(int fd, const std::string& content)
-{
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t written = write(fd, content.data() + done, content.size() - done);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 std::string folderOf(const std::string& fileName)
@@ -203,8 +189,10 @@ void TIniFile::save(const IniDocument& document) const
         fail(SystemErrorText(errno));
 
     FileHandle file(fd);
-    const bool written = (!existed || fchmod(fd, info.st_mode & 07777) == 0) && writeAll(fd, document.text()) &&
-                         fsync(fd) == 0 && file.close() && rename(temporary.c_str(), fileName_.c_str()) == 0;
+    const std::string text = document.text();
+    const bool written = (!existed || fchmod(fd, info.st_mode & 07777) == 0) &&
+                         WriteAll(fd, text.data(), text.size()) && fsync(fd) == 0 && file.close() &&
+                         rename(temporary.c_str(), fileName_.c_str()) == 0;
     if (!written) {
         const int code = errno;
         unlink(temporary.c_str());
