@@ -3,6 +3,7 @@
 // not the window, and a document it cannot open says so.
 #include "app/window/pdf_pane.h"
 #include "tests/app/view_fixture.h"
+#include "tests/common/pdf_objects.h"
 
 #include <QScrollBar>
 
@@ -19,24 +20,8 @@ using TPane = TForm1::TPane;
 // A page tree whose node is its own kid: the PDF library loops on it.
 std::string loopingPageTree()
 {
-    const std::string objects[] = {"<< /Type /Catalog /Pages 2 0 R >>",
-                                   "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>",
-                                   "<< /Type /Pages /Kids [2 0 R] /Count 1 /Parent 2 0 R >>"};
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < std::size(objects); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = pdf.size();
-    pdf += "xref\n0 4\n0000000000 65535 f \n";
-    for (std::size_t offset : offsets) {
-        char line[24];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return PdfOfObjects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>",
+                         "<< /Type /Pages /Kids [2 0 R] /Count 1 /Parent 2 0 R >>"});
 }
 
 bool processAlive(pid_t pid)

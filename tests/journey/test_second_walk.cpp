@@ -147,6 +147,21 @@ protected:
         return tool("xdotool", arguments);
     }
 
+    // The question Program asks over Window: a window of its own; empty
+    // when none comes.
+    std::string questionOf(const QProcess& program, const std::string& window) const
+    {
+        std::string question;
+        waitFor([&] {
+            std::istringstream shown(windowsOf(program));
+            for (std::string line; std::getline(shown, line);)
+                if (!line.empty() && line != window)
+                    question = line;
+            return !question.empty();
+        });
+        return question;
+    }
+
     std::string waitForWindow(const QProcess& process, const QString& title) const
     {
         std::string window;
@@ -330,15 +345,8 @@ TEST_F(SecondWalk, DeleteThenEnterKeepsTheFile)
     focus(window);
 
     press("Delete");
-    // The question is a window of its own.
-    std::string question;
-    ASSERT_TRUE(waitFor([&] {
-        std::istringstream shown(windowsOf(program));
-        for (std::string line; std::getline(shown, line);)
-            if (!line.empty() && line != window)
-                question = line;
-        return !question.empty();
-    }));
+    const std::string question = questionOf(program, window);
+    ASSERT_FALSE(question.empty());
     focus(question);
     press("Return");
     EXPECT_TRUE(waitFor([&] { return mapState(question) != "IsViewable"; }));
@@ -360,14 +368,8 @@ TEST_F(SecondWalk, DeleteOfAHardLinkedFileLeavesTheOtherName)
     focus(window);
 
     press("Delete");
-    std::string question;
-    ASSERT_TRUE(waitFor([&] {
-        std::istringstream shown(windowsOf(program));
-        for (std::string line; std::getline(shown, line);)
-            if (!line.empty() && line != window)
-                question = line;
-        return !question.empty();
-    }));
+    const std::string question = questionOf(program, window);
+    ASSERT_FALSE(question.empty());
     focus(question);
     press("y");
     EXPECT_TRUE(waitFor([&] { return !fs::exists(dir / "files/h1.txt"); }));

@@ -4,6 +4,7 @@
 // block when the X server goes. The real program under its own X server,
 // driven as a user drives it, its memory read through /proc/PID/mem.
 
+#include "tests/common/pdf_objects.h"
 #include "tests/components/scratch_folder.h"
 #include "tests/journey/x_server.h"
 #include "tests/memory/process_memory.h"
@@ -235,29 +236,13 @@ TEST_F(Traces, NothingOfAFileStaysOnceItIsNoLongerShown)
 std::string markedPdf(const std::string& marker)
 {
     const std::string content = "BT /F1 24 Tf 72 700 Td (" + marker + ") Tj ET";
-    const std::string objects[] = {
+    return PdfOfObjects({
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
         "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>",
         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-    };
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < std::size(objects); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    for (const std::size_t offset : offsets) {
-        char line[24];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    });
 }
 
 // The child of Parent running Name, or 0.
