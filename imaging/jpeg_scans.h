@@ -1,112 +1,32 @@
 #pragma once
-// How many scans a JPEG holds, told from its markers before it is decoded:
-// a progressive picture is decoded scan by scan, and a file of a few
-// kilobytes can hold tens of thousands of them. Header only, as the reader
-// that uses it.
+// The scan count of a JPEG read from a stream. Header only, as the reader
+// that uses it; the count itself is shared with every reader of pictures.
+
+#include "components/base/jpeg_scans.h"
 
 #include <QBuffer>
 #include <QIODevice>
 
-#include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 
 namespace morvel {
-
-// More scans than any camera or program writes (they write ten or so);
-// common decoders refuse more than this as well.
-inline constexpr int kMaxJpegScans = 1000;
-
-// Counts the start-of-scan markers of the bytes it is fed, in pieces.
-class TJpegScanCounter {
-public:
-    void Feed(const char* data, qsizetype size)
-    {
-        const auto* byte = reinterpret_cast<const unsigned char*>(data);
-        const auto* end = byte + size;
-        while (byte < end) {
-            switch (state_) {
-            case kMarker:
-                state_ = *byte++ == 0xFF ? kCode : kMarker;
-                break;
-            case kCode:
-                code(*byte++);
-                break;
-            case kLengthHigh:
-                length_ = *byte++ << 8;
-                state_ = kLengthLow;
-                break;
-            case kLengthLow:
-                length_ = (length_ | *byte++) - 2;
-                if (marker_ == 0xDA)
-                    ++scans_;
-                state_ = kSkip;
-                break;
-            case kSkip: {
-                const qsizetype skipped = std::min<qsizetype>(length_ > 0 ? length_ : 0, end - byte);
-                byte += skipped;
-                length_ -= static_cast<int>(skipped);
-                if (length_ <= 0)
-                    state_ = marker_ == 0xDA ? kEntropy : kMarker;
-                break;
-            }
-            case kEntropy: {
-                // The coded data of a scan ends at a marker: 0xFF and a byte
-                // that is neither a stuffed zero nor a restart.
-                const void* mark = std::memchr(byte, 0xFF, static_cast<std::size_t>(end - byte));
-                byte = mark ? static_cast<const unsigned char*>(mark) + 1 : end;
-                if (mark)
-                    state_ = kEntropyMark;
-                break;
-            }
-            case kEntropyMark: {
-                const unsigned char next = *byte++;
-                if (next == 0x00 || (next >= 0xD0 && next <= 0xD7))
-                    state_ = kEntropy;
-                else if (next != 0xFF)
-                    code(next);
-                break;
-            }
-            }
-        }
-    }
-
-    int Scans() const { return scans_; }
-
-private:
-    enum TState { kMarker, kCode, kLengthHigh, kLengthLow, kSkip, kEntropy, kEntropyMark };
-
-    void code(unsigned char marker)
-    {
-        marker_ = marker;
-        if (marker == 0xFF)
-            state_ = kCode; // a fill byte
-        else if (marker == 0xD8 || marker == 0xD9 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
-            state_ = kMarker; // a marker without a segment
-        else
-            state_ = kLengthHigh;
-    }
-
-    TState state_ = kMarker;
-    unsigned char marker_ = 0;
-    int length_ = 0;
-    int scans_ = 0;
-};
 
 // The scans of the JPEG in Stream from its position on, which it keeps; 0
 // for a stream that cannot go back.
 inline int CountJpegScans(QIODevice& stream)
 {
-    TJpegScanCounter counter;
     const qint64 start = stream.pos();
     if (const auto* buffer = qobject_cast<const QBuffer*>(&stream)) {
         // The bytes in place: no copy of a picture that may be secret.
         const QByteArray& bytes = buffer->data();
-        counter.Feed(bytes.constData() + start, bytes.size() - start);
-        return counter.Scans();
+        return CountJpegScans(
+            std::string_view(bytes.constData() + start, static_cast<std::size_t>(bytes.size() - start)));
     }
     if (stream.isSequential())
         return 0;
+    TJpegScanCounter counter;
     std::array<char, 65536> piece;
     for (qint64 got; (got = stream.read(piece.data(), piece.size())) > 0;)
         counter.Feed(piece.data(), got);

@@ -2,7 +2,10 @@
 // Pictures for the readers: photos as cameras write them (a JPEG that Qt
 // encodes, with an Exif block whose orientation tag says how the picture
 // must be turned to stand upright), and small files whose header claims
-// more pixels than the shared limit.
+// more pixels than the shared limit, and progressive JPEGs of any number of
+// scans.
+
+#include "components/base/jpeg_scans.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -12,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 namespace morvel::testing {
 
@@ -149,6 +153,40 @@ inline QByteArray PictureClaimingSize(const char* format, int width, int height)
         }
     }
     return bytes;
+}
+
+// A 16 x 16 picture written as a progressive JPEG (several scans).
+inline QByteArray ProgressiveJpeg()
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            image.setPixel(x, y, qRgb(x * 16, y * 16, 128));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
+    return bytes;
+}
+
+inline int JpegScans(const QByteArray& jpeg)
+{
+    return CountJpegScans(std::string_view(jpeg.constData(), std::size_t(jpeg.size())));
+}
+
+// Jpeg with its last scan repeated until it holds Scans scans: each repeat
+// refines the same coefficients again, so the picture still decodes.
+inline QByteArray JpegWithScans(const QByteArray& jpeg, int scans)
+{
+    const qsizetype lastScan = jpeg.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    const qsizetype end = jpeg.size() - 2; // the end-of-image marker
+    const QByteArray scan = jpeg.mid(lastScan, end - lastScan);
+    QByteArray result = jpeg.left(end);
+    for (int n = JpegScans(jpeg); n < scans; ++n)
+        result += scan;
+    return result + jpeg.right(2);
 }
 
 } // namespace morvel::testing

@@ -2,6 +2,9 @@
 
 #include "rtf_dump.h"
 #include "scratch_folder.h"
+#include "tests/common/test_pictures.h"
+
+#include "components/base/jpeg_scans.h"
 
 #include <QColor>
 #include <QFont>
@@ -172,6 +175,27 @@ TEST(RtfReader, Pictures)
     ASSERT_EQ(image.size(), QSize(3, 2));
     EXPECT_EQ(QColor(image.pixel(0, 0)), QColor(Qt::blue));
     EXPECT_EQ(QColor(image.pixel(1, 0)), QColor(Qt::red));
+}
+
+TEST(RtfReader, JpegPastTheScanLimitIsLeftOut)
+{
+    // Each scan of a progressive JPEG is decoded in turn: past the limit the
+    // picture is left out before any is, as one the reader cannot read.
+    const QByteArray jpeg = testing::ProgressiveJpeg();
+    const struct {
+        int scans;
+        std::string expected;
+    } cases[] = {
+        {kMaxJpegScans, "a<img 16x16>b"},
+        {kMaxJpegScans + 1, "ab"},
+        {20000, "ab"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray data = testing::JpegWithScans(jpeg, c.scans);
+        ASSERT_EQ(testing::JpegScans(data), c.scans);
+        const std::string rtf = "{\\rtf1 a{\\pict\\jpegblip " + data.toHex().toStdString() + "}b}";
+        EXPECT_EQ(read(rtf), c.expected) << c.scans << " scans";
+    }
 }
 
 TEST(RtfReader, PictureBounds)

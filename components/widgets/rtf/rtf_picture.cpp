@@ -1,9 +1,12 @@
 #include "components/widgets/rtf/rtf_picture.h"
 
+#include "components/base/jpeg_scans.h"
+
 #include <QBuffer>
 #include <QImageReader>
 
 #include <algorithm>
+#include <string_view>
 
 namespace morvel {
 
@@ -11,6 +14,11 @@ QImage DecodeRtfPicture(const QByteArray& data, RtfPictureType type, std::int64_
 {
     const char* format = type == RtfPictureType::Png ? "png" : type == RtfPictureType::Jpeg ? "jpeg" : nullptr;
     if (format == nullptr || data.isEmpty())
+        return {};
+    // A progressive JPEG is decoded scan by scan: past the limit it would
+    // hold the window for minutes.
+    if (type == RtfPictureType::Jpeg &&
+        CountJpegScans(std::string_view(data.constData(), static_cast<std::size_t>(data.size()))) > kMaxJpegScans)
         return {};
     QBuffer buffer;
     buffer.setData(data);
