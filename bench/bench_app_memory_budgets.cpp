@@ -191,7 +191,9 @@ void ShowPageOfManyPictures(benchmark::State& state)
 }
 BENCHMARK(ShowPageOfManyPictures)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// An RTF of two million paragraphs, loaded into the text pane.
+// An RTF of many paragraphs, loaded into the text pane: the most it shows
+// (999,999 ends make the limit's 1,000,000 paragraphs), and two million,
+// which it refuses.
 void LoadRtfOfManyParagraphs(benchmark::State& state)
 {
     const int paragraphs = static_cast<int>(state.range(0));
@@ -211,7 +213,7 @@ void LoadRtfOfManyParagraphs(benchmark::State& state)
 }
 BENCHMARK(LoadRtfOfManyParagraphs)
     ->Arg(200000)
-    ->Arg(1000000)
+    ->Arg(999999)
     ->Arg(2000000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)

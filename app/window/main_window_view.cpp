@@ -65,7 +65,8 @@ void TForm1::showPicture(const SecureBuffer& bytes, const std::string& plainName
 void TForm1::showText(const SecureBuffer& bytes, const std::string& plainName)
 {
     menus_.slideshow1->setText(QStringLiteral("Auto&scroll"));
-    LoadTextPane(*memo1_, bytes.view(), plainName);
+    if (const QString refusal = LoadTextPane(*memo1_, bytes.view(), plainName); !refusal.isEmpty())
+        ShowMessage(this, refusal);
     if (Options().Clear2RowText)
         ClearDoubleSpacing();
 }

@@ -102,17 +102,18 @@ bool isTxtName(const std::string& fileName)
 
 } // namespace
 
-void LoadTextPane(TTextPane& pane, std::string_view bytes, const std::string& fileName)
+QString LoadTextPane(TTextPane& pane, std::string_view bytes, const std::string& fileName)
 {
     ClearTextPane(pane);
     if (isTxtName(fileName) || !IsRtf(bytes)) {
         pane.ShowPlain(true);
         pane.Plain().SetText(DecodePlainText(bytes));
-        return;
+        return {};
     }
     pane.ShowPlain(false);
     clearWithPlainFormat(pane.Rich());
     pane.Rich().Lines().LoadFromBytes(bytes, fileName);
+    return pane.Rich().LoadRefusal();
 }
 
 bool TextPaneLoaded(const TTextPane& pane)

@@ -52,8 +52,9 @@ private:
 
 TTextPane* CreateTextPane(QWidget* parent);
 // The bytes of a file named FileName (its extension and its bytes choose
-// the reader).
-void LoadTextPane(TTextPane& pane, std::string_view bytes, const std::string& fileName);
+// the reader). Returns why the pane refused them (it then stays empty);
+// empty when it shows them.
+QString LoadTextPane(TTextPane& pane, std::string_view bytes, const std::string& fileName);
 // Empties the pane and its undo history: nothing of the text stays.
 void ClearTextPane(TTextPane& pane);
 // True once the whole text is in the pane.

@@ -1,9 +1,13 @@
 #include "app/window/text_pane.h"
+#include "components/widgets/rtf/rtf_reader.h"
 
 #include <QCoreApplication>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
 
 using namespace morvel;
 
@@ -89,6 +93,24 @@ TEST(TextPane, ClearTextPaneDropsTheTextAndItsUndoHistory)
     EXPECT_TRUE(pane.Rich().toPlainText().isEmpty());
     EXPECT_FALSE(pane.Rich().document()->isUndoAvailable());
     EXPECT_FALSE(pane.Rich().document()->isRedoAvailable());
+}
+
+// The toolkit takes seconds for each million paragraphs: past the limit an
+// RTF is refused, at once, with a message, and the pane stays empty.
+TEST(TextPane, RefusesAnRtfOfTooManyParagraphs)
+{
+    TTextPane pane;
+    std::string rtf = "{\\rtf1\\ansi ";
+    for (std::int64_t i = 0; i < RtfLimits{}.maxParagraphs; ++i) // one more paragraph than the ends
+        rtf += "\\par ";
+    rtf += "}";
+    const QString refusal = LoadTextPane(pane, rtf, "many.rtf");
+    EXPECT_EQ(refusal, QStringLiteral("This RTF document has more than 1,000,000 paragraphs: too many to show."));
+    EXPECT_FALSE(pane.ShowsPlain());
+    EXPECT_TRUE(pane.toPlainText().isEmpty());
+
+    EXPECT_TRUE(LoadTextPane(pane, "{\\rtf1 a\\par b}", "few.rtf").isEmpty());
+    EXPECT_EQ(pane.Rich().toPlainText(), QStringLiteral("a\nb"));
 }
 
 namespace {

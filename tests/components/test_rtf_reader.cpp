@@ -198,6 +198,34 @@ TEST(RtfReader, JpegPastTheScanLimitIsLeftOut)
     }
 }
 
+TEST(RtfReader, ParagraphsPastTheLimitAreRefusedBeforeReading)
+{
+    RtfLimits limits;
+    limits.maxParagraphs = 3;
+    const struct {
+        const char* why;
+        std::string rtf;
+        std::string expected; // empty: refused
+    } cases[] = {
+        {"at the limit", R"({\rtf1 a\par b\par c})", "a\nb\nc"},
+        {"one past it", R"({\rtf1 a\par b\par c\par d})", ""},
+        {"a line end after a backslash ends a paragraph too", "{\\rtf1 a\\par b\\par c\\\nd}", ""},
+        {"paragraphs of a skipped group are none", R"({\rtf1 a{\*\x \par\par\par\par}b})", "ab"},
+    };
+    for (const auto& c : cases) {
+        QTextDocument document;
+        document.setPlainText("before");
+        QString refusal = QStringLiteral("left over");
+        EXPECT_TRUE(ReadRtf(c.rtf, document, limits, &refusal)) << c.why;
+        EXPECT_EQ(dump(document), c.expected) << c.why;
+        if (c.expected.empty())
+            EXPECT_EQ(refusal, QStringLiteral("This RTF document has more than 3 paragraphs: too many to show."))
+                << c.why;
+        else
+            EXPECT_TRUE(refusal.isEmpty()) << c.why;
+    }
+}
+
 TEST(RtfReader, PictureBounds)
 {
     const std::string png = fixture("picture_png.rtf");

@@ -211,7 +211,8 @@ void TMvRichEditStrings::SaveToFile(const std::string& fileName) const
 void TMvRichEditStrings::LoadFromStream(std::string_view bytes, bool richText)
 {
     edit_.clear();
-    if (!richText || !ReadRtf(bytes, *edit_.document()))
+    edit_.loadRefusal_.clear();
+    if (!richText || !ReadRtf(bytes, *edit_.document(), {}, &edit_.loadRefusal_))
         edit_.setPlainText(DecodePlainText(bytes));
     else if (edit_.PlainText())
         edit_.document()->setPlainText(edit_.toPlainText());

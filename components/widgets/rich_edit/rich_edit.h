@@ -189,6 +189,9 @@ public:
     // The characters the limit cut from what came in since the text was
     // last empty.
     qsizetype CutAway() const { return cutAway_; }
+    // Why the rich text last loaded was refused (the control then stays
+    // empty); empty when it was not.
+    const QString& LoadRefusal() const { return loadRefusal_; }
     // The bars the control has show only when the text needs them;
     // otherwise always.
     bool HideScrollBars() const { return hideScrollBars_; }
@@ -282,6 +285,7 @@ private:
     bool hideSelection_ = true;
     bool cutting_ = false;
     qsizetype cutAway_ = 0;
+    QString loadRefusal_;
     int updateDepth_ = 0;
     bool selectionSilent_ = false;
     bool autoUrlDetect_ = true;

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLocale>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -98,11 +99,15 @@ struct Picture {
 
 class RtfReader {
 public:
-    RtfReader(std::string_view input, QTextDocument& document, const RtfLimits& limits)
-        : in_(input), document_(document), cursor_(&document), limits_(limits)
+    // Without a document it only counts the paragraphs, and stops past the
+    // limit.
+    RtfReader(std::string_view input, QTextDocument* document, const RtfLimits& limits)
+        : in_(input), document_(document), cursor_(document ? QTextCursor(document) : QTextCursor()),
+          counting_(document == nullptr), limits_(limits)
     {}
 
     void Read();
+    std::int64_t Paragraphs() const { return paragraphs_; }
 
 private:
     // Tokens.
@@ -141,8 +146,10 @@ private:
     std::size_t pos_ = 0;
     bool done_ = false;
 
-    QTextDocument& document_;
+    QTextDocument* document_;
     QTextCursor cursor_;
+    bool counting_;
+    std::int64_t paragraphs_ = 1; // the text begins one
     RtfLimits limits_;
     RtfCodePage codePage_;
 
@@ -632,6 +639,11 @@ void RtfReader::FlushText()
     // control words and groups until its ';' or the end of its entry.
     if (state_.dest != Dest::Text || overflow_ > 0)
         return;
+    if (counting_) {
+        pendingBytes_.clear();
+        pendingText_.clear();
+        return;
+    }
     DecodePending();
     QString shown;
     shown.reserve(pendingText_.size());
@@ -646,6 +658,11 @@ void RtfReader::FlushText()
 void RtfReader::EndParagraph()
 {
     FlushText();
+    ++paragraphs_;
+    if (counting_) {
+        done_ = paragraphs_ > limits_.maxParagraphs;
+        return;
+    }
     cursor_.setBlockFormat(BlockFormat());
     cursor_.insertBlock(BlockFormat(), CharFormat());
 }
@@ -653,6 +670,8 @@ void RtfReader::EndParagraph()
 void RtfReader::EndDocument()
 {
     FlushText();
+    if (counting_)
+        return;
     cursor_.setBlockFormat(BlockFormat());
 }
 
@@ -689,7 +708,7 @@ void RtfReader::PictureNibble(char c)
 
 void RtfReader::AppendPictureBytes(std::string_view bytes)
 {
-    if (picture_.tooLarge)
+    if (picture_.tooLarge || counting_)
         return;
     if (static_cast<std::int64_t>(picture_.data.size()) + static_cast<std::int64_t>(bytes.size()) >
         limits_.maxPictureBytes) {
@@ -703,7 +722,7 @@ void RtfReader::AppendPictureBytes(std::string_view bytes)
 void RtfReader::FinishPicture()
 {
     Picture picture = std::exchange(picture_, Picture{});
-    if (picture.tooLarge || state_.dest != Dest::Text)
+    if (picture.tooLarge || state_.dest != Dest::Text || counting_)
         return;
     const std::int64_t budget = std::min(limits_.maxPicturePixels, limits_.maxDocumentPicturePixels - picturePixels_);
     if (budget <= 0)
@@ -719,7 +738,7 @@ void RtfReader::FinishPicture()
         return std::clamp(base * scale / 100.0, 1.0, kMaxPictureSide);
     };
     const QString name = QStringLiteral("rtf-picture:%1").arg(++pictureCount_);
-    document_.addResource(QTextDocument::ImageResource, QUrl(name), image);
+    document_->addResource(QTextDocument::ImageResource, QUrl(name), image);
     QTextImageFormat format;
     format.setName(name);
     format.setWidth(shownSize(picture.goalWidth, image.width(), picture.scaleX));
@@ -763,10 +782,19 @@ bool IsRtf(std::string_view bytes)
     return bytes.substr(0, kSignature.size()) == kSignature;
 }
 
-bool ReadRtf(std::string_view rtf, QTextDocument& document, const RtfLimits& limits)
+bool ReadRtf(std::string_view rtf, QTextDocument& document, const RtfLimits& limits, QString* refusal)
 {
     if (!IsRtf(rtf))
         return false;
+    // Counted before the document takes any: reading its text is quick, the
+    // toolkit's own insertion of paragraphs is not.
+    RtfReader counter(rtf, nullptr, limits);
+    counter.Read();
+    const bool tooLong = counter.Paragraphs() > limits.maxParagraphs;
+    if (refusal)
+        *refusal = tooLong ? QStringLiteral("This RTF document has more than %1 paragraphs: too many to show.")
+                                 .arg(QLocale(QLocale::English).toString(static_cast<qlonglong>(limits.maxParagraphs)))
+                           : QString();
     // The load is no step the user could undo, and a second copy of a large
     // document would double its memory.
     const bool undo = document.isUndoRedoEnabled();
@@ -779,7 +807,8 @@ bool ReadRtf(std::string_view rtf, QTextDocument& document, const RtfLimits& lim
         batch.endEditBlock();
         document.setUndoRedoEnabled(undo);
     });
-    RtfReader(rtf, document, limits).Read();
+    if (!tooLong)
+        RtfReader(rtf, &document, limits).Read();
     return true;
 }
 

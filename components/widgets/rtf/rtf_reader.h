@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+class QString;
 class QTextDocument;
 
 namespace morvel {
@@ -17,6 +18,9 @@ struct RtfLimits {
     // Stored pixels of one picture, and of all pictures of the document.
     std::int64_t maxPicturePixels = 4096 * 4096;
     std::int64_t maxDocumentPicturePixels = 4 * 4096 * 4096;
+    // Paragraphs of the document's text. The toolkit takes seconds for each
+    // million it lays out; no real document comes near this many.
+    std::int64_t maxParagraphs = 1000000;
 };
 
 // The bytes begin with "{\rtf".
@@ -28,7 +32,9 @@ bool IsRtf(std::string_view bytes);
 // PNG and JPEG pictures. Other destinations are skipped. Returns false and
 // leaves the document alone when the bytes are no RTF. Never reads outside
 // the bytes; malformed input ends as well as it can (unclosed groups close
-// at the end).
-bool ReadRtf(std::string_view rtf, QTextDocument& document, const RtfLimits& limits = {});
+// at the end). A document of more than maxParagraphs paragraphs is refused
+// before any of it is read in: the document is left empty and Refusal says
+// why (it is emptied otherwise).
+bool ReadRtf(std::string_view rtf, QTextDocument& document, const RtfLimits& limits = {}, QString* refusal = nullptr);
 
 } // namespace morvel
