@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,6 +135,7 @@ private:
     void FlushText();
     void EndParagraph();
     void EndDocument();
+    void SetBlockFormat();
     void CommitFont();
     void CommitColor();
     void PictureNibble(char c);
@@ -149,7 +151,8 @@ private:
     QTextDocument* document_;
     QTextCursor cursor_;
     bool counting_;
-    std::int64_t paragraphs_ = 1; // the text begins one
+    std::optional<QTextBlockFormat> blockFormat_; // that of the paragraph being read
+    std::int64_t paragraphs_ = 1;                 // the text begins one
     RtfLimits limits_;
     RtfCodePage codePage_;
 
@@ -663,8 +666,8 @@ void RtfReader::EndParagraph()
         done_ = paragraphs_ > limits_.maxParagraphs;
         return;
     }
-    cursor_.setBlockFormat(BlockFormat());
-    cursor_.insertBlock(BlockFormat(), CharFormat());
+    SetBlockFormat();
+    cursor_.insertBlock(*blockFormat_, CharFormat());
 }
 
 void RtfReader::EndDocument()
@@ -672,7 +675,18 @@ void RtfReader::EndDocument()
     FlushText();
     if (counting_)
         return;
-    cursor_.setBlockFormat(BlockFormat());
+    SetBlockFormat();
+}
+
+void RtfReader::SetBlockFormat()
+{
+    // Most paragraphs keep the format of the one before: setting it again
+    // would cost the toolkit a search for the block.
+    const QTextBlockFormat format = BlockFormat();
+    if (blockFormat_ != format) {
+        cursor_.setBlockFormat(format);
+        blockFormat_ = format;
+    }
 }
 
 void RtfReader::CommitFont()
