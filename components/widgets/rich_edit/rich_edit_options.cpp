@@ -24,6 +24,8 @@
 #include <QTextDocumentFragment>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
 
 namespace morvel {
@@ -178,8 +180,11 @@ void TMvxRichEdit::SetPlainText(bool on)
         document()->setPlainText(toPlainText());
     } else {
         // Through the rich form, so that the text holds what a rich save
-        // and load would give it.
-        ReadRtf(WriteRtf(*document()), *document());
+        // and load would give it. The document holds its paragraphs
+        // already: none of them is refused.
+        RtfLimits all;
+        all.maxParagraphs = std::numeric_limits<std::int64_t>::max();
+        ReadRtf(WriteRtf(*document()), *document(), all);
         Loaded();
     }
     SetSelStart(position);
