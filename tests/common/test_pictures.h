@@ -1,8 +1,10 @@
 #pragma once
 // Pictures for the readers: photos as cameras write them (a JPEG that Qt
 // encodes, with an Exif block whose orientation tag says how the picture
-// must be turned to stand upright), and small files whose header claims
-// more pixels than the shared limit.
+// must be turned to stand upright), progressive JPEGs of many scans, and
+// small files whose header claims more pixels than the shared limit.
+
+#include "imaging/jpeg_scans.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -58,6 +60,35 @@ inline QByteArray JpegWithOrientation(const QImage& picture, int orientation)
     const int length = int(sizeof tiff) + 2;
     segment.append(char(length >> 8)).append(char(length & 0xFF)).append(tiff, sizeof tiff);
     return jpeg.insert(2, segment);
+}
+
+// Picture as a progressive JPEG: a few scans, each over the whole picture.
+inline QByteArray ProgressiveJpeg(const QImage& picture)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(picture);
+    return bytes;
+}
+
+// The progressive Jpeg with its last scan repeated until it holds Scans
+// scans. A decoder goes over the whole picture for each of them, and for a
+// picture of one colour each takes a few bytes only.
+inline QByteArray JpegWithScans(const QByteArray& jpeg, int scans)
+{
+    const qsizetype lastScan = jpeg.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    const qsizetype end = jpeg.size() - 2; // the end-of-image marker
+    const QByteArray scan = jpeg.mid(lastScan, end - lastScan);
+    QBuffer counted;
+    counted.setData(jpeg);
+    counted.open(QIODevice::ReadOnly);
+    QByteArray result = jpeg.left(end);
+    for (int n = CountJpegScans(counted); n < scans; ++n)
+        result += scan;
+    return result + jpeg.right(2);
 }
 
 // The corners of a picture after each orientation, as the user must see

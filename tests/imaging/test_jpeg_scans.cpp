@@ -3,10 +3,10 @@
 // before decoding, from memory and from a file alike.
 
 #include "imaging/limited_image_reader.h"
+#include "tests/common/test_pictures.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QImageWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -19,13 +19,7 @@ QByteArray progressiveJpeg()
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
             image.setPixel(x, y, qRgb(x * 16, y * 16, 128));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    EXPECT_TRUE(writer.write(image));
-    return bytes;
+    return testing::ProgressiveJpeg(image);
 }
 
 int scansIn(const QByteArray& bytes)
@@ -36,24 +30,12 @@ int scansIn(const QByteArray& bytes)
     return CountJpegScans(buffer);
 }
 
-// The picture with its last scan repeated until it holds Scans scans.
-QByteArray withScans(const QByteArray& jpeg, int scans)
-{
-    const qsizetype lastScan = jpeg.lastIndexOf(QByteArray("\xFF\xDA", 2));
-    const qsizetype end = jpeg.size() - 2; // the end-of-image marker
-    const QByteArray scan = jpeg.mid(lastScan, end - lastScan);
-    QByteArray result = jpeg.left(end);
-    for (int n = scansIn(jpeg); n < scans; ++n)
-        result += scan;
-    return result + jpeg.right(2);
-}
-
 TEST(JpegScans, AreCountedFromTheMarkers)
 {
     const QByteArray jpeg = progressiveJpeg();
     const int scans = scansIn(jpeg);
     EXPECT_GT(scans, 2) << "a progressive picture has several scans";
-    EXPECT_EQ(scansIn(withScans(jpeg, 50)), 50);
+    EXPECT_EQ(scansIn(testing::JpegWithScans(jpeg, 50)), 50);
 
     // Fed a byte at a time, the count is the same.
     TJpegScanCounter counter;
@@ -67,7 +49,7 @@ TEST(JpegScans, PastTheLimitThePictureIsRefusedBeforeDecoding)
     const QByteArray jpeg = progressiveJpeg();
     QTemporaryDir dir;
     for (const int scans : {kMaxJpegScans, kMaxJpegScans + 1, 20000}) {
-        const QByteArray bytes = withScans(jpeg, scans);
+        const QByteArray bytes = testing::JpegWithScans(jpeg, scans);
         QFile file(dir.filePath(QString::number(scans) + ".jpg"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
