@@ -64,7 +64,7 @@ bool TShownPicture::Load(const SecureBuffer& bytes, const std::string& extension
         const QString qtExtension = ToQtFileName(extension);
         const bool jpeg = qtExtension.endsWith(QLatin1String("jpg"), Qt::CaseInsensitive) ||
                           qtExtension.endsWith(QLatin1String("jpeg"), Qt::CaseInsensitive);
-        // The reader takes the bytes in place; they stay the buffer's.
+        // The stream reads the bytes where they lie; they stay the buffer's.
         TCancellableStream stream(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()),
                                   jpeg ? kJpegPiece : 0);
         std::unique_ptr<TGraphic> graphic;

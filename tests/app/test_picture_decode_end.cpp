@@ -33,7 +33,7 @@ TEST_F(PictureDecodeEnd, ASignalDuringADecodeEndsTheProgram)
         map.reset(); // the viewer holds the block alone now
 
         viewer->Signal(signalNumber);
-        EXPECT_EQ(viewer->WaitForExit(), 0) << viewer->Output();
+        ASSERT_EQ(viewer->WaitForExit(), 0) << viewer->Output();
         EXPECT_EQ(viewer->Output(), "decoding=held\n") << "no message, no window";
         EXPECT_EQ(block().find("PW="), std::string::npos) << block();
     }

@@ -142,8 +142,8 @@ TEST_F(ShownPictureZoom, EveryPictureShowsAsTheReaderDecodesIt)
         buffer.open(QIODevice::ReadOnly);
         const QImage expected = ReadLimitedImage(buffer, c.format).convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(expected.isNull());
-        ASSERT_TRUE(picture.Load(SecureBuffer(c.bytes.constData(), static_cast<std::size_t>(c.bytes.size())),
-                                 c.extension));
+        ASSERT_TRUE(
+            picture.Load(SecureBuffer(c.bytes.constData(), static_cast<std::size_t>(c.bytes.size())), c.extension));
         EXPECT_FALSE(picture.Abandoned());
         EXPECT_EQ(picture.Original(), expected);
     }
@@ -157,14 +157,16 @@ TEST_F(ShownPictureZoom, ADecodeTheEndingProgramAbandonsShowsNothing)
     ASSERT_TRUE(picture.Load(bmp(50, 40, Qt::blue), "bmp"));
     const QImage before = picture.Original();
     shown.clear();
-    QImage flat(1000, 1000, QImage::Format_RGB32);
+    QImage flat(600, 600, QImage::Format_RGB32);
     flat.fill(qRgb(90, 140, 200));
     const QByteArray jpeg = testing::JpegWithScans(testing::ProgressiveJpeg(flat), kMaxJpegScans);
     const SecureBuffer bytes(jpeg.constData(), static_cast<std::size_t>(jpeg.size()));
     bool held = false;
     picture.SetDecodeGate([&held](const TCancellableStream& stream) {
         held = true;
-        while (!stream.Cancelled())
+        // Not for ever: a decode nobody abandons fails the test by its end.
+        const QDeadlineTimer bound(20000);
+        while (!stream.Cancelled() && !bound.hasExpired())
             QThread::msleep(1);
     });
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
