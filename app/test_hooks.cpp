@@ -3,6 +3,7 @@
 
 #include "app/test_hooks.h"
 
+#include "app/core/cancellable_stream.h"
 #include "app/window/main_window.h"
 #include "app/dialogs/password_dialog.h"
 #include "app/instances/program_loop.h"
@@ -18,10 +19,12 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -85,9 +88,19 @@ void report(morvel::TForm1& form)
 // turn (none when it is empty), then cancelled.
 // MORVEL_END_ON_INPUT: report, then end as the user would when a line comes
 // on stdin: "close" closes the window, "quit" runs File > Exit.
+// MORVEL_HOLD_PICTURE_DECODE: a picture's decode says "decoding=held" and
+// waits until it is abandoned, as a decode far longer than the test would.
 void morvel::InstallTestHooks(morvel::TForm1& form)
 {
     morvel::TForm1* form1 = &form;
+    if (qEnvironmentVariableIsSet("MORVEL_HOLD_PICTURE_DECODE")) {
+        form1->Core().Picture().SetDecodeGate([](const morvel::TCancellableStream& stream) {
+            std::printf("decoding=held\n");
+            std::fflush(stdout);
+            while (!stream.Cancelled())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+    }
     if (qEnvironmentVariableIsSet("MORVEL_END_ON_INPUT")) {
         // Not from a wait of the start (a view's decryption turns the loop).
         onceRunning(form1, false, [form1] { report(*form1); });

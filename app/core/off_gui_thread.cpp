@@ -16,12 +16,12 @@ bool gWaiting = false; // only the GUI thread reads and writes it
 
 } // namespace
 
-void RunOffGuiThread(const std::function<void()>& work)
+bool RunOffGuiThread(const std::function<void()>& work, const std::function<void()>& cancel)
 {
     const QCoreApplication* application = QCoreApplication::instance();
     if (application == nullptr || QThread::currentThread() != application->thread() || gWaiting) {
         work();
-        return;
+        return true;
     }
     std::exception_ptr error;
     std::atomic<bool> done{false};
@@ -39,10 +39,16 @@ void RunOffGuiThread(const std::function<void()>& work)
     // An application that quits ends every loop and lets none start again
     // (exec answers -1): then only the worker is waited for.
     while (!done && loop.exec(QEventLoop::ExcludeUserInputEvents) >= 0) {}
+    const bool cancelled = !done && cancel;
+    if (cancelled)
+        cancel();
     worker.join();
     gWaiting = false;
+    if (cancelled)
+        return false;
     if (error)
         std::rethrow_exception(error);
+    return true;
 }
 
 bool WaitingOffGuiThread() noexcept

@@ -11,9 +11,11 @@ namespace morvel {
 // without user input (keys and clicks wait until Work is done), so the
 // caller must refuse whatever else could start while it waits. Work runs
 // on the calling thread when that is not the application's thread or there
-// is no application. When the application quits meanwhile the call waits
-// for Work all the same.
-void RunOffGuiThread(const std::function<void()>& work);
+// is no application. When the application quits meanwhile, Cancel (if
+// given) is called on the calling thread and the call then waits for Work,
+// which Cancel should bring to a quick end. False when Cancel was called:
+// what Work made or threw then counts for nothing.
+bool RunOffGuiThread(const std::function<void()>& work, const std::function<void()>& cancel = {});
 
 // Whether RunOffGuiThread is waiting on this process's GUI thread.
 bool WaitingOffGuiThread() noexcept;

@@ -1,5 +1,6 @@
 #include "app/core/shown_picture.h"
 
+#include "app/core/cancellable_stream.h"
 #include "app/core/off_gui_thread.h"
 
 #include "components/widgets/encoding/qt_file_names.h"
@@ -9,12 +10,17 @@
 #include "imaging/picture_registry.h"
 #include "imaging/resample.h"
 
-#include <QBuffer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace morvel {
 
 namespace {
+
+// A JPEG decoder may go over the whole picture for every dozen bytes (a
+// scan), so it is fed in pieces small enough that a cancel stops it within a
+// few scans. The other readers are handed what they ask for at once: Qt's
+// PNG and BMP readers take a short read for the end of the data.
+constexpr qint64 kJpegPiece = 64;
 
 // Source by value: a filter may convert its source, and so works on a copy
 // of its own that goes when it returns.
@@ -52,23 +58,35 @@ TShownPicture::~TShownPicture()
 
 bool TShownPicture::Load(const SecureBuffer& bytes, const std::string& extension)
 {
+    abandoned_ = false;
     QImage picture;
     try {
-        // The reader takes the bytes in place; they stay the buffer's.
-        QByteArray raw =
-            QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-        QBuffer stream(&raw);
-        stream.open(QIODevice::ReadOnly);
         const QString qtExtension = ToQtFileName(extension);
+        const bool jpeg = qtExtension.endsWith(QLatin1String("jpg"), Qt::CaseInsensitive) ||
+                          qtExtension.endsWith(QLatin1String("jpeg"), Qt::CaseInsensitive);
+        // The stream reads the bytes where they lie; they stay the buffer's.
+        TCancellableStream stream(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()),
+                                  jpeg ? kJpegPiece : 0);
         std::unique_ptr<TGraphic> graphic;
         const auto decode = [&] { graphic = LoadPictureFromStream(stream, qtExtension); };
         // A picture can take long to decode (a JPEG of many scans): the
-        // window goes on answering meanwhile. Our GIF pictures are made on
+        // window goes on answering meanwhile, and an end of the program stops
+        // the reads, so the decoder gives up. Our GIF pictures are made on
         // the thread that shows them, where their painters report.
-        if (qtExtension.endsWith(QLatin1String("gif"), Qt::CaseInsensitive))
+        if (qtExtension.endsWith(QLatin1String("gif"), Qt::CaseInsensitive)) {
             decode();
-        else
-            RunOffGuiThread(decode);
+        } else if (!RunOffGuiThread(
+                       [&] {
+                           if (decodeGate_)
+                               decodeGate_(stream);
+                           decode();
+                       },
+                       [&stream] { stream.Cancel(); })) {
+            // Whatever the decoder made of the bytes up to the cancel goes
+            // with Graphic, unseen.
+            abandoned_ = true;
+            return false;
+        }
         picture = startAnimation(std::move(graphic));
     } catch (...) {
         picture = QImage();

@@ -14,12 +14,14 @@
 #include <QSize>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace morvel {
 
+class TCancellableStream;
 class TGraphic;
 namespace gifcodec {
 class TGIFPainterClock;
@@ -34,8 +36,15 @@ public:
 
     // Decodes Bytes by the reader for Extension and shows the picture at
     // its own size; an animated picture starts its painter. False when the
-    // bytes hold no picture: what was shown before stays.
+    // bytes hold no picture or the program ended during the decode (see
+    // Abandoned): what was shown before stays.
     bool Load(const SecureBuffer& bytes, const std::string& extension);
+    // The last Load gave up because the program ends: nothing to tell.
+    bool Abandoned() const noexcept { return abandoned_; }
+    // Called on the decoding thread before each decode off the window's
+    // thread, with the bytes' stream; tests hold a decode by it.
+    using TDecodeGate = std::function<void(const TCancellableStream& stream)>;
+    void SetDecodeGate(TDecodeGate gate) { decodeGate_ = std::move(gate); }
     // The loaded picture and what is shown of it.
     const QImage& Original() const noexcept { return original_; }
     const QImage& Zoomed() const noexcept { return zoomed_; }
@@ -100,6 +109,9 @@ private:
     std::unique_ptr<gifcodec::TGIFPicture> animation_;
     QImage animationTarget_; // the picture's logical screen, painted by the painter
     gifcodec::TGIFPainterClock* animationClock_ = nullptr;
+
+    bool abandoned_ = false;
+    TDecodeGate decodeGate_;
 };
 
 } // namespace morvel

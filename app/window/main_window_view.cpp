@@ -56,8 +56,11 @@ void TForm1::showPicture(const SecureBuffer& bytes, const std::string& plainName
 {
     clearPanesBut(TPane::Picture);
     menus_.slideshow1->setText(QStringLiteral("&Slideshow"));
-    if (!picturePane_->Show(bytes, plainName, extension))
+    if (!picturePane_->Show(bytes, plainName, extension)) {
+        if (core_.Picture().Abandoned())
+            return; // the program ends
         ShowMessage(this, QStringLiteral("Wrong file format!"));
+    }
     FormResize();
     picturePane_->Image1()->show();
 }

@@ -2,9 +2,12 @@
 // worker, and never a picture that a newer zoom, picture or file replaced.
 #include "tests/app/view_fixture.h"
 
+#include "app/core/cancellable_stream.h"
 #include "app/core/off_gui_thread.h"
 #include "app/core/shown_picture.h"
+#include "imaging/limited_image_reader.h"
 #include "imaging/resample.h"
+#include "tests/common/test_pictures.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -13,6 +16,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -108,6 +112,78 @@ TEST_F(ShownPictureZoom, APictureIsDecodedWhileTheWindowTurns)
     tick.stop();
     EXPECT_GT(ticksWhileWaiting, 0);
     EXPECT_EQ(picture.Original().size(), QSize(1600, 1600));
+}
+
+// The pane decodes from a stream of its own, fed to a JPEG decoder in small
+// pieces: every picture comes out as Qt's reader makes it of the bytes.
+TEST_F(ShownPictureZoom, EveryPictureShowsAsTheReaderDecodesIt)
+{
+    QImage image(120, 80, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 2, y * 3, (x * y) & 255));
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* extension;
+        const char* format;
+    };
+    const Case cases[] = {
+        {"baseline JPEG", testing::detail::Encoded(image, "jpeg"), "jpg", "jpeg"},
+        {"progressive JPEG", testing::ProgressiveJpeg(image), ".jpeg", "jpeg"},
+        {"JPEG turned by its tag", testing::JpegWithOrientation(testing::QuadrantPicture(), 6), ".JPG", "jpeg"},
+        {"PNG", testing::detail::Encoded(image, "png"), "png", "png"},
+        {"BMP", testing::detail::Encoded(image, "bmp"), ".bmp", "bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QBuffer buffer;
+        buffer.setData(c.bytes);
+        buffer.open(QIODevice::ReadOnly);
+        const QImage expected = ReadLimitedImage(buffer, c.format).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(expected.isNull());
+        ASSERT_TRUE(
+            picture.Load(SecureBuffer(c.bytes.constData(), static_cast<std::size_t>(c.bytes.size())), c.extension));
+        EXPECT_FALSE(picture.Abandoned());
+        EXPECT_EQ(picture.Original(), expected);
+    }
+}
+
+// The program ends during a decode (of a thousand scans, held here until
+// then): the decode is abandoned, nothing of it shows, and the picture shown
+// before stays.
+TEST_F(ShownPictureZoom, ADecodeTheEndingProgramAbandonsShowsNothing)
+{
+    ASSERT_TRUE(picture.Load(bmp(50, 40, Qt::blue), "bmp"));
+    const QImage before = picture.Original();
+    shown.clear();
+    QImage flat(600, 600, QImage::Format_RGB32);
+    flat.fill(qRgb(90, 140, 200));
+    const QByteArray jpeg = testing::JpegWithScans(testing::ProgressiveJpeg(flat), kMaxJpegScans);
+    const SecureBuffer bytes(jpeg.constData(), static_cast<std::size_t>(jpeg.size()));
+    bool held = false;
+    picture.SetDecodeGate([&held](const TCancellableStream& stream) {
+        held = true;
+        // Not for ever: a decode nobody abandons fails the test by its end.
+        const QDeadlineTimer bound(20000);
+        while (!stream.Cancelled() && !bound.hasExpired())
+            QThread::msleep(1);
+    });
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    EXPECT_FALSE(picture.Load(bytes, "jpg"));
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(picture.Abandoned());
+    EXPECT_EQ(picture.Original(), before);
+    EXPECT_TRUE(shown.empty());
+
+    // A main loop run to its end lets event loops run again, and the same
+    // picture decodes when nobody ends the program.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    picture.SetDecodeGate({});
+    ASSERT_TRUE(picture.Load(bytes, "jpg"));
+    EXPECT_FALSE(picture.Abandoned());
+    EXPECT_EQ(picture.Original().size(), flat.size());
 }
 
 TEST_F(ShownPictureZoom, WhatReplacedAZoomIsNeverCoveredByItsResult)

@@ -64,6 +64,18 @@ inline QByteArray JpegWithOrientation(const QImage& picture, int orientation)
     return jpeg.insert(2, segment);
 }
 
+// Picture as a progressive JPEG: a few scans, each over the whole picture.
+inline QByteArray ProgressiveJpeg(const QImage& picture)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(picture);
+    return bytes;
+}
+
 // The corners of a picture after each orientation, as the user must see
 // them: top-left, top-right, bottom-left, bottom-right of QuadrantPicture.
 struct TOrientationCase {
@@ -162,13 +174,7 @@ inline QByteArray ProgressiveJpeg()
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
             image.setPixel(x, y, qRgb(x * 16, y * 16, 128));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    writer.write(image);
-    return bytes;
+    return ProgressiveJpeg(image);
 }
 
 inline int JpegScans(const QByteArray& jpeg)
@@ -177,7 +183,9 @@ inline int JpegScans(const QByteArray& jpeg)
 }
 
 // Jpeg with its last scan repeated until it holds Scans scans: each repeat
-// refines the same coefficients again, so the picture still decodes.
+// refines the same coefficients again, so the picture still decodes. A
+// decoder goes over the whole picture for each of them, and for a picture
+// of one colour each takes a few bytes only.
 inline QByteArray JpegWithScans(const QByteArray& jpeg, int scans)
 {
     const qsizetype lastScan = jpeg.lastIndexOf(QByteArray("\xFF\xDA", 2));
