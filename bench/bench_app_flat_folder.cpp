@@ -1,5 +1,8 @@
 // A folder job over one flat folder of many small files, at two sizes: the
-// time per file must not grow with the number of files in the folder.
+// time per file must not grow with the number of files in the folder. The
+// peer is the plainest job over the same files, each copied as it is into an
+// output folder: the ratio is what coding, naming and reporting cost above
+// creating the files at all.
 
 #include "app/jobs/endecode_job.h"
 #include "crypto/managers.h"
@@ -64,5 +67,21 @@ void EncryptFlatFolder(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(EncryptFlatFolder)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void CopyFlatFolder(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const fs::path& folder = flatFolder(count);
+    for (auto _ : state) {
+        fs::create_directories(folder / "out");
+        for (const auto& entry : fs::directory_iterator(folder / "files"))
+            fs::copy_file(entry.path(), folder / "out" / entry.path().filename());
+        state.PauseTiming();
+        fs::remove_all(folder / "out");
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(CopyFlatFolder)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace

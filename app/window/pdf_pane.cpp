@@ -114,29 +114,25 @@ QString TPdfPane::PageText(int page, int ms)
     return text;
 }
 
-QRect TPdfPane::pageRect(int page) const
-{
-    const QList<QSizeF>& sizes = helper_.PageSizes();
-    const double scale = logicalDpiY() / 72.0;
-    int top = kMargin;
-    for (int i = 0; i < page; ++i)
-        top += static_cast<int>(std::lround(sizes[i].height() * scale)) + kSpacing;
-    const QSize size(static_cast<int>(std::lround(sizes[page].width() * scale)),
-                     static_cast<int>(std::lround(sizes[page].height() * scale)));
-    const int left = std::max(kMargin, (std::max(column_.width(), viewport()->width()) - size.width()) / 2);
-    return QRect(QPoint(left, top), size);
-}
-
 void TPdfPane::layoutPages()
 {
     const QList<QSizeF>& sizes = helper_.PageSizes();
     const double scale = logicalDpiY() / 72.0;
-    int width = 0, height = kMargin;
+    std::vector<QSize> scaled;
+    int width = 0;
     for (const QSizeF& size : sizes) {
-        width = std::max(width, static_cast<int>(std::lround(size.width() * scale)));
-        height += static_cast<int>(std::lround(size.height() * scale)) + kSpacing;
+        scaled.emplace_back(static_cast<int>(std::lround(size.width() * scale)),
+                            static_cast<int>(std::lround(size.height() * scale)));
+        width = std::max(width, scaled.back().width());
     }
-    column_ = sizes.isEmpty() ? QSize() : QSize(width + 2 * kMargin, height - kSpacing + kMargin);
+    column_ = QSize(width + 2 * kMargin, kMargin);
+    pageRects_.clear();
+    for (const QSize& size : scaled) {
+        const int left = std::max(kMargin, (std::max(column_.width(), viewport()->width()) - size.width()) / 2);
+        pageRects_.emplace_back(QPoint(left, column_.height()), size);
+        column_.rheight() += size.height() + kSpacing;
+    }
+    column_ = scaled.empty() ? QSize() : QSize(column_.width(), column_.height() - kSpacing + kMargin);
     verticalScrollBar()->setRange(0, std::max(0, column_.height() - viewport()->height()));
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setSingleStep(20);
@@ -149,7 +145,7 @@ void TPdfPane::dropPages(bool all)
 {
     const QRect view(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), viewport()->size());
     for (auto it = pages_.begin(); it != pages_.end();) {
-        if (all || it->first >= PageCount() || !pageRect(it->first).intersects(view)) {
+        if (all || !placed(it->first) || !pageRect(it->first).intersects(view)) {
             wipeImage(it->second);
             it = pages_.erase(it);
         } else {
@@ -165,7 +161,7 @@ void TPdfPane::pageRendered(int page, const QImage& image)
     asked_.erase(page);
     QImage copy = image;
     const QRect view(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), viewport()->size());
-    if (page >= PageCount() || copy.size() != pageRect(page).size() || !pageRect(page).intersects(view)) {
+    if (!placed(page) || copy.size() != pageRect(page).size() || !pageRect(page).intersects(view)) {
         wipeImage(copy);
         viewport()->update();
         return;
@@ -187,7 +183,7 @@ void TPdfPane::paintEvent(QPaintEvent*)
     }
     const QPoint offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
     const QRect view(offset, viewport()->size());
-    for (int page = 0; page < PageCount(); ++page) {
+    for (int page = 0; placed(page); ++page) {
         const QRect rect = pageRect(page);
         if (rect.top() > view.bottom())
             break;

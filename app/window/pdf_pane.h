@@ -11,6 +11,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 namespace morvel {
 
@@ -48,7 +49,9 @@ protected:
 
 private:
     // A page's place in the whole column of pages, in pixels.
-    QRect pageRect(int page) const;
+    QRect pageRect(int page) const { return pageRects_[static_cast<std::size_t>(page)]; }
+    bool placed(int page) const { return page >= 0 && static_cast<std::size_t>(page) < pageRects_.size(); }
+    // Places every page for the pane's width; the scroll ranges follow.
     void layoutPages();
     void dropPages(bool all);
     void pageRendered(int page, const QImage& image);
@@ -56,6 +59,7 @@ private:
     TPdfHelperProcess helper_;
     std::map<int, QImage> pages_; // pictures of the pages in view
     std::set<int> asked_;
+    std::vector<QRect> pageRects_;
     QSize column_;
 };
 

@@ -122,27 +122,15 @@ class Instances : public ::testing::Test {
 protected:
     ScratchFolder dir;
     MemoryRuntimeFolder runtime{dir / "run"};
+    // This process joins the shared block of the test too.
+    RuntimeFolderInUse runtimeInUse{dir / "run"};
     std::string program;
-    std::optional<std::string> savedRuntime;
 
     void SetUp() override
     {
-        for (const char* folder : {"prog", "run", "files", "tmp"})
+        for (const char* folder : {"prog", "files", "tmp"})
             fs::create_directories(dir / folder);
-        fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
-        // This process joins the shared block of the test too.
-        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
-            savedRuntime = runtime;
-        ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
         program = InstallProgram(dir / "prog");
-    }
-
-    void TearDown() override
-    {
-        if (savedRuntime)
-            ::setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
     }
 
     void writeSettings(int retainSeconds)

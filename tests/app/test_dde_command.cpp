@@ -25,8 +25,8 @@ class DdeCommand : public ViewFixture {
 protected:
     std::deque<const char*> entries; // the prompts' answers in turn; nullptr: Cancel
     std::vector<QString> captions;
-    std::optional<std::string> savedRuntime;
     MemoryRuntimeFolder runtime{dir / "run"};
+    std::optional<RuntimeFolderInUse> runtimeInUse; // once the test shares a block
 
     void SetUp() override
     {
@@ -46,13 +46,6 @@ protected:
             prompt->CB_CipherAlgo->setCurrentText(QString::fromLatin1(kCipherName));
             return static_cast<int>(QDialog::Accepted);
         });
-    }
-
-    void TearDown() override
-    {
-        ViewFixture::TearDown();
-        if (savedRuntime)
-            ::setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
     }
 
     std::string run(const std::string& macro) { return form->RunDdeCommand({macro}); }
@@ -75,13 +68,7 @@ protected:
     // The shared block of a private runtime folder, with a password in it.
     void openSharedMap()
     {
-        fs::create_directories(dir / "run");
-        fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
-        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
-            savedRuntime = runtime;
-        else
-            savedRuntime = "";
-        ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+        runtimeInUse.emplace(dir / "run");
         TShareMap& map = *form->ShareMap1();
         map.CloseMap(); // opened under a name of its own when the window showed
         map.SetMapName("Morvel_MemShare");

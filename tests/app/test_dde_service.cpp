@@ -32,7 +32,7 @@ protected:
     // The topic is served from a runtime folder of the test's own.
     ScratchFolder dir;
     MemoryRuntimeFolder runtime{dir / "run"};
-    std::optional<std::string> savedRuntime;
+    RuntimeFolderInUse runtimeInUse{dir / "run"};
     QWidget window;
     QProgressBar progress;
     TMvFormPlacement placement{&window};
@@ -48,10 +48,6 @@ protected:
 
     void SetUp() override
     {
-        fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
-        if (const char* folder = std::getenv("XDG_RUNTIME_DIR"))
-            savedRuntime = folder;
-        ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
         placement.SetActive(false);
         map.instances = 1;
         SetMessageSink([this](const QString& text, QMessageBox::StandardButtons) {
@@ -60,14 +56,7 @@ protected:
         });
         window.show();
     }
-    void TearDown() override
-    {
-        SetMessageSink({});
-        if (savedRuntime)
-            ::setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
-    }
+    void TearDown() override { SetMessageSink({}); }
 };
 
 TEST_F(DdeService, AMacroWaitsWhileADialogOfTheInstanceIsOpen)

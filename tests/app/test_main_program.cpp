@@ -31,25 +31,8 @@ protected:
     ScratchFolder dir;
     MemoryRuntimeFolder runtime{dir / "run"};
     std::string stem = "e2e-" + std::to_string(::getpid());
-    std::optional<std::string> savedRuntime;
-
-    void SetUp() override
-    {
-        // A private runtime folder: the shared block of this test is its own.
-        fs::create_directories(dir / "run");
-        fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
-        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
-            savedRuntime = runtime;
-        ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
-    }
-
-    void TearDown() override
-    {
-        if (savedRuntime)
-            ::setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
-    }
+    // A private runtime folder: the shared block of this test is its own.
+    RuntimeFolderInUse runtimeInUse{dir / "run"};
 
     ProgramRun start(const std::string& file)
     {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 namespace morvel::test {
@@ -57,6 +58,33 @@ public:
 
 private:
     ScratchFolder folder_{kMemoryFolder};
+};
+
+// XDG_RUNTIME_DIR names Folder (private to the user, as the program wants
+// it) for as long as this lives, so that this process joins the test's own
+// shared block; the value before comes back after.
+class RuntimeFolderInUse {
+public:
+    explicit RuntimeFolderInUse(const std::string& folder)
+    {
+        std::filesystem::create_directories(folder);
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+        if (const char* before = std::getenv("XDG_RUNTIME_DIR"))
+            before_ = before;
+        ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    }
+    RuntimeFolderInUse(const RuntimeFolderInUse&) = delete;
+    RuntimeFolderInUse& operator=(const RuntimeFolderInUse&) = delete;
+    ~RuntimeFolderInUse()
+    {
+        if (before_)
+            ::setenv("XDG_RUNTIME_DIR", before_->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+    }
+
+private:
+    std::optional<std::string> before_;
 };
 
 inline void writeFile(const std::string& name, const std::string& content)

@@ -33,24 +33,7 @@ class DdeTransport : public ::testing::Test {
 protected:
     ScratchFolder dir;
     MemoryRuntimeFolder runtime{dir / "run"};
-    std::optional<std::string> savedRuntime;
-
-    void SetUp() override
-    {
-        fs::create_directories(dir / "run");
-        fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
-        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
-            savedRuntime = runtime;
-        ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
-    }
-
-    void TearDown() override
-    {
-        if (savedRuntime)
-            ::setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
-    }
+    RuntimeFolderInUse runtimeInUse{dir / "run"};
 
     // Runs the event loop until the client's reply is there.
     static std::optional<std::string> send(const std::string& macro)
