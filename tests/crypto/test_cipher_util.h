@@ -151,15 +151,17 @@ inline void ExpectEveryCipherHasVectors(const std::vector<Record>& records, cons
     }
 }
 
-// The classes' own 32 bytes: Init with key bytes 0, 1, 2, ... (up to 32) and
-// no vector, then cmCTS over the bytes 0..31.
-inline void ExpectSelfTestData(const std::vector<CipherCase>& cases)
+// A class's own 32 bytes: not all zeros, and reproduced by Init with key
+// bytes 0, 1, 2, ... (32 or the maximum, if smaller) and no vector, then
+// cmCTS over the bytes 0..31.
+inline void ExpectSelfTestData(const std::vector<TCryptClass>& classes)
 {
-    for (const CipherCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const uint8_t* expected = CipherClassInfo(c.Class)->SelfTestData;
+    for (TCryptClass cls : classes) {
+        SCOPED_TRACE(std::string(cls->Name));
+        const uint8_t* expected = CipherClassInfo(cls)->SelfTestData;
         ASSERT_NE(expected, nullptr);
-        TRef<TCipher> cipher = RawKeyed(c.Class, Pattern(std::min(32, QuerySizes(c.Class).KeySize)));
+        EXPECT_TRUE(std::any_of(expected, expected + 32, [](uint8_t b) { return b != 0; }));
+        TRef<TCipher> cipher = RawKeyed(cls, Pattern(std::min(32, QuerySizes(cls).KeySize)));
         EXPECT_EQ(ToHex(Encrypted(*cipher, Pattern(32))), ToHex(expected, 32));
     }
 }

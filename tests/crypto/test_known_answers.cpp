@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <set>
@@ -55,13 +56,16 @@ const std::vector<KnownAnswer>& AllKnownAnswers()
     return all;
 }
 
+// The classes the registry leaves out.
+const TCryptClass kUnlisted[] = {TCipher_SAFER::StaticClass()};
+
 // The class a section names: the full class name as registered, or one of
 // the classes the registry leaves out.
 TCryptClass ClassOf(const std::string& section)
 {
     if (TCryptClass cls = FindRegisteredClass(section, nullptr))
         return cls;
-    for (TCryptClass cls : {TCipher_SAFER::StaticClass()})
+    for (TCryptClass cls : kUnlisted)
         if (section == cls->Name)
             return cls;
     return nullptr;
@@ -288,17 +292,16 @@ TEST(KnownAnswerFiles, NoRecordIsLost)
     EXPECT_GE(AllKnownAnswers().size(), 571u);
 }
 
-TEST(CipherSelfTestData, EveryCipherWithARecord)
+// Every cipher class, listed or not, answers a record of its own transform.
+TEST(CipherSelfTestData, EveryCipherClassReproducesItsRecord)
 {
-    // The DES family, DESX, 3-Way, CAST-128, Diamond II, FROG, GOST and
-    // MISTY1 supply no self-test record of their own.
-    const std::set<std::string> without = {"1DES", "2DES",    "2DDES",    "3DES",         "3DDES", "3TDES", "DESX",
-                                           "3Way", "Cast128", "Diamond2", "Diamond2Lite", "FROG",  "Gost",  "Misty"};
-    std::vector<CipherCase> cases = AllCiphers();
-    for (const CipherCase& c : SecondGroupCiphers())
-        if (!without.count(c.Name))
-            cases.push_back(c);
-    ExpectSelfTestData(cases);
+    std::vector<TCryptClass> classes;
+    for (const TClassListing& line : ListRegisteredClasses(TCipher::StaticClass(), nullptr, lmClassName))
+        if (line.Class != TCipher::StaticClass())
+            classes.push_back(line.Class);
+    EXPECT_EQ(classes.size(), 39u);
+    classes.insert(classes.end(), std::begin(kUnlisted), std::end(kUnlisted));
+    ExpectSelfTestData(classes);
 }
 
 } // namespace
