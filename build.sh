@@ -16,6 +16,7 @@ RUN_PACKAGES=(cmake ninja-build g++ pkg-config
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev
                libssl-dev libcrypto++-dev # peers of the cipher and hash benchmarks
                clang clang-format xvfb openbox x11-utils xdotool libx11-dev
+               locales # localedef: a Turkish locale the tests make for themselves
                flex-doc w3m # real manuals and a text browser for the real-page check
                fonts-droid-fallback # a font that draws ideographs, for the fallback line height
                bindfs) # a FUSE mount: a file system without unnamed files

@@ -1,5 +1,7 @@
 #include "crypto/exceptions.h"
 
+#include "crypto/ascii_case.h"
+
 #include <array>
 #include <algorithm>
 
@@ -150,7 +152,7 @@ std::string FormatText(std::string_view format, std::span<const TFormatArg> args
         }
         if (i >= format.size())
             break; // an unfinished specifier at the end formats as nothing
-        const char type = static_cast<char>(format[i++] | 0x20);
+        const char type = AsciiLower(format[i++]);
         if (type != 'd' && type != 'u' && type != 'x' && type != 's') {
             out.append(format.substr(start - 1, i - start + 1));
             continue;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "crypto/ascii_case.h"
 #include "crypto/blank_text.h"
 #include "crypto/checksum.h"
 #include "crypto/exceptions.h"
@@ -18,24 +19,9 @@ constexpr std::string_view kOtpIdent = "otp-";
 constexpr std::string_view kSKeyIdent = "s/key";
 constexpr int32_t kMinimumDigestSize = 16;
 
-char AsciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-bool SameText(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    return true;
-}
-
 bool IsAlphaNumeric(char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    return IsAsciiLetter(c) || IsAsciiDigit(c);
 }
 
 // The decimal value of an all-digit token within 32 bits, else -1.

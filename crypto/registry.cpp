@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "crypto/ascii_case.h"
 #include "crypto/blank_text.h"
 #include "crypto/crc.h"
 #include "crypto/exceptions.h"
@@ -52,17 +53,6 @@ private:
     TRegistryState& state_;
     std::lock_guard<std::recursive_mutex> lock_;
 };
-
-char AsciiUpper(char c) noexcept
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool SameText(std::string_view a, std::string_view b) noexcept
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
-}
 
 std::string_view LineName(std::string_view line) noexcept
 {

@@ -1,5 +1,6 @@
 #include "crypto/replacing_file.h"
 
+#include "crypto/ascii_case.h"
 #include "crypto/file_kind.h"
 
 #include <dirent.h>
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -88,7 +88,7 @@ bool IsReplacingTemporaryName(const std::string& fileName)
     if (name[tag] != '.')
         return false;
     for (std::size_t i = tag + 1; i < tag + 9; ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(name[i])))
+        if (!IsAsciiHexDigit(name[i]))
             return false;
     return true;
 }

@@ -3,6 +3,7 @@
 //   morvel-gif frames FILE PREFIX
 //   morvel-gif encode IN.ppm OUT.gif
 
+#include "crypto/ascii_case.h"
 #include "imaging/gif/gif_picture.h"
 
 #include <QFile>
@@ -96,7 +97,7 @@ QImage ReadPPM(const char* fileName)
     qsizetype pos = 0;
     auto token = [&]() {
         for (;;) {
-            while (pos < data.size() && std::isspace(static_cast<unsigned char>(data[pos])))
+            while (pos < data.size() && morvel::IsAsciiSpace(data[pos]))
                 ++pos;
             if (pos < data.size() && data[pos] == '#') {
                 while (pos < data.size() && data[pos] != '\n')
@@ -106,7 +107,7 @@ QImage ReadPPM(const char* fileName)
             break;
         }
         const qsizetype start = pos;
-        while (pos < data.size() && !std::isspace(static_cast<unsigned char>(data[pos])))
+        while (pos < data.size() && !morvel::IsAsciiSpace(data[pos]))
             ++pos;
         return data.mid(start, pos - start);
     };

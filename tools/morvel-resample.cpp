@@ -6,12 +6,12 @@
 #include <QFile>
 #include <QImage>
 #include <QSaveFile>
-#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "crypto/ascii_case.h"
 #include "imaging/resample.h"
 
 namespace {
@@ -46,7 +46,7 @@ public:
         SkipSpace();
         long long value = 0;
         qsizetype digits = 0;
-        while (pos_ < data_.size() && std::isdigit(uchar(data_[pos_]))) {
+        while (pos_ < data_.size() && morvel::IsAsciiDigit(data_[pos_])) {
             value = value * 10 + (data_[pos_++] - '0');
             if (value > 1 << 24)
                 Fail("picture header number too large");
@@ -59,7 +59,7 @@ public:
     // The single whitespace byte that ends the header.
     qsizetype PixelsStart()
     {
-        if (pos_ >= data_.size() || !std::isspace(uchar(data_[pos_])))
+        if (pos_ >= data_.size() || !morvel::IsAsciiSpace(data_[pos_]))
             Fail("not a binary PPM (P6) picture");
         return pos_ + 1;
     }
@@ -77,7 +77,7 @@ private:
             if (data_[pos_] == '#') {
                 while (pos_ < data_.size() && data_[pos_] != '\n')
                     ++pos_;
-            } else if (std::isspace(uchar(data_[pos_]))) {
+            } else if (morvel::IsAsciiSpace(data_[pos_])) {
                 ++pos_;
             } else {
                 break;

@@ -1,9 +1,9 @@
 #include "app/core/encrypted_names.h"
 #include "components/base/file_utils.h"
+#include "crypto/ascii_case.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 namespace morvel {
 namespace {
@@ -32,20 +32,11 @@ bool isDotlessEncryptedName(std::string_view name)
     return file.find('.') == std::string::npos && file.size() > kNameSuffix.size() && file.ends_with(kNameSuffix);
 }
 
-std::string lowered(std::string_view text)
-{
-    std::string result(text);
-    for (char& c : result)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return result;
-}
-
 // The row whose plain (else encrypted) extension is Ext in any case.
 const ExtensionPair* rowOf(std::string_view ext, bool plainSide)
 {
-    const std::string lower = lowered(ext);
     auto row = std::find_if(kExtensionTable.begin(), kExtensionTable.end(),
-                            [&](const ExtensionPair& p) { return (plainSide ? p.plain : p.encrypted) == lower; });
+                            [&](const ExtensionPair& p) { return SameText(plainSide ? p.plain : p.encrypted, ext); });
     return row != kExtensionTable.end() ? &*row : nullptr;
 }
 
@@ -59,12 +50,8 @@ std::string mapExtension(std::string_view ext, std::string_view from, std::strin
     std::size_t tail = 0;
     while (tail < from.size() - 1 && tail < to.size() - 1 && from[from.size() - 1 - tail] == to[to.size() - 1 - tail])
         ++tail;
-    const bool upper = std::isupper(static_cast<unsigned char>(ext[1])) != 0;
-    std::string result(to.substr(0, to.size() - tail));
-    for (char& c : result)
-        if (upper)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return result + std::string(ext.substr(ext.size() - tail));
+    const std::string_view head = to.substr(0, to.size() - tail);
+    return (IsAsciiUpper(ext[1]) ? AsciiUpper(head) : std::string(head)) + std::string(ext.substr(ext.size() - tail));
 }
 
 bool lowerExtensionIn(std::string_view name, std::initializer_list<std::string_view> set)

@@ -10,7 +10,6 @@
 #include "crypto/scope_exit.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 namespace morvel {

@@ -1,6 +1,7 @@
 #include "components/base/file_utils.h"
 
 #include "components/base/util_errors.h"
+#include "crypto/ascii_case.h"
 #include "crypto/file_kind.h"
 #include <unistd.h>
 
@@ -99,11 +100,7 @@ std::string ExtractFileExt(std::string_view path)
 
 std::string ExtractLowerFileExt(std::string_view path)
 {
-    std::string ext = ExtractFileExt(path);
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return ext;
+    return AsciiLower(ExtractFileExt(path));
 }
 
 std::string ExtractFileName(std::string_view path)

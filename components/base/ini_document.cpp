@@ -1,8 +1,7 @@
 #include "components/base/ini_document.h"
 
+#include "crypto/ascii_case.h"
 #include "crypto/blank_text.h"
-
-#include <algorithm>
 
 namespace morvel {
 
@@ -17,17 +16,6 @@ constexpr bool isSpaceOrTab(char c)
 std::string_view trim(std::string_view text)
 {
     return TrimBlanks(text, isSpaceOrTab);
-}
-
-char foldCase(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return foldCase(x) == foldCase(y); });
 }
 
 // The name of a "[name]" line; anything after the ']' is ignored.
@@ -110,7 +98,7 @@ std::optional<IniDocument::Range> IniDocument::findSection(std::string_view sect
     section = trim(section);
     for (std::size_t i = from; i < lines_.size(); ++i) {
         const auto name = sectionOf(lines_[i].text);
-        if (!name || !sameName(*name, section))
+        if (!name || !SameText(*name, section))
             continue;
         std::size_t end = i + 1;
         while (end < lines_.size() && !sectionOf(lines_[end].text))
@@ -125,7 +113,7 @@ std::optional<std::size_t> IniDocument::findKey(const Range& range, std::string_
     key = trim(key);
     for (std::size_t i = range.header + 1; i < range.end; ++i) {
         const auto line = keyOf(lines_[i].text);
-        if (line && sameName(line->key, key))
+        if (line && SameText(line->key, key))
             return i;
     }
     return std::nullopt;

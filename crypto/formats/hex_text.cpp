@@ -1,5 +1,6 @@
 #include "crypto/formats/hex_text.h"
 
+#include "crypto/ascii_case.h"
 #include "crypto/formats/char_tables.h"
 #include "crypto/formats/digit_map.h"
 
@@ -11,11 +12,7 @@ constexpr int kRestartMark = 17; // "$"
 
 char OtherCase(char c)
 {
-    if (c >= 'a' && c <= 'z')
-        return char(c - 'a' + 'A');
-    if (c >= 'A' && c <= 'Z')
-        return char(c - 'A' + 'a');
-    return c;
+    return IsAsciiLower(c) ? AsciiUpper(c) : AsciiLower(c);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "crypto/formats/rfc1760_codec.h"
 
+#include "crypto/ascii_case.h"
 #include "crypto/formats/bit_string.h"
 
 namespace morvel::formats {
@@ -23,11 +24,6 @@ bool HasMarkedLength(std::string_view data)
 uint32_t LowMask(unsigned bits)
 {
     return bits >= 32 ? 0xFFFFFFFFu : (uint32_t(1) << bits) - 1;
-}
-
-char AsciiUpper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 }
 
 } // namespace

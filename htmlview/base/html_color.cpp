@@ -1,9 +1,9 @@
 #include "htmlview/base/html_color.h"
 
 #include "components/base/string_utils.h"
+#include "crypto/ascii_case.h"
 
 #include <array>
-#include <cctype>
 #include <string_view>
 #include <utility>
 
@@ -24,11 +24,8 @@ constexpr std::array<std::pair<std::string_view, TColor>, 16> ColorNames{{
 
 bool ParseHtmlColor(const std::string& value, TColor& color)
 {
-    std::string upper = value;
-    for (char& c : upper)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
     for (const auto& [name, named] : ColorNames)
-        if (name == upper) {
+        if (SameText(name, value)) {
             color = named | PaletteRelative;
             return true;
         }

@@ -1,8 +1,7 @@
 #include "htmlview/base/link_helpers.h"
 
 #include "components/base/string_utils.h"
-
-#include <cctype>
+#include "crypto/ascii_case.h"
 
 namespace morvel::htmlview {
 
@@ -14,8 +13,7 @@ size_t FindNoCase(const std::string& text, const std::string& what)
         return std::string::npos;
     for (size_t i = 0; i + what.size() <= text.size(); ++i) {
         size_t j = 0;
-        while (j < what.size() &&
-               std::tolower(static_cast<unsigned char>(text[i + j])) == static_cast<unsigned char>(what[j]))
+        while (j < what.size() && AsciiLower(text[i + j]) == what[j])
             ++j;
         if (j == what.size())
             return i;

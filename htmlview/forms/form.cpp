@@ -2,10 +2,10 @@
 
 #include "htmlview/layout/document.h"
 #include "htmlview/forms/form_controls.h"
+#include "crypto/ascii_case.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <cctype>
 
 namespace morvel::htmlview {
 
@@ -14,18 +14,11 @@ namespace {
 constexpr size_t MaxMethodLength = 4;
 constexpr size_t MaxTypeLength = 20;
 
-std::string LowerCase(std::string text)
-{
-    for (char& c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 std::unique_ptr<TFormControlObj> MakeInput(TSectionList* document, ThtmlForm* form, const TAttributeList& attributes)
 {
     const TAttribute* typeAttribute = attributes.FindAttribute(TypeSy);
     const std::string type =
-        typeAttribute != nullptr ? LowerCase(typeAttribute->AttrText.substr(0, MaxTypeLength)) : std::string();
+        typeAttribute != nullptr ? AsciiLower(typeAttribute->AttrText.substr(0, MaxTypeLength)) : std::string();
     if (type == "submit" || type == "reset" || type == "button")
         return std::make_unique<TButtonFormControlObj>(document, form, attributes);
     if (type == "radio")
@@ -101,9 +94,9 @@ void ThtmlForm::ControlClicked(TFormControlObj* sender)
 {
     if (sender == nullptr || sender->Kind() != fcRadio)
         return;
-    const std::string name = LowerCase(sender->ControlName);
+    const std::string name = AsciiLower(sender->ControlName);
     for (const auto& control : FormControlObjs)
-        if (control.get() != sender && control->Kind() == fcRadio && LowerCase(control->ControlName) == name)
+        if (control.get() != sender && control->Kind() == fcRadio && AsciiLower(control->ControlName) == name)
             static_cast<TRadioButtonFormControlObj*>(control.get())->SetChecked(false);
 }
 

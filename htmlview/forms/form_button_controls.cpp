@@ -2,8 +2,7 @@
 #include "htmlview/forms/form.h"
 #include "htmlview/forms/form_controls.h"
 #include "htmlview/layout/document.h"
-
-#include <cctype>
+#include "crypto/ascii_case.h"
 
 namespace morvel::htmlview {
 
@@ -16,10 +15,7 @@ constexpr int RadioPanelHeight = 14;
 std::string InputType(const TAttributeList& attributes)
 {
     const TAttribute* type = attributes.FindAttribute(TypeSy);
-    std::string text = type != nullptr ? type->AttrText.substr(0, 20) : std::string();
-    for (char& c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
+    return type != nullptr ? AsciiLower(std::string_view(type->AttrText).substr(0, 20)) : std::string();
 }
 
 } // namespace

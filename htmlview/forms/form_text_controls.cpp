@@ -2,9 +2,9 @@
 #include "htmlview/forms/form.h"
 #include "htmlview/forms/form_controls.h"
 #include "htmlview/layout/document.h"
+#include "crypto/ascii_case.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 
 namespace morvel::htmlview {
@@ -17,13 +17,6 @@ constexpr int EditHeight = 20;
 // area, lie outside the client area that the sizes below are given for.
 constexpr int FrameExtent = 4;
 constexpr int ScrollBarExtent = 16;
-
-std::string LowerCase(std::string text)
-{
-    for (char& c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // SIZE of an edit: a number above 0, or the number before the first blank
 // or comma of a value such as "30, 2".
@@ -55,7 +48,7 @@ TEditFormControlObj::TEditFormControlObj(TSectionList* document, ThtmlForm* form
             MaxLength = std::max(attribute->AttrNumber, 0);
             break;
         case TypeSy:
-            Password = LowerCase(attribute->AttrText.substr(0, 20)) == "password";
+            Password = AsciiLower(attribute->AttrText.substr(0, 20)) == "password";
             break;
         case SizeSy:
             EditSize = EditSizeOf(*attribute);
@@ -111,7 +104,7 @@ TTextAreaFormControlObj::TTextAreaFormControlObj(TSectionList* document, ThtmlFo
                 TextCols = attribute->AttrNumber;
             break;
         case WrapSy: {
-            const std::string wrap = LowerCase(attribute->AttrText);
+            const std::string wrap = AsciiLower(attribute->AttrText);
             WordWrap = wrap == "soft" || wrap == "hard";
             break;
         }

@@ -1,9 +1,9 @@
 #include "htmlview/images/image_cache.h"
 
+#include "crypto/ascii_case.h"
 #include "crypto/blank_text.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace morvel::htmlview {
 
@@ -91,9 +91,7 @@ TStringBitmapList& ImageCache()
 
 std::string ImageCacheKey(const std::string& pageFolder, const std::string& name)
 {
-    std::string key = std::string(TrimBlanks(name));
-    for (char& c : key)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
+    const std::string key = AsciiUpper(TrimBlanks(name));
     // A byte no path or name contains separates the two parts.
     return pageFolder + '\0' + key;
 }

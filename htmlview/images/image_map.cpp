@@ -1,9 +1,9 @@
 #include "htmlview/images/image_map.h"
 
+#include "crypto/ascii_case.h"
 #include "crypto/blank_text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -35,10 +35,7 @@ std::string ShapeOf(const TAttributeList& attributes)
     const TAttribute* shape = attributes.FindAttribute(ShapeSy);
     if (shape == nullptr)
         return {};
-    std::string s = shape->AttrText.substr(0, 4);
-    for (char& c : s)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+    return AsciiLower(std::string_view(shape->AttrText).substr(0, 4));
 }
 
 } // namespace

@@ -2,10 +2,10 @@
 
 #include "htmlview/images/viewer_gif_error.h"
 #include "htmlview/images/viewer_gif_lzw.h"
+#include "crypto/ascii_case.h"
 #include "imaging/picture_limits.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace morvel::htmlview {
 
@@ -132,10 +132,7 @@ void TGif::LoadFromMemory(const uint8_t* data, size_t size)
     Clear();
     Reader in(data, size);
     Signature = in.Bytes(6);
-    std::string upper = Signature;
-    for (char& c : upper)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    if (upper != "GIF87A" && upper != "GIF89A")
+    if (!SameText(Signature, "GIF87a") && !SameText(Signature, "GIF89a"))
         RaiseGifError(TGifError::InvalidSignature);
     ReadScreen(in);
 

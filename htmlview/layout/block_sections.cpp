@@ -4,9 +4,9 @@
 #include "htmlview/layout/document.h"
 #include "htmlview/base/html_color.h"
 #include "htmlview/layout/mul_div.h"
+#include "crypto/ascii_case.h"
 
 #include <array>
-#include <cctype>
 
 namespace morvel::htmlview {
 
@@ -17,13 +17,6 @@ namespace {
 // anything else: 8).
 constexpr std::array<int, 7> HeadingSpaces{8, 16, 12, 10, 8, 6, 4};
 // clang-format on
-
-std::string LowerCase(std::string text)
-{
-    for (char& c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // A section between characters at StartCurs is inside the selection when
 // text is selected on both sides of it.
@@ -67,7 +60,7 @@ THorzLine::THorzLine(TSectionList* document, const TAttributeList& attributes) :
         const int number = attribute->AttrNumber;
         switch (attribute->AttrSymbol) {
         case AlignSy: {
-            const std::string align = LowerCase(attribute->AttrText);
+            const std::string align = AsciiLower(attribute->AttrText);
             if (align == "left")
                 HAlign = 1;
             else if (align == "right")

@@ -7,10 +7,10 @@
 #include "htmlview/base/link_helpers.h"
 #include "htmlview/layout/section.h"
 #include "htmlview/images/viewer_gif.h"
+#include "crypto/ascii_case.h"
 
 #include <QTimer>
 #include <algorithm>
-#include <cctype>
 
 namespace morvel::htmlview {
 
@@ -18,23 +18,13 @@ namespace {
 
 constexpr int AnimationInterval = 50; // milliseconds
 
-std::string UpperCase(std::string text)
-{
-    for (char& c : text)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // After the last dot of the file's own name, lower-cased; empty without one.
 std::string LowerExtension(const std::string& name)
 {
     const size_t dot = name.find_last_of('.');
     if (dot == std::string::npos || name.find('/', dot) != std::string::npos)
         return std::string();
-    std::string extension = name.substr(dot + 1);
-    for (char& c : extension)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return extension;
+    return AsciiLower(std::string_view(name).substr(dot + 1));
 }
 
 bool HasGifExtension(const std::string& name)
@@ -42,10 +32,7 @@ bool HasGifExtension(const std::string& name)
     const size_t dot = name.find_last_of('.');
     if (dot == std::string::npos || name.find('/', dot) != std::string::npos)
         return false;
-    std::string extension = name.substr(dot, 10);
-    for (char& c : extension)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return extension == ".gif";
+    return SameText(std::string_view(name).substr(dot), ".gif");
 }
 
 } // namespace
@@ -108,7 +95,7 @@ const QImage* TSectionList::GetBackgroundBitmap()
             if (!image.CacheKey.empty())
                 ImageCache().ReleaseEntry(image.CacheKey);
             if (image.Delayed)
-                MissingImages.push_back({UpperCase(name), nullptr});
+                MissingImages.push_back({AsciiUpper(name), nullptr});
         }
     }
     return backgroundBitmap_.get();

@@ -7,9 +7,9 @@
 #include "crypto/blank_text.h"
 #include "htmlview/layout/mul_div.h"
 #include "htmlview/images/viewer_resources.h"
+#include "crypto/ascii_case.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 namespace morvel::htmlview {
@@ -28,13 +28,6 @@ TFontSpec AltFont(const TSectionList& document)
     if (document.Charset == UTF8_CHARSET)
         font.Charset = UTF8_CHARSET;
     return font;
-}
-
-std::string UpperCase(std::string text)
-{
-    for (char& c : text)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 int LimitedSpace(int value)
@@ -59,7 +52,7 @@ TImageObj::TImageObj(TSectionList* document, int charPos, const TAttributeList& 
             Alt = text;
             break;
         case AlignSy: {
-            const std::string align = UpperCase(text);
+            const std::string align = AsciiUpper(text);
             if (align == "TOP")
                 ObjAlign = aTop;
             else if (align == "MIDDLE" || align == "ABSMIDDLE")
@@ -104,7 +97,7 @@ TImageObj::TImageObj(TSectionList* document, int charPos, const TAttributeList& 
             break;
         case UseMapSy: {
             UseMap = true;
-            UseMapName = UpperCase(std::string(TrimBlanks(text)));
+            UseMapName = AsciiUpper(std::string(TrimBlanks(text)));
             if (UseMapName.size() > 1 && UseMapName[0] == '#')
                 UseMapName.erase(0, 1);
             break;
@@ -157,7 +150,7 @@ void TImageObj::RequestImage()
     TViewerHost& host = Document->Host();
     Source = host.Events().Handles(veImageRequest) ? host.Events().OnExpandImageName(Source)
                                                    : host.ExpandLinkFileName(Source);
-    const std::string name = UpperCase(Source);
+    const std::string name = AsciiUpper(Source);
     const bool missing = std::any_of(Document->MissingImages.begin(), Document->MissingImages.end(),
                                      [&name](const TMissingImage& item) { return item.Name == name; });
     TLoadedImage image;

@@ -1,9 +1,9 @@
 // List items and the markers of ordered items.
 #include "htmlview/layout/block_sections.h"
+#include "crypto/ascii_case.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string_view>
 
 namespace morvel::htmlview {
@@ -33,8 +33,7 @@ std::string OrderedListMarker(int number, char style)
     case 'i':
         marker = RomanNumerals[size_t(std::clamp(number, 1, int(RomanNumerals.size())) - 1)];
         if (style == 'i')
-            for (char& c : marker)
-                c = char(std::tolower(static_cast<unsigned char>(c)));
+            marker = AsciiLower(marker);
         break;
     default:
         marker = std::to_string(number);

@@ -3,9 +3,9 @@
 #include "htmlview/layout/document.h"
 #include "htmlview/layout/mul_div.h"
 #include "htmlview/base/utf8_text.h"
+#include "crypto/ascii_case.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace morvel::htmlview {
 
@@ -199,9 +199,7 @@ void TSection::ProcessClear(const TAttributeList& attributes)
     const TAttribute* clear = attributes.FindAttribute(ClearSy);
     if (clear == nullptr)
         return;
-    std::string value = clear->AttrText;
-    for (char& c : value)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+    const std::string value = AsciiLower(clear->AttrText);
     ClearAttr = value == "left" ? clLeft : value == "right" ? clRight : clAll;
 }
 

@@ -5,10 +5,10 @@
 #include "htmlview/layout/document.h"
 #include "htmlview/base/html_color.h"
 #include "htmlview/layout/mul_div.h"
+#include "crypto/ascii_case.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cstdlib>
 #include <map>
 
@@ -32,13 +32,6 @@ std::atomic<unsigned> MeasurePass{1};
 bool HasPercent(const TAttribute& attribute)
 {
     return attribute.AttrText.find('%') != std::string::npos;
-}
-
-std::string UpperCase(std::string text)
-{
-    for (char& c : text)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 int PixelSize(int value)
@@ -126,7 +119,7 @@ ThtmlTable::ThtmlTable(TSectionList* document, int listLevel, TCell* masterCell,
         const int number = attribute->AttrNumber;
         switch (attribute->AttrSymbol) {
         case AlignSy: {
-            const std::string align = UpperCase(attribute->AttrText);
+            const std::string align = AsciiUpper(attribute->AttrText);
             if (align == "CENTER") {
                 Justify = 2;
             } else if (align == "LEFT" || align == "RIGHT") {

@@ -20,47 +20,12 @@ constexpr size_t MaxNumericDigits = 5;
 // Six hexadecimal digits reach every character.
 constexpr size_t MaxHexDigits = 6;
 
-bool IsHexLetter(char c)
-{
-    return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 bool IsControl(char c)
 {
     return static_cast<unsigned char>(c) < 32;
 }
 
 } // namespace
-
-bool IsAsciiLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool IsAsciiDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-char AsciiUpper(char c)
-{
-    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-}
-
-std::string AsciiUpper(std::string text)
-{
-    for (char& c : text)
-        c = AsciiUpper(c);
-    return text;
-}
-
-std::string AsciiLower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return text;
-}
 
 int AttributeNumber(const std::string& text)
 {
@@ -453,7 +418,7 @@ void THtmlTokenizer::ReadEntity(TokenObj& token, bool skipComments)
             GetCh();
         }
         const size_t maxDigits = hex ? MaxHexDigits : MaxNumericDigits;
-        const auto isDigit = [hex](char c) { return IsAsciiDigit(c) || (hex && IsHexLetter(c)); };
+        const auto isDigit = [hex](char c) { return hex ? IsAsciiHexDigit(c) : IsAsciiDigit(c); };
         std::string digits;
         while (isDigit(Ch) && digits.size() <= maxDigits) {
             digits += Ch;

@@ -6,6 +6,7 @@
 #include "htmlview/parse/html_symbols.h"
 #include "htmlview/parse/parse_source.h"
 #include "htmlview/base/token_obj.h"
+#include "crypto/ascii_case.h"
 
 #include <stdexcept>
 #include <string>
@@ -124,11 +125,5 @@ inline constexpr int MaxAttributeNumber = 32767;
 // The integer of a value: optional sign and decimal digits, one final "%"
 // ignored; 0 when it is no number. Clamped to +-MaxAttributeNumber.
 int AttributeNumber(const std::string& text);
-
-bool IsAsciiLetter(char c);
-bool IsAsciiDigit(char c);
-char AsciiUpper(char c);
-std::string AsciiUpper(std::string text);
-std::string AsciiLower(std::string text);
 
 } // namespace morvel::htmlview

@@ -1,18 +1,12 @@
 #include "components/widgets/rich_edit/rich_conversion.h"
 
+#include "crypto/ascii_case.h"
+
 #include <algorithm>
 
 namespace morvel {
 
 namespace {
-
-std::string lowerAscii(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return lower;
-}
 
 std::unique_ptr<TConversion> rawBytes()
 {
@@ -32,7 +26,7 @@ std::string lowerExtension(const std::string& fileName)
     const std::size_t dot = fileName.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return {};
-    return lowerAscii(std::string_view(fileName).substr(dot + 1));
+    return AsciiLower(std::string_view(fileName).substr(dot + 1));
 }
 
 } // namespace
@@ -56,7 +50,7 @@ void RegisterConversionFormat(std::string_view extension, bool plainText, TConve
 {
     if (!extension.empty() && extension.front() == '.')
         extension.remove_prefix(1);
-    list().insert(list().begin(), {std::move(conversionClass), lowerAscii(extension), plainText});
+    list().insert(list().begin(), {std::move(conversionClass), AsciiLower(extension), plainText});
 }
 
 const TRichConversionFormat* FindConversionFormat(const std::string& fileName)

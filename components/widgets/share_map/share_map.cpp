@@ -2,6 +2,7 @@
 
 #include "components/base/runtime_folder.h"
 #include "components/base/share_map_files.h"
+#include "crypto/ascii_case.h"
 
 #include <QEvent>
 #include <QSocketNotifier>
@@ -59,21 +60,12 @@ std::vector<std::string> splitLines(std::string_view text)
     return lines;
 }
 
-bool sameNameIgnoringCase(std::string_view a, std::string_view b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
 // Index of the first line "name=...", or -1.
 std::ptrdiff_t indexOfName(const std::vector<std::string>& lines, std::string_view name)
 {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::size_t separator = lines[i].find('=');
-        if (separator != std::string::npos &&
-            sameNameIgnoringCase(std::string_view(lines[i]).substr(0, separator), name))
+        if (separator != std::string::npos && SameText(std::string_view(lines[i]).substr(0, separator), name))
             return static_cast<std::ptrdiff_t>(i);
     }
     return -1;
