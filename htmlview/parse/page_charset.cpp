@@ -66,15 +66,23 @@ TDeclaration FirstDeclaration(std::string_view page)
 }
 
 // Windows code pages the fonts hold (their font charsets), by the names
-// pages give them; Latin-1 and ASCII pages are Windows-1252 pages.
+// pages give them.
 bool FontsHoldCodePage(std::string_view name)
 {
     for (const std::string_view number : {"1250", "1251", "1252", "1253", "1254", "1257"})
         for (const std::string_view prefix : {"windows-", "cp", "x-cp"})
             if (name.size() == prefix.size() + number.size() && name.starts_with(prefix) && name.ends_with(number))
                 return true;
-    for (const std::string_view latin : {"iso-8859-1", "iso8859-1", "latin1", "us-ascii", "ascii"})
-        if (name == latin)
+    return false;
+}
+
+// Pages that say Latin-1 or ASCII are written in Windows-1252, the engine's
+// own 8-bit text (their quotes and dashes are its bytes 128 to 159).
+bool NamesWindows1252(std::string_view name)
+{
+    for (const std::string_view alias : {"windows-1252", "cp1252", "x-cp1252", "iso-8859-1", "iso8859-1", "iso_8859-1",
+                                         "latin1", "l1", "us-ascii", "ascii"})
+        if (name == alias)
             return true;
     return false;
 }
@@ -116,7 +124,7 @@ TPageEncoding PageEncoding(std::string_view page)
     // A META read as ASCII is no UTF-16 or UTF-32 text, whatever it says.
     if (name.starts_with("utf-16") || name.starts_with("utf-32") || name == "unicode")
         return UndeclaredEncoding(page);
-    if (declared.ContentType && FontsHoldCodePage(name))
+    if (NamesWindows1252(name) || (declared.ContentType && FontsHoldCodePage(name)))
         return {TPageText::Bytes, std::string()};
     if (QStringDecoder(name.c_str()).isValid())
         return {TPageText::Decoded, name};

@@ -23,10 +23,11 @@ struct TPageEncoding {
     std::string Name; // the encoding of a decoded page, as Qt's converters name it
 };
 
-// Every encoding Qt's converters know is decoded, except a Windows code page
-// the fonts draw themselves that a content type names: it stays 8-bit text
-// in the font charset the META gives it. A page naming what no converter
-// knows stays 8-bit text.
+// Every encoding Qt's converters know is decoded, except Windows-1252 (and
+// Latin-1 and ASCII, which pages write in it) and a Windows code page the
+// fonts draw themselves that a content type names: they stay 8-bit text, in
+// the font charset the META gives it. A page naming what no converter knows
+// stays 8-bit text.
 TPageEncoding PageEncoding(std::string_view page);
 // A plain text file: valid UTF-8 holding some non-ASCII byte.
 bool TextIsUtf8(std::string_view text);

@@ -76,8 +76,12 @@ void TPageDecoder::Decode(QStringDecoder& decoder, std::string_view bytes, std::
         return;
     std::vector<QChar> units(size_t(decoder.requiredSpace(qsizetype(bytes.size()))));
     const QChar* end = decoder.appendToBuffer(units.data(), QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    AppendUtf16(text, std::u16string_view(reinterpret_cast<const char16_t*>(units.data()), size_t(end - units.data())),
-                pending);
+    std::u16string decoded;
+    decoded.reserve(size_t(end - units.data()));
+    for (const QChar* unit = units.data(); unit != end; ++unit)
+        decoded.push_back(unit->unicode());
+    AppendUtf16(text, decoded, pending);
+    ::explicit_bzero(decoded.data(), decoded.capacity() * sizeof(char16_t));
     ::explicit_bzero(units.data(), units.size() * sizeof(QChar));
 }
 

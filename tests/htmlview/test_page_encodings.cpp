@@ -9,6 +9,7 @@
 #include "viewer_fixture.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QImage>
 #include <QProcess>
 #include <QStringEncoder>
@@ -156,6 +157,8 @@ TEST(PageEncodings, WhatAPageDeclaresDecidesHowItIsRead)
          "<meta http-equiv=Content-Type content='text/html; charset=windows-1251'>", TPageText::Bytes, ""},
         {"Latin-1 by a content type is Windows-1252 text",
          "<meta http-equiv=Content-Type content='text/html; charset=ISO-8859-1'>", TPageText::Bytes, ""},
+        {"Latin-1 by META charset too: its quotes are Windows-1252 bytes", "<meta charset=iso-8859-1>\x93q\x94",
+         TPageText::Bytes, ""},
         {"a Windows code page named by META charset, which the parser does not read, is decoded",
          "<meta charset=windows-1251>", TPageText::Decoded, "windows-1251"},
         {"a UTF-16 byte-order mark", std::string("\xFF\xFE<\0p\0", 6), TPageText::Decoded, "UTF-16LE"},
@@ -298,6 +301,15 @@ TEST_F(EncodedPageDriver, ARealKoreanManualInEucKrReadsAndDrawsAsItsUtf8Twin)
     const QImage drawn = Render(page);
     EXPECT_TRUE(HasInk(drawn));
     EXPECT_TRUE(drawn == Render(twin));
+}
+
+TEST_F(EncodedPageDriver, HangulOfAnEucKrPageIsDrawnWhereAFontHoldsIt)
+{
+    if (QFontDatabase::families(QFontDatabase::Korean).isEmpty())
+        GTEST_SKIP() << "no font here draws Hangul";
+    const TEncodedPage euc{"EUC-KR", "EUC-KR", "<meta charset=euc-kr>", ""};
+    const QImage drawn = Render(Write("page.htm", Encoded(euc, "<meta charset=euc-kr><h1>패스워드 파일</h1>")));
+    EXPECT_TRUE(HasInk(drawn));
 }
 
 } // namespace
