@@ -50,11 +50,12 @@ TPageDecoder::~TPageDecoder()
     WipeText(text_);
 }
 
-void TPageDecoder::AppendUtf16(std::string& text, std::u16string_view units, char16_t& pending)
+void TPageDecoder::AppendUtf16(std::string& text, const QChar* begin, const QChar* end, char16_t& pending)
 {
-    // Three bytes a unit hold every character, a pair taking four.
-    Reserve(text, 3 * (units.size() + 1));
-    for (const char16_t unit : units) {
+    // Three bytes per unit hold any character (a pair takes four).
+    Reserve(text, 3 * (size_t(end - begin) + 1));
+    for (const QChar* at = begin; at != end; ++at) {
+        const char16_t unit = at->unicode();
         if (pending != 0) {
             const char16_t high = std::exchange(pending, 0);
             if (IsLowSurrogate(unit)) {
@@ -76,12 +77,7 @@ void TPageDecoder::Decode(QStringDecoder& decoder, std::string_view bytes, std::
         return;
     std::vector<QChar> units(size_t(decoder.requiredSpace(qsizetype(bytes.size()))));
     const QChar* end = decoder.appendToBuffer(units.data(), QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    std::u16string decoded;
-    decoded.reserve(size_t(end - units.data()));
-    for (const QChar* unit = units.data(); unit != end; ++unit)
-        decoded.push_back(unit->unicode());
-    AppendUtf16(text, decoded, pending);
-    ::explicit_bzero(decoded.data(), decoded.capacity() * sizeof(char16_t));
+    AppendUtf16(text, units.data(), end, pending);
     ::explicit_bzero(units.data(), units.size() * sizeof(QChar));
 }
 

@@ -30,7 +30,7 @@ public:
 private:
     // text gets what the UTF-16 units decode to; a high surrogate cut off
     // at their end waits in pending.
-    static void AppendUtf16(std::string& text, std::u16string_view units, char16_t& pending);
+    static void AppendUtf16(std::string& text, const QChar* begin, const QChar* end, char16_t& pending);
     static void Decode(QStringDecoder& decoder, std::string_view bytes, std::string& text, char16_t& pending);
 
     std::string encoding_;
