@@ -21,12 +21,12 @@ namespace {
 constexpr int PlaceholderBox = 24;
 const TFontSpec AltTextFont{"Arial", 8, 0, DEFAULT_CHARSET};
 
-// ALT text is the page's bytes: a UTF-8 page's is UTF-8.
-TFontSpec AltFont(const TSectionList& document)
+// ALT text is the page's bytes: a UTF-8 page's is UTF-8, an 8-bit page's in
+// the code page of the text around it.
+TFontSpec AltFont(const TImageObj& image)
 {
     TFontSpec font = AltTextFont;
-    if (document.Charset == UTF8_CHARSET)
-        font.Charset = UTF8_CHARSET;
+    font.Charset = image.Document->Charset == UTF8_CHARSET ? UTF8_CHARSET : image.AltCharset;
     return font;
 }
 
@@ -215,8 +215,8 @@ void TImageObj::DrawLogic(int availableWidth, const TFontObj* fontObj)
         }
         if (showsPlaceholder && !ImageKnown) {
             TViewerHost& host = Document->Host();
-            const int textWidth = host.TextWidth(AltFont(*Document), Alt);
-            const int textHeight = host.FontMetrics(AltFont(*Document)).Height;
+            const int textWidth = host.TextWidth(AltFont(*this), Alt);
+            const int textHeight = host.FontMetrics(AltFont(*this)).Height;
             ObjWidth = std::max(ObjWidth, textWidth + 2 + PlaceholderBox);
             ObjHeight = std::max({ObjHeight, PlaceholderBox, textHeight});
         }
@@ -259,11 +259,11 @@ void TImageObj::Draw(TCanvas& canvas, int x, int topY, const TFontObj* fontObj)
             if (HasBorder)
                 textColor = linkColor;
             TViewerHost& host = Document->Host();
-            const TFontMetrics metrics = host.FontMetrics(AltFont(*Document));
+            const TFontMetrics metrics = host.FontMetrics(AltFont(*this));
             canvas.Save();
             canvas.IntersectClip(QRect(DrawX, panelY, ObjWidth, ObjHeight));
-            host.DrawText(canvas, AltFont(*Document), textColor, DrawX + PlaceholderBox, panelY + 2 + metrics.Ascent,
-                          Alt, false, 0);
+            host.DrawText(canvas, AltFont(*this), textColor, DrawX + PlaceholderBox, panelY + 2 + metrics.Ascent, Alt,
+                          false, 0);
             canvas.Restore();
         }
         if (!HasBorder)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "htmlview/base/attributes.h"
+#include "htmlview/base/font_spec.h"
 #include "htmlview/base/free_list.h"
 #include "htmlview/images/viewer_gif.h"
 
@@ -46,6 +47,9 @@ public:
     TSectionList* Document;
     std::string Source;
     std::string Alt;
+    // The code page of an 8-bit page's text where the image stands: its
+    // ALT text is in it.
+    int AltCharset = DEFAULT_CHARSET;
     bool NoBorder = false;
     int SpecHeight = -1; // -1 when not given
     int SpecWidth = -1;

@@ -115,6 +115,9 @@ void TSection::AppendChars(const std::string& chars, const std::vector<int32_t>&
 TImageObj* TSection::AddImage(const TAttributeList& attributes, bool noBreak, int sourcePos)
 {
     auto image = std::make_unique<TImageObj>(Document, Len(), attributes);
+    // A run of its own in UTF-8 is an entity's, not the page's code page.
+    if (const TFontObj* run = SectionFonts.GetFontAt(Len()); run != nullptr && run->TheFont().Charset != UTF8_CHARSET)
+        image->AltCharset = run->TheFont().Charset;
     TImageObj* added = image.get();
     SectionImages.Add(std::move(image));
     AppendChars(std::string(1, noBreak ? ImgNoBr : ImgPan), {sourcePos});

@@ -14,13 +14,16 @@ namespace {
 constexpr std::array<int, 7> NormalSizes{8, 10, 12, 14, 18, 24, 36};
 constexpr std::array<int, 7> PreSizes{7, 8, 10, 12, 15, 20, 30};
 
-constexpr std::array<std::pair<std::string_view, int>, 14> CharsetTable{{
+// Only names whose letters sit at the same bytes as in the Windows code page
+// of the font charset: KOI8-R, ISO-8859-2 and their kin are not their Windows
+// neighbours (such pages are decoded before they are parsed).
+constexpr std::array<std::pair<std::string_view, int>, 8> CharsetTable{{
     {"1252", ANSI_CHARSET}, {"8859-1", ANSI_CHARSET},
-    {"1253", GREEK_CHARSET}, {"8859-7", GREEK_CHARSET},
-    {"1250", EASTEUROPE_CHARSET}, {"8859-2", EASTEUROPE_CHARSET},
-    {"1251", RUSSIAN_CHARSET}, {"8859-5", RUSSIAN_CHARSET}, {"koi8-r", RUSSIAN_CHARSET},
-    {"1254", TURKISH_CHARSET}, {"8859-3", TURKISH_CHARSET}, {"8859-9", TURKISH_CHARSET},
-    {"1257", BALTIC_CHARSET}, {"8859-4", BALTIC_CHARSET},
+    {"1253", GREEK_CHARSET},
+    {"1250", EASTEUROPE_CHARSET},
+    {"1251", RUSSIAN_CHARSET},
+    {"1254", TURKISH_CHARSET}, {"8859-9", TURKISH_CHARSET},
+    {"1257", BALTIC_CHARSET},
 }};
 // clang-format on
 

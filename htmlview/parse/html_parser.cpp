@@ -115,7 +115,8 @@ void TPageParser::IncludeHandler(const std::string& command, std::vector<std::st
     Source()->SyncCall([&] { events_->Include(command, std::move(params), text); });
 }
 
-void TPageParser::StartParse(TSectionList& document, TAnchorList& anchors, TParseSource& source, TParserEvents* events)
+void TPageParser::StartParse(TSectionList& document, TAnchorList& anchors, TParseSource& source, TParserEvents* events,
+                             bool page)
 {
     doc_ = &document;
     cell_ = &document;
@@ -146,22 +147,20 @@ void TPageParser::StartParse(TSectionList& document, TAnchorList& anchors, TPars
     inPre_ = false;
     script_ = 0;
     depth_ = 0;
-    StartReading(source);
+    StartReading(source, page);
     SetNoBreak(false);
 }
 
-void TPageParser::TakePageCharset(bool html)
+void TPageParser::TakePageCharset()
 {
-    const std::string_view text = Source()->Buffer();
-    if (!(html ? PageIsUtf8(text) : TextIsUtf8(text)))
+    if (!Utf8Text)
         return;
-    Utf8Text = true;
     doc_->Charset = UTF8_CHARSET;
     for (TMyFont& font : fontStack_)
         font.Charset = UTF8_CHARSET;
     // Nothing is in the first section yet: it opens again in the new font.
     section_ = std::make_unique<TSection>(doc_, 1, TUrlTarget(), fontStack_.front(), 0, 0);
-    if (SourcePos == 0 && text.starts_with(Utf8Bom)) {
+    if (SourcePos == 0 && MainText().starts_with(Utf8Bom)) {
         for (size_t i = 1; i < Utf8Bom.size(); ++i)
             GetCh();
         GetChSkip();
@@ -184,10 +183,10 @@ void TPageParser::EndParse()
 
 void TPageParser::ParseHtml(TSectionList& document, TAnchorList& anchors, TParseSource& source, TParserEvents* events)
 {
-    StartParse(document, anchors, source, events);
+    StartParse(document, anchors, source, events, true);
     try {
         GetChSkip();
-        TakePageCharset(true);
+        TakePageCharset();
         Next();
         ParseBlock(0, TSymSet());
     } catch (const EParseError&) {
@@ -202,7 +201,7 @@ void TPageParser::ParseHtml(TSectionList& document, TAnchorList& anchors, TParse
 void TPageParser::ParsePlainText(TSectionList& document, TAnchorList& anchors, TParseSource& source)
 {
     constexpr int FlushLength = 200;
-    StartParse(document, anchors, source, nullptr);
+    StartParse(document, anchors, source, nullptr, false);
     try {
         PushFont(MonospaceFont(), Sy::Pre);
         const auto openLine = [this] {
@@ -215,7 +214,7 @@ void TPageParser::ParsePlainText(TSectionList& document, TAnchorList& anchors, T
             pending.Clear();
         };
         GetCh();
-        TakePageCharset(false);
+        TakePageCharset();
         openLine();
         while (Ch != EofChar) {
             if (Ch == CrChar) {

@@ -81,11 +81,14 @@ protected:
     void IncludeHandler(const std::string& command, std::vector<std::string> params, std::string& text) override;
 
 private:
-    void StartParse(TSectionList& document, TAnchorList& anchors, TParseSource& source, TParserEvents* events);
+    // page: HTML, whose encoding the page names; else plain text.
+    void StartParse(TSectionList& document, TAnchorList& anchors, TParseSource& source, TParserEvents* events,
+                    bool page);
     void EndParse();
-    // Once the first character is read (the first text has arrived): a
-    // UTF-8 page makes the document UTF-8 and its byte-order mark is passed.
-    void TakePageCharset(bool html);
+    // Once the first character is read (the first text has arrived and its
+    // encoding is chosen): a UTF-8 or decoded page makes the document UTF-8
+    // and a byte-order mark is passed.
+    void TakePageCharset();
 
     // Fonts. Each level remembers the start tag that pushed it, so that an
     // end tag pops only what its own start tag pushed.

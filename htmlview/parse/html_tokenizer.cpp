@@ -2,6 +2,7 @@
 
 #include "htmlview/base/html_entities.h"
 #include "htmlview/base/utf8_text.h"
+#include "htmlview/parse/page_charset.h"
 #include "crypto/blank_text.h"
 
 #include <algorithm>
@@ -16,6 +17,9 @@ constexpr char TabChar = 9;
 constexpr int MaxTagName = 255;
 constexpr int MaxAttributeName = 255;
 constexpr int MaxTextRun = 100;
+// A page names its encoding in its head: the encoding is chosen once this
+// much of the text (or all of a shorter one) has arrived.
+constexpr size_t PrescanBytes = 512;
 constexpr size_t MaxNumericDigits = 5;
 // Six hexadecimal digits reach every character.
 constexpr size_t MaxHexDigits = 6;
@@ -50,12 +54,16 @@ int AttributeNumber(const std::string& text)
 void THtmlTokenizer::IncludeHandler(const std::string&, std::vector<std::string>, std::string&)
 {}
 
-void THtmlTokenizer::StartReading(TParseSource& source)
+void THtmlTokenizer::StartReading(TParseSource& source, bool page)
 {
     source_ = &source;
-    buf_ = source.Buffer().data();
+    page_ = page;
+    encodingChosen_ = false;
+    decoder_.reset();
+    decodedBytes_ = 0;
+    buf_ = nullptr;
     read_ = 0;
-    end_ = source.Buffer().size();
+    end_ = 0;
     eof_ = false;
     lineEnd_ = 0;
     include_.clear();
@@ -78,6 +86,7 @@ void THtmlTokenizer::StartReading(TParseSource& source)
 void THtmlTokenizer::StopReading()
 {
     source_ = nullptr;
+    decoder_.reset();
     buf_ = nullptr;
     read_ = end_ = 0;
     include_.clear();
@@ -108,21 +117,61 @@ void THtmlTokenizer::ReadRaw(char& c, bool& fromMain)
             include_.clear();
             continue;
         }
-        if (read_ >= end_) {
-            // The parse thread waits here for the next batch.
-            const bool more = source_ != nullptr && source_->EndOfBuffer();
-            if (more) {
-                buf_ = source_->Buffer().data();
-                end_ = source_->Buffer().size();
-            }
-            if (!more || read_ >= end_) {
-                eof_ = true;
-                continue;
-            }
+        if (read_ >= end_ && !FillMainText()) {
+            eof_ = true;
+            continue;
         }
         c = buf_[read_++];
         fromMain = true;
         return;
+    }
+}
+
+void THtmlTokenizer::ChooseEncoding(std::string_view text)
+{
+    encodingChosen_ = true;
+    const TPageEncoding encoding =
+        page_ ? PageEncoding(text) : TPageEncoding{TextIsUtf8(text) ? TPageText::Utf8 : TPageText::Bytes, {}};
+    Utf8Text = encoding.Text != TPageText::Bytes;
+    if (encoding.Text == TPageText::Decoded)
+        decoder_ = std::make_unique<TPageDecoder>(encoding.Name);
+}
+
+bool THtmlTokenizer::FillMainText()
+{
+    if (source_ == nullptr)
+        return false;
+    for (;;) {
+        if (!encodingChosen_ && source_->Buffer().size() >= PrescanBytes)
+            ChooseEncoding(source_->Buffer());
+        TakeMainText();
+        if (read_ < end_)
+            return true;
+        // The parse thread waits here for the next batch (a batch may also
+        // end inside the first character a decoder makes of it).
+        if (!source_->EndOfBuffer()) {
+            if (encodingChosen_)
+                return false;
+            ChooseEncoding(source_->Buffer()); // a short text, all there is
+            TakeMainText();
+            return read_ < end_;
+        }
+    }
+}
+
+void THtmlTokenizer::TakeMainText()
+{
+    if (!encodingChosen_)
+        return;
+    const std::string& text = source_->Buffer();
+    if (decoder_) {
+        decoder_->Decode(std::string_view(text).substr(decodedBytes_));
+        decodedBytes_ = text.size();
+        buf_ = decoder_->Text().data();
+        end_ = decoder_->Text().size();
+    } else {
+        buf_ = text.data();
+        end_ = text.size();
     }
 }
 
@@ -273,7 +322,7 @@ void THtmlTokenizer::ReadCommandComment()
     if (!text.empty()) {
         // The included text is read before the rest of the main text,
         // starting with the character after the comment.
-        include_ = std::move(text);
+        include_ = decoder_ ? decoder_->DecodeWhole(text) : std::move(text);
         includePos_ = 0;
         includeActive_ = true;
     }

@@ -4,12 +4,15 @@
 
 #include "htmlview/base/attributes.h"
 #include "htmlview/parse/html_symbols.h"
+#include "htmlview/parse/page_decoder.h"
 #include "htmlview/parse/parse_source.h"
 #include "htmlview/base/token_obj.h"
 #include "crypto/ascii_case.h"
 
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace morvel::htmlview {
@@ -51,8 +54,11 @@ public:
     int SourcePos = -1;
 
 protected:
-    // Starts reading a source; reads nothing yet.
-    void StartReading(TParseSource& source);
+    // Starts reading a source; reads nothing yet. The encoding is chosen
+    // when the first text arrives: a page's by what it declares (and read
+    // as UTF-8 from then on when it is decoded), a plain text's by whether
+    // it is UTF-8.
+    void StartReading(TParseSource& source, bool page);
     void StopReading();
 
     // One character: line ends folded (CR LF, LF CR and LF become CR), TAB a
@@ -77,9 +83,11 @@ protected:
     bool NoBreakBlanks = false;
     // Inside SCRIPT "<!" starts no comment.
     bool ScriptFlag = false;
-    // The text is UTF-8: entities become UTF-8 too, so that one document
-    // holds one encoding.
+    // The text is UTF-8 (as written or decoded): entities become UTF-8 too,
+    // so that one document holds one encoding.
     bool Utf8Text = false;
+    // The main text read so far, as the parser reads it.
+    std::string_view MainText() const { return std::string_view(buf_, end_); }
 
     // A command comment "<!--#command attributes-->": the host's include
     // handler (run on the main thread) may return text to read next.
@@ -95,6 +103,12 @@ private:
     };
     void SetCh(char c);
     void ReadRaw(char& c, bool& fromMain);
+    // Makes the next character of the main text readable, waiting for more
+    // text when all was read; false at its end.
+    bool FillMainText();
+    void ChooseEncoding(std::string_view text);
+    // buf_ and end_ over the main text that has arrived (decoded if need be).
+    void TakeMainText();
     void CheckCommentIf(bool skipComments)
     {
         if (skipComments)
@@ -107,6 +121,11 @@ private:
     void ReadText();
 
     TParseSource* source_ = nullptr;
+    bool page_ = false;
+    bool encodingChosen_ = false;
+    // A page in another encoding: buf_ is its decoded text.
+    std::unique_ptr<TPageDecoder> decoder_;
+    size_t decodedBytes_ = 0; // of the source's text
     const char* buf_ = nullptr;
     size_t read_ = 0;
     size_t end_ = 0;

@@ -1,0 +1,42 @@
+// A page in an encoding other than UTF-8, decoded batch by batch into the
+// UTF-8 text the parser reads (the engine keeps decoded pages as UTF-8).
+// The text is a page being viewed: no copy is left behind when it grows or
+// goes.
+#pragma once
+
+#include <QStringDecoder>
+
+#include <string>
+#include <string_view>
+
+namespace morvel::htmlview {
+
+class TPageDecoder {
+public:
+    // encoding: a name Qt's converters know.
+    explicit TPageDecoder(const std::string& encoding);
+    ~TPageDecoder();
+    TPageDecoder(const TPageDecoder&) = delete;
+    TPageDecoder& operator=(const TPageDecoder&) = delete;
+
+    // Appends the characters of the next bytes; a character cut off at
+    // their end is completed by the next batch.
+    void Decode(std::string_view bytes);
+    const std::string& Text() const { return text_; }
+
+    // A whole text of the same encoding (text a command comment includes).
+    std::string DecodeWhole(std::string_view bytes) const;
+
+private:
+    // text gets what the UTF-16 units decode to; a high surrogate cut off
+    // at their end waits in pending.
+    static void AppendUtf16(std::string& text, const QChar* begin, const QChar* end, char16_t& pending);
+    static void Decode(QStringDecoder& decoder, std::string_view bytes, std::string& text, char16_t& pending);
+
+    std::string encoding_;
+    QStringDecoder decoder_;
+    std::string text_;
+    char16_t pending_ = 0;
+};
+
+} // namespace morvel::htmlview
