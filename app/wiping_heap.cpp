@@ -1,17 +1,18 @@
 #include "app/wiping_heap.h"
 
 #include <dlfcn.h>
+#include <gnu/libc-version.h>
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 extern "C" {
 // The C library's own allocator under the names it exports for this use.
 void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_memalign(std::size_t alignment, std::size_t size);
 void __libc_free(void* block);
 void* __libc_realloc(void* block, std::size_t size);
 }
@@ -29,18 +30,31 @@ std::atomic<THeap> gHeap{THeap::Unknown};
 void (*gOtherFree)(void*) = nullptr;
 void* (*gOtherRealloc)(void*, std::size_t) = nullptr;
 
-// The names the process binds malloc and its kin to are the C library's
-// own unless a preloaded library brings an allocator of its own.
-bool libraryAllocator()
+// The library that defines Function as the process binds it.
+const void* definingLibrary(const void* function)
 {
-    return reinterpret_cast<void*>(&::malloc) == reinterpret_cast<void*>(&__libc_malloc) &&
-           reinterpret_cast<void*>(&::calloc) == reinterpret_cast<void*>(&__libc_calloc) &&
-           reinterpret_cast<void*>(&::memalign) == reinterpret_cast<void*>(&__libc_memalign);
+    Dl_info info{};
+    return ::dladdr(function, &info) != 0 ? info.dli_fbase : nullptr;
 }
 
-// The version the program's own references to the allocator carry. The C
-// library's checking allocator exports its functions under it alone, which
-// a look-up without a version does not see.
+// Malloc and its kin are the C library's own unless a preloaded library
+// brings an allocator of its own. Told by the library that defines them (the
+// one that defines the C library's version, which no allocator does), not
+// by address: an allocator may take the C library's own names for them too.
+bool libraryAllocator()
+{
+    const void* const cLibrary = definingLibrary(reinterpret_cast<const void*>(&::gnu_get_libc_version));
+    const void* const allocation[] = {
+        reinterpret_cast<const void*>(&::malloc), reinterpret_cast<const void*>(&::calloc),
+        reinterpret_cast<const void*>(&::memalign), reinterpret_cast<const void*>(&::aligned_alloc),
+        reinterpret_cast<const void*>(&::posix_memalign)};
+    return cLibrary != nullptr && std::ranges::all_of(allocation, [cLibrary](const void* function) {
+               return definingLibrary(function) == cLibrary;
+           });
+}
+
+// The version the C library's checking allocator exports its functions
+// under, and under it alone: a look-up without a version passes them by.
 #if defined(__x86_64__)
 constexpr const char* kAllocatorVersion = "GLIBC_2.2.5";
 #elif defined(__aarch64__)
@@ -51,14 +65,43 @@ constexpr const char* kAllocatorVersion = "GLIBC_2.0";
 constexpr const char* kAllocatorVersion = nullptr;
 #endif
 
-// The definition after this program's own, as a reference from a library
-// is bound.
-void* nextSymbol(const char* name)
+// Name as the library that defines the malloc the process calls defines it.
+// The next definition after the program's own is the one its libraries
+// bind; which of the versioned and the plain look-up reaches the allocator's
+// depends on how it exports its names (the other one may reach the C
+// library's), so only an answer inside the allocator's library counts.
+// (Opened for a handle of its own this early, it would have its libraries
+// started before the C library holds the environment.)
+void* allocatorSymbol(const void* allocator, const char* name)
 {
+    const auto inAllocator = [allocator](void* symbol) {
+        return symbol != nullptr && definingLibrary(symbol) == allocator;
+    };
     if (kAllocatorVersion != nullptr)
-        if (void* versioned = ::dlvsym(RTLD_NEXT, name, kAllocatorVersion))
+        if (void* versioned = ::dlvsym(RTLD_NEXT, name, kAllocatorVersion); inAllocator(versioned))
             return versioned;
-    return ::dlsym(RTLD_NEXT, name);
+    void* plain = ::dlsym(RTLD_NEXT, name);
+    return inAllocator(plain) ? plain : nullptr;
+}
+
+void say(const char* text) noexcept
+{
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text, std::strlen(text));
+}
+
+// The free and realloc of the allocator whose malloc the process calls: its
+// blocks go back to it as they came. Without them no block could be
+// released safely, so the program does not start.
+void takeOtherAllocator()
+{
+    const void* const allocator = definingLibrary(reinterpret_cast<const void*>(&::malloc));
+    gOtherFree = reinterpret_cast<void (*)(void*)>(allocatorSymbol(allocator, "free"));
+    gOtherRealloc = reinterpret_cast<void* (*)(void*, std::size_t)>(allocatorSymbol(allocator, "realloc"));
+    if (allocator == nullptr || gOtherFree == nullptr || gOtherRealloc == nullptr) {
+        say("Morvel: the memory allocator in use has no free or realloc of its own; the program cannot run with "
+            "it.\n");
+        ::_exit(EXIT_FAILURE);
+    }
 }
 
 THeap heap()
@@ -76,11 +119,8 @@ THeap heap()
         gHeap.store(THeap::Own, std::memory_order_release);
         return THeap::Own;
     }
-    // Its blocks are not the C library's: they go back to it as they came.
-    gOtherFree = reinterpret_cast<void (*)(void*)>(nextSymbol("free"));
-    gOtherRealloc = reinterpret_cast<void* (*)(void*, std::size_t)>(nextSymbol("realloc"));
-    static const char kNote[] = "Morvel: another memory allocator is in use; freed memory is not wiped.\n";
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kNote, sizeof kNote - 1);
+    takeOtherAllocator();
+    say("Morvel: another memory allocator is in use; freed memory is not wiped.\n");
     gHeap.store(THeap::Other, std::memory_order_release);
     return THeap::Other;
 }
@@ -111,7 +151,7 @@ void WipingFree(void* block) noexcept
         gOtherFree(block);
         return;
     default:
-        // Freed by the look-up of the other allocator: whose block it is
+        // Freed while the allocator is told or looked up: whose block it is
         // cannot be told, so it stays.
         return;
     }
@@ -132,8 +172,8 @@ void* WipingRealloc(void* block, std::size_t size) noexcept
     case THeap::Other:
         return gOtherRealloc(block, size);
     default:
-        // Only the look-up of the other allocator could ask, and it does not
-        // grow blocks: a failed allocation is the one safe answer.
+        // Only the look-up of the allocator could ask, and it does not grow
+        // blocks: a failed allocation is the one safe answer.
         return nullptr;
     }
     if (block == nullptr)

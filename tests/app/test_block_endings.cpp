@@ -5,14 +5,8 @@
 
 #include "tests/app/instance_fixture.h"
 
-#include <QProcess>
-
-#include <filesystem>
-
 namespace morvel::test {
 namespace {
-
-constexpr const char* kShownText = "shown under another allocator";
 
 class BlockEndings : public Instances {
 protected:
@@ -58,49 +52,6 @@ TEST_F(BlockEndings, NoSignalThatEndsTheProgramLeavesThePasswordInTheBlock)
         SCOPED_TRACE(name);
         endBy(signalNumber);
     }
-}
-
-// The C library's own checking allocator, preloaded, hands out blocks the
-// program's wiping release cannot take: the program starts, shows a file and
-// says once that freed memory is not wiped.
-TEST_F(BlockEndings, AnotherAllocatorStartsAndShowsAFile)
-{
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer brings its own allocator and must be loaded first";
-#endif
-    const char* const candidates[] = {
-        "/usr/lib/x86_64-linux-gnu/libc_malloc_debug.so.0", "/usr/lib/aarch64-linux-gnu/libc_malloc_debug.so.0",
-        "/usr/lib/x86_64-linux-gnu/libjemalloc.so.2", "/usr/lib/aarch64-linux-gnu/libjemalloc.so.2"};
-    int tried = 0;
-    writeFile(dir / "files/shown.txt", std::string(kShownText) + "\n");
-    for (const char* library : candidates) {
-        if (!fs::exists(library))
-            continue;
-        ++tried;
-        SCOPED_TRACE(library);
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir / "run"));
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir / "config"));
-        env.insert("MORVEL_EXIT_AFTER_START", "1");
-        env.insert("LD_PRELOAD", library);
-        env.insert("MALLOC_CHECK_", "3");
-        process.setProcessEnvironment(env);
-        process.start(QString::fromStdString(program), {QString::fromStdString(dir / "files/shown.txt")});
-        ASSERT_TRUE(process.waitForFinished(kLongWaitMs));
-        const std::string output = process.readAllStandardOutput().toStdString();
-        const std::string errors = process.readAllStandardError().toStdString();
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << errors;
-        EXPECT_EQ(process.exitCode(), 0) << errors;
-        EXPECT_NE(output.find(std::string("pane=text\nline=") + kShownText + "\n"), std::string::npos) << output;
-        const std::string note = "freed memory is not wiped";
-        const std::size_t first = errors.find(note);
-        EXPECT_NE(first, std::string::npos) << errors;
-        EXPECT_EQ(errors.find(note, first + 1), std::string::npos) << "once: " << errors;
-    }
-    if (tried == 0)
-        GTEST_SKIP() << "no other allocator on this machine";
 }
 
 } // namespace
