@@ -4,6 +4,7 @@
 // block when the X server goes. The real program under its own X server,
 // driven as a user drives it, its memory read through /proc/PID/mem.
 
+#include "components/base/display_key.h"
 #include "tests/common/pdf_objects.h"
 #include "tests/components/scratch_folder.h"
 #include "tests/journey/x_server.h"
@@ -106,7 +107,7 @@ protected:
         return keys->FocusWindow(morvel->Pid(), title, kWaitMs);
     }
 
-    std::string block() const { return readFile(dir / "run/Morvel_MemShare"); }
+    std::string block() const { return readFile(dir / ("run/Morvel_MemShare@" + DisplayKeyOf(server->Display(), ""))); }
 
     ScratchFolder dir;
     MemoryRuntimeFolder runtime{dir / "run"};
