@@ -196,7 +196,7 @@ protected:
 
     std::string block() const
     {
-        const std::string text = readFile(dir / ("run/" + "Morvel_MemShare@" + DisplayKeyOf(display, "")));
+        const std::string text = readFile(dir / ("run/Morvel_MemShare@" + DisplayKeyOf(display, "")));
         return text.substr(0, text.find('\0'));
     }
 };
