@@ -93,6 +93,7 @@ protected:
         if (!server->Start())
             GTEST_SKIP() << "no X server: " << server->Problem();
         PrepareProgramFolder(dir.path());
+        blockName = "run/Morvel_MemShare@" + DisplayKeyOf(server->Display(), "");
     }
 
     // Started on File; true once the password is typed and File shows.
@@ -107,13 +108,15 @@ protected:
         return keys->FocusWindow(morvel->Pid(), title, kWaitMs);
     }
 
-    std::string block() const { return readFile(dir / ("run/Morvel_MemShare@" + DisplayKeyOf(server->Display(), ""))); }
+    // The block of the server's display, also once the server is gone.
+    std::string block() const { return readFile(dir / blockName); }
 
     ScratchFolder dir;
     MemoryRuntimeFolder runtime{dir / "run"};
     std::unique_ptr<TXvfb> server;
     std::unique_ptr<TStartedProgram> morvel;
     std::unique_ptr<TXKeys> keys;
+    std::string blockName;
 };
 
 struct TKind {
