@@ -114,12 +114,12 @@ TEST_F(PdfHelper, ADocumentThatCannotBeShownSaysWhyReadably)
         const char* why;
         std::string file;
         std::function<void()> then;
-        const char* reason;
+        TPdfFailure failure;
     };
     const std::vector<Case> cases = {
-        {"a damaged file", plain("broken.pdf"), {}, "damaged"},
-        {"a helper killed while it shows the document", enc("doc.cdf"), killHelper, "helper ended"},
-        {"a document that hangs the helper", plain("loop.pdf"), {}, "too long"},
+        {"a damaged file", plain("broken.pdf"), {}, TPdfFailure::Damaged},
+        {"a helper killed while it shows the document", enc("doc.cdf"), killHelper, TPdfFailure::HelperEnded},
+        {"a document that hangs the helper", plain("loop.pdf"), {}, TPdfFailure::TooLong},
     };
     form->SetCurrentPassword(kPassword);
     pane->Helper().SetTimeLimit(1000);
@@ -134,7 +134,8 @@ TEST_F(PdfHelper, ADocumentThatCannotBeShownSaysWhyReadably)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             ASSERT_EQ(pane->State(), TPdfState::Failed) << c.why;
             EXPECT_EQ(form->ShownPane(), TPane::Pdf) << c.why;
-            EXPECT_TRUE(pane->Message().contains(QLatin1String(c.reason)))
+            EXPECT_EQ(pane->Helper().Failure(), c.failure) << c.why;
+            EXPECT_TRUE(pane->Message().contains(PdfFailureText(c.failure)))
                 << c.why << ": " << pane->Message().toStdString();
             const QImage shown = pane->viewport()->grab().toImage();
             EXPECT_GT(standingOut(shown), 100) << c.why << " on " << palette.color(QPalette::Base).name().toStdString();
