@@ -57,10 +57,31 @@ std::vector<std::string> helperEnvironment()
 
 } // namespace
 
+QString PdfFailureText(TPdfFailure failure)
+{
+    switch (failure) {
+    case TPdfFailure::None:
+        break;
+    case TPdfFailure::Damaged:
+        return QStringLiteral("the file is damaged or is no PDF");
+    case TPdfFailure::HelperEnded:
+        return QStringLiteral("the drawing helper ended before it was done");
+    case TPdfFailure::TooLong:
+        return QStringLiteral("drawing it took too long");
+    case TPdfFailure::HelperMissing:
+        return QStringLiteral("the drawing helper is missing");
+    case TPdfFailure::HelperNotStarted:
+        return QStringLiteral("the drawing helper could not start");
+    case TPdfFailure::Garbled:
+        return QStringLiteral("the drawing helper gave an answer that makes no sense");
+    }
+    return {};
+}
+
 TPdfHelperProcess::TPdfHelperProcess(QObject* parent) : QObject(parent)
 {
     limit_.setSingleShot(true);
-    connect(&limit_, &QTimer::timeout, this, [this] { fail(QStringLiteral("the PDF took too long to draw")); });
+    connect(&limit_, &QTimer::timeout, this, [this] { fail(TPdfFailure::TooLong); });
 }
 
 TPdfHelperProcess::~TPdfHelperProcess()
@@ -76,7 +97,7 @@ void TPdfHelperProcess::Open(const SecureBuffer& bytes)
         return;
     const SecureBuffer frame = EncodePdfFrame(TPdfFrameKind::Open, nullptr, 0);
     if (!WriteAll(socket_, frame.data(), frame.size())) {
-        fail(QStringLiteral("the PDF helper did not take the document"));
+        fail(TPdfFailure::HelperEnded);
         return;
     }
     limit_.start(timeLimitMs_);
@@ -87,6 +108,7 @@ void TPdfHelperProcess::Close()
     endHelper();
     state_ = TPdfState::Null;
     pageSizes_.clear();
+    failure_ = TPdfFailure::None;
     failReason_.clear();
 }
 
@@ -94,7 +116,7 @@ bool TPdfHelperProcess::start(const SecureBuffer& bytes)
 {
     const std::string helper = FromQtFileName(QCoreApplication::applicationDirPath()) + "/morvel-pdf";
     if (::access(helper.c_str(), X_OK) != 0) {
-        fail(QStringLiteral("the PDF helper %1 is missing").arg(ToQtFileName(helper)));
+        fail(TPdfFailure::HelperMissing, ToQtFileName(helper));
         return false;
     }
     // The document lies in memory that has no name and can no longer change
@@ -133,7 +155,7 @@ bool TPdfHelperProcess::start(const SecureBuffer& bytes)
     if (!ready) {
         if (pair[0] >= 0)
             ::close(pair[0]);
-        fail(QStringLiteral("the PDF helper could not start: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        fail(TPdfFailure::HelperNotStarted, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     socket_ = pair[0];
@@ -179,7 +201,7 @@ void TPdfHelperProcess::send(const Request& request)
         frame = EncodePdfFrame(TPdfFrameKind::Text, &value, sizeof value);
     }
     if (!WriteAll(socket_, frame.data(), frame.size())) {
-        fail(QStringLiteral("the PDF helper broke off"));
+        fail(TPdfFailure::HelperEnded);
         return;
     }
     limit_.start(timeLimitMs_);
@@ -199,7 +221,7 @@ void TPdfHelperProcess::readReplies()
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             break;
         SecureWipe(chunk, sizeof chunk);
-        fail(QStringLiteral("the PDF helper ended"));
+        fail(TPdfFailure::HelperEnded);
         return;
     }
     SecureWipe(chunk, sizeof chunk);
@@ -211,7 +233,7 @@ void TPdfHelperProcess::readReplies()
             handleFrame(static_cast<int>(frame->kind), frame->payload);
         }
     } catch (const std::exception& error) {
-        fail(QString::fromUtf8(error.what()));
+        fail(TPdfFailure::Garbled, QString::fromUtf8(error.what()));
     }
 }
 
@@ -222,7 +244,7 @@ void TPdfHelperProcess::handleFrame(int kind, const SecureBuffer& payload)
     case TPdfFrameKind::Opened: {
         const int32_t count = PdfFrameInts(payload, 1)[0];
         if (count < 0 || payload.size() != sizeof(int32_t) + static_cast<std::size_t>(count) * 2 * sizeof(float)) {
-            fail(QStringLiteral("the PDF helper answered nonsense"));
+            fail(TPdfFailure::Garbled);
             return;
         }
         std::vector<float> sizes(static_cast<std::size_t>(count) * 2);
@@ -240,7 +262,7 @@ void TPdfHelperProcess::handleFrame(int kind, const SecureBuffer& payload)
         const int64_t width = head[1], height = head[2];
         if (requests_.empty() || width <= 0 || height <= 0 ||
             payload.size() != headSize + static_cast<std::size_t>(width * height * 4)) {
-            fail(QStringLiteral("the PDF helper answered nonsense"));
+            fail(TPdfFailure::Garbled);
             return;
         }
         QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32_Premultiplied);
@@ -255,7 +277,7 @@ void TPdfHelperProcess::handleFrame(int kind, const SecureBuffer& payload)
     case TPdfFrameKind::PageText: {
         const int32_t page = PdfFrameInts(payload, 1)[0];
         if (requests_.empty() || payload.size() < sizeof(int32_t)) {
-            fail(QStringLiteral("the PDF helper answered nonsense"));
+            fail(TPdfFailure::Garbled);
             return;
         }
         const QString text = QString::fromUtf8(reinterpret_cast<const char*>(payload.data()) + sizeof(int32_t),
@@ -266,21 +288,24 @@ void TPdfHelperProcess::handleFrame(int kind, const SecureBuffer& payload)
         break;
     }
     case TPdfFrameKind::Failed:
-        fail(QString::fromUtf8(reinterpret_cast<const char*>(payload.data()), static_cast<qsizetype>(payload.size())));
+        // The helper gives up only on a document it cannot read.
+        fail(TPdfFailure::Damaged);
         break;
     default:
-        fail(QStringLiteral("the PDF helper answered nonsense"));
+        fail(TPdfFailure::Garbled);
         break;
     }
 }
 
-void TPdfHelperProcess::fail(const QString& reason)
+void TPdfHelperProcess::fail(TPdfFailure failure, const QString& detail)
 {
     endHelper();
     pageSizes_.clear();
     state_ = TPdfState::Failed;
-    failReason_ = reason;
-    emit Failed(reason);
+    failure_ = failure;
+    failReason_ = detail.isEmpty() ? PdfFailureText(failure)
+                                   : PdfFailureText(failure) + QStringLiteral(" (") + detail + QLatin1Char(')');
+    emit Failed(failReason_);
 }
 
 void TPdfHelperProcess::endHelper()

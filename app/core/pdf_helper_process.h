@@ -27,6 +27,12 @@ namespace morvel {
 
 enum class TPdfState { Null, Loading, Ready, Failed };
 
+// Why a document could not be shown, as the user is told.
+enum class TPdfFailure { None, Damaged, HelperEnded, TooLong, HelperMissing, HelperNotStarted, Garbled };
+
+// The reason in the user's words ("the file is damaged or is no PDF").
+QString PdfFailureText(TPdfFailure failure);
+
 class TPdfHelperProcess : public QObject {
     Q_OBJECT
 public:
@@ -46,6 +52,8 @@ public:
     TPdfState State() const { return state_; }
     // The pages' sizes in points, once Ready.
     const QList<QSizeF>& PageSizes() const { return pageSizes_; }
+    TPdfFailure Failure() const { return failure_; }
+    // The reason in the user's words, with what more is known.
     QString FailReason() const { return failReason_; }
 
     // Asks for Page drawn at Size (answered by PageRendered) or for its text
@@ -76,12 +84,13 @@ private:
     void send(const Request& request);
     void readReplies();
     void handleFrame(int kind, const SecureBuffer& payload);
-    void fail(const QString& reason);
+    void fail(TPdfFailure failure, const QString& detail = {});
     void endHelper();
     void nextRequest();
 
     TPdfState state_ = TPdfState::Null;
     QList<QSizeF> pageSizes_;
+    TPdfFailure failure_ = TPdfFailure::None;
     QString failReason_;
     pid_t pid_ = 0;
     int socket_ = -1;

@@ -1,6 +1,7 @@
 #include "app/instances/dde_server.h"
 
 #include "app/core/encrypted_names.h"
+#include "components/base/display_key.h"
 #include "components/base/runtime_folder.h"
 #include "components/base/system_utils.h"
 #include "components/base/file_utils.h"
@@ -48,7 +49,7 @@ std::string DdeSocketPath(std::string_view service, std::string_view topic)
     const std::string folder = UserRuntimeFolder();
     if (folder.empty())
         return {};
-    return folder + "/" + std::string(service) + "-" + std::string(topic);
+    return folder + "/" + PerDisplayName(std::string(service) + "-" + std::string(topic));
 }
 
 std::string DdeFrame(std::string_view payload)

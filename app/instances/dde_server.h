@@ -3,10 +3,11 @@
 // desktop's "Encrypt with Morvel" action through "morvel -DDE MACRO") send a
 // macro to the topic and get one reply, "OK" or "ERR " and a text.
 //
-// The socket is <user runtime folder>/<service>-<topic>; that folder lets no
-// one but the user in. One request per connection: a 4-byte big-endian length
-// and the macro's bytes; the reply is framed the same way. Macros run one at
-// a time in arrival order, also when the handler waits in a dialog of its own.
+// The socket is <user runtime folder>/<service>-<topic>@<display key>: that
+// folder lets no one but the user in, and a macro sent on one display is
+// served there. One request per connection: a 4-byte big-endian length and
+// the macro's bytes; the reply is framed the same way. Macros run one at a
+// time in arrival order, also when the handler waits in a dialog of its own.
 
 #include <QObject>
 #include <QPointer>

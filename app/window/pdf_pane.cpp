@@ -3,11 +3,13 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPainter>
+#include <QPalette>
 #include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace morvel {
 
@@ -22,6 +24,17 @@ void wipeImage(QImage& image)
     if (!image.isNull() && image.isDetached())
         SecureWipe(image.bits(), static_cast<std::size_t>(image.sizeInBytes()));
     image = QImage();
+}
+
+// The pen for text on Background: the palette's own when it stands out,
+// else black or white, whichever stands out more.
+QColor readableOn(const QColor& background, const QColor& preferred)
+{
+    constexpr int kLeastContrast = 96; // in lightness, of 255
+    const int lightness = background.lightness();
+    if (std::abs(preferred.lightness() - lightness) >= kLeastContrast)
+        return preferred;
+    return lightness >= 128 ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 } // namespace
@@ -114,6 +127,13 @@ QString TPdfPane::PageText(int page, int ms)
     return text;
 }
 
+QString TPdfPane::Message() const
+{
+    if (helper_.State() != TPdfState::Failed)
+        return {};
+    return tr(kCannotShow) + QStringLiteral(":\n") + helper_.FailReason() + QLatin1Char('.');
+}
+
 void TPdfPane::layoutPages()
 {
     const QList<QSizeF>& sizes = helper_.PageSizes();
@@ -177,8 +197,11 @@ void TPdfPane::paintEvent(QPaintEvent*)
     if (!painter.isActive())
         return;
     if (helper_.State() == TPdfState::Failed) {
-        painter.setPen(Qt::white);
-        painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, tr(kCannotShow));
+        const QPalette& colours = viewport()->palette();
+        painter.setPen(
+            readableOn(colours.color(viewport()->backgroundRole()), colours.color(viewport()->foregroundRole())));
+        painter.drawText(viewport()->rect().adjusted(kMargin, kMargin, -kMargin, -kMargin),
+                         Qt::AlignCenter | Qt::TextWordWrap, Message());
         return;
     }
     const QPoint offset(horizontalScrollBar()->value(), verticalScrollBar()->value());

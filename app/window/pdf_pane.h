@@ -36,6 +36,10 @@ public:
     QString PageText(int page, int ms);
     TPdfHelperProcess& Helper() { return helper_; }
 
+    // What the pane says instead of pages: why the document cannot be
+    // shown; empty while it can.
+    QString Message() const;
+
     static constexpr const char* kCannotShow = "This PDF could not be shown";
 
 signals:

@@ -2,6 +2,7 @@
 // The shared map as the hand-over and the shared keys see it.
 
 #include "app/instances/instance_handover.h"
+#include "components/base/display_key.h"
 #include "components/widgets/share_map/share_map.h"
 
 namespace morvel {
@@ -28,12 +29,18 @@ private:
     TShareMap& map_;
 };
 
-// Opens Map as the one the program's instances share, published by hand;
-// True when another instance had made it. Raises the map's error when it
-// cannot be opened.
+// The block of the instances on this process's display.
+inline std::string InstanceMapName()
+{
+    return PerDisplayName("Morvel_MemShare");
+}
+
+// Opens Map as the one the program's instances on this display share,
+// published by hand; True when another instance had made it. Raises the
+// map's error when it cannot be opened.
 inline bool OpenInstanceMap(TShareMap& map)
 {
-    map.SetMapName("Morvel_MemShare");
+    map.SetMapName(InstanceMapName());
     map.SetMaxSize(4096);
     map.SetAutoSynchronize(false);
     map.SetOpenMapWhen(omOnCreate);

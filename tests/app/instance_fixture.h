@@ -150,7 +150,7 @@ protected:
     // The shared block's text as the instances see it; empty when gone.
     std::string block() const
     {
-        const std::string text = readFile(dir / "run/Morvel_MemShare");
+        const std::string text = readFile(dir / ("run/" + InstanceMapName()));
         return text.substr(0, text.find('\0'));
     }
 

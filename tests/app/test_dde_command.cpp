@@ -3,6 +3,7 @@
 
 #include "tests/app/view_fixture.h"
 
+#include "app/window/share_map_values.h"
 #include "components/widgets/share_map/share_map.h"
 
 #include <QAbstractButton>
@@ -71,7 +72,7 @@ protected:
         runtimeInUse.emplace(dir / "run");
         TShareMap& map = *form->ShareMap1();
         map.CloseMap(); // opened under a name of its own when the window showed
-        map.SetMapName("Morvel_MemShare");
+        map.SetMapName(InstanceMapName());
         map.SetMaxSize(4096);
         map.SetAutoSynchronize(false);
         map.OpenMap();
@@ -83,7 +84,7 @@ protected:
 
     std::string sharedBlock() const
     {
-        const std::string text = readFile(dir / "run/Morvel_MemShare");
+        const std::string text = readFile(dir / ("run/" + InstanceMapName()));
         return text.substr(0, text.find('\0'));
     }
 };

@@ -27,7 +27,7 @@ protected:
         map = publishPassword(owner);
         window = start({}, {"MORVEL_PRINT_MESSAGES"});
         ASSERT_TRUE(waitUntil([this] { return map->InstanceCount() == 2; }));
-        ASSERT_TRUE(waitUntil([this] { return fs::exists(dir / "run/morvel-System"); }));
+        ASSERT_TRUE(waitUntil([this] { return fs::exists(dir / ("run/" + PerDisplayName("morvel-System"))); }));
     }
 
     // The arguments the desktop file's action gives for Name.
@@ -124,7 +124,7 @@ TEST_F(DesktopActions, AFileThatIsNotThereIsReportedBeforeAnyPrompt)
     writeSettings(0);
     // A window that knows no password: a macro it runs would prompt.
     window = start({}, {"MORVEL_PRINT_MESSAGES"});
-    ASSERT_TRUE(waitUntil([this] { return fs::exists(dir / "run/morvel-System"); }));
+    ASSERT_TRUE(waitUntil([this] { return fs::exists(dir / ("run/" + PerDisplayName("morvel-System"))); }));
     const std::string missing = dir / "files/gone.cxt";
     auto client = start(action("decrypt", missing));
     EXPECT_EQ(client->WaitForExit(), 1);

@@ -61,7 +61,7 @@ TEST_F(HostileInputs, ANamedPipeOrADeviceIsRefusedAndTheProgramStillAnswers)
     auto server = start({}, {"MORVEL_PRINT_MESSAGES"});
     ASSERT_TRUE(waitUntil([&map] { return map->InstanceCount() == 2; }));
     map.reset();
-    ASSERT_TRUE(waitUntil([this] { return fs::exists(dir / "run/morvel-System"); }));
+    ASSERT_TRUE(waitUntil([this] { return fs::exists(dir / ("run/" + PerDisplayName("morvel-System"))); }));
 
     for (const NotAFile& c : cases) {
         for (const char* verb : {"encrypt", "decrypt"}) {
@@ -83,7 +83,7 @@ TEST_F(HostileInputs, ANamedPipeOrADeviceIsRefusedAndTheProgramStillAnswers)
 
     server->Signal(SIGTERM);
     EXPECT_EQ(server->WaitForExit(), 0);
-    EXPECT_FALSE(fs::exists(dir / "run/Morvel_MemShare"));
+    EXPECT_FALSE(fs::exists(dir / ("run/" + InstanceMapName())));
 }
 
 // The start shows "Wrong file format!" in a message box that nobody answers.
@@ -102,7 +102,7 @@ TEST_F(HostileInputs, AStartUpMessageKeepsNeitherASignalNorATestHookWaiting)
         QThread::msleep(1000); // the box is open by now, or opens with the signal waiting
         only->Signal(signalNumber);
         EXPECT_EQ(only->WaitForExit(), 0);
-        EXPECT_FALSE(fs::exists(dir / "run/Morvel_MemShare"));
+        EXPECT_FALSE(fs::exists(dir / ("run/" + InstanceMapName())));
     }
 
     auto reported = start({picture}, {"MORVEL_EXIT_AFTER_START"});

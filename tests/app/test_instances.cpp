@@ -55,7 +55,7 @@ TEST_F(Instances, ATerminationSignalLeavesNoPasswordInTheBlock)
         only->Signal(signalNumber);
         EXPECT_EQ(only->WaitForExit(), 0);
         EXPECT_EQ(block().find("PW="), std::string::npos) << block();
-        EXPECT_FALSE(fs::exists(dir / "run/Morvel_MemShare"));
+        EXPECT_FALSE(fs::exists(dir / ("run/" + InstanceMapName())));
     }
 }
 
@@ -80,7 +80,7 @@ TEST_F(Instances, TheLastInstanceLingersThenEndsAndSavesTheSettings)
         EXPECT_GE(sinceClose.elapsed(), c.leastLifeAfterCloseMs) << c.why;
         for (const char* key : {"Filter=0", "KUVXP6KDS7ZIL=", "FKQHDNM7LA1D8=", "9GEMXP4ADQMVZ="})
             EXPECT_NE(settings().find(key), std::string::npos) << c.why << ": " << key << "\n" << settings();
-        EXPECT_FALSE(fs::exists(dir / "run/Morvel_MemShare")) << c.why;
+        EXPECT_FALSE(fs::exists(dir / ("run/" + InstanceMapName()))) << c.why;
         fs::remove(dir / "prog/Morvel.ini");
     }
 }
@@ -243,7 +243,7 @@ TEST_F(Instances, DdeMacrosCodeBesideTheSourcesAndTheServerEndsAfterTheLast)
 
     EXPECT_EQ(server->WaitForExit(), 0);
     EXPECT_GE(sinceLast.elapsed(), 4500);
-    EXPECT_FALSE(fs::exists(dir / "run/morvel-System"));
+    EXPECT_FALSE(fs::exists(dir / ("run/" + PerDisplayName("morvel-System"))));
 }
 
 } // namespace

@@ -5,11 +5,13 @@
 #include "tests/app/view_fixture.h"
 #include "tests/common/pdf_objects.h"
 
+#include <QCoreApplication>
 #include <QScrollBar>
 
 #include <signal.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace morvel::test {
@@ -35,6 +37,18 @@ std::string limitsOf(pid_t pid)
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+// Pixels of Shown that stand out from its background (its corner) as text
+// does: far apart in lightness.
+int standingOut(const QImage& shown)
+{
+    const int background = QColor(shown.pixel(0, 0)).lightness();
+    int count = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            count += std::abs(QColor(shown.pixel(x, y)).lightness() - background) > 96 ? 1 : 0;
+    return count;
 }
 
 using PdfHelper = ViewFixture;
@@ -77,6 +91,56 @@ TEST_F(PdfHelper, ADocumentItCannotOpenIsSaidSo)
     EXPECT_EQ(form->Pdf1()->State(), TPdfState::Failed);
     EXPECT_FALSE(form->Pdf1()->Helper().FailReason().isEmpty());
     EXPECT_EQ(form->Pdf1()->Helper().HelperPid(), 0);
+}
+
+// The pane says why, in text that stands out from its background, in the
+// light colours of the default theme as in a dark one whose text colour is
+// no good on it.
+TEST_F(PdfHelper, ADocumentThatCannotBeShownSaysWhyReadably)
+{
+    writeFile(plain("broken.pdf"), "%PDF-1.4\nnothing of a document follows\n");
+    writeFile(plain("loop.pdf"), loopingPageTree());
+    TPdfPane* pane = form->Pdf1();
+    const QPalette light = pane->viewport()->palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Base, QColor(20, 20, 20));
+    dark.setColor(QPalette::Text, QColor(40, 40, 40));
+    const auto killHelper = [pane] {
+        ASSERT_TRUE(pane->WaitSettled(kPdfWaitMs));
+        ASSERT_EQ(pane->State(), TPdfState::Ready);
+        ::kill(pane->Helper().HelperPid(), SIGKILL);
+    };
+    struct Case {
+        const char* why;
+        std::string file;
+        std::function<void()> then;
+        TPdfFailure failure;
+    };
+    const std::vector<Case> cases = {
+        {"a damaged file", plain("broken.pdf"), {}, TPdfFailure::Damaged},
+        {"a helper killed while it shows the document", enc("doc.cdf"), killHelper, TPdfFailure::HelperEnded},
+        {"a document that hangs the helper", plain("loop.pdf"), {}, TPdfFailure::TooLong},
+    };
+    form->SetCurrentPassword(kPassword);
+    pane->Helper().SetTimeLimit(1000);
+    for (const QPalette& palette : {light, dark}) {
+        for (const Case& c : cases) {
+            pane->viewport()->setPalette(palette);
+            form->ViewFile(c.file);
+            if (c.then)
+                c.then();
+            const QDeadlineTimer limit(kPdfWaitMs);
+            while (pane->State() != TPdfState::Failed && !limit.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            ASSERT_EQ(pane->State(), TPdfState::Failed) << c.why;
+            EXPECT_EQ(form->ShownPane(), TPane::Pdf) << c.why;
+            EXPECT_EQ(pane->Helper().Failure(), c.failure) << c.why;
+            EXPECT_TRUE(pane->Message().contains(PdfFailureText(c.failure)))
+                << c.why << ": " << pane->Message().toStdString();
+            const QImage shown = pane->viewport()->grab().toImage();
+            EXPECT_GT(standingOut(shown), 100) << c.why << " on " << palette.color(QPalette::Base).name().toStdString();
+        }
+    }
 }
 
 TEST_F(PdfHelper, DrawsThePagesInViewAndScrollsThroughAll)

@@ -3,6 +3,7 @@
 // screen that a second start brings back, a Delete that Enter does not
 // carry out, and a big text that shows at once. Keys go through the X
 // server's test extension, as a keyboard sends them, to the focused window.
+#include "components/base/display_key.h"
 #include "tests/common/installed_program.h"
 #include "tests/components/scratch_folder.h"
 #include "tests/journey/x_server.h"
@@ -195,7 +196,7 @@ protected:
 
     std::string block() const
     {
-        const std::string text = readFile(dir / "run/Morvel_MemShare");
+        const std::string text = readFile(dir / ("run/Morvel_MemShare@" + DisplayKeyOf(display, "")));
         return text.substr(0, text.find('\0'));
     }
 };

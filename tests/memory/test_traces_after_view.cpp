@@ -4,6 +4,7 @@
 // block when the X server goes. The real program under its own X server,
 // driven as a user drives it, its memory read through /proc/PID/mem.
 
+#include "components/base/display_key.h"
 #include "tests/common/pdf_objects.h"
 #include "tests/components/scratch_folder.h"
 #include "tests/journey/x_server.h"
@@ -92,6 +93,7 @@ protected:
         if (!server->Start())
             GTEST_SKIP() << "no X server: " << server->Problem();
         PrepareProgramFolder(dir.path());
+        blockName = "run/Morvel_MemShare@" + DisplayKeyOf(server->Display(), "");
     }
 
     // Started on File; true once the password is typed and File shows.
@@ -106,13 +108,15 @@ protected:
         return keys->FocusWindow(morvel->Pid(), title, kWaitMs);
     }
 
-    std::string block() const { return readFile(dir / "run/Morvel_MemShare"); }
+    // The block of the server's display, also once the server is gone.
+    std::string block() const { return readFile(dir / blockName); }
 
     ScratchFolder dir;
     MemoryRuntimeFolder runtime{dir / "run"};
     std::unique_ptr<TXvfb> server;
     std::unique_ptr<TStartedProgram> morvel;
     std::unique_ptr<TXKeys> keys;
+    std::string blockName;
 };
 
 struct TKind {

@@ -3,6 +3,7 @@
 
 #include "app/instances/dde_client.h"
 #include "app/instances/dde_server.h"
+#include "components/base/display_key.h"
 #include "tests/components/scratch_folder.h"
 
 #include <QCoreApplication>
@@ -50,7 +51,7 @@ protected:
     // A raw connection to the server that sends what the test says.
     int connectRaw() const
     {
-        const std::string path = dir / "run/dde-test-System";
+        const std::string path = dir / ("run/" + PerDisplayName("dde-test-System"));
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -105,7 +106,7 @@ TEST_F(DdeTransport, TheReplyOfTheHandlerReachesTheClient)
         return "OK";
     };
     ASSERT_TRUE(server.Listen());
-    EXPECT_EQ(server.SocketPath(), dir / "run/dde-test-System");
+    EXPECT_EQ(server.SocketPath(), dir / ("run/" + PerDisplayName("dde-test-System")));
     EXPECT_EQ(send("[encrypt(\"/a b\")]"), "OK");
     EXPECT_EQ(seen, std::vector<std::string>{"[encrypt(\"/a b\")]"});
 }
@@ -174,7 +175,7 @@ TEST_F(DdeTransport, ALiveServerKeepsItsNameAndADeadOnesFileIsReplaced)
 
     first.reset();
     // What a server that died leaves: a bound socket file nobody listens on.
-    const std::string path = dir / "run/dde-test-System";
+    const std::string path = dir / ("run/" + PerDisplayName("dde-test-System"));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
