@@ -107,7 +107,7 @@ TEST(DdeCommandRunner, RepliesPromptsAndRestoresAsTheMacroNeeds)
 {
     // "/d/a" of the table stands for a file that is there.
     ScratchFolder dir;
-    const std::string file = dir / "a";
+    const std::string file = dir / "a.cxt";
     writeFile(file, "plain");
     for (const RunCase& c : kCases) {
         SCOPED_TRACE(c.why);
