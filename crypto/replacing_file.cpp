@@ -76,8 +76,8 @@ void overwriteAndRemove(int fd, const std::string& name)
         ::unlink(name.c_str());
 }
 
-// Fails with EEXIST instead of replacing; ENOTSUP where the file system has
-// no such rename.
+// 0 or the system's error; ENOTSUP where the system or the file system has
+// no rename with Flags.
 int renameAt2(const std::string& from, const std::string& to, unsigned flags)
 {
 #ifdef SYS_renameat2
@@ -89,6 +89,7 @@ int renameAt2(const std::string& from, const std::string& to, unsigned flags)
 #endif
 }
 
+// Fails with EEXIST instead of replacing.
 int renameNoReplace(const std::string& from, const std::string& to)
 {
     if (const int error = renameAt2(from, to, RENAME_NOREPLACE); error != ENOTSUP)
@@ -122,6 +123,7 @@ int PlaceFile(const std::string& temp, const std::string& target, const std::opt
         const int exchanged = renameAt2(temp, target, RENAME_EXCHANGE);
         if (exchanged == ENOENT)
             continue;
+        // Without an exchange the look just taken is the last one.
         if (exchanged == ENOTSUP)
             return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
         if (exchanged != 0)
@@ -130,7 +132,11 @@ int PlaceFile(const std::string& temp, const std::string& target, const std::opt
             ::unlink(temp.c_str());
             return 0;
         }
-        renameAt2(temp, target, RENAME_EXCHANGE);
+        // Temp must name the output again, whatever becomes of it: its
+        // owner removes it. Should the name have gone meanwhile, the other
+        // file takes it back.
+        if (renameAt2(temp, target, RENAME_EXCHANGE) != 0)
+            renameNoReplace(temp, target);
         return EEXIST;
     }
     return EEXIST;
