@@ -28,13 +28,14 @@ std::map<std::string, std::string> contents(const std::string& folder)
     return found;
 }
 
-// Process Pid holds an unnamed file in Folder: a job's output being written.
+// Process Pid writes an output in Folder: an unnamed file, or a part file
+// where the file system has none.
 bool writesIn(pid_t pid, const std::string& folder)
 {
     std::error_code error;
     for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
         const std::string target = fs::read_symlink(fd.path(), error).string();
-        if (target.starts_with(folder + "/") && target.ends_with(" (deleted)"))
+        if (target.starts_with(folder + "/") && (target.ends_with(" (deleted)") || target.ends_with(".morvel-part")))
             return true;
     }
     return false;

@@ -6,6 +6,8 @@
 #include "app/jobs/endecode_job.h"
 #include "app/jobs/file_transfer.h"
 #include "crypto/managers.h"
+#include "crypto/replacing_file.h"
+#include "crypto/scope_exit.h"
 #include "tests/components/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -103,46 +105,51 @@ TEST_F(ReplaceRule, AJobReplacesOnlyTheFileItAskedAbout)
     const std::string source = dir / "letter.txt";
     writeFile(source, "the letter's words");
     const std::string target = out + "letter.cxt";
-    for (const ReplaceCase& c : kCases) {
-        SCOPED_TRACE(c.why);
-        fs::remove(target);
-        writeFile(victim, kVictim);
-        if (c.asked == At::File)
-            writeFile(target, kOriginal);
-        else
-            put(c.asked, target);
+    // The same with the named part file that stands in where the file
+    // system has no unnamed files.
+    const TScopeExit unnamedAgain([] { SetUnnamedFilesAllowed(true); });
+    for (const bool unnamed : {true, false})
+        for (const ReplaceCase& c : kCases) {
+            SCOPED_TRACE(std::string(c.why) + (unnamed ? "" : ", named part file"));
+            SetUnnamedFilesAllowed(unnamed);
+            fs::remove(target);
+            writeFile(victim, kVictim);
+            if (c.asked == At::File)
+                writeFile(target, kOriginal);
+            else
+                put(c.asked, target);
 
-        TEnDecodeJob job(ciphers);
-        int questions = 0;
-        job.OnReplace = [&questions](const std::string&) {
-            ++questions;
-            return TReplaceAnswer::Replace;
-        };
-        job.OnCaption = [&](const std::string& caption) {
-            if (caption.ends_with(target))
-                put(c.coded, target);
-        };
-        ASSERT_TRUE(job.DoEnDecode(source, out, true));
-        EXPECT_EQ(questions, c.asked == At::File ? 1 : 0);
-        const TJobReport& report = job.Report();
-        EXPECT_TRUE(report.FailedFiles().empty());
-        if (c.written) {
-            EXPECT_TRUE(report.Ok()) << report.Details(true, 5);
-            EXPECT_EQ(fs::file_size(target), 18u);
-            EXPECT_NE(readFile(target), kOriginal);
-        } else {
-            ASSERT_EQ(report.SkippedFiles().size(), 1u);
-            const TJobReport::TEntry& skipped = report.SkippedFiles()[0];
-            if (c.asked == At::Link) {
-                EXPECT_EQ(skipped.Reason, "\"" + target + "\" is a link, not a file.");
+            TEnDecodeJob job(ciphers);
+            int questions = 0;
+            job.OnReplace = [&questions](const std::string&) {
+                ++questions;
+                return TReplaceAnswer::Replace;
+            };
+            job.OnCaption = [&](const std::string& caption) {
+                if (caption.ends_with(target))
+                    put(c.coded, target);
+            };
+            ASSERT_TRUE(job.DoEnDecode(source, out, true));
+            EXPECT_EQ(questions, c.asked == At::File ? 1 : 0);
+            const TJobReport& report = job.Report();
+            EXPECT_TRUE(report.FailedFiles().empty());
+            if (c.written) {
+                EXPECT_TRUE(report.Ok()) << report.Details(true, 5);
+                EXPECT_EQ(fs::file_size(target), 18u);
+                EXPECT_NE(readFile(target), kOriginal);
             } else {
-                EXPECT_EQ(skipped.Name, target);
-                EXPECT_EQ(skipped.Reason, kAppearedMeanwhile);
+                ASSERT_EQ(report.SkippedFiles().size(), 1u);
+                const TJobReport::TEntry& skipped = report.SkippedFiles()[0];
+                if (c.asked == At::Link) {
+                    EXPECT_EQ(skipped.Reason, "\"" + target + "\" is a link, not a file.");
+                } else {
+                    EXPECT_EQ(skipped.Name, target);
+                    EXPECT_EQ(skipped.Reason, kAppearedMeanwhile);
+                }
+                expectLeft(c.coded == At::Nothing ? c.asked : c.coded, target);
             }
-            expectLeft(c.coded == At::Nothing ? c.asked : c.coded, target);
+            EXPECT_EQ(names(), std::vector<std::string>{"letter.cxt"});
         }
-        EXPECT_EQ(names(), std::vector<std::string>{"letter.cxt"});
-    }
 }
 
 // The question of a copy or a move comes before it starts: what the name
