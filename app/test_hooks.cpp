@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaEnum>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -82,7 +83,8 @@ void report(morvel::TForm1& form)
 // again each time another start wakes the lingering instance (a DDE instance
 // closes by itself).
 // MORVEL_PRINT_MESSAGES: messages go to stdout as "message=TEXT", answered
-// with OK (or Cancel where OK is not offered).
+// with OK (or Cancel where OK is not offered); a question that offers the
+// button MORVEL_QUESTION_ANSWER names ("YesToAll") is answered with it.
 // MORVEL_PASSWORD_ANSWERS: the password prompts go to stdout as
 // "prompt=CAPTION|FILE" and are answered with the lines of the variable in
 // turn (none when it is empty), then cancelled.
@@ -117,9 +119,16 @@ void morvel::InstallTestHooks(morvel::TForm1& form)
         });
     }
     if (qEnvironmentVariableIsSet("MORVEL_PRINT_MESSAGES")) {
-        morvel::SetMessageSink([](const QString& text, QMessageBox::StandardButtons buttons) {
+        const QByteArray name = qgetenv("MORVEL_QUESTION_ANSWER");
+        bool known = false;
+        const auto chosen = static_cast<QMessageBox::StandardButton>(
+            QMetaEnum::fromType<QMessageBox::StandardButtons>().keysToValue(name.constData(), &known));
+        const QMessageBox::StandardButton given = known ? chosen : QMessageBox::NoButton;
+        morvel::SetMessageSink([given](const QString& text, QMessageBox::StandardButtons buttons) {
             std::printf("message=%s\n", text.toLocal8Bit().constData());
             std::fflush(stdout);
+            if (given != QMessageBox::NoButton && buttons.testFlag(given))
+                return given;
             return buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Cancel;
         });
     }

@@ -182,9 +182,21 @@ void TCipherManager::InitKey(std::string_view key, const void* iv)
 void TCipherManager::CodeFile(const std::string& source, const std::string& dest, TAction action)
 {
     TCipher& cipher = CipherInstance();
+    withProgress([&] { cipher.ProcessFile(source, dest, action); });
+}
+
+void TCipherManager::CodeFileAs(const std::string& source, const std::string& dest, TAction action,
+                                const TOutputTerms& terms)
+{
+    TCipher& cipher = CipherInstance();
+    withProgress([&] { cipher.ProcessFileAs(source, dest, action, terms); });
+}
+
+void TCipherManager::withProgress(const std::function<void()>& coding)
+{
     SetProgressEvent(OnProgress);
     try {
-        cipher.ProcessFile(source, dest, action);
+        coding();
     } catch (...) {
         SetProgressEvent({});
         throw;

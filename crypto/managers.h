@@ -97,6 +97,8 @@ public:
     // event for the duration of the call, on every path.
     void EncodeFileTo(const std::string& source, const std::string& dest);
     void DecodeFileTo(const std::string& source, const std::string& dest);
+    // TProtection::ProcessFileAs with the cipher, OnProgress installed alike.
+    void CodeFileAs(const std::string& source, const std::string& dest, TAction action, const TOutputTerms& terms);
 
     // Ciphertext as Base64 text, and back.
     std::string EncodeText(std::string_view text);
@@ -114,6 +116,8 @@ public:
 private:
     friend class THashManager;
     void CodeFile(const std::string& source, const std::string& dest, TAction action);
+    // Runs Coding with OnProgress as the thread's progress event.
+    void withProgress(const std::function<void()>& coding);
 
     THashManager* hashManager_ = nullptr;
     TCryptClass cipherClass_ = nullptr;

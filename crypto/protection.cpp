@@ -261,6 +261,31 @@ void TProtection::ProcessFile(const std::string& source, const std::string& dest
     output.Commit(mode);
 }
 
+void TProtection::ProcessFileAs(const std::string& source, const std::string& dest, TAction action,
+                                const TOutputTerms& terms)
+{
+    TFileStream input(source, TFileMode::OpenRead);
+    TReplacingFile output(dest);
+    struct stat from {};
+    if (::fstat(input.Handle(), &from) != 0)
+        throw EReadError("Cannot read file \"" + source + "\". " + std::strerror(errno));
+    struct stat replaced {};
+    const bool replacing = terms.Replaceable && ::lstat(dest.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+    const mode_t mode =
+        OutputMode(from.st_mode, replacing ? std::optional(replaced.st_mode) : std::nullopt, ProcessUmask());
+    ProcessStream(&input, &output.Stream(), action, from.st_size);
+    CheckWholeSource(input, from.st_size);
+    input.Close();
+    if (terms.Check) {
+        output.Stream().SetPosition(0);
+        if (std::string reason = terms.Check(output.Stream()); !reason.empty())
+            throw EOutputRefused(reason);
+    }
+    output.SetTimes(from.st_atim, from.st_mtim);
+    if (!output.CommitUnreplacing(mode, terms.Replaceable))
+        throw EOutputInTheWay("\"" + dest + "\" appeared while the job ran; not replaced.");
+}
+
 std::string TProtection::ProcessString(std::string_view text, TAction action, int32_t format)
 {
     if (text.empty())

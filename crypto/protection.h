@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
 #include "crypto/crypt_object.h"
+#include "crypto/file_identity.h"
 
 namespace morvel {
 
@@ -40,6 +42,18 @@ inline constexpr uint8_t kFlagKeyed = 9;
 inline constexpr int64_t kCodingChunkSize = 8192;
 // Streams are read and written this many bytes at a time, coded in chunks.
 inline constexpr int64_t kCodingSpanSize = 16 * kCodingChunkSize;
+
+// What an output of ProcessFileAs may take the place of, and what it must
+// pass before it takes its name.
+struct TOutputTerms {
+    // The regular file the output may replace, as it was when the user
+    // agreed; none: the name must be free.
+    std::optional<TFileIdentity> Replaceable;
+    // Told the complete output, positioned at its start; a reason keeps the
+    // name from it (EOutputRefused, crypto/replacing_file.h, with that
+    // reason).
+    std::function<std::string(TStream& output)> Check;
+};
 
 // Class-level data of every coding object class.
 struct TProtectionClassInfo : TClassInfo {
@@ -99,6 +113,10 @@ public:
     // same file (by identity, not by name); actCalculate only reads Source.
     // A new Dest appears only when complete.
     virtual void ProcessFile(const std::string& source, const std::string& dest, TAction action);
+    // Codes file Source into a new file Dest under Terms: nothing is
+    // written through a link at Dest, nor replaced but the file the terms
+    // allow (EOutputInTheWay, the output dropped). Never in place.
+    void ProcessFileAs(const std::string& source, const std::string& dest, TAction action, const TOutputTerms& terms);
     // actDecode: Text is decoded from string format Format (-1: the default)
     // and the result is binary; other actions: the result is encoded to Format.
     virtual std::string ProcessString(std::string_view text, TAction action, int32_t format = -1);

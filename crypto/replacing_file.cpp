@@ -5,9 +5,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,7 +76,71 @@ void overwriteAndRemove(int fd, const std::string& name)
         ::unlink(name.c_str());
 }
 
+// 0 or the system's error; ENOTSUP where the system or the file system has
+// no rename with Flags.
+int renameAt2(const std::string& from, const std::string& to, unsigned flags)
+{
+#ifdef SYS_renameat2
+    if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags) == 0)
+        return 0;
+    return errno == ENOSYS || errno == EINVAL ? ENOTSUP : errno;
+#else
+    return ENOTSUP;
+#endif
+}
+
+// Fails with EEXIST instead of replacing.
+int renameNoReplace(const std::string& from, const std::string& to)
+{
+    if (const int error = renameAt2(from, to, RENAME_NOREPLACE); error != ENOTSUP)
+        return error;
+    // A link cannot replace either.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    ::unlink(from.c_str());
+    return 0;
+}
+
 } // namespace
+
+int PlaceFile(const std::string& temp, const std::string& target, const std::optional<TFileIdentity>& replaceable)
+{
+    // The name may go and come back between the steps: a few tries.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int placed = renameNoReplace(temp, target);
+        if (placed != EEXIST || !replaceable)
+            return placed;
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0) {
+            if (errno == ENOENT)
+                continue;
+            return errno;
+        }
+        if (!S_ISREG(st.st_mode) || TFileIdentity{st.st_dev, st.st_ino} != *replaceable)
+            return EEXIST;
+        // Exchanged, the name always holds a whole file; what came out is
+        // looked at once more and put back when it is not the agreed one.
+        const int exchanged = renameAt2(temp, target, RENAME_EXCHANGE);
+        if (exchanged == ENOENT)
+            continue;
+        // Without an exchange the look just taken is the last one.
+        if (exchanged == ENOTSUP)
+            return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
+        if (exchanged != 0)
+            return exchanged;
+        if (RegularFileIdentity(temp) == replaceable) {
+            ::unlink(temp.c_str());
+            return 0;
+        }
+        // Temp must name the output again, whatever becomes of it: its
+        // owner removes it. Should the name have gone meanwhile, the other
+        // file takes it back.
+        if (renameAt2(temp, target, RENAME_EXCHANGE) != 0)
+            renameNoReplace(temp, target);
+        return EEXIST;
+    }
+    return EEXIST;
+}
 
 bool IsReplacingTemporaryName(const std::string& fileName)
 {
@@ -252,10 +318,27 @@ void TReplacingFile::SetTimes(const struct timespec& accessed, const struct time
         throw EWriteError("Cannot write file \"" + target_ + "\". " + std::strerror(errno));
 }
 
-void TReplacingFile::Commit(unsigned mode)
+void TReplacingFile::flushWithMode(unsigned mode)
 {
     if (::fchmod(fd_, static_cast<mode_t>(mode & 07777)) != 0 || ::fsync(fd_) != 0)
         throw EWriteError("Cannot write file \"" + target_ + "\". " + std::strerror(errno));
+}
+
+int TReplacingFile::linkUnderTemporaryName()
+{
+    int error = EEXIST;
+    for (int attempt = 0; error == EEXIST && attempt <= 16; ++attempt) {
+        const std::string name = nextTemporaryName(attempt);
+        error = linkAs(name);
+        if (error == 0)
+            tempName_ = name;
+    }
+    return error;
+}
+
+void TReplacingFile::Commit(unsigned mode)
+{
+    flushWithMode(mode);
     if (unnamed_) {
         // Where nothing is in the way the file takes its name at once;
         // else a complete file under a passing name is renamed over the
@@ -265,14 +348,8 @@ void TReplacingFile::Commit(unsigned mode)
             committed_ = true;
             return;
         }
-        for (int attempt = 0; error == EEXIST && tempName_.empty(); ++attempt) {
-            const std::string name = nextTemporaryName(attempt);
-            error = linkAs(name);
-            if (error == 0)
-                tempName_ = name;
-            else if (error == EEXIST && attempt >= 16)
-                break;
-        }
+        if (error == EEXIST)
+            error = linkUnderTemporaryName();
         if (error != 0)
             throw EWriteError("Cannot create file \"" + target_ + "\". " + std::strerror(error));
     }
@@ -280,6 +357,33 @@ void TReplacingFile::Commit(unsigned mode)
         throw EWriteError("Cannot create file \"" + target_ + "\". " + std::strerror(errno));
     committed_ = true;
     tempName_.clear();
+}
+
+bool TReplacingFile::CommitUnreplacing(unsigned mode, const std::optional<TFileIdentity>& replaceable)
+{
+    flushWithMode(mode);
+    if (unnamed_) {
+        // Linking never replaces: a free name is taken at once.
+        int error = linkAs(target_);
+        if (error == 0) {
+            committed_ = true;
+            return true;
+        }
+        if (error == EEXIST && !replaceable)
+            return false;
+        if (error == EEXIST)
+            error = linkUnderTemporaryName();
+        if (error != 0)
+            throw EWriteError("Cannot create file \"" + target_ + "\". " + std::strerror(error));
+    }
+    const int placed = PlaceFile(tempName_, target_, replaceable);
+    if (placed == EEXIST)
+        return false;
+    if (placed != 0)
+        throw EWriteError("Cannot create file \"" + target_ + "\". " + std::strerror(placed));
+    committed_ = true;
+    tempName_.clear();
+    return true;
 }
 
 } // namespace morvel

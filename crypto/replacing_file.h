@@ -11,11 +11,32 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "crypto/file_identity.h"
 #include "crypto/stream.h"
 
 namespace morvel {
+
+// Puts the complete file Temp (a name in Target's folder) at Target. With
+// Replaceable none, Target must be free; else it may hold that regular file
+// only, which is replaced in one step, so the name is never missing. 0,
+// EEXIST when Target holds anything else (Temp is left as it was), or the
+// system's error.
+int PlaceFile(const std::string& temp, const std::string& target, const std::optional<TFileIdentity>& replaceable);
+
+// The output's name was taken by something it may not replace.
+class EOutputInTheWay : public EFileOpenError {
+public:
+    using EFileOpenError::EFileOpenError;
+};
+
+// The complete output failed a check and was dropped.
+class EOutputRefused : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
 
 class TReplacingFile {
 public:
@@ -38,10 +59,17 @@ public:
     // Flushes and puts the file in Target's place with Mode (the permission
     // bits), replacing what was there.
     void Commit(unsigned mode);
+    // As Commit, but Target is taken only while it is free or still holds
+    // the regular file Replaceable; false, the bytes dropped, when it holds
+    // anything else.
+    bool CommitUnreplacing(unsigned mode, const std::optional<TFileIdentity>& replaceable);
 
 private:
     // 0 or the system's error.
     int linkAs(const std::string& name);
+    // Gives the unnamed file a stand-in name; 0 or the system's error.
+    int linkUnderTemporaryName();
+    void flushWithMode(unsigned mode);
     // A fresh stand-in name, recorded.
     std::string nextTemporaryName(int attempt);
     void discard() noexcept;

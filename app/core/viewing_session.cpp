@@ -1,5 +1,6 @@
 #include "app/core/viewing_session.h"
 
+#include "app/core/decrypted_head.h"
 #include "app/core/encrypted_names.h"
 #include "app/core/part_file_journal.h"
 #include "app/core/work_folder.h"
@@ -51,28 +52,9 @@ bool TViewingSession::ReadyToDecrypt(const std::function<void()>& askPassword)
 
 SecureBuffer TViewingSession::Decrypt(const std::string& encrypted, std::string_view password, std::size_t maxBytes)
 {
-    CheckRegularFile(encrypted);
-    TFileStream input(encrypted, TFileMode::OpenRead);
-    TMemoryStream output;
     const std::lock_guard lock(cipherInUse_);
     keyCipher(password);
-    cipherManager_.CipherInstance().ProcessStream(&input, &output, actDecode, wholeBlocksFor(input.Size(), maxBytes));
-    input.Close();
-    SecureBuffer bytes = output.Release();
-    if (bytes.size() > maxBytes)
-        bytes.resize(maxBytes);
-    return bytes;
-}
-
-int64_t TViewingSession::wholeBlocksFor(int64_t size, std::size_t count)
-{
-    if (count >= static_cast<std::size_t>(size))
-        return size;
-    // Whole blocks decode alone; only a file's last part is coded
-    // differently, and it is read only when the file ends there.
-    const int64_t block = std::max<int64_t>(1, cipherManager_.CipherInstance().BlockSize());
-    const int64_t whole = (static_cast<int64_t>(count) + block - 1) / block * block;
-    return std::min(size, whole);
+    return DecryptedHead(cipherManager_.CipherInstance(), encrypted, maxBytes);
 }
 
 void TViewingSession::keyCipher(std::string_view password)
@@ -114,19 +96,12 @@ SecureBuffer TViewingSession::Head(const std::string& name, std::size_t count)
     if (encrypted && password_.empty())
         return {};
     try {
+        if (encrypted)
+            return Decrypt(name, password_.view(), count);
         TFileStream input(name, TFileMode::OpenRead);
         const int64_t size = std::min<int64_t>(input.Size(), static_cast<int64_t>(count));
-        if (!encrypted) {
-            SecureBuffer bytes(static_cast<std::size_t>(size));
-            input.ReadBuffer(bytes.data(), size);
-            return bytes;
-        }
-        const std::lock_guard lock(cipherInUse_);
-        keyCipher(password_.view());
-        TMemoryStream output;
-        cipherManager_.CipherInstance().ProcessStream(&input, &output, actDecode, wholeBlocksFor(input.Size(), count));
-        SecureBuffer bytes = output.Release();
-        bytes.resize(std::min(bytes.size(), count));
+        SecureBuffer bytes(static_cast<std::size_t>(size));
+        input.ReadBuffer(bytes.data(), size);
         return bytes;
     } catch (...) {
         return {};

@@ -101,7 +101,6 @@ private:
     void keyCipher(std::string_view password);
     // How much of a coded file of Size bytes to decode for its first Count
     // plain bytes.
-    int64_t wholeBlocksFor(int64_t size, std::size_t count);
 
     THashManager hashManager_;
     TCipherManager cipherManager_;

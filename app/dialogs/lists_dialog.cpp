@@ -148,7 +148,9 @@ void TLists_Dlg::transferList(bool move)
     for (int row = 0; row < LB_Lists->count(); ++row) {
         const std::string source = entry(row);
         const std::string target = AddPathSeparator(folder) + ExtractFileName(source);
-        bool replace = false;
+        // The file asked about, as it is now, is the only one that may be replaced.
+        const std::optional<TFileIdentity> asked = RegularFileIdentity(target);
+        std::optional<TFileIdentity> replaceable;
         if (PathExists(target) && !SameFile(source, target)) {
             if (AskQuestion(this,
                             QStringLiteral("File [") + ToQtFileName(target) +
@@ -157,10 +159,10 @@ void TLists_Dlg::transferList(bool move)
                 stayed.push_back(source);
                 continue;
             }
-            replace = true;
+            replaceable = asked;
         }
         const TTransferResult result =
-            TransferFile(source, target, move ? TTransferMode::Move : TTransferMode::Copy, replace);
+            TransferFile(source, target, move ? TTransferMode::Move : TTransferMode::Copy, replaceable);
         if (!result.ok) {
             ShowMessage(this, QStringLiteral("Error: ") + QString::fromLocal8Bit(result.message));
             stayed.push_back(source);

@@ -33,7 +33,16 @@ std::string TDdeCommandRunner::Run(const std::vector<std::string>& msg)
     if (!IsDirectory(command.Path)) {
         CheckRegularFile(command.Path);
         const TFileStream readable(command.Path, TFileMode::OpenRead);
+        if (!encrypt && !IsEncryptedName(command.Path)) {
+            const std::string refused = command.Path + " " + kNotEncrypted;
+            hooks_.Warn(refused);
+            return "ERR " + refused;
+        }
     }
+    // A password a decryption refutes is not kept, here nor in the values
+    // offered to other instances.
+    const TSessionKeys previous = session_.Keys();
+    const TSessionKeys previousShared = hooks_.SharedKeys();
     if (!session_.HasPassword() || session_.HashManager1().Algorithm().empty() ||
         session_.CipherManager1().Algorithm().empty()) {
         const std::string refused = askPassword(encrypt, command.Path);
@@ -44,7 +53,18 @@ std::string TDdeCommandRunner::Run(const std::vector<std::string>& msg)
         if (!refused.empty())
             return "ERR " + refused;
     }
-    const TJobReport report = hooks_.Code(command.Path, ExtractFilePath(command.Path), encrypt);
+    TJobReport report = hooks_.Code(command.Path, ExtractFilePath(command.Path), encrypt);
+    while (report.PasswordRefused()) {
+        session_.SetKeys(previous);
+        hooks_.PublishKeys(previousShared);
+        hooks_.Warn(report.PasswordRefusal().Reason);
+        if (!hooks_.AskPassword({}, report.PasswordRefusal().Name)) {
+            session_.SetKeys(previous);
+            hooks_.PublishKeys(previousShared);
+            return std::string("ERR ") + kCancelled;
+        }
+        report = hooks_.Code(command.Path, ExtractFilePath(command.Path), encrypt);
+    }
     if (report.Cancelled())
         return std::string("ERR ") + kCancelled + (report.WrittenFiles().empty() ? "" : " " + report.Counts());
     if (report.Ok())

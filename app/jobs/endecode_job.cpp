@@ -1,5 +1,6 @@
 #include "app/jobs/endecode_job.h"
 
+#include "app/core/decrypted_head.h"
 #include "app/core/encrypted_names.h"
 #include "app/core/part_file_journal.h"
 #include "app/core/plausible_kind.h"
@@ -14,6 +15,7 @@
 #include "crypto/stream.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +38,12 @@ std::string unreadableReason(const std::string& source)
     return {};
 }
 
+bool isLink(const std::string& name)
+{
+    struct stat st {};
+    return ::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 } // namespace
 
 void TEnDecodeJob::caption(const std::string& text)
@@ -51,7 +59,13 @@ bool TEnDecodeJob::planFile(const std::string& source, const std::string& target
         report_.Skipped(source, std::move(reason));
         return true;
     }
-    // Refused before any question: a folder, device or pipe is never replaced.
+    // Refused before any question: a folder, device or pipe is never
+    // replaced, and a link at the name is neither replaced nor written
+    // through.
+    if (isLink(target)) {
+        report_.Skipped(source, "\"" + target + "\" is a link, not a file.");
+        return true;
+    }
     try {
         CheckReplaceableOutput(target);
     } catch (const std::exception& refused) {
@@ -60,8 +74,10 @@ bool TEnDecodeJob::planFile(const std::string& source, const std::string& target
     }
     // A wrong password would put garbage where the user's file was, so an
     // existing target (or one an earlier file of this job writes) is replaced
-    // only when the user says so.
-    if (PathExists(target) || planned_.contains(target)) {
+    // only when the user says so, and only while it is the file asked about.
+    const std::optional<TFileIdentity> existing = RegularFileIdentity(target);
+    const bool own = planned_.contains(target);
+    if (existing || own) {
         const TReplaceAnswer answer = replaceAll_ ? TReplaceAnswer::Replace
                                       : skipAll_  ? TReplaceAnswer::Skip
                                       : OnReplace ? OnReplace(target)
@@ -82,7 +98,7 @@ bool TEnDecodeJob::planFile(const std::string& source, const std::string& target
             return false;
         }
     }
-    plan_.push_back({source, target, inTree});
+    plan_.push_back({source, target, inTree, existing, own});
     planned_.insert(target);
     return true;
 }
@@ -90,18 +106,26 @@ bool TEnDecodeJob::planFile(const std::string& source, const std::string& target
 bool TEnDecodeJob::planPiece(const std::string& name, const std::string& outDir, bool encrypt)
 {
     if (!IsDirectory(name)) {
-        if (!encrypt && !IsEncryptedName(name))
+        if (!encrypt && !IsEncryptedName(name)) {
+            report_.Skipped(name, kNotEncrypted);
             return true;
+        }
         return planFile(name, MapOutputName(name, outDir, encrypt), false);
     }
 
     caption("building filelist ...");
     std::vector<std::string> files;
     const std::string pattern = name + (name.ends_with('/') ? "*.*" : "/*.*");
-    CollectFiles(pattern, faReadOnly | faHidden | faSysFile | faArchive, files, AttributeMatch::AnyBit, {},
-                 cfFullNames | cfRecursive, {}, [this](const std::string& folder, int error) {
-                     report_.Skipped(RemovePathSeparator(folder), std::strerror(error));
-                 });
+    CollectFiles(
+        pattern, faReadOnly | faHidden | faSysFile | faArchive, files, AttributeMatch::AnyBit, {},
+        cfFullNames | cfRecursive, {},
+        [this](const std::string& folder, int error) {
+            report_.Skipped(RemovePathSeparator(folder), std::strerror(error));
+        },
+        [this, encrypt](const std::string& entry, const std::string& what) {
+            if (encrypt || IsEncryptedName(entry))
+                report_.Skipped(entry, "is " + what + ", not a file");
+        });
 
     // The tree below the parent of Name is rebuilt under OutDir.
     const size_t cut = static_cast<size_t>(LastPos("/", name));
@@ -116,6 +140,30 @@ bool TEnDecodeJob::planPiece(const std::string& name, const std::string& outDir,
     return true;
 }
 
+std::optional<TJobReport::TEntry> TEnDecodeJob::refutedPassword()
+{
+    std::optional<TJobReport::TEntry> first;
+    for (const TPlanned& file : plan_) {
+        if (!PlainKindByName(file.Target))
+            continue;
+        std::string reason;
+        try {
+            const SecureBuffer head = DecryptedHead(cipher_.CipherInstance(), file.Source, kPlausibleHeadBytes);
+            // An empty file says nothing of its password.
+            if (head.empty())
+                continue;
+            reason = ImplausibleReason(file.Source, file.Target, head.view());
+        } catch (const std::exception&) {
+            continue; // its own coding says what is wrong with it
+        }
+        if (reason.empty())
+            return std::nullopt;
+        if (!first)
+            first = TJobReport::TEntry{file.Source, std::move(reason)};
+    }
+    return first;
+}
+
 void TEnDecodeJob::codeOne(const TPlanned& file, bool encrypt)
 {
     caption(file.Target);
@@ -124,36 +172,35 @@ void TEnDecodeJob::codeOne(const TPlanned& file, bool encrypt)
         report_.Failed(file.Source, "cannot create the folder " + folder + ": " + std::strerror(errno));
         return;
     }
+    TOutputTerms terms;
+    terms.Replaceable = file.Replaceable;
+    if (const auto own = ownOutputs_.find(file.Target); file.ReplacesOwn && own != ownOutputs_.end())
+        terms.Replaceable = own->second;
+    // A decrypted output that does not look like its kind never takes its
+    // name: the password or algorithm was most likely wrong.
+    if (!encrypt && PlainKindByName(file.Target)) {
+        terms.Check = [&file](TStream& output) {
+            SecureBuffer head(static_cast<std::size_t>(std::min<int64_t>(output.Size(), kPlausibleHeadBytes)));
+            output.ReadBuffer(head.data(), static_cast<int64_t>(head.size()));
+            return ImplausibleReason(file.Source, file.Target, head.view());
+        };
+    }
     // Anything else thrown (the job being cancelled) ends the job.
     try {
-        if (encrypt)
-            cipher_.EncodeFileTo(file.Source, file.Target);
-        else
-            cipher_.DecodeFileTo(file.Source, file.Target);
+        cipher_.CodeFileAs(file.Source, file.Target, encrypt ? actEncode : actDecode, terms);
+    } catch (const EOutputInTheWay&) {
+        report_.Skipped(file.Target, kAppearedMeanwhile);
+        return;
+    } catch (const EOutputRefused& refused) {
+        report_.Failed(file.Target, refused.what());
+        return;
     } catch (const std::exception& e) {
         report_.Failed(file.Source, e.what());
         return;
     }
-    // A decrypted output that does not look like its kind is kept as written
-    // and reported: the password or algorithm was most likely wrong.
-    if (!encrypt) {
-        std::string reason = implausibleReason(file.Source, file.Target);
-        if (!reason.empty()) {
-            report_.Failed(file.Target, std::move(reason));
-            return;
-        }
-    }
+    if (const std::optional<TFileIdentity> written = RegularFileIdentity(file.Target))
+        ownOutputs_[file.Target] = *written;
     report_.Written(file.Target);
-}
-
-std::string TEnDecodeJob::implausibleReason(const std::string& source, const std::string& target)
-{
-    if (!PlainKindByName(target))
-        return {};
-    TFileStream output(target, TFileMode::OpenRead);
-    SecureBuffer head(static_cast<std::size_t>(std::min<int64_t>(output.Size(), kPlausibleHeadBytes)));
-    output.ReadBuffer(head.data(), static_cast<int64_t>(head.size()));
-    return ImplausibleReason(source, target, head.view());
 }
 
 bool TEnDecodeJob::DoEnDecode(const std::vector<std::string>& names, const std::string& outDir, bool encrypt)
@@ -163,6 +210,7 @@ bool TEnDecodeJob::DoEnDecode(const std::vector<std::string>& names, const std::
     replaceAll_ = skipAll_ = false;
     plan_.clear();
     planned_.clear();
+    ownOutputs_.clear();
     report_ = {};
     for (const std::string& name : names)
         if (!planPiece(name, outDir, encrypt)) {
@@ -170,6 +218,14 @@ bool TEnDecodeJob::DoEnDecode(const std::vector<std::string>& names, const std::
             report_.Cancel();
             return false;
         }
+    if (!encrypt) {
+        caption("checking the password ...");
+        if (const std::optional<TJobReport::TEntry> refuted = refutedPassword()) {
+            report_ = {};
+            report_.RefusePassword(refuted->Name, refuted->Reason);
+            return true;
+        }
+    }
     for (const TPlanned& file : plan_)
         codeOne(file, encrypt);
     return true;

@@ -4,8 +4,11 @@
 // learn of its progress and questions through callbacks.
 
 #include "app/jobs/job_report.h"
+#include "crypto/file_identity.h"
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,10 +34,14 @@ public:
     // mirrored under OutDir, the folder's own name included unless the name
     // ends with '/') into OutDir, which must end with '/'. Every file is
     // looked at and every question asked before the first is coded, so a
-    // Cancel writes nothing. A file or folder that cannot be read is passed
-    // over, a file whose coding fails is left without output, and the job
-    // goes on; Report() says what became of each. Sources are never changed;
-    // each target appears only when it is complete. False when cancelled.
+    // Cancel writes nothing. A decryption then proves its password on the
+    // first file whose kind its head shows; when none does, nothing is
+    // written and the report says so. A file or folder that cannot be read
+    // is passed over, a file whose coding fails is left without output, and
+    // the job goes on; Report() says what became of each. Sources are never
+    // changed; each target appears only when it is complete, replaces only
+    // the very file the user agreed to replace, and a link at its name is
+    // never written through. False when cancelled.
     bool DoEnDecode(const std::vector<std::string>& names, const std::string& outDir, bool encrypt);
     bool DoEnDecode(const std::string& name, const std::string& outDir, bool encrypt)
     {
@@ -49,21 +56,28 @@ private:
         std::string Source;
         std::string Target;
         bool InTree; // its folder is made when missing
+        // The file at Target the user agreed to replace, as it was then.
+        std::optional<TFileIdentity> Replaceable;
+        // An earlier file of the job has this target, and the user agreed
+        // to have its output replaced.
+        bool ReplacesOwn;
     };
 
     bool planPiece(const std::string& name, const std::string& outDir, bool encrypt);
     bool planFile(const std::string& source, const std::string& target, bool inTree);
+    // The first planned file whose kind its head shows and why it did not
+    // show it, when no such file decrypts to its kind; none when one does or
+    // none can tell.
+    std::optional<TJobReport::TEntry> refutedPassword();
     void codeOne(const TPlanned& file, bool encrypt);
-    // Why a decrypted Target does not look like its kind; empty when it does
-    // or when its name promises no kind.
-    static std::string implausibleReason(const std::string& source, const std::string& target);
     void caption(const std::string& text);
 
     TCipherManager& cipher_;
     bool replaceAll_ = false;
     bool skipAll_ = false;
     std::vector<TPlanned> plan_;
-    std::set<std::string> planned_; // targets of the plan so far
+    std::set<std::string> planned_;                   // targets of the plan so far
+    std::map<std::string, TFileIdentity> ownOutputs_; // targets written by this job
     TJobReport report_;
 };
 

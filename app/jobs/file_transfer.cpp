@@ -1,15 +1,14 @@
 #include "app/jobs/file_transfer.h"
 
 #include "app/core/encrypted_names.h"
+#include "app/jobs/job_report.h"
 #include "components/base/file_utils.h"
 #include "components/base/system_utils.h"
 #include "crypto/replacing_file.h"
 
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <stdio.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <array>
@@ -54,25 +53,20 @@ private:
     int fd_;
 };
 
-// Rename that fails with EEXIST instead of replacing.
-int renameNoReplace(const std::string& from, const std::string& to)
+// Where the name was taken by what the user did not agree to replace.
+TTransferResult placed(int code, const std::string& target)
 {
-#ifdef SYS_renameat2
-    if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != ENOSYS && errno != EINVAL)
-        return errno;
-#endif
-    // Without the flag: a link cannot replace either.
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return errno;
-    ::unlink(from.c_str());
-    return 0;
+    if (code == 0)
+        return success();
+    if (code == EEXIST)
+        return {false, EEXIST, "\"" + target + "\" " + kAppearedMeanwhile + "."};
+    return failure(code);
 }
 
 // Copies Source into a fresh temporary file beside Target and renames it to
 // Target; nothing of it stays behind on a failure.
-TTransferResult copyFile(const std::string& source, const std::string& target, bool replace)
+TTransferResult copyFile(const std::string& source, const std::string& target,
+                         const std::optional<TFileIdentity>& replaceable)
 {
     Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0)
@@ -118,13 +112,10 @@ TTransferResult copyFile(const std::string& source, const std::string& target, b
         ::unlink(temp.c_str());
         return failure(code);
     }
-    const int renamed =
-        replace ? (::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno) : renameNoReplace(temp, target);
-    if (renamed != 0) {
+    const int renamed = PlaceFile(temp, target, replaceable);
+    if (renamed != 0)
         ::unlink(temp.c_str());
-        return failure(renamed);
-    }
-    return success();
+    return placed(renamed, target);
 }
 
 } // namespace
@@ -146,7 +137,8 @@ bool SameFile(const std::string& a, const std::string& b)
            first.st_ino == second.st_ino;
 }
 
-TTransferResult TransferFile(const std::string& source, const std::string& target, TTransferMode mode, bool replace)
+TTransferResult TransferFile(const std::string& source, const std::string& target, TTransferMode mode,
+                             const std::optional<TFileIdentity>& replaceable)
 {
     if (target.empty())
         return failure(ENOENT);
@@ -157,15 +149,12 @@ TTransferResult TransferFile(const std::string& source, const std::string& targe
     if (std::string reason = NotAFileReason(source); !reason.empty())
         return {false, EINVAL, std::move(reason)};
     if (mode == TTransferMode::Copy)
-        return copyFile(source, target, replace);
+        return copyFile(source, target, replaceable);
 
-    const int renamed =
-        replace ? (::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno) : renameNoReplace(source, target);
-    if (renamed == 0)
-        return success();
+    const int renamed = PlaceFile(source, target, replaceable);
     if (renamed != EXDEV)
-        return failure(renamed);
-    TTransferResult copied = copyFile(source, target, replace);
+        return placed(renamed, target);
+    TTransferResult copied = copyFile(source, target, replaceable);
     if (!copied.ok)
         return copied;
     if (::unlink(source.c_str()) != 0)

@@ -5,6 +5,9 @@
 // delete across file systems. Neither ever touches a file when source and
 // target are the same file.
 
+#include "crypto/file_identity.h"
+
+#include <optional>
 #include <string>
 
 namespace morvel {
@@ -24,8 +27,11 @@ std::string TransferTarget(const std::string& source, const std::string& typed);
 // Both names lead to one file (the same name, or two links to one file).
 bool SameFile(const std::string& a, const std::string& b);
 
-// Copies or moves Source to Target. Without Replace an existing Target is
-// never replaced (the call fails with EEXIST).
-TTransferResult TransferFile(const std::string& source, const std::string& target, TTransferMode mode, bool replace);
+// Copies or moves Source to Target. Target is replaced only while it holds
+// the file Replaceable (as RegularFileIdentity gave it when the user agreed);
+// anything else at its name, a link included, is left as it is and the call
+// fails with EEXIST.
+TTransferResult TransferFile(const std::string& source, const std::string& target, TTransferMode mode,
+                             const std::optional<TFileIdentity>& replaceable);
 
 } // namespace morvel

@@ -17,11 +17,13 @@ void TJobReport::Add(const TJobReport& other)
     skipped_.insert(skipped_.end(), other.skipped_.begin(), other.skipped_.end());
     failed_.insert(failed_.end(), other.failed_.begin(), other.failed_.end());
     cancelled_ = cancelled_ || other.cancelled_;
+    if (!PasswordRefused())
+        refusal_ = other.refusal_;
 }
 
 bool TJobReport::Unexpected() const
 {
-    if (!failed_.empty())
+    if (!failed_.empty() || PasswordRefused())
         return true;
     for (const TEntry& entry : skipped_)
         if (entry.Reason != kKeptTarget)
@@ -42,6 +44,8 @@ std::string TJobReport::heading(bool encrypt) const
 
 std::string TJobReport::Summary(bool encrypt) const
 {
+    if (PasswordRefused())
+        return heading(encrypt) + " (" + refusal_.Reason + ")";
     if (!failed_.empty())
         return heading(encrypt) + " (" + line("failed", failed_.front()) + ")";
     if (!skipped_.empty())
@@ -52,6 +56,8 @@ std::string TJobReport::Summary(bool encrypt) const
 std::string TJobReport::Details(bool encrypt, std::size_t limit) const
 {
     std::string text = heading(encrypt);
+    if (PasswordRefused())
+        text += "\n" + refusal_.Reason;
     std::size_t shown = 0;
     for (const auto& [kind, entries] : {std::pair{"failed", &failed_}, std::pair{"skipped", &skipped_}})
         for (const TEntry& entry : *entries)

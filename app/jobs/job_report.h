@@ -11,6 +11,10 @@ namespace morvel {
 
 // The reason of a target left alone because the user said so.
 inline constexpr const char* kKeptTarget = "exists and was kept";
+// The reason of a file to decrypt whose name is no encrypted one.
+inline constexpr const char* kNotEncrypted = "is not an encrypted file";
+// The reason of a target whose name was taken after the question.
+inline constexpr const char* kAppearedMeanwhile = "appeared while the job ran; not replaced";
 
 class TJobReport {
 public:
@@ -26,13 +30,18 @@ public:
     // Coding it did not give a sound output.
     void Failed(std::string name, std::string reason) { failed_.push_back({std::move(name), std::move(reason)}); }
     void Cancel() { cancelled_ = true; }
+    // No file of the job showed the password right: nothing was written.
+    // Name is the first file that could have shown it, Reason why it did not.
+    void RefusePassword(std::string name, std::string reason) { refusal_ = {std::move(name), std::move(reason)}; }
 
     const std::vector<std::string>& WrittenFiles() const noexcept { return written_; }
     const std::vector<TEntry>& SkippedFiles() const noexcept { return skipped_; }
     const std::vector<TEntry>& FailedFiles() const noexcept { return failed_; }
     bool Cancelled() const noexcept { return cancelled_; }
+    bool PasswordRefused() const noexcept { return !refusal_.Name.empty(); }
+    const TEntry& PasswordRefusal() const noexcept { return refusal_; }
     // Every file asked for was written.
-    bool Ok() const noexcept { return !cancelled_ && skipped_.empty() && failed_.empty(); }
+    bool Ok() const noexcept { return !cancelled_ && !PasswordRefused() && skipped_.empty() && failed_.empty(); }
     // A file failed, or was skipped for another reason than the user's
     // answer: something the user has to be told.
     bool Unexpected() const;
@@ -56,6 +65,7 @@ private:
     std::vector<std::string> written_;
     std::vector<TEntry> skipped_;
     std::vector<TEntry> failed_;
+    TEntry refusal_;
     bool cancelled_ = false;
 };
 

@@ -82,10 +82,18 @@ void TJobControl::RunRequested(bool encrypt)
         return;
     TJobReport report;
     report.Cancel();
-    if (std::optional<TEncryptRequest> request =
-            dialog_()->Execute(encrypt, session_.CipherManager1().Algorithm(), session_.HashManager1().Algorithm())) {
+    // A password the job refutes is not kept: the dialog comes again.
+    const TSessionKeys previous = session_.Keys();
+    while (std::optional<TEncryptRequest> request = dialog_()->Execute(encrypt, session_.CipherManager1().Algorithm(),
+                                                                       session_.HashManager1().Algorithm())) {
         session_.SetKeys(request->Keys);
         report = Code(request->Selection, request->OutDir, encrypt);
+        if (!report.PasswordRefused())
+            break;
+        session_.SetKeys(previous);
+        ShowMessage(&window_, ToQtFileName(report.PasswordRefusal().Reason));
+        report = {};
+        report.Cancel();
     }
     window_.setWindowTitle(ToQtFileName(std::string(kVersionCaption) + " - " + report.Summary(encrypt)));
     if (report.Unexpected() && !report.Cancelled())

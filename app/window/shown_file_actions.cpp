@@ -38,15 +38,17 @@ void TShownFileActions::CopyOrMove(bool move)
         return;
 
     const std::string target = TransferTarget(source, choice->Folder);
-    bool replace = false;
+    // The file asked about, as it is now, is the only one that may be replaced.
+    const std::optional<TFileIdentity> asked = RegularFileIdentity(target);
+    std::optional<TFileIdentity> replaceable;
     if (PathExists(target) && !SameFile(source, target)) {
         if (AskQuestion(window_, QStringLiteral("File already exists. Overwrite?"),
                         QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return;
-        replace = true;
+        replaceable = asked;
     }
     const TTransferResult result =
-        TransferFile(source, target, move ? TTransferMode::Move : TTransferMode::Copy, replace);
+        TransferFile(source, target, move ? TTransferMode::Move : TTransferMode::Copy, replaceable);
     if (!result.ok) {
         ShowMessage(window_, QStringLiteral("Error: ") + QString::fromLocal8Bit(result.message));
         return;

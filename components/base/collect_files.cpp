@@ -1,6 +1,7 @@
 #include "components/base/collect_files.h"
 
 #include "components/base/string_utils.h"
+#include "crypto/file_kind.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,25 +18,32 @@ namespace {
 struct Entry {
     std::string name;
     int attributes;
-    bool walkable; // a real folder, not a link to one
+    bool walkable;     // a real folder, not a link to one
+    std::string other; // what it is when it is neither a file nor a folder
 };
 
-// Attributes of an entry, or false for what is neither a file nor a folder
-// (devices, pipes, sockets, dangling links: nothing a job could read whole).
+// Attributes of an entry, or false when it is gone. What is neither a file
+// nor a folder (devices, pipes, sockets, dangling links: nothing a job could
+// read whole) gets no attributes, only the words for what it is.
 bool entryAttributes(int dirFd, const char* name, Entry& entry)
 {
     struct stat info {};
     if (fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     entry.walkable = S_ISDIR(info.st_mode);
-    if (S_ISLNK(info.st_mode) && fstatat(dirFd, name, &info, 0) != 0)
-        return false;
-    if (S_ISDIR(info.st_mode))
+    const bool link = S_ISLNK(info.st_mode);
+    if (link && fstatat(dirFd, name, &info, 0) != 0) {
+        entry.other = "a link to nothing";
+        return true;
+    }
+    if (S_ISDIR(info.st_mode)) {
         entry.attributes = faDirectory;
-    else if (S_ISREG(info.st_mode))
+    } else if (S_ISREG(info.st_mode)) {
         entry.attributes = faArchive;
-    else
-        return false;
+    } else {
+        entry.other = std::string(link ? "a link to " : "") + FileKindOf(info.st_mode);
+        return true;
+    }
     if (name[0] == '.')
         entry.attributes |= faHidden;
     if (faccessat(dirFd, name, W_OK, AT_EACCESS) != 0)
@@ -54,7 +62,7 @@ int readFolder(const std::string& folder, std::vector<Entry>& entries)
         const std::string_view name = found->d_name;
         if (name == "." || name == "..")
             continue;
-        Entry entry{std::string(name), 0, false};
+        Entry entry{std::string(name), 0, false, {}};
         if (entryAttributes(fd, found->d_name, entry))
             entries.push_back(std::move(entry));
     }
@@ -89,7 +97,7 @@ bool nameMatchesMask(const std::string& mask, const std::string& name)
 
 bool CollectFiles(const std::string& path, int attr, std::vector<std::string>& list, AttributeMatch test,
                   const FileMatchCallback& callback, int options, const std::string& folderPattern,
-                  const UnreadableFolderCallback& unreadable)
+                  const UnreadableFolderCallback& unreadable, const OtherEntryCallback& other)
 {
     const std::size_t slash = path.rfind('/');
     const std::string start = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -123,6 +131,11 @@ bool CollectFiles(const std::string& path, int attr, std::vector<std::string>& l
         for (const Entry& entry : entries) {
             if ((entry.attributes & excluded) != 0 || !nameMatchesMask(mask, entry.name))
                 continue;
+            if (!entry.other.empty()) {
+                if (other)
+                    other(folder + entry.name, entry.other);
+                continue;
+            }
             const FoundFile found{entry.name, entry.attributes};
             if (attributesMatch(test, attr, found, callback))
                 list.push_back((options & cfFullNames) ? folder + entry.name : entry.name);

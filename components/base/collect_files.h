@@ -34,6 +34,10 @@ struct FoundFile {
 using FileMatchCallback = std::function<bool(int attr, const FoundFile& found)>;
 // Told of each folder that could not be read, and the system's error.
 using UnreadableFolderCallback = std::function<void(const std::string& folder, int error)>;
+// Told of each entry matching the name mask that is neither a file nor a
+// folder (a pipe, a socket, a device, a link to one or to nothing), by full
+// name, and what it is in words ("a named pipe").
+using OtherEntryCallback = std::function<void(const std::string& name, const std::string& what)>;
 
 // CollectFiles options, combined as bits.
 inline constexpr int cfFullNames = 1;     // add folder + name instead of the bare name
@@ -45,9 +49,11 @@ inline constexpr int cfMaskedFolders = 4; // only folders matching folderPattern
 // subfolder breadth first, each folder's entries in byte order of their names.
 // Names that hold '*' or '?' are plain names. Links to folders are not
 // followed. Returns false when a folder could not be read (the rest is still
-// listed, and Unreadable is told which).
+// listed, and Unreadable is told which). Other is told of the entries that
+// no listing holds.
 bool CollectFiles(const std::string& path, int attr, std::vector<std::string>& list,
                   AttributeMatch test = AttributeMatch::AnyBit, const FileMatchCallback& callback = {}, int options = 0,
-                  const std::string& folderPattern = {}, const UnreadableFolderCallback& unreadable = {});
+                  const std::string& folderPattern = {}, const UnreadableFolderCallback& unreadable = {},
+                  const OtherEntryCallback& other = {});
 
 } // namespace morvel

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <map>
+
 namespace morvel::test {
 namespace {
 
@@ -13,6 +15,31 @@ namespace fs = std::filesystem;
 
 // A client's reply for one file coded.
 constexpr const char* kOneWritten = "OK 1 written, 0 skipped, 0 failed\n";
+
+// Every file below Folder (links as what they point to) and its bytes.
+std::map<std::string, std::string> contents(const std::string& folder)
+{
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_symlink())
+            found[fs::relative(entry.path(), folder)] = "-> " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file())
+            found[fs::relative(entry.path(), folder)] = readFile(entry.path());
+    return found;
+}
+
+// Process Pid writes an output in Folder: an unnamed file, or a part file
+// where the file system has none.
+bool writesIn(pid_t pid, const std::string& folder)
+{
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const std::string target = fs::read_symlink(fd.path(), error).string();
+        if (target.starts_with(folder + "/") && (target.ends_with(" (deleted)") || target.ends_with(".morvel-part")))
+            return true;
+    }
+    return false;
+}
 
 class DesktopActions : public Instances {
 protected:
@@ -131,6 +158,93 @@ TEST_F(DesktopActions, AFileThatIsNotThereIsReportedBeforeAnyPrompt)
     const std::string refusal = "Cannot open file \"" + missing + "\". No such file or directory";
     EXPECT_EQ(client->Output(), "ERR " + refusal + "\n");
     EXPECT_TRUE(window->WaitForOutput("message=" + refusal + "\n")) << window->Output();
+}
+
+// "Encrypt with Morvel" codes a folder beside itself; decrypting it with a
+// typo and "Yes to All" must not put noise in place of the originals, nor
+// leave any where there were none. The prompt comes again; the right
+// password then replaces as it was told.
+TEST_F(DesktopActions, AWrongPasswordOverwritesNothingAndTheRightOneStillReplaces)
+{
+    writeSettings(0);
+    std::string diary;
+    while (diary.size() < 3000)
+        diary += "Dear diary, a long day of plain words.\n";
+    const std::map<std::string, std::string> plain = {
+        {"diary.txt", diary},
+        {"sub/pic.jpg", "\xFF\xD8\xFF\xE0" + std::string(3000, 'j')},
+        {"notes.doc", "notes of a kind no check knows"},
+    };
+    const std::map<std::string, std::string> coded = {
+        {"diary.txt", "diary.cxt"}, {"sub/pic.jpg", "sub/pic.cpg"}, {"notes.doc", "notes.doc_mv"}};
+    const std::vector<const char*> answerYesToAll = {"MORVEL_PRINT_MESSAGES", "MORVEL_QUESTION_ANSWER=YesToAll"};
+    for (const bool beside : {true, false}) {
+        SCOPED_TRACE(beside ? "beside the originals" : "without them");
+        const std::string folder = dir / (beside ? "files/Beside" : "files/Alone");
+        fs::create_directories(folder + "/sub");
+        for (const auto& [name, bytes] : plain) {
+            writeFile(folder + "/" + name, bytes);
+            libraryCoding(folder + "/" + name, folder + "/" + coded.at(name));
+            if (!beside)
+                fs::remove(folder + "/" + name);
+        }
+        const std::map<std::string, std::string> before = contents(folder);
+
+        std::vector<const char*> hooks = answerYesToAll;
+        hooks.push_back("MORVEL_PASSWORD_ANSWERS=typo");
+        auto typo = start({"-DDE", dde("decrypt", folder)}, hooks);
+        ASSERT_TRUE(typo->WaitForOutput("ERR Cancelled.\n")) << typo->Output();
+        const std::string& said = typo->Output();
+        EXPECT_EQ(said.find("message=File [") != std::string::npos, beside) << said;
+        EXPECT_NE(said.find("message=diary.cxt does not decrypt to a text: wrong password or algorithm?\n"
+                            "prompt=Enter Password|File: diary.cxt\n"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(contents(folder), before);
+        EXPECT_EQ(block().find("PW=typo"), std::string::npos) << block();
+        EXPECT_EQ(typo->WaitForExit(), 1); // its DDE mode runs out; its own macro was cancelled
+    }
+
+    const std::string folder = dir / "files/Beside";
+    writeFile(folder + "/diary.txt", "an older diary");
+    std::vector<const char*> hooks = answerYesToAll;
+    hooks.push_back("MORVEL_PASSWORD_ANSWERS=secret");
+    auto right = start({"-DDE", dde("decrypt", folder)}, hooks);
+    ASSERT_TRUE(right->WaitForOutput("OK 3 written, 0 skipped, 0 failed\n")) << right->Output();
+    for (const auto& [name, bytes] : plain)
+        EXPECT_EQ(readFile(folder + "/" + name), bytes) << name;
+}
+
+// Files put in the output folder after the list was made are no answer to
+// a question: a file and a link to a file outside stay as they are, and the
+// reply says so.
+TEST_F(DesktopActions, FilesPutInTheOutputFolderWhileTheJobRunsAreLeftAlone)
+{
+    writeSettings(0);
+    map = publishPassword(owner);
+    const std::string folder = dir / "files/Tree";
+    fs::create_directories(folder);
+    // Long enough to write for the files to be put meanwhile.
+    writeFile(folder + "/a.bin", std::string(std::size_t{48} << 20, 'a'));
+    writeFile(folder + "/s1.txt", "first");
+    writeFile(folder + "/s3.txt", "third");
+    const std::string victim = dir / "files/victim.txt";
+    writeFile(victim, "the victim's words");
+
+    auto job = start({"-DDE", dde("encrypt", folder)}, {"MORVEL_PRINT_MESSAGES"});
+    ASSERT_TRUE(waitUntil([&] { return writesIn(job->Pid(), folder); })) << job->Output();
+    writeFile(folder + "/s1.cxt", "put here meanwhile");
+    fs::create_symlink("../victim.txt", folder + "/s3.cxt");
+
+    const std::string report = "encryption: 1 written, 2 skipped, 0 failed\nskipped " + folder +
+                               "/s1.cxt: appeared while the job ran; not replaced\nskipped " + folder +
+                               "/s3.cxt: appeared while the job ran; not replaced\n";
+    ASSERT_TRUE(job->WaitForOutput("ERR " + report)) << job->Output();
+    EXPECT_NE(job->Output().find("message=" + report), std::string::npos) << job->Output();
+    EXPECT_EQ(readFile(folder + "/s1.cxt"), "put here meanwhile");
+    EXPECT_EQ(fs::read_symlink(folder + "/s3.cxt"), "../victim.txt");
+    EXPECT_EQ(readFile(victim), "the victim's words");
+    EXPECT_EQ(fs::file_size(folder + "/a.bin_mv"), std::size_t{48} << 20);
 }
 
 } // namespace

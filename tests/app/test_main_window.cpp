@@ -209,6 +209,38 @@ TEST_F(EncryptCommand, DecryptsWithOnePassword)
               QString::fromLatin1(kVersionCaption) + " - decryption: 1 written, 0 skipped, 0 failed");
 }
 
+// A password no file of the job proves writes nothing, even where the
+// user agreed to every replacement; the dialog comes again, and the
+// password in use stays.
+TEST_F(EncryptCommand, AWrongPasswordWritesNothingAndTheDialogComesAgain)
+{
+    fs::remove_all(dir / "plain");
+    fs::create_directories(dir / "plain");
+    std::string letter;
+    while (letter.size() < 2000)
+        letter += "A letter of plain words.\n";
+    writeFile(dir / "letter.txt", letter);
+    encrypt(dir / "letter.txt", dir / "plain/letter.cxt");
+    writeFile(dir / "out/letter.txt", "the original");
+    select = {"letter.cxt"};
+    retyped = QString();
+    password = QStringLiteral("typo");
+    answer = QMessageBox::YesToAll;
+    int dialogs = 0;
+    const std::function<int(QDialog&)> typing = dialogAnswer;
+    dialogAnswer = [&](QDialog& dialog) {
+        return ++dialogs == 1 ? typing(dialog) : static_cast<int>(QDialog::Rejected);
+    };
+    form->Decrypt1Click();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_NE(std::find(messages.begin(), messages.end(),
+                        "letter.cxt does not decrypt to a text: wrong password or algorithm?"),
+              messages.end());
+    EXPECT_EQ(readFile(dir / "out/letter.txt"), "the original");
+    EXPECT_EQ(listFolder(dir / "out"), std::vector<std::string>{"letter.txt"});
+    EXPECT_FALSE(form->HasPassword());
+}
+
 TEST_F(EncryptCommand, CancelEndsWithNothingWrittenAndNoDoneCaption)
 {
     dialogAnswer = [](QDialog&) { return static_cast<int>(QDialog::Rejected); };

@@ -20,7 +20,7 @@ std::string longText()
     return text;
 }
 
-TEST_F(Instances, AWrongPasswordOnADdeDecryptListsTheOutputsAsFailed)
+TEST_F(Instances, AWrongPasswordOnADdeDecryptWritesNothingAndAsksAgain)
 {
     writeSettings(0);
     const std::string folder = dir / "files/DIR";
@@ -32,19 +32,16 @@ TEST_F(Instances, AWrongPasswordOnADdeDecryptListsTheOutputsAsFailed)
 
     QWidget owner;
     std::unique_ptr<TShareMap> map = publishPassword(owner, true, "Secret");
-    auto server = start({"-DDE", dde("decrypt", folder)}, {"MORVEL_PRINT_MESSAGES"});
-    // Said to the user and replied, each output with why it failed.
-    const auto failed = [&folder](const std::string& output, const char* coded, const char* kind) {
-        return "failed " + folder + "/" + output + ": " + coded + " does not decrypt to a " + kind +
-               ": wrong password or algorithm?\n";
-    };
-    const std::string report = "decryption: 0 written, 0 skipped, 2 failed\n" +
-                               failed("diary.txt", "diary.cxt", "text") + failed("sub/pic.jpg", "pic.cpg", "picture");
-    ASSERT_TRUE(server->WaitForOutput("ERR " + report)) << server->Output();
-    EXPECT_NE(server->Output().find("message=" + report), std::string::npos) << server->Output();
-    // The outputs stay as written, the sources as they were.
-    EXPECT_TRUE(fs::exists(folder + "/diary.txt"));
-    EXPECT_TRUE(fs::exists(folder + "/sub/pic.jpg"));
+    // The prompt for another try is cancelled.
+    auto server = start({"-DDE", dde("decrypt", folder)}, {"MORVEL_PRINT_MESSAGES", "MORVEL_PASSWORD_ANSWERS="});
+    ASSERT_TRUE(server->WaitForOutput("ERR Cancelled.\n")) << server->Output();
+    EXPECT_NE(server->Output().find("message=diary.cxt does not decrypt to a text: wrong password or algorithm?\n"
+                                    "prompt=Enter Password|File: diary.cxt\n"),
+              std::string::npos)
+        << server->Output();
+    // No output, the sources as they were.
+    EXPECT_FALSE(fs::exists(folder + "/diary.txt"));
+    EXPECT_FALSE(fs::exists(folder + "/sub/pic.jpg"));
     EXPECT_EQ(readFile(folder + "/diary.cxt"), diary);
     EXPECT_EQ(readFile(folder + "/sub/pic.cpg"), pic);
 }

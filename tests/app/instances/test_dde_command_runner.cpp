@@ -107,7 +107,7 @@ TEST(DdeCommandRunner, RepliesPromptsAndRestoresAsTheMacroNeeds)
 {
     // "/d/a" of the table stands for a file that is there.
     ScratchFolder dir;
-    const std::string file = dir / "a";
+    const std::string file = dir / "a.cxt";
     writeFile(file, "plain");
     for (const RunCase& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -215,6 +215,93 @@ TEST(DdeCommandRunner, AFileItCannotOpenIsRefusedBeforeAnyPrompt)
             EXPECT_TRUE(warnings.empty());
         }
     }
+}
+
+// A decryption that no file proves the password for writes nothing: the
+// prompt comes again for the file that showed it, and what was typed is not
+// kept, here nor for the others.
+TEST(DdeCommandRunner, ARefutedPasswordIsNotKeptAndThePromptComesAgain)
+{
+    ScratchFolder dir;
+    const std::string file = dir / "diary.cxt";
+    writeFile(file, "coded");
+    const std::string refutation = "diary.cxt does not decrypt to a text: wrong password or algorithm?";
+    struct RetryCase {
+        Answers answers;
+        const char* reply;
+        const char* passwordAfter; // here
+        const char* offeredAfter;  // to the others
+        const char* why;
+    };
+    const std::vector<RetryCase> cases = {
+        {{"typo", std::nullopt},
+         "ERR Cancelled.",
+         "",
+         "proven",
+         "cancelled at the second prompt: the proven one stays"},
+        {{"typo", "right"}, kOk, "right", "right", "the right password at the second prompt decrypts"},
+    };
+    for (const RetryCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        TViewingSession session;
+        session.HashManager1().SetAlgorithm("Message Digest 4");
+        session.CipherManager1().SetAlgorithm("Blowfish");
+        const TSessionKeys sharedBefore{"h", "c", SecureBuffer(std::string("proven")), true};
+        Answers answers = c.answers;
+        std::vector<std::string> prompts;
+        std::vector<std::string> warnings;
+        std::vector<std::string> published;
+        TDdeCommandRunner::THooks hooks;
+        hooks.Warn = [&](const std::string& message) { warnings.push_back(message); };
+        hooks.AskPassword = [&](const std::string&, const std::string& named) {
+            prompts.push_back(named);
+            if (answers.empty())
+                return false;
+            const std::optional<std::string> answer = answers.front();
+            answers.pop_front();
+            if (answer) {
+                session.SetPassword(*answer);
+                published.push_back(*answer); // as the window offers what was typed
+            }
+            return answer.has_value();
+        };
+        hooks.SharedKeys = [&] { return sharedBefore; };
+        hooks.PublishKeys = [&](const TSessionKeys& keys) { published.emplace_back(keys.Password.view()); };
+        // Only the right password is proven by the file.
+        hooks.Code = [&](const std::string& path, const std::string&, bool) {
+            TJobReport report;
+            if (session.Password() == SecureBuffer(std::string("right")))
+                report.Written(path);
+            else
+                report.RefusePassword(file, refutation);
+            return report;
+        };
+
+        const std::string reply = TDdeCommandRunner(session, hooks).Run({"[decrypt(\"" + file + "\")]"});
+        EXPECT_EQ(reply, c.reply);
+        EXPECT_EQ(prompts, (std::vector<std::string>{file, file}));
+        EXPECT_EQ(warnings, std::vector<std::string>{refutation});
+        ASSERT_GE(published.size(), 2u);
+        EXPECT_EQ(published[1], "proven") << "the others get their password back before the next prompt";
+        EXPECT_EQ(published.back(), c.offeredAfter);
+        EXPECT_EQ(session.Password(), SecureBuffer(std::string(c.passwordAfter)));
+    }
+}
+
+// Nothing to decrypt: said before a password is asked for.
+TEST(DdeCommandRunner, ANameThatIsNotAnEncryptedOneIsRefusedBeforeAnyPrompt)
+{
+    ScratchFolder dir;
+    const std::string plain = dir / "letter.txt";
+    writeFile(plain, "plain words");
+    TViewingSession session;
+    int prompts = 0;
+    std::vector<std::string> warnings;
+    const std::string reply =
+        TDdeCommandRunner(session, noPromptHooks(prompts, warnings)).Run({"[decrypt(\"" + plain + "\")]"});
+    EXPECT_EQ(reply, "ERR " + plain + " is not an encrypted file");
+    EXPECT_EQ(warnings, std::vector<std::string>{plain + " is not an encrypted file"});
+    EXPECT_EQ(prompts, 0);
 }
 
 } // namespace

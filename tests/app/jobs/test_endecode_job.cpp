@@ -55,7 +55,8 @@ struct JobFixture : ::testing::Test {
 TEST_F(JobFixture, FolderTreeEncryptsAndDecryptsBack)
 {
     const std::string src = dir / "data/photos";
-    writeAll(src + "/a.jpg", std::string(9000, 'a'));
+    const std::string picture = "\xFF\xD8\xFF\xE0" + std::string(8996, 'a');
+    writeAll(src + "/a.jpg", picture);
     writeAll(src + "/2001/b.txt", "hello");
     writeAll(src + "/2001/deep/notes.doc", "");
     writeAll(src + "/.hidden", "h");
@@ -70,7 +71,7 @@ TEST_F(JobFixture, FolderTreeEncryptsAndDecryptsBack)
               (std::vector<std::string>{"photos/.hidden_mv", "photos/2001/Makefile_mv", "photos/2001/b.cxt",
                                         "photos/2001/deep/notes.doc_mv", "photos/a.cpg"}));
     EXPECT_EQ(fs::file_size(dir / "out/photos/a.cpg"), 9000u);
-    EXPECT_NE(readAll(dir / "out/photos/a.cpg"), std::string(9000, 'a'));
+    EXPECT_NE(readAll(dir / "out/photos/a.cpg"), picture);
 
     writeAll(dir / "out/photos/plain.txt", "not encrypted, skipped");
     TEnDecodeJob decrypt(ciphers);
@@ -78,9 +79,9 @@ TEST_F(JobFixture, FolderTreeEncryptsAndDecryptsBack)
     EXPECT_EQ(filesUnder(dir / "back"),
               (std::vector<std::string>{".hidden", "2001/Makefile", "2001/b.txt", "2001/deep/notes.doc", "a.jpg"}));
     EXPECT_EQ(readAll(dir / "back/2001/Makefile"), "all:\n") << "a name without a dot comes back too";
-    EXPECT_EQ(readAll(dir / "back/a.jpg"), std::string(9000, 'a'));
+    EXPECT_EQ(readAll(dir / "back/a.jpg"), picture);
     EXPECT_EQ(readAll(dir / "back/2001/b.txt"), "hello");
-    EXPECT_EQ(readAll(src + "/a.jpg"), std::string(9000, 'a')) << "sources stay untouched";
+    EXPECT_EQ(readAll(src + "/a.jpg"), picture) << "sources stay untouched";
 }
 
 TEST_F(JobFixture, ExistingTargetIsReplacedOnlyWhenTheUserSaysSo)
@@ -139,7 +140,7 @@ TEST_F(JobFixture, NamesKeepTheirCaseThroughARoundTrip)
     EXPECT_TRUE(decrypt.Report().Ok());
 }
 
-TEST_F(JobFixture, AWrongPasswordListsTheOutputsThatDoNotLookLikeTheirKind)
+TEST_F(JobFixture, AWrongPasswordWritesNothingAndNamesTheFileThatShowedIt)
 {
     const std::string src = dir / "p";
     const std::string text = "Dear diary,\n" + std::string(600, 'x') + "\n";
@@ -156,27 +157,66 @@ TEST_F(JobFixture, AWrongPasswordListsTheOutputsThatDoNotLookLikeTheirKind)
     EXPECT_TRUE(right.Report().Ok());
     EXPECT_EQ(readAll(dir / "right/p/diary.txt"), text);
 
+    // Into a folder holding the originals, every one agreed to be replaced,
+    // and into an empty one: nothing is written either way.
     ciphers.InitKey("Secret");
-    TEnDecodeJob wrong(ciphers);
-    ASSERT_TRUE(wrong.DoEnDecode(dir / "enc/p", dir / "wrong/", false));
-    std::vector<std::string> failed;
-    for (const TJobReport::TEntry& failure : wrong.Report().FailedFiles())
-        failed.push_back(failure.Name + " | " + failure.Reason);
-    std::sort(failed.begin(), failed.end());
-    const std::string out = dir / "wrong/p/";
-    EXPECT_EQ(failed, (std::vector<std::string>{
-                          out + "diary.txt | diary.cxt does not decrypt to a text: wrong password or algorithm?",
-                          out + "doc.pdf | doc.cdf does not decrypt to a PDF: wrong password or algorithm?",
-                          out + "pic.jpg | pic.cpg does not decrypt to a picture: wrong password or algorithm?",
-                      }));
-    // Nothing is taken back: the outputs stay as written (a name without a
-    // kind among them, unchecked, and written), the sources as they were.
-    EXPECT_EQ(wrong.Report().WrittenFiles(), std::vector<std::string>{out + "notes.doc"});
-    EXPECT_EQ(filesUnder(dir / "wrong"),
-              (std::vector<std::string>{"p/diary.txt", "p/doc.pdf", "p/notes.doc", "p/pic.jpg"}));
+    writeAll(dir / "wrong/p/diary.txt", "the original");
+    for (const std::string& out : {dir / "wrong/", dir / "empty/"}) {
+        SCOPED_TRACE(out);
+        TEnDecodeJob wrong(ciphers);
+        wrong.OnReplace = [](const std::string&) { return TReplaceAnswer::ReplaceAll; };
+        ASSERT_TRUE(wrong.DoEnDecode(dir / "enc/p", out, false));
+        const TJobReport& report = wrong.Report();
+        ASSERT_TRUE(report.PasswordRefused());
+        EXPECT_EQ(report.PasswordRefusal().Name, dir / "enc/p/diary.cxt");
+        EXPECT_EQ(report.PasswordRefusal().Reason,
+                  "diary.cxt does not decrypt to a text: wrong password or algorithm?");
+        EXPECT_TRUE(report.WrittenFiles().empty());
+        EXPECT_FALSE(report.Ok());
+    }
+    EXPECT_EQ(filesUnder(dir / "wrong"), std::vector<std::string>{"p/diary.txt"});
+    EXPECT_EQ(readAll(dir / "wrong/p/diary.txt"), "the original");
+    EXPECT_FALSE(fs::exists(dir / "empty"));
     EXPECT_EQ(readAll(dir / "enc/p/diary.cxt"), stored);
-    EXPECT_EQ(filesUnder(dir / "enc"),
-              (std::vector<std::string>{"p/diary.cxt", "p/doc.cdf", "p/notes.doc_mv", "p/pic.cpg"}));
+
+    // Where no file can tell, the job goes on as it always did.
+    TEnDecodeJob untold(ciphers);
+    fs::create_directories(dir / "untold");
+    ASSERT_TRUE(untold.DoEnDecode(dir / "enc/p/notes.doc_mv", dir / "untold/", false));
+    EXPECT_FALSE(untold.Report().PasswordRefused());
+    EXPECT_EQ(untold.Report().WrittenFiles(), std::vector<std::string>{dir / "untold/notes.doc"});
+}
+
+// The password is proven by one file; another that does not decrypt to its
+// kind (coded under another password) takes no name.
+TEST_F(JobFixture, AnOutputThatFailsItsCheckReplacesNothing)
+{
+    const std::string src = dir / "p";
+    writeAll(src + "/diary.txt", "Dear diary,\n" + std::string(600, 'x') + "\n");
+    writeAll(src + "/pic.jpg", "\xFF\xD8\xFF\xE0" + std::string(700, 'j'));
+    fs::create_directories(dir / "enc");
+    TEnDecodeJob encrypt(ciphers);
+    ASSERT_TRUE(encrypt.DoEnDecode(src + "/diary.txt", dir / "enc/", true));
+    ciphers.InitKey("other");
+    TEnDecodeJob other(ciphers);
+    ASSERT_TRUE(other.DoEnDecode(src + "/pic.jpg", dir / "enc/", true));
+    ciphers.InitKey("secret");
+
+    writeAll(dir / "out/pic.jpg", "the user's picture");
+    for (const std::string& out : {dir / "out/", dir / "fresh/"}) {
+        SCOPED_TRACE(out);
+        TEnDecodeJob job(ciphers);
+        job.OnReplace = [](const std::string&) { return TReplaceAnswer::ReplaceAll; };
+        ASSERT_TRUE(job.DoEnDecode(dir / "enc/", out, false));
+        EXPECT_FALSE(job.Report().PasswordRefused()) << job.Report().Details(false, 5);
+        EXPECT_EQ(job.Report().WrittenFiles(), std::vector<std::string>{out + "diary.txt"});
+        ASSERT_EQ(job.Report().FailedFiles().size(), 1u) << job.Report().Details(false, 5);
+        EXPECT_EQ(job.Report().FailedFiles()[0].Name, out + "pic.jpg");
+        EXPECT_EQ(job.Report().FailedFiles()[0].Reason,
+                  "pic.cpg does not decrypt to a picture: wrong password or algorithm?");
+    }
+    EXPECT_EQ(readAll(dir / "out/pic.jpg"), "the user's picture");
+    EXPECT_EQ(filesUnder(dir / "fresh"), std::vector<std::string>{"diary.txt"});
 }
 
 TEST_F(JobFixture, AFailureInTheMiddleLeavesThatFileWithoutOutputAndTheJobGoesOn)

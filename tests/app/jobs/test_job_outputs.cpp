@@ -83,7 +83,8 @@ TEST_F(JobOutputs, NamesUpToTheLimitAreCopied)
         for (const bool multiByte : {false, true}) {
             const std::string name = nameOfBytes(bytes, multiByte, ".txt");
             std::ofstream(dir / name, std::ios::binary) << name;
-            const TTransferResult result = TransferFile(dir / name, dir / ("to/" + name), TTransferMode::Copy, false);
+            const TTransferResult result =
+                TransferFile(dir / name, dir / ("to/" + name), TTransferMode::Copy, std::nullopt);
             EXPECT_TRUE(result.ok) << bytes << " bytes: " << result.message;
             EXPECT_EQ(readAll(dir / ("to/" + name)), name);
         }

@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -55,23 +58,79 @@ TEST_F(NotAFile, AJobCodesNothing)
             EXPECT_TRUE(job.DoEnDecode(name, dir.path() + "/", encrypt)) << name;
             const TJobReport& report = job.Report();
             EXPECT_TRUE(report.WrittenFiles().empty());
-            // Decryption passes over a name without the mark, as always.
-            if (encrypt || name == pipeCoded) {
-                ASSERT_EQ(report.SkippedFiles().size(), 1u) << name << encrypt;
-                EXPECT_EQ(report.SkippedFiles()[0].Reason, NotAFileReason(name));
-            } else {
-                EXPECT_TRUE(report.Ok()) << name;
-            }
+            // Decryption says first that a name without the mark is none of its.
+            ASSERT_EQ(report.SkippedFiles().size(), 1u) << name << encrypt;
+            EXPECT_EQ(report.SkippedFiles()[0].Reason,
+                      encrypt || name == pipeCoded ? NotAFileReason(name) : std::string(kNotEncrypted));
         }
     }
     EXPECT_EQ(entries(), 2u);
     EXPECT_FALSE(fs::exists("/dev/null_mv"));
 
-    // In a folder tree a pipe is passed over, as before.
+    // In a folder tree a pipe is passed over and listed as skipped.
     writeFile(dir / "a.txt", "words");
     TEnDecodeJob job(ciphers);
     EXPECT_TRUE(job.DoEnDecode(dir.path(), dir / "out/", true));
     EXPECT_EQ(job.Report().WrittenFiles().size(), 1u);
+    EXPECT_EQ(job.Report().SkippedFiles().size(), 2u);
+}
+
+// A folder's entries that are no files are listed as skipped with what they
+// are, for either way of coding; the files beside them are coded.
+TEST_F(NotAFile, AFolderJobListsItsEntriesThatAreNoFiles)
+{
+    THashManager hashes;
+    TCipherManager ciphers;
+    ciphers.SetHashManager(&hashes);
+    ciphers.InitKey("secret");
+    struct EntryCase {
+        const char* name; // for encrypting; the same with ".cxt" for decrypting
+        std::function<void(const std::string& at, const std::string& ext)> make;
+        const char* what;
+    };
+    const std::vector<EntryCase> cases = {
+        {"fifo", [](const std::string& at, const std::string&) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+         "a named pipe"},
+        {"socket",
+         [](const std::string& at, const std::string&) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             ASSERT_LT(at.size(), sizeof address.sun_path);
+             at.copy(address.sun_path, at.size());
+             ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+             ::close(fd);
+         },
+         "a socket"},
+        {"link", [](const std::string& at, const std::string& ext) { fs::create_symlink("fifo" + ext, at); },
+         "a link to a named pipe"},
+        {"gone", [](const std::string& at, const std::string&) { fs::create_symlink("nowhere", at); },
+         "a link to nothing"},
+    };
+    for (const bool encrypt : {true, false}) {
+        SCOPED_TRACE(encrypt ? "encrypt" : "decrypt");
+        const std::string folder = dir / (encrypt ? "plain" : "coded");
+        const std::string ext = encrypt ? ".txt" : ".cxt";
+        fs::create_directories(folder);
+        writeFile(folder + "/a.txt", "words");
+        if (!encrypt)
+            ciphers.EncodeFileTo(folder + "/a.txt", folder + "/a.cxt");
+        std::vector<std::string> expected;
+        for (const EntryCase& c : cases) {
+            c.make(folder + "/" + c.name + ext, ext);
+            expected.push_back(folder + "/" + c.name + ext + " | is " + c.what + ", not a file");
+        }
+        TEnDecodeJob job(ciphers);
+        ASSERT_TRUE(job.DoEnDecode(folder + "/", dir / "out/", encrypt));
+        std::vector<std::string> skipped;
+        for (const TJobReport::TEntry& entry : job.Report().SkippedFiles())
+            skipped.push_back(entry.Name + " | " + entry.Reason);
+        std::sort(skipped.begin(), skipped.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(skipped, expected);
+        EXPECT_EQ(job.Report().WrittenFiles(), std::vector<std::string>{dir / (encrypt ? "out/a.cxt" : "out/a.txt")});
+        fs::remove_all(dir / "out");
+    }
 }
 
 TEST_F(NotAFile, ViewingReadsNothing)
@@ -98,7 +157,7 @@ TEST_F(NotAFile, TheListsNeitherHoldNorCopyIt)
     fs::create_directories(dir / "out");
     for (const std::string& name : refused()) {
         for (const TTransferMode mode : {TTransferMode::Copy, TTransferMode::Move}) {
-            const TTransferResult result = TransferFile(name, dir / "out/x", mode, false);
+            const TTransferResult result = TransferFile(name, dir / "out/x", mode, std::nullopt);
             EXPECT_FALSE(result.ok) << name;
             EXPECT_NE(result.message.find("not a file"), std::string::npos) << result.message;
         }

@@ -1,0 +1,39 @@
+#include "app/core/decrypted_head.h"
+
+#include "components/base/file_utils.h"
+#include "crypto/cipher.h"
+#include "crypto/stream.h"
+
+#include <algorithm>
+
+namespace morvel {
+
+namespace {
+
+int64_t wholeBlocksFor(TCipher& cipher, int64_t size, std::size_t count)
+{
+    if (count >= static_cast<std::size_t>(size))
+        return size;
+    // Whole blocks decode alone; only a file's last part is coded
+    // differently, and it is read only when the file ends there.
+    const int64_t block = std::max<int64_t>(1, cipher.BlockSize());
+    const int64_t whole = (static_cast<int64_t>(count) + block - 1) / block * block;
+    return std::min(size, whole);
+}
+
+} // namespace
+
+SecureBuffer DecryptedHead(TCipher& cipher, const std::string& encrypted, std::size_t maxBytes)
+{
+    CheckRegularFile(encrypted);
+    TFileStream input(encrypted, TFileMode::OpenRead);
+    TMemoryStream output;
+    cipher.ProcessStream(&input, &output, actDecode, wholeBlocksFor(cipher, input.Size(), maxBytes));
+    input.Close();
+    SecureBuffer bytes = output.Release();
+    if (bytes.size() > maxBytes)
+        bytes.resize(maxBytes);
+    return bytes;
+}
+
+} // namespace morvel
