@@ -11,7 +11,8 @@ cd "$(dirname "$0")"
 # What building and running the program needs.
 RUN_PACKAGES=(cmake ninja-build g++ pkg-config
               qt6-base-dev qt6-pdf-dev libjpeg-dev zlib1g-dev
-              fonts-dejavu-core)
+              fonts-dejavu-core
+              fonts-noto-cjk) # Chinese, Japanese and Korean letters of pages in their encodings
 # What the tests and benchmarks need on top of it.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev
                libssl-dev libcrypto++-dev # peers of the cipher and hash benchmarks
