@@ -1,7 +1,8 @@
 // Peak memory of showing a camera's photo in the picture pane, as the
 // program shows it: a 48 and a 200-megapixel JPEG decoded, drawn, and fitted
-// to the window with the slowest filter of the menu, each in a child process
-// of its own ("peak_MB"; a 200-megapixel photo must stay within 1.5 GB).
+// to the window with the slowest filter of the menu, and a step from one
+// 200-megapixel photo to the next; each in a child process of its own
+// ("peak_MB"; 200 megapixels must stay within 1.5 GB).
 
 #include "app/core/shown_picture.h"
 #include "app/dialogs/ui_hooks.h"
@@ -17,43 +18,70 @@
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kLanczos3 = 9;
 
+// Photos of Width x Height written row by row, so that the benchmark
+// process never holds their pixels; empty when they cannot be written.
+std::vector<std::string> writePhotos(const QTemporaryDir& folder, int count, int width, int height)
+{
+    std::vector<std::string> photos;
+    for (int i = 0; i < count; ++i) {
+        photos.push_back(folder.filePath(QStringLiteral("photo%1.jpg").arg(i)).toStdString());
+        if (!morvel::testing::WriteQuadrantJpeg(photos.back(), width, height))
+            return {};
+    }
+    return photos;
+}
+
+// The program's window, fitting pictures with the slowest filter; a message
+// (a picture refused) ends the child as failed.
+morvel::TForm1* showingForm(const QTemporaryDir& folder)
+{
+    morvel::bench::EnsureApplication();
+    morvel::SetMessageSink([](const QString& text, QMessageBox::StandardButtons) -> QMessageBox::StandardButton {
+        throw std::runtime_error(text.toStdString());
+    });
+    morvel::TForm1* form = morvel::CreateApplicationForms();
+    form->resize(1280, 800);
+    form->show();
+    form->SetWorkDir(folder.filePath(QStringLiteral("work")).toStdString());
+    form->Options().ZoomOutToFit = true;
+    form->Options().ResampleFilterIndex = kLanczos3;
+    return form;
+}
+
+// Shows Photo fitted, the filter's picture included, and draws the window.
+void showFitted(morvel::TForm1& form, const std::string& photo, int width)
+{
+    form.ViewFile(photo);
+    if (form.Core().Picture().Original().width() != width)
+        throw std::runtime_error("not shown");
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    benchmark::DoNotOptimize(form.grab());
+}
+
+// Fitted, then at its own size, drawn where it shows.
 void ShowCameraPhoto(benchmark::State& state)
 {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    // Written row by row: the benchmark process never holds the pixels.
     const QTemporaryDir folder;
-    const std::string photo = folder.filePath(QStringLiteral("photo.jpg")).toStdString();
-    if (!morvel::testing::WriteQuadrantJpeg(photo, width, height)) {
+    const std::vector<std::string> photos = writePhotos(folder, 1, width, height);
+    if (photos.empty()) {
         state.SkipWithError("the photo cannot be written");
         return;
     }
     double peak = 0;
     for (auto _ : state) {
         peak = morvel::bench::PeakMegabytes([&] {
-            morvel::bench::EnsureApplication();
-            morvel::SetMessageSink(
-                [](const QString& text, QMessageBox::StandardButtons) -> QMessageBox::StandardButton {
-                    throw std::runtime_error(text.toStdString());
-                });
-            morvel::TForm1* form = morvel::CreateApplicationForms();
-            form->resize(1280, 800);
-            form->show();
-            form->SetWorkDir(folder.filePath(QStringLiteral("work")).toStdString());
-            form->Options().ZoomOutToFit = true;
-            form->Options().ResampleFilterIndex = kLanczos3;
-            form->ViewFile(photo);
-            if (form->Core().Picture().Original().width() != width)
-                throw std::runtime_error("not shown");
-            QThreadPool::globalInstance()->waitForDone(); // the filtered fit
-            QCoreApplication::processEvents();
-            benchmark::DoNotOptimize(form->grab());
-            // And at its own size, drawn where it shows.
+            morvel::TForm1* form = showingForm(folder);
+            showFitted(*form, photos.front(), width);
             form->Options() = {};
             form->FormResize();
             benchmark::DoNotOptimize(form->grab());
@@ -67,5 +95,28 @@ BENCHMARK(ShowCameraPhoto)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// From one photo to the next, as the slideshow and the space key step.
+void StepBetweenCameraPhotos(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const QTemporaryDir folder;
+    const std::vector<std::string> photos = writePhotos(folder, 2, width, height);
+    if (photos.empty()) {
+        state.SkipWithError("the photos cannot be written");
+        return;
+    }
+    double peak = 0;
+    for (auto _ : state) {
+        peak = morvel::bench::PeakMegabytes([&] {
+            morvel::TForm1* form = showingForm(folder);
+            for (const std::string& photo : photos)
+                showFitted(*form, photo, width);
+        });
+    }
+    morvel::bench::ReportPeak(state, peak);
+}
+BENCHMARK(StepBetweenCameraPhotos)->Args({16320, 12240})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

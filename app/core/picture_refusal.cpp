@@ -42,7 +42,15 @@ QSize gifExtent(const SecureBuffer& bytes)
     return extent;
 }
 
-QSize claimedSize(const SecureBuffer& bytes, const QString& extension)
+// Whether memory gives a picture of Size the one 32-bit copy it needs.
+bool memoryHolds(QSize size)
+{
+    return !QImage(size, QImage::Format_RGB32).isNull();
+}
+
+} // namespace
+
+QSize ClaimedPictureSize(const SecureBuffer& bytes, const QString& extension)
 {
     if (extension.endsWith(QLatin1String("gif"), Qt::CaseInsensitive))
         return gifExtent(bytes);
@@ -59,17 +67,9 @@ QSize claimedSize(const SecureBuffer& bytes, const QString& extension)
     return ClaimedImageSize(reader);
 }
 
-// Whether memory gives a picture of Size the one 32-bit copy it needs.
-bool memoryHolds(QSize size)
-{
-    return !QImage(size, QImage::Format_RGB32).isNull();
-}
-
-} // namespace
-
 TPictureRefusal RefusalByClaimedSize(const SecureBuffer& bytes, const QString& extension)
 {
-    const QSize size = claimedSize(bytes, extension);
+    const QSize size = ClaimedPictureSize(bytes, extension);
     if (!size.isValid() || size.isEmpty())
         return {};
     if (!WithinPictureLimit(size.width(), size.height()))

@@ -6,6 +6,7 @@
 
 #include "crypto/secure_buffer.h"
 
+#include <QSize>
 #include <QString>
 
 #include <string>
@@ -18,6 +19,10 @@ struct TPictureRefusal {
     long long width = 0;
     long long height = 0;
 };
+
+// The size the header of the picture in Bytes claims to the reader for
+// Extension, read before any pixel; invalid when it claims none.
+QSize ClaimedPictureSize(const SecureBuffer& bytes, const QString& extension);
 
 // The refusal a picture that did not decode earns, by the size its header
 // claims to the reader for Extension; None when it claims none, or a size

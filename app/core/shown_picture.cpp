@@ -13,6 +13,8 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace morvel {
@@ -102,6 +104,14 @@ bool TShownPicture::Load(const SecureBuffer& bytes, const std::string& extension
     refusal_ = {};
     QImage picture;
     const QString qtExtension = ToQtFileName(extension);
+    // Two big photos side by side would take more than one picture may: the
+    // one shown goes before the next is decoded (and so is not there to stay
+    // when the next fails).
+    const QSize coming = ClaimedPictureSize(bytes, qtExtension);
+    if (std::int64_t(std::max(coming.width(), 0)) * std::max(coming.height(), 0) +
+            std::int64_t(original_.width()) * original_.height() >
+        MaxPicturePixels)
+        Clear();
     try {
         const bool jpeg = qtExtension.endsWith(QLatin1String("jpg"), Qt::CaseInsensitive) ||
                           qtExtension.endsWith(QLatin1String("jpeg"), Qt::CaseInsensitive);

@@ -38,7 +38,8 @@ public:
     // Decodes Bytes by the reader for Extension and shows the picture at
     // its own size; an animated picture starts its painter. False when the
     // bytes hold no picture or the program ended during the decode (see
-    // Abandoned): what was shown before stays.
+    // Abandoned): what was shown before stays, unless it was let go for a
+    // picture that would not fit in memory beside it.
     bool Load(const SecureBuffer& bytes, const std::string& extension);
     // The last Load gave up because the program ends: nothing to tell.
     bool Abandoned() const noexcept { return abandoned_; }
