@@ -185,7 +185,7 @@ void HorizontalPass(QImage& source, QImage& work, const Contributors& list, bool
         converted = QImage(source.size(), QImage::Format_BGR888);
         if (converted.isNull())
             throw EOutOfMemory("Out of memory");
-    } else {
+    } else if (!readsScreenFormat) {
         SetPixelFormat(source, TPixelFormat::Bit24);
     }
     const resample_rows::HorizontalFilter filter(list.start.data(), work.width(), list.index.data(),

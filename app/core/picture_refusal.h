@@ -9,8 +9,6 @@
 #include <QSize>
 #include <QString>
 
-#include <string>
-
 namespace morvel {
 
 struct TPictureRefusal {
