@@ -18,10 +18,13 @@
 
 namespace morvel {
 
-// Qt's readers refuse on their own what passes an allocation limit of theirs
-// (far below ours); it is set to the largest picture within ours in the
-// widest pixels Qt reads into (16-bit PNG channels, 8 bytes a pixel).
-inline constexpr int kReaderAllocationMegabytes = int(MaxPicturePixels * 8 / (1024 * 1024));
+// What one picture's pixels may take as a reader makes them: the largest
+// picture within the limit at 32 bits a pixel. Qt's readers refuse on their
+// own what passes an allocation limit of theirs (far below this by default),
+// which is set to it; a picture of wider pixels (16-bit PNG channels) past it
+// is refused although within the pixel limit.
+inline constexpr int64_t MaxPictureBytes = MaxPicturePixels * 4;
+inline constexpr int kReaderAllocationMegabytes = int(MaxPictureBytes / (1024 * 1024));
 
 // The bitmap a BMP's information header claims (a height below 0: stored
 // top down); invalid when Header is no such header.

@@ -15,6 +15,34 @@ namespace morvel {
 
 namespace {
 
+// Qt's reader over the bytes where they lie, held to the format of a
+// registry extension ("jpg", ".png"): never a guess from the content.
+class THeaderReader {
+public:
+    THeaderReader(const SecureBuffer& bytes, const QString& extension)
+    {
+        buffer_.setData(
+            QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+        buffer_.open(QIODevice::ReadOnly);
+        const QString format = extension.section(QLatin1Char('.'), -1).toLower();
+        reader_.setDevice(&buffer_);
+        reader_.setFormat(format == QLatin1String("jpg") ? QByteArray("jpeg") : format.toLatin1());
+        reader_.setAutoDetectImageFormat(false);
+        reader_.setDecideFormatFromContent(false);
+    }
+
+    QImageReader& Reader() { return reader_; }
+
+private:
+    QBuffer buffer_;
+    QImageReader reader_;
+};
+
+bool isGif(const QString& extension)
+{
+    return extension.endsWith(QLatin1String("gif"), Qt::CaseInsensitive);
+}
+
 // What a GIF claims: its logical screen, or as far as its first frame
 // reaches when that is further (a frame of gigapixels on a screen of one).
 QSize gifExtent(const SecureBuffer& bytes)
@@ -42,29 +70,33 @@ QSize gifExtent(const SecureBuffer& bytes)
     return extent;
 }
 
-// Whether memory gives a picture of Size the one 32-bit copy it needs.
-bool memoryHolds(QSize size)
+// The bits a pixel takes as the reader makes it (16-bit PNG channels take
+// 64); 32 where the header does not say.
+int readerBitsPerPixel(const SecureBuffer& bytes, const QString& extension)
 {
-    return !QImage(size, QImage::Format_RGB32).isNull();
+    if (isGif(extension))
+        return 32;
+    THeaderReader header(bytes, extension);
+    const QImage::Format format = header.Reader().imageFormat();
+    return format == QImage::Format_Invalid ? 32 : std::max(32, int(QImage::toPixelFormat(format).bitsPerPixel()));
+}
+
+// Whether the reader's pixels stay within what one picture may take, and
+// memory gives the pane the one 32-bit copy it shows.
+bool memoryHolds(QSize size, int bitsPerPixel)
+{
+    return std::int64_t(size.width()) * size.height() * bitsPerPixel / 8 <= MaxPictureBytes &&
+           !QImage(size, QImage::Format_RGB32).isNull();
 }
 
 } // namespace
 
 QSize ClaimedPictureSize(const SecureBuffer& bytes, const QString& extension)
 {
-    if (extension.endsWith(QLatin1String("gif"), Qt::CaseInsensitive))
+    if (isGif(extension))
         return gifExtent(bytes);
-    // The header alone is read, from the bytes where they lie.
-    const QByteArray view =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-    QBuffer buffer;
-    buffer.setData(view);
-    buffer.open(QIODevice::ReadOnly);
-    const QString format = extension.section(QLatin1Char('.'), -1).toLower();
-    QImageReader reader(&buffer, format == QLatin1String("jpg") ? QByteArray("jpeg") : format.toLatin1());
-    reader.setAutoDetectImageFormat(false);
-    reader.setDecideFormatFromContent(false);
-    return ClaimedImageSize(reader);
+    THeaderReader header(bytes, extension);
+    return ClaimedImageSize(header.Reader());
 }
 
 TPictureRefusal RefusalByClaimedSize(const SecureBuffer& bytes, const QString& extension)
@@ -74,7 +106,7 @@ TPictureRefusal RefusalByClaimedSize(const SecureBuffer& bytes, const QString& e
         return {};
     if (!WithinPictureLimit(size.width(), size.height()))
         return {TPictureRefusal::PastLimit, size.width(), size.height()};
-    if (!memoryHolds(size))
+    if (!memoryHolds(size, readerBitsPerPixel(bytes, extension)))
         return MemoryRefusal(size.width(), size.height());
     return {};
 }
@@ -90,7 +122,7 @@ QString PictureRefusalText(const QString& name, const TPictureRefusal& refusal)
     if (refusal.kind == TPictureRefusal::PastLimit)
         return size + QStringLiteral("more than the %1 megapixels a picture may have").arg(MaxPictureMegapixels);
     if (refusal.kind == TPictureRefusal::PastMemory)
-        return size + QStringLiteral("more than the free memory can hold");
+        return size + QStringLiteral("more than memory can hold");
     return {};
 }
 

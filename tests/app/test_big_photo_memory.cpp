@@ -28,9 +28,8 @@ TEST_F(PhotosInTheProgram, APhotoMemoryCannotHoldIsRefusedWithItsSize)
     auto shown = start({QString::fromStdString(photo)}, {"MORVEL_EXIT_AFTER_START", "MORVEL_PRINT_MESSAGES"}, {},
                        limitAddressSpace);
     EXPECT_EQ(shown->WaitForExit(), 0) << shown->Output();
-    EXPECT_NE(
-        shown->Output().find("message=photo.jpg is 16320 \u00D7 12240 pixels, more than the free memory can hold\n"),
-        std::string::npos)
+    EXPECT_NE(shown->Output().find("message=photo.jpg is 16320 \u00D7 12240 pixels, more than memory can hold\n"),
+              std::string::npos)
         << shown->Output();
 }
 

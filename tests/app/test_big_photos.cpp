@@ -91,12 +91,14 @@ TEST_F(PhotosInThePane, CameraPhotosShowFittedAndAtTheirOwnSize)
     }
 }
 
-TEST_F(PhotosInThePane, APictureClaimingMoreThanThePixelLimitIsRefusedWithItsSize)
+TEST_F(PhotosInThePane, APictureClaimingMoreThanAPictureMayTakeIsRefusedWithItsSize)
 {
+    constexpr const char* kPastTheLimit = "more than the 268 megapixels a picture may have";
     struct Case {
         const char* file;
         QByteArray bytes;
         const char* size;
+        const char* why = kPastTheLimit;
     };
     const Case cases[] = {
         {"huge.png", testing::PictureClaimingSize("png", 100000, 100000), "100000 \u00D7 100000"},
@@ -105,6 +107,9 @@ TEST_F(PhotosInThePane, APictureClaimingMoreThanThePixelLimitIsRefusedWithItsSiz
         {"huge.gif", ReadHostileGif(kHostileGifs[0]), "65535 \u00D7 65535"},
         // Just past the limit, in a size a camera could come to.
         {"wide.png", testing::PictureClaimingSize("png", 16385, 16384), "16385 \u00D7 16384"},
+        // Within the limit, but its 16-bit channels would take 1.2 GB.
+        {"deep.png", testing::PictureClaimingSize("png", 12288, 12288, QImage::Format_RGBA64), "12288 \u00D7 12288",
+         "more than memory can hold"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -113,8 +118,7 @@ TEST_F(PhotosInThePane, APictureClaimingMoreThanThePixelLimitIsRefusedWithItsSiz
         messages.clear();
         form->ViewFile(plain(c.file));
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].toStdString(),
-                  std::string(c.file) + " is " + c.size + " pixels, more than the 268 megapixels a picture may have");
+        EXPECT_EQ(messages[0].toStdString(), std::string(c.file) + " is " + c.size + " pixels, " + c.why);
         EXPECT_TRUE(form->Core().Picture().Original().isNull());
     }
 }

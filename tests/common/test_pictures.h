@@ -146,12 +146,14 @@ inline uint32_t Crc32(const char* data, int size)
 
 } // namespace detail
 
-// A small one-bit PNG ("png") or BMP ("bmp"), or a JPEG ("jpeg", sides below
-// 65536), whose header claims Width x Height pixels; its pixel data stays
-// that of a 1 x 1 picture.
-inline QByteArray PictureClaimingSize(const char* format, int width, int height)
+// A small PNG ("png") or BMP ("bmp"), or a JPEG ("jpeg", sides below
+// 65536), whose header claims Width x Height pixels of the kind Pixels are
+// written as (one bit by default); its pixel data stays that of a 1 x 1
+// picture.
+inline QByteArray PictureClaimingSize(const char* format, int width, int height,
+                                      QImage::Format pixels = QImage::Format_Mono)
 {
-    QImage tiny(1, 1, QImage::Format_Mono);
+    QImage tiny(1, 1, pixels);
     tiny.fill(0);
     QByteArray bytes = detail::Encoded(tiny, format);
     if (QByteArray(format) == "jpeg") {
