@@ -1,7 +1,7 @@
 // Photos as cameras take them: 48 and 200 megapixels show in the picture
 // pane at their own size and fitted to the window; a picture that claims
-// more pixels than a picture may have is refused with its size, never as a
-// wrong format; transparency is blended over the pane's background; and a
+// more pixels than a picture may have, or pixels that would take more than
+// one may, is refused with its size, never as a wrong format; transparency is blended over the pane's background; and a
 // page's picture file too big for any page shows as missing, unread.
 #include "tests/app/image_request_spy.h"
 #include "tests/app/view_fixture.h"
