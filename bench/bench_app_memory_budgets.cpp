@@ -12,12 +12,11 @@
 #include "imaging/graphic_errors.h"
 #include "imaging/resample.h"
 #include "bench_application.h"
+#include "child_peak.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,32 +30,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPassword = "secret";
 
-// The peak resident size of a child that runs Work, in megabytes; -1 when
-// the child failed.
-double peakMegabytes(const std::function<void()>& work)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        try {
-            work();
-        } catch (...) {
-            ::_exit(1);
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-void report(benchmark::State& state, double megabytes)
-{
-    if (megabytes < 0)
-        state.SkipWithError("the child failed");
-    state.counters["peak_MB"] = megabytes;
-}
+using morvel::bench::PeakMegabytes;
+using morvel::bench::ReportPeak;
 
 // An encrypted text of Megabytes, made once in the temporary folder.
 struct THugeText {
@@ -94,7 +69,7 @@ void OpenHugeEncryptedText(benchmark::State& state)
     static THugeText text(static_cast<int>(state.range(0)));
     double peak = 0;
     for (auto _ : state) {
-        peak = peakMegabytes([] {
+        peak = PeakMegabytes([] {
             morvel::bench::EnsureApplication();
             morvel::TViewingCore core;
             core.Session().SetPassword(kPassword);
@@ -105,7 +80,7 @@ void OpenHugeEncryptedText(benchmark::State& state)
             benchmark::DoNotOptimize(morvel::DecodePlainText(opened->bytes.view()).size());
         });
     }
-    report(state, peak);
+    ReportPeak(state, peak);
 }
 BENCHMARK(OpenHugeEncryptedText)->Arg(512)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -115,7 +90,7 @@ void ZoomOneLongRow(benchmark::State& state)
 {
     double peak = 0;
     for (auto _ : state) {
-        peak = peakMegabytes([] {
+        peak = PeakMegabytes([] {
             QImage source(30'000'000, 1, QImage::Format_RGB32);
             source.fill(Qt::gray);
             QImage zoomed(1000, 1, QImage::Format_RGB32);
@@ -127,7 +102,7 @@ void ZoomOneLongRow(benchmark::State& state)
             } catch (const morvel::EGraphicError&) {}
         });
     }
-    report(state, peak);
+    ReportPeak(state, peak);
 }
 BENCHMARK(ZoomOneLongRow)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -168,7 +143,7 @@ void ShowPageOfManyPictures(benchmark::State& state)
 {
     double peak = 0;
     for (auto _ : state) {
-        peak = peakMegabytes([] {
+        peak = PeakMegabytes([] {
             morvel::bench::EnsureApplication();
             QTemporaryDir folder;
             std::ofstream(folder.filePath("big.bmp").toStdString(), std::ios::binary) << runLengthBmp(5000, 5000);
@@ -187,7 +162,7 @@ void ShowPageOfManyPictures(benchmark::State& state)
             viewer.grab();
         });
     }
-    report(state, peak);
+    ReportPeak(state, peak);
 }
 BENCHMARK(ShowPageOfManyPictures)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -199,7 +174,7 @@ void LoadRtfOfManyParagraphs(benchmark::State& state)
     const int paragraphs = static_cast<int>(state.range(0));
     double peak = 0;
     for (auto _ : state) {
-        peak = peakMegabytes([paragraphs] {
+        peak = PeakMegabytes([paragraphs] {
             morvel::bench::EnsureApplication();
             std::string rtf = "{\\rtf1\\ansi ";
             for (int i = 0; i < paragraphs; ++i)
@@ -209,7 +184,7 @@ void LoadRtfOfManyParagraphs(benchmark::State& state)
             morvel::LoadTextPane(pane, rtf, "many.rtf");
         });
     }
-    report(state, peak);
+    ReportPeak(state, peak);
 }
 BENCHMARK(LoadRtfOfManyParagraphs)
     ->Arg(200000)

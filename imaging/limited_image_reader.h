@@ -13,14 +13,54 @@
 #include <QImageReader>
 #include <QString>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace morvel {
+
+// What one picture's pixels may take as a reader makes them: the largest
+// picture within the limit at 32 bits a pixel. Qt's readers refuse on their
+// own what passes an allocation limit of theirs (far below this by default),
+// which is set to it; a picture of wider pixels (16-bit PNG channels) past it
+// is refused although within the pixel limit.
+inline constexpr int64_t MaxPictureBytes = MaxPicturePixels * 4;
+inline constexpr int kReaderAllocationMegabytes = int(MaxPictureBytes / (1024 * 1024));
+
+// The bitmap a BMP's information header claims (a height below 0: stored
+// top down); invalid when Header is no such header.
+inline QSize BmpHeaderSize(const QByteArray& header)
+{
+    if (header.size() < 26 || !header.startsWith("BM"))
+        return {};
+    const auto dword = [&header](int at) {
+        uint32_t value = 0;
+        for (int i = 0; i < 4; ++i)
+            value |= uint32_t(uchar(header[at + i])) << (8 * i);
+        return int32_t(value);
+    };
+    const int64_t height = dword(22);
+    return {dword(18), int(std::min<int64_t>(height < 0 ? -height : height, INT32_MAX))};
+}
+
+// The size the header of Reader's picture claims, before any pixel is read
+// (call it first): the reader's, or for a BMP that Qt's reader refuses by a
+// limit of its own (and so gives no size) its header's. Invalid when the
+// header says none.
+inline QSize ClaimedImageSize(QImageReader& reader)
+{
+    const bool bmp = qstricmp(reader.format().constData(), "bmp") == 0;
+    const QByteArray header = bmp && reader.device() ? reader.device()->peek(26) : QByteArray();
+    const QSize size = reader.size();
+    return size.isValid() || !bmp ? size : BmpHeaderSize(header);
+}
 
 // The picture in Stream as Format ("jpeg", "png", "bmp") reads it, never by
 // guessing from the content. Null when it does not read, claims more
-// pixels than MaxPicturePixels (checked before any pixel is allocated) or is
+// pixels than Limit (checked before any pixel is allocated) or is
 // a JPEG of more than kMaxJpegScans scans (counted before decoding); Error
 // then says why.
-inline QImage ReadLimitedImage(QIODevice& stream, const char* format, QString* error = nullptr)
+inline QImage ReadLimitedImage(QIODevice& stream, const char* format, QString* error = nullptr,
+                               int64_t limit = MaxPicturePixels)
 {
     if (qstricmp(format, "jpeg") == 0 || qstricmp(format, "jpg") == 0) {
         if (const int scans = CountJpegScans(stream); scans > kMaxJpegScans) {
@@ -31,17 +71,19 @@ inline QImage ReadLimitedImage(QIODevice& stream, const char* format, QString* e
             return {};
         }
     }
+    // Process-wide in Qt: set at every read, always to the same value.
+    QImageReader::setAllocationLimit(kReaderAllocationMegabytes);
     QImageReader reader(&stream, format);
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && !WithinPictureLimit(size.width(), size.height())) {
+    const QSize size = ClaimedImageSize(reader);
+    if (size.isValid() && !WithinPictureLimit(size.width(), size.height(), limit)) {
         if (error)
             *error = QStringLiteral("Picture of %1 x %2 pixels is larger than the limit of %3 pixels")
                          .arg(size.width())
                          .arg(size.height())
-                         .arg(MaxPicturePixels);
+                         .arg(limit);
         return {};
     }
     QImage image = reader.read();

@@ -60,6 +60,10 @@ void CheckPictureSize(int64_t width, int64_t height);
 // kernel, a support of exactly 0, 1 or 2 selects FastResampleBitmap's mode
 // 0, 1 or 2; any other support leaves dst alone.
 void ResampleBitmap(QImage& src, QImage& dst, ResamplingKernel kernel, float support);
+// The same pixels into dst, with src left as it is: a 32-bit screen source
+// (a picture of hundreds of megabytes) is read in place, never copied to
+// 24 bits; another is converted in a copy of its own.
+void ResampleFromBitmap(const QImage& src, QImage& dst, ResamplingKernel kernel, float support);
 
 // Mode 0: nearest-pixel stretch; mode 1: fixed-point 2 x 2 interpolation;
 // mode 2: fixed-point Mitchell with weights cached per pair of sizes. Modes 1

@@ -90,16 +90,19 @@ Contributors MakeContributors(int32_t sourceSize, int32_t destSize, ResamplingKe
 
 // A pass that shrinks a side a great deal gives each destination pixel a
 // long list (a 30,000,000-pixel row shrunk to 1,000 pixels needs 180 million
-// entries with Lanczos3): the lists are held to the picture limit, checked
-// before any is made.
+// entries with Lanczos3): the lists are held to a limit of their own (256 MB
+// of index and weight), checked before any is made. Fitting the largest
+// picture to a window needs a few hundred thousand.
+constexpr int64_t kMaxContributors = int64_t(1) << 25;
+
 void CheckContributorCount(int64_t sourceSize, int64_t destSize, float support)
 {
     const double scale = (sourceSize == 1 || destSize == 1) ? double(destSize) / double(sourceSize)
                                                             : double(destSize - 1) / double(sourceSize - 1);
     const double width = scale >= 1.0 ? support : support / scale;
-    if (double(destSize) * (2.0 * width + 3.0) > double(MaxPicturePixels))
+    if (double(destSize) * (2.0 * width + 3.0) > double(kMaxContributors))
         throw EGraphicError("Resizing " + std::to_string(sourceSize) + " pixels to " + std::to_string(destSize) +
-                            " with this filter needs more than the limit of " + std::to_string(MaxPicturePixels) +
+                            " with this filter needs more than the limit of " + std::to_string(kMaxContributors) +
                             " weights");
 }
 
@@ -171,23 +174,25 @@ void WideVerticalPass(const QImage& work, QImage& dest, const Contributors& list
 }
 
 // A 32-bit screen source is read as it is, and its 24-bit form (which the
-// source becomes) is written on the way, while each row is in the cache.
-void HorizontalPass(QImage& source, QImage& work, const Contributors& list)
+// source becomes unless it is kept) is written on the way, while each row is
+// in the cache.
+void HorizontalPass(QImage& source, QImage& work, const Contributors& list, bool keepSource)
 {
     const bool readsScreenFormat = source.format() == QImage::Format_RGB32;
+    const bool convertsOnTheWay = readsScreenFormat && !keepSource;
     QImage converted;
-    if (readsScreenFormat) {
+    if (convertsOnTheWay) {
         converted = QImage(source.size(), QImage::Format_BGR888);
         if (converted.isNull())
             throw EOutOfMemory("Out of memory");
-    } else {
+    } else if (!readsScreenFormat) {
         SetPixelFormat(source, TPixelFormat::Bit24);
     }
     const resample_rows::HorizontalFilter filter(list.start.data(), work.width(), list.index.data(),
                                                  list.weight.data());
     const uchar* sourceBits = source.constBits();
     const qsizetype sourceStride = source.bytesPerLine();
-    uchar* convertedBits = readsScreenFormat ? converted.bits() : nullptr;
+    uchar* convertedBits = convertsOnTheWay ? converted.bits() : nullptr;
     const qsizetype convertedStride = converted.bytesPerLine();
     uchar* workBits = work.bits();
     const qsizetype workStride = work.bytesPerLine();
@@ -197,16 +202,16 @@ void HorizontalPass(QImage& source, QImage& work, const Contributors& list)
         for (int y = firstRow; y < lastRow; ++y) {
             const uchar* in = sourceBits + y * sourceStride;
             const uint32_t* row = reinterpret_cast<const uint32_t*>(in);
-            if (readsScreenFormat) {
+            if (convertsOnTheWay) {
                 resample_rows::PackRow(row, sourceWidth, convertedBits + y * convertedStride);
-            } else {
+            } else if (!readsScreenFormat) {
                 resample_rows::UnpackRow(in, sourceWidth, unpacked.data());
                 row = unpacked.data();
             }
             filter.Filter(row, workBits + y * workStride);
         }
     });
-    if (readsScreenFormat)
+    if (convertsOnTheWay)
         source = converted;
 }
 
@@ -253,7 +258,8 @@ int RingRows(const Contributors& down, int destHeight)
 // bitmap of the full size is written and read back (nor its memory first
 // touched). Each work row is the very sum of the separate passes, so the
 // pixels are the same.
-void FusedPasses(QImage& source, QImage& dest, const Contributors& across, const Contributors& down, int ringRows)
+void FusedPasses(QImage& source, QImage& dest, const Contributors& across, const Contributors& down, int ringRows,
+                 bool keepSource)
 {
     const bool readsScreenFormat = source.format() == QImage::Format_RGB32;
     if (!readsScreenFormat)
@@ -300,7 +306,7 @@ void FusedPasses(QImage& source, QImage& dest, const Contributors& across, const
         }
     });
 
-    if (readsScreenFormat) {
+    if (readsScreenFormat && !keepSource) {
         // The source becomes 24-bit, as the separate passes leave it.
         QImage converted(source.size(), QImage::Format_BGR888);
         if (converted.isNull())
@@ -325,7 +331,11 @@ void CheckPictureSize(int64_t width, int64_t height)
                             " pixels is larger than the limit of " + std::to_string(MaxPicturePixels) + " pixels");
 }
 
-void ResampleBitmap(QImage& src, QImage& dst, ResamplingKernel kernel, float support)
+namespace {
+
+// KeepSource: a 32-bit screen source is only read; any other is converted
+// all the same.
+void resampleBitmap(QImage& src, QImage& dst, ResamplingKernel kernel, float support, bool keepSource)
 {
     if (!kernel) {
         if (support == 0.0f)
@@ -371,7 +381,7 @@ void ResampleBitmap(QImage& src, QImage& dst, ResamplingKernel kernel, float sup
         const int ringRows = RingRows(down, destHeight);
         const int64_t bands = std::min<int64_t>(destHeight, std::max(1u, std::thread::hardware_concurrency()));
         if (bands * ringRows <= src.height()) {
-            FusedPasses(src, dst, across, down, ringRows);
+            FusedPasses(src, dst, across, down, ringRows, keepSource);
             return;
         }
     }
@@ -385,12 +395,25 @@ void ResampleBitmap(QImage& src, QImage& dst, ResamplingKernel kernel, float sup
         SetPixelFormat(src, TPixelFormat::Bit24);
         WideHorizontalPass(src, work, across);
     } else {
-        HorizontalPass(src, work, across); // the source becomes 24-bit here
+        HorizontalPass(src, work, across, keepSource); // the source becomes 24-bit here
     }
     if (NeedsWideSums(down))
         WideVerticalPass(work, dst, down);
     else
         VerticalPass(work, dst, down);
+}
+
+} // namespace
+
+void ResampleBitmap(QImage& src, QImage& dst, ResamplingKernel kernel, float support)
+{
+    resampleBitmap(src, dst, kernel, support, false);
+}
+
+void ResampleFromBitmap(const QImage& src, QImage& dst, ResamplingKernel kernel, float support)
+{
+    QImage source = src; // shares the pixels until a conversion needs its own
+    resampleBitmap(source, dst, kernel, support, true);
 }
 
 } // namespace morvel

@@ -2,6 +2,7 @@
 
 #include "app/core/cancellable_stream.h"
 #include "app/core/off_gui_thread.h"
+#include "app/core/picture_refusal.h"
 
 #include "components/widgets/encoding/qt_file_names.h"
 #include "imaging/gif/gif_painter.h"
@@ -11,6 +12,10 @@
 #include "imaging/resample.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
 
 namespace morvel {
 
@@ -22,15 +27,52 @@ namespace {
 // PNG and BMP readers take a short read for the end of the data.
 constexpr qint64 kJpegPiece = 64;
 
-// Source by value: a filter may convert its source, and so works on a copy
-// of its own that goes when it returns.
-QImage resampledBy(QImage source, QSize size, int filterRow)
+// What lies under a picture's transparent parts: the pane's black.
+constexpr QRgb kPaneBackground = qRgb(0, 0, 0);
+
+// The source is only read: a picture of hundreds of megabytes is never
+// copied for a zoom, which writes a picture of the window's size alone.
+QImage resampledBy(const QImage& source, QSize size, int filterRow)
 {
     QImage target(size, QImage::Format_RGB32);
+    if (target.isNull())
+        throw std::bad_alloc();
     target.fill(Qt::black);
     const ResamplingFilter& filter = ResamplingFilterTable[static_cast<std::size_t>(filterRow)];
-    ResampleBitmap(source, target, filter.kernel, filter.support);
+    ResampleFromBitmap(source, target, filter.kernel, filter.support);
     return target;
+}
+
+// A channel of a premultiplied pixel with the background's showing through
+// what Alpha leaves.
+inline uint blendChannel(uint premultiplied, uint background, uint alpha)
+{
+    return premultiplied + (background * (255 - alpha) + 127) / 255;
+}
+
+// Picture as the pane shows it: 32 bits, opaque, its transparent parts
+// blended over Background as a page blends its pictures. Converted in place
+// where Qt can (the reader's 32-bit pictures), so that a big photo is held
+// once; null when memory cannot hold the conversion.
+QImage opaqueOver(QImage picture, QRgb background)
+{
+    if (!picture.hasAlphaChannel())
+        return std::move(picture).convertToFormat(QImage::Format_RGB32);
+    picture = std::move(picture).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return {};
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = row[x];
+            const uint a = qAlpha(p);
+            row[x] = qRgb(int(blendChannel(qRed(p), qRed(background), a)),
+                          int(blendChannel(qGreen(p), qGreen(background), a)),
+                          int(blendChannel(qBlue(p), qBlue(background), a)));
+        }
+    }
+    picture.reinterpretAsFormat(QImage::Format_RGB32);
+    return picture;
 }
 
 // On the worker. None when the filter fails: the stretched picture shown
@@ -59,9 +101,18 @@ TShownPicture::~TShownPicture()
 bool TShownPicture::Load(const SecureBuffer& bytes, const std::string& extension)
 {
     abandoned_ = false;
+    refusal_ = {};
     QImage picture;
+    const QString qtExtension = ToQtFileName(extension);
+    // Two big photos side by side would take more than one picture may: the
+    // one shown goes before the next is decoded (and so is not there to stay
+    // when the next fails).
+    const QSize coming = ClaimedPictureSize(bytes, qtExtension);
+    if (std::int64_t(std::max(coming.width(), 0)) * std::max(coming.height(), 0) +
+            std::int64_t(original_.width()) * original_.height() >
+        MaxPicturePixels)
+        Clear();
     try {
-        const QString qtExtension = ToQtFileName(extension);
         const bool jpeg = qtExtension.endsWith(QLatin1String("jpg"), Qt::CaseInsensitive) ||
                           qtExtension.endsWith(QLatin1String("jpeg"), Qt::CaseInsensitive);
         // The stream reads the bytes where they lie; they stay the buffer's.
@@ -91,10 +142,18 @@ bool TShownPicture::Load(const SecureBuffer& bytes, const std::string& extension
     } catch (...) {
         picture = QImage();
     }
-    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
+    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) {
+        refusal_ = RefusalByClaimedSize(bytes, qtExtension);
         return false;
+    }
+    const QSize size = picture.size();
+    QImage shown = opaqueOver(std::move(picture), kPaneBackground);
+    if (shown.isNull()) {
+        refusal_ = MemoryRefusal(size.width(), size.height());
+        return false;
+    }
     supersede();
-    original_ = picture.convertToFormat(QImage::Format_RGB32);
+    original_ = std::move(shown);
     zoomedFilterRow_ = -1;
     showZoomed(original_);
     return true;

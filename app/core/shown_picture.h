@@ -6,6 +6,7 @@
 // picture replaces it when it comes, unless a newer zoom, frame or picture
 // came first.
 
+#include "app/core/picture_refusal.h"
 #include "crypto/secure_buffer.h"
 
 #include <QFutureWatcher>
@@ -37,10 +38,14 @@ public:
     // Decodes Bytes by the reader for Extension and shows the picture at
     // its own size; an animated picture starts its painter. False when the
     // bytes hold no picture or the program ended during the decode (see
-    // Abandoned): what was shown before stays.
+    // Abandoned): what was shown before stays, unless it was let go for a
+    // picture that would not fit in memory beside it.
     bool Load(const SecureBuffer& bytes, const std::string& extension);
     // The last Load gave up because the program ends: nothing to tell.
     bool Abandoned() const noexcept { return abandoned_; }
+    // Why the last Load showed nothing of a picture too big to show; None
+    // for bytes that are no picture.
+    const TPictureRefusal& Refusal() const noexcept { return refusal_; }
     // Called on the decoding thread before each decode off the window's
     // thread, with the bytes' stream; tests hold a decode by it.
     using TDecodeGate = std::function<void(const TCancellableStream& stream)>;
@@ -111,6 +116,7 @@ private:
     gifcodec::TGIFPainterClock* animationClock_ = nullptr;
 
     bool abandoned_ = false;
+    TPictureRefusal refusal_;
     TDecodeGate decodeGate_;
 };
 

@@ -384,7 +384,12 @@ TFileStatus TViewingCore::DescribeFile(const std::string& shown, bool encrypted)
 htmlview::TImageAnswer TViewingCore::OnImageRequest(const std::string& src)
 {
     try {
-        return htmlview::TImageAnswer::Of(ViewBytes(ResolveName(src)));
+        const std::string name = ResolveName(src);
+        // A file bigger than any picture the page's budget admits shows as
+        // missing before it is read (or decrypted) whole.
+        if (session_.ServedSize(name) > kMaxPagePictureFileBytes)
+            return htmlview::TImageAnswer::None();
+        return htmlview::TImageAnswer::Of(ViewBytes(name));
     } catch (...) {
         return htmlview::TImageAnswer::None(); // a picture that cannot be had shows empty
     }

@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -58,6 +59,9 @@ struct TFileStatus {
     QString name;    // the info item
     QString crypted; // panel 2
 };
+
+// A page's picture file larger than this shows as missing, unread.
+inline constexpr std::int64_t kMaxPagePictureFileBytes = std::int64_t(256) << 20;
 
 class TViewingCore : public QObject, public htmlview::TViewerEvents {
     Q_OBJECT

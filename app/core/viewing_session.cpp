@@ -118,6 +118,14 @@ SecureBuffer TViewingSession::ViewBytes(const std::string& name, const std::func
     return Decrypt(source, password_.view());
 }
 
+std::int64_t TViewingSession::ServedSize(const std::string& name) const
+{
+    const std::string source = EncryptedSource(name);
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(source.empty() ? name : source, error);
+    return error ? -1 : static_cast<std::int64_t>(size);
+}
+
 void TViewingSession::StandFor(const std::string& name, const std::string& encrypted)
 {
     if (encrypted.empty())

@@ -94,6 +94,9 @@ public:
     // Name stands for, else its encrypted sibling when Name itself is not on
     // disk; empty when Name is read as it is.
     std::string EncryptedSource(const std::string& name) const;
+    // The size in bytes of the file a viewer request for Name is read from
+    // (its encrypted source, else Name); -1 when there is none.
+    std::int64_t ServedSize(const std::string& name) const;
 
 private:
     // Keys the cipher for Password unless it is keyed so already: a page's

@@ -6,6 +6,8 @@
 #include "app/window/pdf_pane.h"
 #include "app/window/picture_pane.h"
 #include "app/dialogs/ui_hooks.h"
+#include "components/base/file_utils.h"
+#include "components/widgets/encoding/qt_file_names.h"
 
 #include <QAction>
 #include <QLabel>
@@ -59,7 +61,10 @@ void TForm1::showPicture(const SecureBuffer& bytes, const std::string& plainName
     if (!picturePane_->Show(bytes, plainName, extension)) {
         if (core_.Picture().Abandoned())
             return; // the program ends
-        ShowMessage(this, QStringLiteral("Wrong file format!"));
+        const TPictureRefusal& refusal = core_.Picture().Refusal();
+        ShowMessage(this, refusal.kind != TPictureRefusal::None
+                              ? PictureRefusalText(ToQtFileName(ExtractFileName(plainName)), refusal)
+                              : QStringLiteral("Wrong file format!"));
     }
     FormResize();
     picturePane_->Image1()->show();

@@ -9,10 +9,37 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPixmap>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 
 namespace morvel {
+
+namespace {
+
+// The picture label draws what the core shows straight from its pixels, the
+// part in sight only: a pixmap of it would be a second full copy of a photo
+// of hundreds of megabytes.
+class TPictureLabel : public QLabel {
+public:
+    TPictureLabel(const TShownPicture& picture, QWidget* parent) : QLabel(parent), picture_(picture) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const QImage& zoomed = picture_.Zoomed();
+        if (zoomed.isNull())
+            return;
+        QPainter painter(this);
+        const QRect part = event->rect() & zoomed.rect();
+        painter.drawImage(part.topLeft(), zoomed, part);
+    }
+
+private:
+    const TShownPicture& picture_;
+};
+
+} // namespace
 
 TPicturePane::TPicturePane(TViewingCore& core, std::function<TPaneFrame()> frame, QWidget* parent)
     : QScrollArea(parent), core_(core), frame_(std::move(frame))
@@ -33,7 +60,7 @@ TPicturePane::TPicturePane(TViewingCore& core, std::function<TPaneFrame()> frame
     viewport()->setMouseTracking(true);
     viewport()->installEventFilter(this);
 
-    image1_ = new QLabel(canvas_);
+    image1_ = new TPictureLabel(Picture(), canvas_);
     image1_->setObjectName(QStringLiteral("Image1"));
     image1_->setMouseTracking(true);
     image1_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -101,15 +128,14 @@ void TPicturePane::HideImage()
 void TPicturePane::Clear()
 {
     HideImage();
-    image1_->clear();
     Picture().Clear();
 }
 
 void TPicturePane::showZoomed()
 {
     const QImage& zoomed = Picture().Zoomed();
-    image1_->setPixmap(QPixmap::fromImage(zoomed));
     image1_->resize(zoomed.size());
+    image1_->update();
 }
 
 void TPicturePane::frameChanged()

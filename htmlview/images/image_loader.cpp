@@ -23,7 +23,7 @@ namespace {
 constexpr int64_t MinimumStreamSize = 20;
 
 // BMP, JPEG or PNG as Qt's reader decodes them (a photo turned upright as
-// its orientation tag says), within the shared pixel limit. JPEG is widened
+// its orientation tag says), within what a page's pictures may hold. JPEG is widened
 // to 32 bits (grey ones stay 8-bit grey); PNG keeps its alpha channel, so
 // that a transparent PNG shows the page behind it.
 QImage DecodeBitmap(const QByteArray& bytes, TImageFormat format)
@@ -32,7 +32,7 @@ QImage DecodeBitmap(const QByteArray& bytes, TImageFormat format)
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImage image = ReadLimitedImage(buffer, name);
+    QImage image = ReadLimitedImage(buffer, name, nullptr, MaxPagePicturePixels);
     if (image.isNull() || format == ifBmp)
         return image;
     if (image.hasAlphaChannel())

@@ -170,7 +170,7 @@ void TGif::ReadScreen(Reader& in)
     Screen.GlobalTableSize = 1 << ((packed & 7) + 1);
     Screen.Background = in.Integer(1);
     Screen.Aspect = in.Integer(1);
-    if (!WithinPictureLimit(Screen.Width, Screen.Height))
+    if (!WithinPictureLimit(Screen.Width, Screen.Height, MaxPagePicturePixels))
         RaiseGifError(TGifError::ValueOutOfRange);
     if (Screen.GlobalTable)
         Screen.GlobalColorTableIndex = ReadColorTable(in, Screen.GlobalTableSize);
@@ -260,8 +260,8 @@ void TGif::ReadImage(Reader& in, std::vector<TGifExtension>& pending)
     image.Height = in.Integer(2);
     // Sizes no picture within the limit can have mark a hostile file; they
     // are refused before anything of the frame is read or made.
-    if (!WithinPictureLimit(image.Width, image.Height) ||
-        !WithinPictureLimit(int64_t(image.Left) + image.Width, int64_t(image.Top) + image.Height))
+    if (!WithinPictureLimit(image.Width, image.Height, MaxPagePicturePixels) ||
+        !WithinPictureLimit(int64_t(image.Left) + image.Width, int64_t(image.Top) + image.Height, MaxPagePicturePixels))
         RaiseGifError(TGifError::ValueOutOfRange);
     const int packed = in.Integer(1);
     image.LocalTable = (packed & 0x80) != 0;
@@ -282,7 +282,7 @@ void TGif::ReadImage(Reader& in, std::vector<TGifExtension>& pending)
     image.ClipWidth = std::clamp(Screen.Width - image.Left, 0, image.Width);
     image.ClipHeight = std::clamp(Screen.Height - image.Top, 0, image.Height);
     const int64_t screenPixels = int64_t(Screen.Width) * Screen.Height;
-    if (!WithinPictureLimit(screenPixels, int64_t(Images.size()) + 1))
+    if (!WithinPictureLimit(screenPixels, int64_t(Images.size()) + 1, MaxPagePicturePixels))
         RaiseGifError(TGifError::ValueOutOfRange);
     image.Pixels.assign(size_t(image.ClipWidth) * size_t(image.ClipHeight), 0);
     DecodeGifLzw(data, image.MinCodeSize, image, image.Pixels);

@@ -17,7 +17,7 @@ TGifStrip BuildGifStrip(const TGif& gif)
     const int64_t stripWidth = int64_t(screenWidth) * frames;
     if (screenWidth <= 0 || screenHeight <= 0 || frames == 0)
         RaiseGifError(TGifError::ValueOutOfRange);
-    if (!WithinPictureLimit(stripWidth, screenHeight))
+    if (!WithinPictureLimit(stripWidth, screenHeight, MaxPagePicturePixels))
         RaiseGifError(TGifError::ValueOutOfRange);
 
     TGifStrip strip;

@@ -30,8 +30,9 @@ struct TMissingImage {
     TImageObj* Image; // null: the document's background
 };
 
-// Four pictures of the largest size: under a gigabyte with their masks.
-inline constexpr int64_t kPagePicturePixels = 4 * MaxPicturePixels;
+// What one page's pictures may hold together: under a gigabyte with their
+// masks.
+inline constexpr int64_t kPagePicturePixels = MaxPagePicturePixels;
 
 // What GetTheBitmap found.
 struct TLoadedImage {

@@ -32,7 +32,11 @@ TEST_F(HostileInputs, PicturesClaimingHugeSizesAreRefusedWithinAnAddressSpaceLim
         auto shown = start({QString::fromStdString(kHostileGifs + file)},
                            {"MORVEL_EXIT_AFTER_START", "MORVEL_PRINT_MESSAGES"}, {}, limitAddressSpace);
         EXPECT_EQ(shown->WaitForExit(), 0) << file;
-        EXPECT_NE(shown->Output().find("message=Wrong file format!\n"), std::string::npos) << file << shown->Output();
+        // Refused for what it claims, not taken for a file of another kind.
+        const std::string refusal = std::string("message=") + file + " is ";
+        EXPECT_NE(shown->Output().find(refusal), std::string::npos) << file << shown->Output();
+        EXPECT_NE(shown->Output().find(" pixels, more than the 268 megapixels a picture may have\n"), std::string::npos)
+            << file << shown->Output();
     }
 }
 

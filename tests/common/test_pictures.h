@@ -146,14 +146,24 @@ inline uint32_t Crc32(const char* data, int size)
 
 } // namespace detail
 
-// A small one-bit PNG ("png") or BMP ("bmp") whose header claims Width x
-// Height pixels; its pixel data stays that of a 1 x 1 picture.
-inline QByteArray PictureClaimingSize(const char* format, int width, int height)
+// A small PNG ("png") or BMP ("bmp"), or a JPEG ("jpeg", sides below
+// 65536), whose header claims Width x Height pixels of the kind Pixels are
+// written as (one bit by default); its pixel data stays that of a 1 x 1
+// picture.
+inline QByteArray PictureClaimingSize(const char* format, int width, int height,
+                                      QImage::Format pixels = QImage::Format_Mono)
 {
-    QImage tiny(1, 1, QImage::Format_Mono);
+    QImage tiny(1, 1, pixels);
     tiny.fill(0);
     QByteArray bytes = detail::Encoded(tiny, format);
-    if (QByteArray(format) == "png") {
+    if (QByteArray(format) == "jpeg") {
+        // The frame header: length, precision, then height and width.
+        const qsizetype frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+        bytes[frame + 5] = char(height >> 8);
+        bytes[frame + 6] = char(height);
+        bytes[frame + 7] = char(width >> 8);
+        bytes[frame + 8] = char(width);
+    } else if (QByteArray(format) == "png") {
         // IHDR is the first chunk: its data at 16, its CRC (type and data) at 29.
         detail::PutBigEndian(bytes, 16, uint32_t(width));
         detail::PutBigEndian(bytes, 20, uint32_t(height));

@@ -162,7 +162,7 @@ TEST(ImageLoader, PhotosStandAsTheirOrientationTagSays)
 
 TEST(ImageLoader, PicturesPastThePixelLimitAreNotDecoded)
 {
-    const int width = int(morvel::MaxPicturePixels / 4096) + 1;
+    const int width = int(morvel::MaxPagePicturePixels / 4096) + 1;
     for (const char* format : {"png", "bmp"}) {
         int transparent = trNone;
         QImage mask;

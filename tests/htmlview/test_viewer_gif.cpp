@@ -477,7 +477,8 @@ TEST(ViewerGif, BrokenCommentAfterAnImageEndsTheFile)
 TEST(ViewerGif, TooManyFramesForTheScreenAreRejectedBeforeAllocating)
 {
     GifBuilder builder(4096, 4096, Colors4);
-    for (int i = 0; i < 3; ++i)
+    const int pastTheLimit = int(morvel::MaxPagePicturePixels / (4096 * 4096)) + 1;
+    for (int i = 0; i < pastTheLimit; ++i)
         builder.Frame(Frame(0, 0, 1, 1, {0}));
     EXPECT_EQ(ParseError(builder.Finish()), TGifError::ValueOutOfRange);
 }
@@ -487,7 +488,7 @@ TEST(ViewerGif, ScreenAndFramesShareThePictureLimit)
     // A screen of exactly the limit with one frame parses; one more column,
     // or a second frame, is past it.
     const int height = 4096;
-    const int width = int(morvel::MaxPicturePixels / height);
+    const int width = int(morvel::MaxPagePicturePixels / height);
     EXPECT_EQ(ParseError(GifBuilder(width, height, Colors4).Frame(Frame(0, 0, 1, 1, {0})).Finish()), TGifError::None);
     EXPECT_EQ(ParseError(GifBuilder(width + 1, height, Colors4).Frame(Frame(0, 0, 1, 1, {0})).Finish()),
               TGifError::ValueOutOfRange);

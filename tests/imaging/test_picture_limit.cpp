@@ -16,9 +16,10 @@
 namespace morvel {
 namespace {
 
-// Just past the limit: 8193 x 4096 (a one-bit picture of about 4 MB).
-constexpr int kPastWidth = int(MaxPicturePixels / 4096) + 1;
-constexpr int kPastHeight = 4096;
+// Just past the limit, in sides a GIF can state: 32769 x 8192 (a one-bit
+// picture of about 32 MB).
+constexpr int kPastHeight = 8192;
+constexpr int kPastWidth = int(MaxPicturePixels / kPastHeight) + 1;
 
 TEST(PictureLimit, CountsWithoutOverflow)
 {

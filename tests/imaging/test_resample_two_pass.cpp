@@ -324,6 +324,33 @@ TEST(ResampleTwoPass, SourceBecomes24Bit)
     EXPECT_EQ(QSize(3, 3), dst.size());
 }
 
+// A picture of hundreds of megabytes is zoomed from where it lies: every row
+// of the filter menu gives the pixels the converting resize gives, and a
+// 32-bit source keeps its format and its one copy of the pixels. Shrinking
+// and enlarging, so that both the fused and the separate passes run.
+TEST(ResampleTwoPass, ResamplingFromASourceLeavesItAsItIs)
+{
+    for (const QSize size : {QSize(7, 5), QSize(90, 70)}) {
+        for (const ResamplingFilter& filter : ResamplingFilterTable) {
+            SCOPED_TRACE(filter.name);
+            const QImage src = NoisePicture(40, 30, 9, QImage::Format_RGB32);
+            const qint64 pixels = src.cacheKey();
+            QImage kept(size, QImage::Format_RGB32);
+            kept.fill(Qt::black);
+            ResampleFromBitmap(src, kept, filter.kernel, filter.support);
+            EXPECT_EQ(src.format(), QImage::Format_RGB32);
+            EXPECT_EQ(src.cacheKey(), pixels) << "the source was copied";
+
+            QImage converted = src.copy();
+            QImage expected(size, QImage::Format_RGB32);
+            expected.fill(Qt::black);
+            ResampleBitmap(converted, expected, filter.kernel, filter.support);
+            EXPECT_EQ(kept.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32))
+                << size.width() << "x" << size.height();
+        }
+    }
+}
+
 TEST(ResampleTwoPass, KernelLessRowWithOtherSupportLeavesDestination)
 {
     QImage src = NoisePicture(5, 5, 4);

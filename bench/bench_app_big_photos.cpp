@@ -1,0 +1,122 @@
+// Peak memory of showing a camera's photo in the picture pane, as the
+// program shows it: a 48 and a 200-megapixel JPEG decoded, drawn, and fitted
+// to the window with the slowest filter of the menu, and a step from one
+// 200-megapixel photo to the next; each in a child process of its own
+// ("peak_MB"; 200 megapixels must stay within 1.5 GB).
+
+#include "app/core/shown_picture.h"
+#include "app/dialogs/ui_hooks.h"
+#include "app/window/application_forms.h"
+#include "app/window/main_window.h"
+#include "bench_application.h"
+#include "child_peak.h"
+#include "tests/common/quadrant_jpeg.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <benchmark/benchmark.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kLanczos3 = 9;
+
+// Photos of Width x Height written row by row, so that the benchmark
+// process never holds their pixels; empty when they cannot be written.
+std::vector<std::string> writePhotos(const QTemporaryDir& folder, int count, int width, int height)
+{
+    std::vector<std::string> photos;
+    for (int i = 0; i < count; ++i) {
+        photos.push_back(folder.filePath(QStringLiteral("photo%1.jpg").arg(i)).toStdString());
+        if (!morvel::testing::WriteQuadrantJpeg(photos.back(), width, height))
+            return {};
+    }
+    return photos;
+}
+
+// The program's window, fitting pictures with the slowest filter; a message
+// (a picture refused) ends the child as failed.
+morvel::TForm1* showingForm(const QTemporaryDir& folder)
+{
+    morvel::bench::EnsureApplication();
+    morvel::SetMessageSink([](const QString& text, QMessageBox::StandardButtons) -> QMessageBox::StandardButton {
+        throw std::runtime_error(text.toStdString());
+    });
+    morvel::TForm1* form = morvel::CreateApplicationForms();
+    form->resize(1280, 800);
+    form->show();
+    form->SetWorkDir(folder.filePath(QStringLiteral("work")).toStdString());
+    form->Options().ZoomOutToFit = true;
+    form->Options().ResampleFilterIndex = kLanczos3;
+    return form;
+}
+
+// Shows Photo fitted, the filter's picture included, and draws the window.
+void showFitted(morvel::TForm1& form, const std::string& photo, int width)
+{
+    form.ViewFile(photo);
+    if (form.Core().Picture().Original().width() != width)
+        throw std::runtime_error("not shown");
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    benchmark::DoNotOptimize(form.grab());
+}
+
+// Fitted, then at its own size, drawn where it shows.
+void ShowCameraPhoto(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const QTemporaryDir folder;
+    const std::vector<std::string> photos = writePhotos(folder, 1, width, height);
+    if (photos.empty()) {
+        state.SkipWithError("the photo cannot be written");
+        return;
+    }
+    double peak = 0;
+    for (auto _ : state) {
+        peak = morvel::bench::PeakMegabytes([&] {
+            morvel::TForm1* form = showingForm(folder);
+            showFitted(*form, photos.front(), width);
+            form->Options() = {};
+            form->FormResize();
+            benchmark::DoNotOptimize(form->grab());
+        });
+    }
+    morvel::bench::ReportPeak(state, peak);
+}
+BENCHMARK(ShowCameraPhoto)
+    ->Args({8000, 6000})
+    ->Args({16320, 12240})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// From one photo to the next, as the slideshow and the space key step.
+void StepBetweenCameraPhotos(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const QTemporaryDir folder;
+    const std::vector<std::string> photos = writePhotos(folder, 2, width, height);
+    if (photos.empty()) {
+        state.SkipWithError("the photos cannot be written");
+        return;
+    }
+    double peak = 0;
+    for (auto _ : state) {
+        peak = morvel::bench::PeakMegabytes([&] {
+            morvel::TForm1* form = showingForm(folder);
+            for (const std::string& photo : photos)
+                showFitted(*form, photo, width);
+        });
+    }
+    morvel::bench::ReportPeak(state, peak);
+}
+BENCHMARK(StepBetweenCameraPhotos)->Args({16320, 12240})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
