@@ -224,6 +224,9 @@ private:
     // Shows File that a link of the shown page leads to; when it shows in
     // another pane, Back returns to the page where it was.
     void showLinkedFile(const std::string& file);
+    // Back and Forward step through the page history while a page shows;
+    // from a file a link showed, Back returns to its page.
+    void showHistorySteps();
     // The pane for a file the core opened shows, the others let go.
     void switchPanes(const TFileStatus& status, TPane shown);
     void showText(const SecureBuffer& bytes, const std::string& plainName);

@@ -43,8 +43,21 @@ void TForm1::ViewFile(const std::string& name)
         return;
     if (core_.View(name)) {
         linkReturn_.reset();
+        showHistorySteps();
         showListPosition();
     }
+}
+
+void TForm1::showHistorySteps()
+{
+    if (ShownPane() == TPane::Html) {
+        PageViewer1HistoryChange();
+        return;
+    }
+    // A page's history is no way on from another pane; only back to the
+    // page whose link led here.
+    menus_.back1->setEnabled(linkReturn_.has_value());
+    menus_.forward1->setEnabled(false);
 }
 
 void TForm1::showLinkedFile(const std::string& file)
@@ -54,7 +67,7 @@ void TForm1::showLinkedFile(const std::string& file)
     if (ShownPane() == TPane::Html || CurrentFile() != file)
         return;
     linkReturn_ = std::move(back);
-    menus_.back1->setEnabled(true);
+    showHistorySteps();
 }
 
 void TForm1::switchPanes(const TFileStatus& status, TPane shown)
@@ -159,15 +172,16 @@ void TForm1::Zurck1Click()
         ViewFile(back.page);
         if (ShownPane() == TPane::Html)
             pageViewer1_->RestorePosition(back.position);
-        PageViewer1HistoryChange();
         return;
     }
-    pageViewer1_->StepHistory(1);
+    if (ShownPane() == TPane::Html)
+        pageViewer1_->StepHistory(1);
 }
 
 void TForm1::Forward1Click()
 {
-    pageViewer1_->StepHistory(-1);
+    if (ShownPane() == TPane::Html)
+        pageViewer1_->StepHistory(-1);
 }
 
 } // namespace morvel

@@ -317,6 +317,7 @@ TEST_F(HtmlView, BackReturnsFromALinkedFileToItsPage)
             clickAt(positionOf(link.text));
             ASSERT_EQ(form->ShownPane(), link.pane);
             EXPECT_TRUE(form->Menus().back1->isEnabled());
+            EXPECT_FALSE(form->Menus().forward1->isEnabled());
 
             form->Zurck1Click();
             ASSERT_EQ(form->ShownPane(), TPane::Html);
@@ -327,6 +328,11 @@ TEST_F(HtmlView, BackReturnsFromALinkedFileToItsPage)
             EXPECT_EQ(viewer().CurrentFile(), from.start == site("start.htm") ? site("start.htm") : crypt("start.htm"));
         }
     }
+    // A file opened otherwise has no page to go back to.
+    form->ViewFile(site("notes.txt"));
+    EXPECT_FALSE(form->Menus().back1->isEnabled());
+    form->Zurck1Click();
+    EXPECT_EQ(form->ShownPane(), TPane::Text);
     expectNoPlainCopies();
     for (const char* name : {"start.htm", "links.htm", "doc.pdf"})
         EXPECT_FALSE(fs::exists(crypt(name))) << name;
