@@ -89,7 +89,8 @@ void report(morvel::TForm1& form)
 // "prompt=CAPTION|FILE" and are answered with the lines of the variable in
 // turn (none when it is empty), then cancelled.
 // MORVEL_END_ON_INPUT: report, then end as the user would when a line comes
-// on stdin: "close" closes the window, "quit" runs File > Exit.
+// on stdin: "close" closes the window, "quit" runs File > Exit; "space" and
+// "backspace" are those keys released in the window, and report again.
 // MORVEL_HOLD_PICTURE_DECODE: a picture's decode says "decoding=held" and
 // waits until it is abandoned, as a decode far longer than the test would.
 void morvel::InstallTestHooks(morvel::TForm1& form)
@@ -110,12 +111,19 @@ void morvel::InstallTestHooks(morvel::TForm1& form)
         QObject::connect(input, &QSocketNotifier::activated, form1, [form1, input] {
             char line[16] = {};
             const ssize_t n = ::read(0, line, sizeof line - 1);
-            if (n <= 0)
+            if (n <= 0) {
                 input->setEnabled(false);
-            else if (std::string_view(line, static_cast<std::size_t>(n)).starts_with("quit"))
+                return;
+            }
+            const std::string_view said(line, static_cast<std::size_t>(n));
+            if (said.starts_with("quit")) {
                 form1->Exit1Click();
-            else if (std::string_view(line, static_cast<std::size_t>(n)).starts_with("close"))
+            } else if (said.starts_with("close")) {
                 form1->close();
+            } else if (said.starts_with("space") || said.starts_with("backspace")) {
+                form1->FormKeyUp(said.starts_with("space") ? Qt::Key_Space : Qt::Key_Backspace);
+                report(*form1);
+            }
         });
     }
     if (qEnvironmentVariableIsSet("MORVEL_PRINT_MESSAGES")) {

@@ -2,7 +2,7 @@
 // The scan count of a JPEG read from a stream. Header only, as the reader
 // that uses it; the count itself is shared with every reader of pictures.
 
-#include "components/base/jpeg_scans.h"
+#include "crypto/jpeg_scans.h"
 
 #include <QBuffer>
 #include <QIODevice>

@@ -24,6 +24,7 @@ void TFileNavigator::Fill(const std::string& current, const std::function<bool(c
 {
     namespace fs = std::filesystem;
     files_.clear();
+    around_ = current;
     const std::string folder = ExtractFilePath(current);
     const auto picture = [&](const std::string& name) { return isPicture ? isPicture(name) : IsImageName(name); };
     const bool picturesOnly = picture(current);
@@ -44,6 +45,16 @@ void TFileNavigator::Forget(const std::string& name)
     const int at = indexIn(files_, name);
     if (at >= 0)
         files_.erase(files_.begin() + at);
+}
+
+int TFileNavigator::ForgetEverywhere(const std::string& name)
+{
+    const int at = indexIn(files_, name);
+    Forget(name);
+    for (auto& list : sessionLists_)
+        if (list)
+            std::erase(*list, name);
+    return at;
 }
 
 int TFileNavigator::NextIndex(const std::string& current) const

@@ -26,10 +26,21 @@ public:
     // Current is one. IsPicture tells a picture (a file whose name has no
     // kind by its bytes); without it a picture is known by its name alone.
     void Fill(const std::string& current, const std::function<bool(const std::string&)>& isPicture = {});
-    void Clear() { files_.clear(); }
+    void Clear()
+    {
+        files_.clear();
+        around_.clear();
+    }
+    // The file the list was filled around: while none shows (its password
+    // prompt was cancelled) Next and Previous step from there.
+    const std::string& Around() const { return around_; }
     const std::vector<std::string>& Files() const { return files_; }
     // Drops Name from the list, as when it was moved, deleted or found missing.
     void Forget(const std::string& name);
+    // Drops Name from the file list and the nine lists, as when it was
+    // wiped: nothing offers it again. The index it stood at in the file
+    // list; -1 when it was not there.
+    int ForgetEverywhere(const std::string& name);
 
     // The index Next and Previous show from Current, around the ends; the
     // first or the last when Current is not in the list; -1 for no list.
@@ -52,6 +63,7 @@ public:
 
 private:
     std::vector<std::string> files_;
+    std::string around_;
     std::array<std::optional<std::vector<std::string>>, kSessionLists> sessionLists_;
 };
 

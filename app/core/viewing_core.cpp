@@ -173,8 +173,12 @@ std::optional<TOpenedFile> TViewingCore::Open(const std::string& name)
             if (!kindByName && PaneKindByBytes(opened.bytes.view()) != TPaneKind::Text &&
                 opened.bytes.size() == kTextPaneBytes)
                 opened.bytes = readForView(name, opened.encrypted, TViewingSession::kWholeFile);
-            if (opened.bytes.size() == kTextPaneBytes)
+            if (opened.bytes.size() == kTextPaneBytes) {
+                // An encrypted file is as long as its plain text.
+                std::error_code error;
+                opened.readInPart = std::filesystem::file_size(name, error) > kTextPaneBytes && !error;
                 DropCutCharacter(opened.bytes);
+            }
         } else if (opened.encrypted) {
             openedPage_ = readForView(name, true, TViewingSession::kWholeFile);
             openedPageSource_ = name;
@@ -193,6 +197,7 @@ std::optional<TOpenedFile> TViewingCore::Open(const std::string& name)
     }
     // A file that showed nothing does not become the current one.
     currentFile_ = name;
+    currentReadInPart_ = opened.readInPart;
     emit CurrentFileTaken(DescribeFile(name, opened.encrypted));
     opened.kind = kindByName.value_or(PaneKindByBytes(opened.bytes.view()));
     currentKind_ = opened.kind;
@@ -327,7 +332,7 @@ QString TViewingCore::CaretText(int row, int column)
     return QStringLiteral("Row %1, Col %2").arg(row + 1).arg(column + 1);
 }
 
-QString TViewingCore::CutTextNote(qsizetype shown, qsizetype offered)
+QString TViewingCore::CutTextNote(qsizetype shown, qsizetype offered, bool readInPart)
 {
     // Grouped the same in every locale, as the control's limit is told.
     const auto grouped = [](qsizetype count) {
@@ -336,7 +341,9 @@ QString TViewingCore::CutTextNote(qsizetype shown, qsizetype offered)
             digits.insert(at, QLatin1Char(','));
         return digits;
     };
-    return QStringLiteral("showing the first %1 of %2 characters").arg(grouped(shown), grouped(offered));
+    // Only the part read was counted: the rest may hold any number.
+    const QString of = readInPart ? QStringLiteral("more than ") : QString();
+    return QStringLiteral("showing the first %1 of %2%3 characters").arg(grouped(shown), of, grouped(offered));
 }
 
 void TViewingCore::OnHotSpotClick(const std::string& src, bool& handled)

@@ -39,6 +39,8 @@ struct TOpenedFile {
     // The name the file has in plain: its reader goes by it.
     std::string plainName;
     SecureBuffer bytes;
+    // A text read only as far as the text pane can show: the file holds more.
+    bool readInPart = false;
 };
 
 // What a click on a link in the shown page comes to.
@@ -105,6 +107,15 @@ public:
     // The file Open took last, and the kind of pane chosen for it.
     const std::string& CurrentFile() const noexcept { return currentFile_; }
     TPaneKind CurrentKind() const noexcept { return currentKind_; }
+    // Whether the current file is a text read only in part (readInPart).
+    bool CurrentReadInPart() const noexcept { return currentReadInPart_; }
+    // The file shown is gone for good (wiped): none is current.
+    void ForgetCurrentFile() noexcept
+    {
+        currentFile_.clear();
+        currentKind_ = TPaneKind::None;
+        currentReadInPart_ = false;
+    }
 
     // Reads what Name's pane shows and makes Name the current file
     // (CurrentFileTaken): decrypted into wiping memory when encrypted, on a thread of its
@@ -149,8 +160,9 @@ public:
     void EnterHistory(const std::vector<std::string>& history, int index);
     // Status panel 1 for the text pane's caret (both counted from 0).
     static QString CaretText(int row, int column);
-    // What the status bar says of a text the text control's limit cut.
-    static QString CutTextNote(qsizetype shown, qsizetype offered);
+    // What the status bar says of a text the text control's limit cut:
+    // Offered characters, or more than that when the text was read in part.
+    static QString CutTextNote(qsizetype shown, qsizetype offered, bool readInPart);
 
     // A file the engine asks for: decrypted when an encrypted file stands
     // for it (PasswordWanted when there is no password), else read as it is.
@@ -220,6 +232,7 @@ private:
     TViewingSession session_;
     std::string currentFile_;
     TPaneKind currentKind_ = TPaneKind::None;
+    bool currentReadInPart_ = false;
     std::string pageFolder_;
     TViewOptions options_;
     SecureBuffer shownBytes_;

@@ -139,8 +139,9 @@ void TForm1::FormCreate(const QStringList& arguments)
     dde_->Listen();
     if (!arguments.isEmpty() && !arguments.front().startsWith(QLatin1Char('-'))) {
         Guarded(this, [this, &arguments] {
-            ViewFile(FromQtFileName(arguments.front()));
-            FillFileList();
+            const std::string file = FromQtFileName(arguments.front());
+            ViewFile(file);
+            FillFileList(file);
         });
     } else if (!arguments.isEmpty() && arguments.front().startsWith(QStringLiteral("-DDE"))) {
         dde_->EnterMode();

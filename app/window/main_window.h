@@ -85,7 +85,10 @@ public:
     // into memory that the pane reads. Errors of the decryption propagate.
     void ViewFile(const std::string& name);
     void ClearDoubleSpacing();
-    void FillFileList();
+    // The files of the shown file's folder; when none shows (its password
+    // prompt was cancelled), those of the folder of Asked, the file the user
+    // opened.
+    void FillFileList(const std::string& asked = {});
     void ViewNextImage1Click();
     void ViewPreviousImage1Click();
 
@@ -218,9 +221,17 @@ private:
     // Extension: the one the picture registry reads the bytes by.
     void showPicture(const SecureBuffer& bytes, const std::string& plainName, const std::string& extension);
     void connectCore();
+    // Shows File that a link of the shown page leads to; when it shows in
+    // another pane, Back returns to the page where it was.
+    void showLinkedFile(const std::string& file);
+    // Back and Forward step through the page history while a page shows;
+    // from a file a link showed, Back returns to its page.
+    void showHistorySteps();
     // The pane for a file the core opened shows, the others let go.
     void switchPanes(const TFileStatus& status, TPane shown);
     void showText(const SecureBuffer& bytes, const std::string& plainName);
+    // No file is shown: the panes empty, and caption and panels name none.
+    void showNothing();
     // The panes other than Shown hide and keep nothing of what they showed:
     // their content, its undo history and what the engine cached for it go.
     // The PDF pane lets go in any case: a document shown next is a new one.
@@ -231,6 +242,9 @@ private:
 
     void createJobRunner();
     void createNavigation();
+    // Where Next and Previous step from: the file shown, else the one the
+    // list was filled around.
+    const std::string& steppingFrom() const;
     // Where CurrentFile stands in the file list: the position panel and the
     // name labels.
     QString listPositionText() const;
@@ -270,6 +284,13 @@ private:
     TClipboardGuard* clipboard_ = nullptr;
 
     TMainMenus menus_;
+    struct TLinkReturn {
+        std::string page; // as ShownFile names it
+        std::string file;
+        htmlview::TSavedPosition position;
+    };
+    // While the file a link led to shows.
+    std::optional<TLinkReturn> linkReturn_;
 };
 
 } // namespace morvel

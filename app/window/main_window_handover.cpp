@@ -64,7 +64,7 @@ void TForm1::showHandedOver(const THandedOver& offer)
 {
     if (offer.View) {
         ViewFile(offer.Argument);
-        FillFileList();
+        FillFileList(offer.Argument);
     } else if (!offer.Dde && !core_.CurrentFile().empty()) {
         ViewFile(core_.CurrentFile());
     }

@@ -52,8 +52,9 @@ void TForm1::Open1Click()
     menus_.slideshow1->setChecked(false);
     if (!openDialog1_->Execute(this))
         return;
-    ViewFile(FromQtFileName(openDialog1_->FileName));
-    FillFileList();
+    const std::string file = FromQtFileName(openDialog1_->FileName);
+    ViewFile(file);
+    FillFileList(file);
 }
 
 } // namespace morvel

@@ -29,7 +29,13 @@ void TForm1::createNavigation()
         this, navigator_,
         TShownFileActions::THooks{[this] { return ShownFile(); },
                                   [this](const std::string& file, bool move) { return CopyDlg->Execute(file, move); },
-                                  [this](const QString& text) { SetStatus({}, {}, {}, {}, text); }});
+                                  [this](const QString& text) { SetStatus({}, {}, {}, {}, text); },
+                                  [this](const std::string& file) {
+                                      if (file.empty())
+                                          showNothing();
+                                      else
+                                          Guarded(this, [this, &file] { ViewFile(file); });
+                                  }});
     auto bind = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
         connect(sender, signal, this, [this, handler] { Guarded(this, [this, handler] { (this->*handler)(); }); });
     };
@@ -37,21 +43,26 @@ void TForm1::createNavigation()
     bind(&slideshow_->ScrollTimer(), &QTimer::timeout, &TForm1::Timer_AutoScrollTimer);
 }
 
-void TForm1::FillFileList()
+void TForm1::FillFileList(const std::string& asked)
 {
-    navigator_.Fill(core_.CurrentFile(), [this](const std::string& name) { return core_.IsPictureFile(name); });
+    const std::string& around = core_.CurrentFile().empty() ? asked : core_.CurrentFile();
+    navigator_.Fill(around, [this](const std::string& name) { return core_.IsPictureFile(name); });
     showListPosition();
 }
 
 void TForm1::ViewNextImage1Click()
 {
-    navigator_.ShowAt(navigator_.NextIndex(core_.CurrentFile()), [this](const std::string& name) { ViewFile(name); });
+    navigator_.ShowAt(navigator_.NextIndex(steppingFrom()), [this](const std::string& name) { ViewFile(name); });
 }
 
 void TForm1::ViewPreviousImage1Click()
 {
-    navigator_.ShowAt(navigator_.PreviousIndex(core_.CurrentFile()),
-                      [this](const std::string& name) { ViewFile(name); });
+    navigator_.ShowAt(navigator_.PreviousIndex(steppingFrom()), [this](const std::string& name) { ViewFile(name); });
+}
+
+const std::string& TForm1::steppingFrom() const
+{
+    return core_.CurrentFile().empty() ? navigator_.Around() : core_.CurrentFile();
 }
 
 void TForm1::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
@@ -123,8 +134,9 @@ void TForm1::showListPosition()
     // A cut text says so where the user looks for news of the file.
     if (ShownPane() == TPane::Text) {
         const TTextLength length = TextPaneLength(*memo1_);
-        if (length.offered > length.shown) {
-            SetStatus({}, {}, {}, {}, TViewingCore::CutTextNote(length.shown, length.offered));
+        if (length.offered > length.shown || core_.CurrentReadInPart()) {
+            SetStatus({}, {}, {}, {},
+                      TViewingCore::CutTextNote(length.shown, length.offered, core_.CurrentReadInPart()));
             keepOnScreen();
         }
     }

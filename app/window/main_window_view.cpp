@@ -2,6 +2,7 @@
 // switches to that pane, and the others let go of what they showed.
 
 #include "app/window/main_window.h"
+#include "app/core/version.h"
 #include "app/window/clipboard_guard.h"
 #include "app/window/pdf_pane.h"
 #include "app/window/picture_pane.h"
@@ -29,7 +30,7 @@ void TForm1::connectCore()
     on(&TViewingCore::FileOpened, &TForm1::switchPanes);
     on(&TViewingCore::ShowPicture, &TForm1::showPicture);
     on(&TViewingCore::ShowText, &TForm1::showText);
-    on(&TViewingCore::ViewWanted, [this](const std::string& name) { Guarded(this, [&] { ViewFile(name); }); });
+    on(&TViewingCore::ViewWanted, [this](const std::string& name) { Guarded(this, [&] { showLinkedFile(name); }); });
     on(&TViewingCore::StatusNote, [this](const QString& text) { SetStatus(std::nullopt, text); });
     on(&TViewingCore::Processing, &TForm1::PageViewer1Processing);
     on(&TViewingCore::HotSpotCovered, &TForm1::PageViewer1HotSpotCovered);
@@ -42,8 +43,33 @@ void TForm1::ViewFile(const std::string& name)
     // (a timer's, a hand-over's) by itself.
     if (jobs_->Busy())
         return;
-    if (core_.View(name))
+    if (core_.View(name)) {
+        linkReturn_.reset();
+        showHistorySteps();
         showListPosition();
+    }
+}
+
+void TForm1::showHistorySteps()
+{
+    if (ShownPane() == TPane::Html) {
+        PageViewer1HistoryChange();
+        return;
+    }
+    // A page's history is no way on from another pane; only back to the
+    // page whose link led here.
+    menus_.back1->setEnabled(linkReturn_.has_value());
+    menus_.forward1->setEnabled(false);
+}
+
+void TForm1::showLinkedFile(const std::string& file)
+{
+    TLinkReturn back{ShownFile(), file, pageViewer1_->SavedPosition()};
+    ViewFile(file);
+    if (ShownPane() == TPane::Html || CurrentFile() != file)
+        return;
+    linkReturn_ = std::move(back);
+    showHistorySteps();
 }
 
 void TForm1::switchPanes(const TFileStatus& status, TPane shown)
@@ -103,6 +129,16 @@ void TForm1::clearPanesBut(TPane shown)
         keys->setFocus();
 }
 
+void TForm1::showNothing()
+{
+    core_.ForgetCurrentFile();
+    clearPanesBut(TPane::None);
+    setWindowTitle(QString::fromLatin1(kVersionCaption));
+    menus_.info1->setText(QStringLiteral("Info"));
+    SetStatus(QString(), QString(), QString());
+    UpdateNameLabels({}, {}, {});
+}
+
 void TForm1::ClearDoubleSpacing()
 {
     const bool visible = memo1_->isVisible();
@@ -136,12 +172,21 @@ void TForm1::PageViewer1Processing(bool processingOn)
 
 void TForm1::Zurck1Click()
 {
-    pageViewer1_->StepHistory(1);
+    if (linkReturn_ && ShownPane() != TPane::Html && CurrentFile() == linkReturn_->file) {
+        const TLinkReturn back = *linkReturn_;
+        ViewFile(back.page);
+        if (ShownPane() == TPane::Html)
+            pageViewer1_->RestorePosition(back.position);
+        return;
+    }
+    if (ShownPane() == TPane::Html)
+        pageViewer1_->StepHistory(1);
 }
 
 void TForm1::Forward1Click()
 {
-    pageViewer1_->StepHistory(-1);
+    if (ShownPane() == TPane::Html)
+        pageViewer1_->StepHistory(-1);
 }
 
 } // namespace morvel

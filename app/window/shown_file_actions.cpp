@@ -73,7 +73,8 @@ void TShownFileActions::Delete()
     if (AskQuestion(window_, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     int code = 0;
-    if (!PathExists(name)) {
+    const bool existed = PathExists(name);
+    if (!existed) {
         code = ENOENT;
     } else {
         try {
@@ -83,14 +84,27 @@ void TShownFileActions::Delete()
             code = e.code() != 0 ? e.code() : EIO;
         }
     }
-    // A failed pass deletes the file all the same: it leaves the list then.
-    if (!PathExists(name))
-        navigator_.Forget(name);
+    // A failed pass deletes the file all the same: it leaves the lists then.
+    if (!PathExists(name)) {
+        const int at = navigator_.ForgetEverywhere(name);
+        if (existed)
+            showInstead(name, at);
+    }
     if (code != 0) {
         ShowMessage(window_, QStringLiteral("Error: ") + QString::fromLocal8Bit(SystemErrorText(code)));
         return;
     }
     hooks_.Report(QStringLiteral("file deleted!"));
+}
+
+void TShownFileActions::showInstead(const std::string& wiped, int at)
+{
+    if (at >= 0)
+        navigator_.ShowAt(at, hooks_.Show);
+    // Nothing took its place (no file left, a prompt cancelled): what the
+    // panes show of the wiped file goes.
+    if (hooks_.ShownFile() == wiped)
+        hooks_.Show({});
 }
 
 void TShownFileActions::AddToList(int n)

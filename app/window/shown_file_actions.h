@@ -25,6 +25,8 @@ public:
         std::function<std::optional<TCopyChoice>(const std::string& file, bool move)> ChooseTarget;
         // The panel that reports what was done.
         std::function<void(const QString& text)> Report;
+        // Shows File in place of a wiped one; empty: empties the panes.
+        std::function<void(const std::string& file)> Show;
     };
 
     TShownFileActions(QWidget* window, TFileNavigator& navigator, THooks hooks)
@@ -32,12 +34,17 @@ public:
     {}
 
     void CopyOrMove(bool move);
-    // Wipes the file after a question that names it; Enter keeps it.
+    // Wipes the file after a question that names it; Enter keeps it. The
+    // file that takes its place in the list shows next (around the end, as
+    // Next steps), or the panes empty when none does.
     void Delete();
     // Adds the file to list N (1 to 9) once.
     void AddToList(int n);
 
 private:
+    // Shows the file that stands at At now that Wiped left the list.
+    void showInstead(const std::string& wiped, int at);
+
     QWidget* window_;
     TFileNavigator& navigator_;
     THooks hooks_;

@@ -10,6 +10,7 @@
 #include "htmlview/layout/section.h"
 #include "components/base/file_utils.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
 
@@ -275,6 +276,66 @@ TEST_F(HtmlView, ALinkToAnEncryptedFileAsksForThePasswordAsOpeningItDoes)
                       c.text == std::string("the notes") ? "plain notes" : "some words\n");
         }
     }
+}
+
+// Back from a text, picture or PDF a link showed returns to the page the
+// link was on, where it was, and from there on through the page's history.
+TEST_F(HtmlView, BackReturnsFromALinkedFileToItsPage)
+{
+    viewer().SetHistoryMaxCount(10);
+    std::string filler;
+    for (int i = 0; i < 80; ++i)
+        filler += "<p>line " + std::to_string(i);
+    writeFile(site("start.htm"), "<p><a href=\"links.htm\">the links</a>");
+    writeFile(site("links.htm"), filler + "<p><a href=\"notes.txt\">the notes</a> <a href=\"pic.jpg\">the photo</a>"
+                                          " <a href=\"doc.pdf\">the document</a>");
+    writeFile(site("doc.pdf"), pdfBytes());
+    for (const char* name : {"start.htm", "links.htm", "doc.pdf"})
+        encrypt(site(name), crypt(MapOutputName(name, "", true)));
+
+    struct Link {
+        const char* text;
+        TPane pane;
+    };
+    const Link links[] = {{"the notes", TPane::Text}, {"the photo", TPane::Picture}, {"the document", TPane::Pdf}};
+    struct Site {
+        std::string start;
+        std::string links; // as panel 0 names it
+        std::string shown; // as the engine names it
+    };
+    const Site sites[] = {{site("start.htm"), site("links.htm"), site("links.htm")},
+                          {crypt("start.chtm"), crypt("links.chtm"), crypt("links.htm")}};
+    for (const Site& from : sites) {
+        for (const Link& link : links) {
+            SCOPED_TRACE(from.links + ": " + link.text);
+            form->ViewFile(from.start);
+            clickAt(positionOf("the links"));
+            ASSERT_EQ(viewer().CurrentFile(), from.shown);
+            viewer().SetPosition(viewer().DocumentHeight());
+            const int position = viewer().Position();
+            ASSERT_GT(position, 0);
+            clickAt(positionOf(link.text));
+            ASSERT_EQ(form->ShownPane(), link.pane);
+            EXPECT_TRUE(form->Menus().back1->isEnabled());
+            EXPECT_FALSE(form->Menus().forward1->isEnabled());
+
+            form->Zurck1Click();
+            ASSERT_EQ(form->ShownPane(), TPane::Html);
+            EXPECT_EQ(viewer().CurrentFile(), from.shown);
+            EXPECT_EQ(form->StatusText(0), QString::fromStdString(from.links));
+            EXPECT_EQ(viewer().Position(), position);
+            form->Zurck1Click();
+            EXPECT_EQ(viewer().CurrentFile(), from.start == site("start.htm") ? site("start.htm") : crypt("start.htm"));
+        }
+    }
+    // A file opened otherwise has no page to go back to.
+    form->ViewFile(site("notes.txt"));
+    EXPECT_FALSE(form->Menus().back1->isEnabled());
+    form->Zurck1Click();
+    EXPECT_EQ(form->ShownPane(), TPane::Text);
+    expectNoPlainCopies();
+    for (const char* name : {"start.htm", "links.htm", "doc.pdf"})
+        EXPECT_FALSE(fs::exists(crypt(name))) << name;
 }
 
 TEST_F(HtmlView, AnExistingPlainFileBesideIsShownAndNeverOverwritten)

@@ -4,6 +4,7 @@
 
 #include "app/dialogs/copy_dialog.h"
 #include "app/dialogs/lists_dialog.h"
+#include "app/core/version.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -173,6 +174,40 @@ TEST_F(Transfer, DeleteWipesTheFileOnYes)
     EXPECT_FALSE(fs::exists(src("a.txt")));
     EXPECT_EQ(form->StatusText(4), "file deleted!");
     EXPECT_FALSE(listed(src("a.txt")));
+}
+
+// The wiped file's place goes to the next one, and no step and no list
+// comes back to it; the last one gone leaves the window empty.
+TEST_F(Transfer, DeleteShowsTheNextFileAndNeverTheWipedOneAgain)
+{
+    answer = QMessageBox::Yes;
+    form->ViewFile(src("b.txt"));
+    form->AddToList(3);
+    form->Delete1Click();
+    EXPECT_EQ(form->CurrentFile(), src("c.txt"));
+    EXPECT_EQ(form->Memo1()->toPlainText(), "content of c.txt");
+    EXPECT_EQ(form->StatusText(0), QString::fromStdString(src("c.txt")));
+    EXPECT_EQ(form->StatusText(4), "file deleted!");
+    EXPECT_TRUE(form->Navigator().SessionList(3)->empty());
+    form->FormKeyUp(Qt::Key_Backspace);
+    EXPECT_EQ(form->CurrentFile(), src("a.txt"));
+    form->FormKeyUp(Qt::Key_Space);
+    EXPECT_EQ(form->CurrentFile(), src("c.txt"));
+
+    for (const char* last : {"c.txt", "a.txt"}) {
+        ASSERT_EQ(form->CurrentFile(), src(last));
+        form->Delete1Click();
+    }
+    EXPECT_TRUE(form->CurrentFile().empty());
+    EXPECT_EQ(form->ShownPane(), TForm1::TPane::None);
+    EXPECT_TRUE(form->Memo1()->toPlainText().isEmpty());
+    EXPECT_EQ(form->windowTitle(), QString::fromLatin1(kVersionCaption));
+    EXPECT_EQ(form->StatusText(0), "");
+    EXPECT_EQ(form->StatusText(4), "file deleted!");
+    messages.clear();
+    form->FormKeyUp(Qt::Key_Space);
+    form->Delete1Click();
+    EXPECT_TRUE(messages.empty()) << "nothing is shown, so nothing is asked";
 }
 
 TEST_F(Transfer, ADeleteThatFailsIsNotReportedAsDone)

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -29,6 +30,9 @@ protected:
     std::vector<QString> questions;
     QMessageBox::StandardButton answer = QMessageBox::No;
     std::vector<QString> reports;
+    std::vector<std::string> views; // what was shown in place of a wiped file; "": nothing
+    bool viewsShow = false;         // else Shown stays as the test set it
+    bool viewRefused = false;       // as when a password prompt is cancelled
     TShownFileActions actions{nullptr,
                               navigator,
                               {[this] { return shown; },
@@ -36,7 +40,12 @@ protected:
                                    return folder.empty() ? std::nullopt
                                                          : std::optional<TCopyChoice>(TCopyChoice{folder});
                                },
-                               [this](const QString& text) { reports.push_back(text); }}};
+                               [this](const QString& text) { reports.push_back(text); },
+                               [this](const std::string& file) {
+                                   views.push_back(file);
+                                   if (viewsShow && (file.empty() || !viewRefused))
+                                       shown = file;
+                               }}};
 
     void SetUp() override
     {
@@ -147,6 +156,61 @@ TEST_F(ShownFileActions, DeleteOfAHardLinkedFileRemovesOnlyItsName)
         EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("file deleted!")});
         for (const std::string& other : others)
             fs::remove(other);
+    }
+}
+
+// The file that takes the wiped one's place in the list shows, around the
+// end as Next steps; the panes empty when none does; and neither the file
+// list nor the nine lists offer the wiped file again.
+TEST_F(ShownFileActions, DeleteShowsTheNextFileAndNeverOffersTheWipedOne)
+{
+    struct Case {
+        const char* why;
+        std::vector<std::string> listed;
+        std::string wiped;
+        bool refused;                   // the next file's view is refused
+        std::vector<std::string> views; // "": the panes emptied
+        std::string previous;           // where Previous steps from the file shown; "": nowhere
+    };
+    const Case cases[] = {
+        {"the one after it", {"a.txt", "b.txt", "c.txt"}, "b.txt", false, {"c.txt"}, "a.txt"},
+        {"the last: the first", {"a.txt", "b.txt", "c.txt"}, "c.txt", false, {"a.txt"}, "b.txt"},
+        {"the only one: nothing", {"a.txt"}, "a.txt", false, {""}, ""},
+        {"not listed: nothing", {"a.txt", "b.txt"}, "other/x.txt", false, {""}, "b.txt"},
+        {"a view refused: nothing", {"a.txt", "b.txt", "c.txt"}, "a.txt", true, {"b.txt", ""}, "c.txt"},
+    };
+    answer = QMessageBox::Yes;
+    viewsShow = true;
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const fs::path folder = dir / ("round" + std::to_string(++round));
+        const auto at = [&](const std::string& name) { return name.empty() ? name : (folder / name).string(); };
+        fs::create_directories(folder / "other");
+        for (const std::string& name : c.listed)
+            std::ofstream(at(name)) << name;
+        std::ofstream(at(c.wiped)) << c.wiped;
+        navigator.Fill(at(c.listed.front()));
+        shown = at(c.wiped);
+        navigator.AddToList(1, shown);
+        navigator.AddToList(1, at(c.listed.back()));
+        views.clear();
+        reports.clear();
+        viewRefused = c.refused;
+
+        actions.Delete();
+        EXPECT_FALSE(fs::exists(at(c.wiped)));
+        std::vector<std::string> expected;
+        for (const std::string& name : c.views)
+            expected.push_back(at(name));
+        EXPECT_EQ(views, expected);
+        EXPECT_EQ(shown, at(c.views.back()));
+        EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("file deleted!")});
+        const TFileNavigator& lists = navigator;
+        for (const std::vector<std::string>* list : {&lists.Files(), lists.SessionList(1)})
+            EXPECT_EQ(std::count(list->begin(), list->end(), at(c.wiped)), 0);
+        const int previous = navigator.PreviousIndex(shown);
+        EXPECT_EQ(previous < 0 ? std::string() : navigator.Files()[static_cast<std::size_t>(previous)], at(c.previous));
     }
 }
 

@@ -22,6 +22,8 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
+
 namespace morvel::test {
 namespace {
 
@@ -398,6 +400,12 @@ TEST_F(ViewFile, ATextCutAtTheControlsLimitSaysSo)
     while (text.size() < 16'777'215u + 4'000u)
         text += line + "\n";
     writeFile(plain("long.txt"), text);
+    // Past the bytes that can give the control's characters: read in part.
+    {
+        std::ofstream huge(plain("huge.txt"), std::ios::binary);
+        for (std::size_t written = 0; written <= kTextPaneBytes; written += text.size())
+            huge << text;
+    }
     struct Case {
         const char* file;
         QString panel4;
@@ -405,6 +413,7 @@ TEST_F(ViewFile, ATextCutAtTheControlsLimitSaysSo)
     const Case cases[] = {
         {"long.txt", QStringLiteral("showing the first 16,777,215 of %1 characters")
                          .arg(QString::number(text.size()).insert(5, u',').insert(2, u','))},
+        {"huge.txt", QStringLiteral("showing the first 16,777,215 of more than 67,108,860 characters")},
         {"a.txt", QString()}, // a whole text: the list position
     };
     // At the screen's right edge: the note widens the window, which stays on

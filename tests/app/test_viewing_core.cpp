@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 
 #include <filesystem>
@@ -221,18 +222,42 @@ TEST_F(ViewingCoreEvents, AHugeTextIsReadOnlyAsFarAsThePaneShows)
         const char* file;
         TPaneKind kind;
         std::size_t read;
+        const char* starts;
+        bool inPart; // the file holds more than was read
     };
-    for (const Case& c :
-         {Case{"plain/huge.txt", TPaneKind::Text, kTextPaneBytes - 1},
-          Case{"plain/huge", TPaneKind::Text, kTextPaneBytes - 1},
-          Case{"enc/huge.cxt", TPaneKind::Text, kTextPaneBytes - 1}, Case{"plain/huge-pdf", TPaneKind::Pdf, size}}) {
+    for (const Case& c : {Case{"plain/huge.txt", TPaneKind::Text, kTextPaneBytes - 1, "words\n", true},
+                          Case{"plain/huge", TPaneKind::Text, kTextPaneBytes - 1, "words\n", true},
+                          Case{"enc/huge.cxt", TPaneKind::Text, kTextPaneBytes - 1, "words\n", true},
+                          Case{"plain/huge-pdf", TPaneKind::Pdf, size, "%PDF", false},
+                          Case{"plain/a.txt", TPaneKind::Text, std::strlen(kText), kText, false}}) {
         SCOPED_TRACE(c.file);
         const std::optional<TOpenedFile> opened = core.Open(at(c.file));
         ASSERT_TRUE(opened);
         EXPECT_EQ(opened->kind, c.kind);
         EXPECT_EQ(opened->bytes.size(), c.read);
-        EXPECT_TRUE(opened->bytes.view().starts_with(c.kind == TPaneKind::Text ? "words\n" : "%PDF"));
+        EXPECT_TRUE(opened->bytes.view().starts_with(c.starts));
+        EXPECT_EQ(opened->readInPart, c.inPart);
+        EXPECT_EQ(core.CurrentReadInPart(), c.inPart);
     }
+}
+
+// What the status bar says of a cut text: its length when the whole text
+// was read, else more than the characters of the part read.
+TEST(ViewingCoreNotes, ACutTextSaysItsLengthOrMoreThanThePartRead)
+{
+    struct Case {
+        qsizetype shown;
+        qsizetype offered;
+        bool readInPart;
+        const char* says;
+    };
+    const Case cases[] = {
+        {16'777'215, 16'781'312, false, "showing the first 16,777,215 of 16,781,312 characters"},
+        {16'777'215, 67'108'860, true, "showing the first 16,777,215 of more than 67,108,860 characters"},
+        {16'777'215, 16'777'215, true, "showing the first 16,777,215 of more than 16,777,215 characters"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TViewingCore::CutTextNote(c.shown, c.offered, c.readInPart), QString::fromLatin1(c.says));
 }
 
 // A view is one at a time: the signals of a view under way cannot start

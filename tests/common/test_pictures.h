@@ -5,7 +5,7 @@
 // more pixels than the shared limit, and progressive JPEGs of any number of
 // scans.
 
-#include "components/base/jpeg_scans.h"
+#include "crypto/jpeg_scans.h"
 
 #include <QBuffer>
 #include <QByteArray>

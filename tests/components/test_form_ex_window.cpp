@@ -6,10 +6,12 @@
 #include "scratch_folder.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -306,6 +308,69 @@ TEST(FormExWindow, TrayMessagesRaiseTheirEvents)
         formEx.TrayIcon().Message(message);
     EXPECT_EQ(events, (std::vector<std::string>{"up 1", "up 2", "up 4", "down 4", "move", "double"}));
     EXPECT_EQ(movedAt, QCursor::pos());
+}
+
+// Press and release say which button, the Shift, Ctrl and Alt keys held,
+// and where the pointer is on the screen, as a move says the last two.
+TEST(FormExWindow, TrayPressAndReleaseCarryTheKeysAndThePointer)
+{
+    QWidget form;
+    TFormEx formEx(&form);
+    formEx.TrayIcon().Enabled = true;
+    struct Seen {
+        std::string what;
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers shift;
+        QPoint position;
+    };
+    std::vector<Seen> seen;
+    QObject::connect(&formEx, &TFormEx::OnTrayIconMouseDown, [&](Qt::MouseButton b, Qt::KeyboardModifiers k, QPoint p) {
+        seen.push_back({"down", b, k, p});
+    });
+    QObject::connect(&formEx, &TFormEx::OnTrayIconMouseUp, [&](Qt::MouseButton b, Qt::KeyboardModifiers k, QPoint p) {
+        seen.push_back({"up", b, k, p});
+    });
+    struct Message {
+        TTrayMouseMessage message;
+        const char* what;
+        Qt::MouseButton button;
+    };
+    const Message messages[] = {
+        {TTrayMouseMessage::LeftDown, "down", Qt::LeftButton},
+        {TTrayMouseMessage::LeftUp, "up", Qt::LeftButton},
+        {TTrayMouseMessage::RightDown, "down", Qt::RightButton},
+        {TTrayMouseMessage::RightUp, "up", Qt::RightButton},
+        {TTrayMouseMessage::MiddleDown, "down", Qt::MiddleButton},
+        {TTrayMouseMessage::MiddleUp, "up", Qt::MiddleButton},
+    };
+    struct Held {
+        Qt::Key key; // the last key pressed; Key_unknown: none
+        Qt::KeyboardModifiers shift;
+        QPoint pointer;
+    };
+    const Held helds[] = {
+        {Qt::Key_unknown, Qt::NoModifier, QPoint(37, 21)},
+        {Qt::Key_Shift, Qt::ShiftModifier, QPoint(120, 5)},
+        {Qt::Key_Alt, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, QPoint(3, 240)},
+    };
+    for (const Held& held : helds) {
+        SCOPED_TRACE(held.shift.toInt());
+        QCursor::setPos(held.pointer);
+        if (held.key != Qt::Key_unknown)
+            QTest::keyPress(&form, held.key, held.shift);
+        seen.clear();
+        for (const Message& m : messages)
+            formEx.TrayIcon().Message(m.message);
+        if (held.key != Qt::Key_unknown)
+            QTest::keyRelease(&form, held.key);
+        ASSERT_EQ(seen.size(), std::size(messages));
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_EQ(seen[i].what, messages[i].what);
+            EXPECT_EQ(seen[i].button, messages[i].button);
+            EXPECT_EQ(seen[i].shift, held.shift);
+            EXPECT_EQ(seen[i].position, held.pointer);
+        }
+    }
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "scratch_folder.h"
 #include "tests/common/test_pictures.h"
 
-#include "components/base/jpeg_scans.h"
+#include "crypto/jpeg_scans.h"
 
 #include <QColor>
 #include <QFont>

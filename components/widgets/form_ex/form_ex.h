@@ -68,7 +68,9 @@ signals:
     void OnRestore();
     void OnTrayIconClick();
     void OnTrayIconDblClick();
-    void OnTrayIconMouseDown(Qt::MouseButton button);
+    // Shift: the Shift, Ctrl and Alt keys held; Position: the pointer's, on
+    // the screen.
+    void OnTrayIconMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint& position);
     void OnTrayIconCycle(int current);
     void OnTrayIconMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint& position);
     void OnTrayIconMouseMove(Qt::KeyboardModifiers shift, const QPoint& position);

@@ -138,7 +138,7 @@ void TTrayIcon::Message(TTrayMouseMessage message)
         emit events_.OnTrayIconMouseMove(shift, position);
         break;
     case TTrayMouseMessage::LeftDown:
-        emit events_.OnTrayIconMouseDown(Qt::LeftButton);
+        emit events_.OnTrayIconMouseDown(Qt::LeftButton, shift, position);
         popup(LeftPopupMenu);
         break;
     case TTrayMouseMessage::LeftUp:
@@ -153,14 +153,14 @@ void TTrayIcon::Message(TTrayMouseMessage message)
             RightPopUpMenu->defaultAction()->trigger();
         break;
     case TTrayMouseMessage::RightDown:
-        emit events_.OnTrayIconMouseDown(Qt::RightButton);
+        emit events_.OnTrayIconMouseDown(Qt::RightButton, shift, position);
         popup(RightPopUpMenu);
         break;
     case TTrayMouseMessage::RightUp:
         emit events_.OnTrayIconMouseUp(Qt::RightButton, shift, position);
         break;
     case TTrayMouseMessage::MiddleDown:
-        emit events_.OnTrayIconMouseDown(Qt::MiddleButton);
+        emit events_.OnTrayIconMouseDown(Qt::MiddleButton, shift, position);
         break;
     case TTrayMouseMessage::MiddleUp:
         emit events_.OnTrayIconMouseUp(Qt::MiddleButton, shift, position);

@@ -1,6 +1,6 @@
 #include "components/widgets/rtf/rtf_picture.h"
 
-#include "components/base/jpeg_scans.h"
+#include "crypto/jpeg_scans.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,8 +1,10 @@
 #pragma once
 // How many scans a JPEG holds, told from its markers before it is decoded:
 // a progressive picture is decoded scan by scan, and a file of a few
-// kilobytes can hold tens of thousands of them. Plain bytes in, so that
-// every reader of pictures shares one count and one limit. Header only.
+// kilobytes can hold tens of thousands of them. Plain bytes in and no Qt:
+// it sits below every reader of pictures (the picture registry, the page
+// engine, the RTF reader), so that all share one count and one limit.
+// Header only.
 
 #include <algorithm>
 #include <cstddef>
