@@ -91,6 +91,7 @@ inline QImage ReadTurnedInBands(QIODevice& stream, qint64 start, const char* for
                 return {};
             }
             turned.setColorSpace(band.colorSpace());
+            turned.setColorTable(band.colorTable());
         }
         switch (band.depth()) {
         case 8:
