@@ -1,8 +1,10 @@
 // Peak memory of showing a camera's photo in the picture pane, as the
 // program shows it: a 48 and a 200-megapixel JPEG decoded, drawn, and fitted
-// to the window with the slowest filter of the menu, and a step from one
-// 200-megapixel photo to the next; each in a child process of its own
-// ("peak_MB"; 200 megapixels must stay within 1.5 GB).
+// to the window with the slowest filter of the menu, the 200-megapixel one
+// also as a phone writes it held upright (its orientation tag turns it a
+// quarter), and a step from one 200-megapixel photo to the next; each in a
+// child process of its own ("peak_MB"; 200 megapixels must stay within
+// 1.5 GB).
 
 #include "app/core/shown_picture.h"
 #include "app/dialogs/ui_hooks.h"
@@ -26,13 +28,14 @@ namespace {
 constexpr int kLanczos3 = 9;
 
 // Photos of Width x Height written row by row, so that the benchmark
-// process never holds their pixels; empty when they cannot be written.
-std::vector<std::string> writePhotos(const QTemporaryDir& folder, int count, int width, int height)
+// process never holds their pixels, with Orientation's tag (0: none); empty
+// when they cannot be written.
+std::vector<std::string> writePhotos(const QTemporaryDir& folder, int count, int width, int height, int orientation = 0)
 {
     std::vector<std::string> photos;
     for (int i = 0; i < count; ++i) {
         photos.push_back(folder.filePath(QStringLiteral("photo%1.jpg").arg(i)).toStdString());
-        if (!morvel::testing::WriteQuadrantJpeg(photos.back(), width, height))
+        if (!morvel::testing::WriteQuadrantJpeg(photos.back(), width, height, orientation))
             return {};
     }
     return photos;
@@ -66,13 +69,15 @@ void showFitted(morvel::TForm1& form, const std::string& photo, int width)
     benchmark::DoNotOptimize(form.grab());
 }
 
-// Fitted, then at its own size, drawn where it shows.
+// Fitted, then at its own size, drawn where it shows. The third argument:
+// the orientation tag, 0 for none; from 5 on it turns the photo a quarter.
 void ShowCameraPhoto(benchmark::State& state)
 {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
+    const int orientation = static_cast<int>(state.range(2));
     const QTemporaryDir folder;
-    const std::vector<std::string> photos = writePhotos(folder, 1, width, height);
+    const std::vector<std::string> photos = writePhotos(folder, 1, width, height, orientation);
     if (photos.empty()) {
         state.SkipWithError("the photo cannot be written");
         return;
@@ -81,7 +86,7 @@ void ShowCameraPhoto(benchmark::State& state)
     for (auto _ : state) {
         peak = morvel::bench::PeakMegabytes([&] {
             morvel::TForm1* form = showingForm(folder);
-            showFitted(*form, photos.front(), width);
+            showFitted(*form, photos.front(), orientation >= 5 ? height : width);
             form->Options() = {};
             form->FormResize();
             benchmark::DoNotOptimize(form->grab());
@@ -90,8 +95,9 @@ void ShowCameraPhoto(benchmark::State& state)
     morvel::bench::ReportPeak(state, peak);
 }
 BENCHMARK(ShowCameraPhoto)
-    ->Args({8000, 6000})
-    ->Args({16320, 12240})
+    ->Args({8000, 6000, 0})
+    ->Args({16320, 12240, 0})
+    ->Args({16320, 12240, 6})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

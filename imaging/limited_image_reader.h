@@ -5,6 +5,7 @@
 // only: the viewer's image loader shares it without linking the imaging
 // library.
 
+#include "imaging/banded_turn.h"
 #include "imaging/jpeg_scans.h"
 #include "imaging/picture_limits.h"
 
@@ -58,9 +59,10 @@ inline QSize ClaimedImageSize(QImageReader& reader)
 // guessing from the content. Null when it does not read, claims more
 // pixels than Limit (checked before any pixel is allocated) or is
 // a JPEG of more than kMaxJpegScans scans (counted before decoding); Error
-// then says why.
+// then says why. A picture of more than TurnBandPixels that its tag turns by
+// a quarter is turned a band of that many pixels at a time.
 inline QImage ReadLimitedImage(QIODevice& stream, const char* format, QString* error = nullptr,
-                               int64_t limit = MaxPicturePixels)
+                               int64_t limit = MaxPicturePixels, int64_t turnBandPixels = kTurnBandPixels)
 {
     if (qstricmp(format, "jpeg") == 0 || qstricmp(format, "jpg") == 0) {
         if (const int scans = CountJpegScans(stream); scans > kMaxJpegScans) {
@@ -73,10 +75,9 @@ inline QImage ReadLimitedImage(QIODevice& stream, const char* format, QString* e
     }
     // Process-wide in Qt: set at every read, always to the same value.
     QImageReader::setAllocationLimit(kReaderAllocationMegabytes);
-    QImageReader reader(&stream, format);
-    reader.setAutoDetectImageFormat(false);
-    reader.setDecideFormatFromContent(false);
-    reader.setAutoTransform(true);
+    const qint64 start = stream.pos();
+    QImageReader reader;
+    HoldToFormat(reader, stream, format);
     const QSize size = ClaimedImageSize(reader);
     if (size.isValid() && !WithinPictureLimit(size.width(), size.height(), limit)) {
         if (error)
@@ -86,6 +87,12 @@ inline QImage ReadLimitedImage(QIODevice& stream, const char* format, QString* e
                          .arg(limit);
         return {};
     }
+    // Qt turns by a quarter through a second copy: a big picture is turned band by band.
+    if (const QImageIOHandler::Transformations turn = reader.transformation();
+        TurnsInBands(turn, size, turnBandPixels) && reader.supportsOption(QImageIOHandler::ClipRect) &&
+        !stream.isSequential())
+        return ReadTurnedInBands(stream, start, format, size, turn, turnBandPixels, error);
+    reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull() && error)
         *error = reader.errorString();

@@ -82,11 +82,15 @@ int readerBitsPerPixel(const SecureBuffer& bytes, const QString& extension)
 }
 
 // Whether the reader's pixels stay within what one picture may take, and
-// memory gives the pane the one 32-bit copy it shows.
+// memory gives the pane the one 32-bit copy it shows with a band beside it,
+// through which a photo its tag turns is read (a smaller one is turned whole).
 bool memoryHolds(QSize size, int bitsPerPixel)
 {
-    return std::int64_t(size.width()) * size.height() * bitsPerPixel / 8 <= MaxPictureBytes &&
-           !QImage(size, QImage::Format_RGB32).isNull();
+    if (std::int64_t(size.width()) * size.height() * bitsPerPixel / 8 > MaxPictureBytes)
+        return false;
+    const QImage picture(size, QImage::Format_RGB32);
+    const int bandRows = int(std::clamp<std::int64_t>(kTurnBandPixels / size.width(), 1, size.height()));
+    return !picture.isNull() && !QImage(size.width(), bandRows, QImage::Format_RGB32).isNull();
 }
 
 } // namespace

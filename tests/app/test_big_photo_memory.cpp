@@ -1,6 +1,7 @@
 // The real program given a photo within the pixel limit that its memory
 // cannot hold: it says the photo's size and why, never that the file has the
-// wrong format, and never crashes.
+// wrong format, and never crashes. A photo that memory holds once shows
+// although its orientation tag turns it.
 
 #include "tests/app/instance_fixture.h"
 #include "tests/common/quadrant_jpeg.h"
@@ -12,25 +13,41 @@ namespace {
 
 using PhotosInTheProgram = Instances;
 
-TEST_F(PhotosInTheProgram, APhotoMemoryCannotHoldIsRefusedWithItsSize)
+TEST_F(PhotosInTheProgram, APhotoIsShownWhenMemoryHoldsItOnceElseRefusedWithItsSize)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer reserves terabytes of address space";
 #endif
-    const std::string photo = dir / "files/photo.jpg";
-    ASSERT_TRUE(testing::WriteQuadrantJpeg(photo, 16320, 12240));
-    // Less than the photo's pixels alone take (800 MB), more than the
-    // program needs to start.
-    const auto limitAddressSpace = [] {
-        const rlimit limit{rlim_t(640) << 20, rlim_t(640) << 20};
-        ::setrlimit(RLIMIT_AS, &limit);
+    constexpr const char* kRefused = "message=photo.jpg is 16320 \u00D7 12240 pixels, more than memory can hold\n";
+    struct Case {
+        const char* why;
+        int orientation;
+        rlim_t addressSpaceMB;
+        const char* said; // a line of the output
     };
-    auto shown = start({QString::fromStdString(photo)}, {"MORVEL_EXIT_AFTER_START", "MORVEL_PRINT_MESSAGES"}, {},
-                       limitAddressSpace);
-    EXPECT_EQ(shown->WaitForExit(), 0) << shown->Output();
-    EXPECT_NE(shown->Output().find("message=photo.jpg is 16320 \u00D7 12240 pixels, more than memory can hold\n"),
-              std::string::npos)
-        << shown->Output();
+    const Case cases[] = {
+        // Less than the photo's pixels alone take (800 MB), more than the
+        // program needs to start.
+        {"memory cannot hold it", 0, 640, kRefused},
+        // Room for one copy, not for the band it is turned through.
+        {"turned, memory holds it but no band beside it", 6, 1056, kRefused},
+        // Room for one copy and a band, not for two copies.
+        {"turned, memory holds it and a band", 6, 1472, "|12240x16320("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::string photo = dir / "files/photo.jpg";
+        ASSERT_TRUE(testing::WriteQuadrantJpeg(photo, 16320, 12240, c.orientation));
+        const rlim_t bytes = c.addressSpaceMB << 20;
+        auto shown =
+            start({QString::fromStdString(photo)}, {"MORVEL_EXIT_AFTER_START", "MORVEL_PRINT_MESSAGES"}, {}, [bytes] {
+                const rlimit limit{bytes, bytes};
+                ::setrlimit(RLIMIT_AS, &limit);
+            });
+        EXPECT_EQ(shown->WaitForExit(), 0) << shown->Output();
+        EXPECT_NE(shown->Output().find(c.said), std::string::npos) << shown->Output();
+        EXPECT_EQ(shown->Output().find("message=") != std::string::npos, c.said == kRefused) << shown->Output();
+    }
 }
 
 } // namespace

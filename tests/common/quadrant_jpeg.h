@@ -1,8 +1,11 @@
 // A JPEG photo of any size written straight to a file, row by row, so that
 // a 200-megapixel picture costs its file and not its pixels to make: four
 // quadrants of clearly different flat colours, which any decoder and any
-// fit keep recognisable.
+// fit keep recognisable; with an orientation tag, as a phone writes a
+// photo taken upright or upside down.
 #pragma once
+
+#include "tests/common/exif_orientation.h"
 
 #include <cstdio>
 #include <jpeglib.h>
@@ -21,8 +24,9 @@ inline QRgb QuadrantAt(int x, int y, int width, int height)
     return kJpegQuadrants[(y >= height / 2 ? 2 : 0) + (x >= width / 2 ? 1 : 0)];
 }
 
-// False when the file cannot be written.
-inline bool WriteQuadrantJpeg(const std::string& fileName, int width, int height)
+// False when the file cannot be written. Orientation: the Exif tag's value,
+// 0 for none.
+inline bool WriteQuadrantJpeg(const std::string& fileName, int width, int height, int orientation = 0)
 {
     FILE* file = std::fopen(fileName.c_str(), "wb");
     if (!file)
@@ -39,6 +43,11 @@ inline bool WriteQuadrantJpeg(const std::string& fileName, int width, int height
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 75, TRUE);
     jpeg_start_compress(&info, TRUE);
+    if (orientation != 0) {
+        const QByteArray exif = ExifOrientation(orientation);
+        jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.constData()),
+                          static_cast<unsigned int>(exif.size()));
+    }
     std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
     for (int y = 0; y < height; ++y) {
         if (y == 0 || y == height / 2) {

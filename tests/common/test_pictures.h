@@ -6,6 +6,7 @@
 // scans.
 
 #include "crypto/jpeg_scans.h"
+#include "tests/common/exif_orientation.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -32,8 +33,8 @@ inline QImage QuadrantPicture()
     return picture;
 }
 
-// Picture as a JPEG with an APP1 Exif block (big-endian TIFF, one IFD entry:
-// orientation, a SHORT) right after the start-of-image marker.
+// Picture as a JPEG with an APP1 Exif block right after the start-of-image
+// marker.
 inline QByteArray JpegWithOrientation(const QImage& picture, int orientation)
 {
     QByteArray jpeg;
@@ -42,25 +43,10 @@ inline QByteArray JpegWithOrientation(const QImage& picture, int orientation)
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(100);
     writer.write(picture);
-    const char tiff[] = {'E',  'x',
-                         'i',  'f',
-                         0,    0, // Exif header
-                         'M',  'M',
-                         0,    42,
-                         0,    0,
-                         0,    8, // TIFF header, IFD at 8
-                         0,    1, // one entry
-                         0x01, 0x12,
-                         0,    3,
-                         0,    0,
-                         0,    1, // orientation, SHORT, 1 value
-                         0,    char(orientation),
-                         0,    0, // the value, padded
-                         0,    0,
-                         0,    0}; // no next IFD
+    const QByteArray exif = ExifOrientation(orientation);
     QByteArray segment("\xFF\xE1", 2);
-    const int length = int(sizeof tiff) + 2;
-    segment.append(char(length >> 8)).append(char(length & 0xFF)).append(tiff, sizeof tiff);
+    const int length = int(exif.size()) + 2;
+    segment.append(char(length >> 8)).append(char(length & 0xFF)).append(exif);
     return jpeg.insert(2, segment);
 }
 
