@@ -4,7 +4,10 @@
 // also as a phone writes it held upright (its orientation tag turns it a
 // quarter), and a step from one 200-megapixel photo to the next; each in a
 // child process of its own ("peak_MB"; 200 megapixels must stay within
-// 1.5 GB).
+// 1.5 GB). Beside each photo, in the same run, the peer: what a viewer
+// written plainly on Qt does with it (the reader's own turn, a pixmap of the
+// whole, a smooth scale to the window), as "peer_peak_MB" and the ratios
+// "peak_ratio" and "time_ratio" (ours over the peer's).
 
 #include "app/core/shown_picture.h"
 #include "app/dialogs/ui_hooks.h"
@@ -15,17 +18,23 @@
 #include "tests/common/quadrant_jpeg.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImageReader>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <stdexcept>
+#include <utility>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kLanczos3 = 9;
+constexpr QSize kWindow(1280, 800);
 
 // Photos of Width x Height written row by row, so that the benchmark
 // process never holds their pixels, with Orientation's tag (0: none); empty
@@ -50,7 +59,7 @@ morvel::TForm1* showingForm(const QTemporaryDir& folder)
         throw std::runtime_error(text.toStdString());
     });
     morvel::TForm1* form = morvel::CreateApplicationForms();
-    form->resize(1280, 800);
+    form->resize(kWindow);
     form->show();
     form->SetWorkDir(folder.filePath(QStringLiteral("work")).toStdString());
     form->Options().ZoomOutToFit = true;
@@ -69,6 +78,31 @@ void showFitted(morvel::TForm1& form, const std::string& photo, int width)
     benchmark::DoNotOptimize(form.grab());
 }
 
+// The peer: Photo read whole and turned by Qt's reader (no limit of ours),
+// held as a pixmap to draw, and scaled smoothly to fit the window.
+void showPlainly(const std::string& photo)
+{
+    morvel::bench::EnsureApplication();
+    QImageReader::setAllocationLimit(0);
+    QImageReader reader(QString::fromStdString(photo));
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull())
+        throw std::runtime_error("not read");
+    const QPixmap whole = QPixmap::fromImage(image);
+    benchmark::DoNotOptimize(image.scaled(kWindow, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    benchmark::DoNotOptimize(whole.isNull());
+}
+
+// Peak and seconds of a child that runs Work.
+std::pair<double, double> peakAndSeconds(const std::function<void()>& work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const double peak = morvel::bench::PeakMegabytes(work);
+    return {peak, double(clock.nsecsElapsed()) / 1e9};
+}
+
 // Fitted, then at its own size, drawn where it shows. The third argument:
 // the orientation tag, 0 for none; from 5 on it turns the photo a quarter.
 void ShowCameraPhoto(benchmark::State& state)
@@ -82,17 +116,23 @@ void ShowCameraPhoto(benchmark::State& state)
         state.SkipWithError("the photo cannot be written");
         return;
     }
-    double peak = 0;
+    std::pair<double, double> ours{}, peer{};
     for (auto _ : state) {
-        peak = morvel::bench::PeakMegabytes([&] {
+        ours = peakAndSeconds([&] {
             morvel::TForm1* form = showingForm(folder);
             showFitted(*form, photos.front(), orientation >= 5 ? height : width);
             form->Options() = {};
             form->FormResize();
             benchmark::DoNotOptimize(form->grab());
         });
+        peer = peakAndSeconds([&] { showPlainly(photos.front()); });
     }
-    morvel::bench::ReportPeak(state, peak);
+    morvel::bench::ReportPeak(state, ours.first);
+    if (peer.first > 0) {
+        state.counters["peer_peak_MB"] = peer.first;
+        state.counters["peak_ratio"] = ours.first / peer.first;
+        state.counters["time_ratio"] = ours.second / peer.second;
+    }
 }
 BENCHMARK(ShowCameraPhoto)
     ->Args({8000, 6000, 0})

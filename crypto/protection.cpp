@@ -247,18 +247,24 @@ void TProtection::ProcessFile(const std::string& source, const std::string& dest
     const fs::path target = ResolveDestination(inPlace ? source : dest);
     CheckReplaceableOutput(target.string()); // a read-only file stays refused in place as well
     TReplacingFile output(target.string());
+    struct stat replaced {};
+    const std::optional<mode_t> replacedMode =
+        ::stat(target.c_str(), &replaced) == 0 ? std::optional(replaced.st_mode) : std::nullopt;
+    const mode_t mode = codeWholeFile(input, output, action, replacedMode);
+    output.Commit(mode);
+}
+
+mode_t TProtection::codeWholeFile(TFileStream& input, TReplacingFile& output, TAction action,
+                                  std::optional<mode_t> replacedMode)
+{
     struct stat from {};
     if (::fstat(input.Handle(), &from) != 0)
-        throw EReadError("Cannot read file \"" + source + "\". " + std::strerror(errno));
-    struct stat replaced {};
-    const mode_t mode = OutputMode(
-        from.st_mode, ::stat(target.c_str(), &replaced) == 0 ? std::optional(replaced.st_mode) : std::nullopt,
-        ProcessUmask());
+        throw EReadError("Cannot read file \"" + input.FileName() + "\". " + std::strerror(errno));
     ProcessStream(&input, &output.Stream(), action, from.st_size);
     CheckWholeSource(input, from.st_size);
     input.Close();
     output.SetTimes(from.st_atim, from.st_mtim);
-    output.Commit(mode);
+    return OutputMode(from.st_mode, replacedMode, ProcessUmask());
 }
 
 void TProtection::ProcessFileAs(const std::string& source, const std::string& dest, TAction action,
@@ -266,22 +272,15 @@ void TProtection::ProcessFileAs(const std::string& source, const std::string& de
 {
     TFileStream input(source, TFileMode::OpenRead);
     TReplacingFile output(dest);
-    struct stat from {};
-    if (::fstat(input.Handle(), &from) != 0)
-        throw EReadError("Cannot read file \"" + source + "\". " + std::strerror(errno));
     struct stat replaced {};
     const bool replacing = terms.Replaceable && ::lstat(dest.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
     const mode_t mode =
-        OutputMode(from.st_mode, replacing ? std::optional(replaced.st_mode) : std::nullopt, ProcessUmask());
-    ProcessStream(&input, &output.Stream(), action, from.st_size);
-    CheckWholeSource(input, from.st_size);
-    input.Close();
+        codeWholeFile(input, output, action, replacing ? std::optional(replaced.st_mode) : std::nullopt);
     if (terms.Check) {
         output.Stream().SetPosition(0);
         if (std::string reason = terms.Check(output.Stream()); !reason.empty())
             throw EOutputRefused(reason);
     }
-    output.SetTimes(from.st_atim, from.st_mtim);
     if (!output.CommitUnreplacing(mode, terms.Replaceable))
         throw EOutputInTheWay("\"" + dest + "\" appeared while the job ran; not replaced.");
 }

@@ -17,6 +17,8 @@
 namespace morvel {
 
 class TStream;
+class TFileStream;
+class TReplacingFile;
 class TProtection;
 
 using TAction = uint8_t;
@@ -130,6 +132,11 @@ protected:
     static bool ResolveStreamArguments(TStream* source, TStream*& dest, int64_t& size);
 
 private:
+    // Codes all of Input into Output, which takes Input's times; the mode
+    // Output is to have, beside a replaced file of ReplacedMode.
+    mode_t codeWholeFile(TFileStream& input, TReplacingFile& output, TAction action,
+                         std::optional<mode_t> replacedMode);
+
     TRef<TProtection> chained_;
     TActionSet actionSet_ = kDefaultActionSet;
     uint32_t flagBits_ = 0;

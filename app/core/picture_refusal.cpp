@@ -25,10 +25,7 @@ public:
             QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
         buffer_.open(QIODevice::ReadOnly);
         const QString format = extension.section(QLatin1Char('.'), -1).toLower();
-        reader_.setDevice(&buffer_);
-        reader_.setFormat(format == QLatin1String("jpg") ? QByteArray("jpeg") : format.toLatin1());
-        reader_.setAutoDetectImageFormat(false);
-        reader_.setDecideFormatFromContent(false);
+        HoldToFormat(reader_, buffer_, format == QLatin1String("jpg") ? "jpeg" : format.toLatin1().constData());
     }
 
     QImageReader& Reader() { return reader_; }

@@ -1,5 +1,7 @@
 #include "components/base/display_key.h"
 
+#include "crypto/ascii_case.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,10 +20,8 @@ std::string keyText(std::string_view text)
 {
     std::string key;
     for (const char c : text) {
-        if (c >= 'A' && c <= 'Z')
-            key += static_cast<char>(c - 'A' + 'a');
-        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_')
-            key += c;
+        if (IsAsciiLetter(c) || IsAsciiDigit(c) || c == '.' || c == '-' || c == '_')
+            key += AsciiLower(c);
         else
             key += '_';
     }
@@ -43,7 +43,7 @@ bool displayNumber(std::string_view text, unsigned long& number)
         return false;
     number = 0;
     for (const char c : digits) {
-        if (c < '0' || c > '9')
+        if (!IsAsciiDigit(c))
             return false;
         number = number * 10 + static_cast<unsigned long>(c - '0');
     }

@@ -1,34 +1,16 @@
 #include "htmlview/parse/page_decoder.h"
 
 #include "components/base/utf8.h"
+#include "htmlview/base/wiped_text.h"
 
 #include <string.h>
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
 namespace morvel::htmlview {
 
 namespace {
-
-void WipeText(std::string& text)
-{
-    ::explicit_bzero(text.data(), text.capacity());
-}
-
-// Room for more bytes without the string moving by itself and leaving its
-// old storage unwiped.
-void Reserve(std::string& text, size_t more)
-{
-    if (text.size() + more <= text.capacity())
-        return;
-    std::string grown;
-    grown.reserve(std::max(text.size() + more, 2 * text.capacity()));
-    grown = text;
-    WipeText(text);
-    text.swap(grown);
-}
 
 bool IsHighSurrogate(char16_t unit)
 {
@@ -53,7 +35,7 @@ TPageDecoder::~TPageDecoder()
 void TPageDecoder::AppendUtf16(std::string& text, const QChar* begin, const QChar* end, char16_t& pending)
 {
     // Three bytes per unit hold any character (a pair takes four).
-    Reserve(text, 3 * (size_t(end - begin) + 1));
+    ReserveWiped(text, 3 * (size_t(end - begin) + 1));
     for (const QChar* at = begin; at != end; ++at) {
         const char16_t unit = at->unicode();
         if (pending != 0) {

@@ -1,13 +1,13 @@
 #include "htmlview/parse/parse_thread.h"
 
+#include "htmlview/base/wiped_text.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
 
-#include <string.h>
 #include <sys/mman.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <system_error>
@@ -25,13 +25,6 @@ TParseThread::TParseThread(TPageParser& parser, TSectionList& document, TAnchorL
 
 namespace {
 
-// The buffer may hold a page decrypted for viewing: no copy of it is left
-// behind, neither when it moves nor when it goes.
-void wipeText(std::string& text)
-{
-    ::explicit_bzero(text.data(), text.capacity());
-}
-
 // The parse runs on a stack of its own, unmapped when the thread is joined:
 // the C library keeps the stack of an ended thread for the next one,
 // contents and all, and the parse leaves page text on it.
@@ -43,7 +36,7 @@ constexpr std::size_t kGuardSize = 4096;
 TParseThread::~TParseThread()
 {
     finishParse();
-    wipeText(buffer_);
+    WipeText(buffer_);
 }
 
 void TParseThread::finishParse()
@@ -197,13 +190,8 @@ void TParseThread::AppendText(std::string_view text)
     std::lock_guard lock(mutex_);
     if (!waiting_ && started_ && !finished_)
         return; // the parser reads the buffer now
-    if (buffer_.size() + text.size() > buffer_.capacity()) {
-        std::string grown;
-        grown.reserve(std::max(buffer_.size() + text.size(), 2 * buffer_.capacity()));
-        grown = buffer_;
-        wipeText(buffer_);
-        buffer_.swap(grown);
-    }
+    // The buffer may hold a page decrypted for viewing.
+    ReserveWiped(buffer_, text.size());
     buffer_ += text;
 }
 
