@@ -212,7 +212,14 @@ TEST_F(ShownPictureZoom, WhatReplacedAZoomIsNeverCoveredByItsResult)
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.front(), QSize(300, 200));
         EXPECT_EQ(picture.Zoomed().size(), c.last);
-        EXPECT_EQ(std::count(shown.begin(), shown.end(), QSize(300, 200)), 1) << "the old result came";
+        // Another picture is decoded while the window turns, and the old
+        // picture, still shown then, may get its filtered zoom meanwhile;
+        // nothing of it comes once its replacement shows.
+        const auto replaced = std::find(shown.begin() + 1, shown.end(), c.last);
+        EXPECT_EQ(std::count(replaced, shown.end(), QSize(300, 200)), 0) << "the old result came";
+        if (c.last.isEmpty()) {
+            EXPECT_EQ(std::count(shown.begin(), shown.end(), QSize(300, 200)), 1) << "the old result came";
+        }
     }
 }
 
