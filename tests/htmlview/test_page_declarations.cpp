@@ -53,7 +53,7 @@ const TDistractedPage DistractedPages[] = {
      "<head><style>/* <meta xxxxxxx=utf-8> */</style><meta charset=koi8-r><p>" + Russian},
     {"a META in an attribute value", "UTF-8", "<head><img alt='<meta charset=koi8-r>'><p>" + Japanese,
      "<head><img alt='<meta xxxxxxx=koi8-r>'><p>" + Japanese},
-    {"a META declaration past the first 1024 bytes decides nothing before it", "UTF-8",
+    {"a commented META past the head", "UTF-8",
      "<p>" + std::string(1100, 'x') + "<p>" + Japanese + "<!-- <meta charset=euc-jp> --><p>" + Japanese,
      "<p>" + std::string(1100, 'x') + "<p>" + Japanese + "<!-- <meta xxxxxxx=euc-jp> --><p>" + Japanese},
 };
