@@ -304,6 +304,21 @@ TEST_F(EncodedPageDriver, ARealKoreanManualInEucKrReadsAndDrawsAsItsUtf8Twin)
     EXPECT_TRUE(drawn == Render(twin));
 }
 
+TEST_F(EncodedPageDriver, AStrayByteAndACommentedCharsetLeaveTheKoreanPageWhole)
+{
+    const std::string body = "<title>passwd</title></head><body><h1>PASSWD</h1><p>다람쥐 헌 쳇바퀴에 타고파.";
+    const std::string rest = " 각 필드에 대한 설명은 다음과 같다.</p><p>마지막 문단</p></body></html>";
+    const TEncodedPage euc{"EUC-KR", "EUC-KR", "<meta charset=euc-kr>", ""};
+    const QString page = Write("page.htm", Encoded(euc, "<html><head><!-- <meta charset=utf-8> --><meta "
+                                                        "http-equiv=Content-Type content='text/html; charset=euc-kr'>" +
+                                                            body) +
+                                               "\xFF" + Encoded(euc, rest));
+    const QString twin = Write("twin.htm", "<html><head><meta charset=utf-8>" + body + "\xEF\xBF\xBD" + rest);
+    const QByteArray dump = Run({"dump", page});
+    EXPECT_EQ(dump, Run({"dump", twin}));
+    EXPECT_TRUE(dump.contains(DumpEscaped("마지막").c_str())) << "the text after the stray byte";
+}
+
 TEST_F(EncodedPageDriver, HangulOfAnEucKrPageIsDrawnWhereAFontHoldsIt)
 {
     if (QFontDatabase::families(QFontDatabase::Korean).isEmpty())
