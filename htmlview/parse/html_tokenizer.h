@@ -60,9 +60,10 @@ public:
 
 protected:
     // Starts reading a source; reads nothing yet. The encoding is chosen
-    // when the first text arrives: a page's by what it declares (and read
-    // as UTF-8 from then on when it is decoded), a plain text's by whether
-    // it is UTF-8.
+    // when the text's head has arrived: a page's by what it declares (and
+    // read as UTF-8 from then on when it is decoded; a page that declares
+    // nothing there by the first META met later, from that META on), a
+    // plain text's by whether it is UTF-8.
     void StartReading(TParseSource& source, bool page);
     void StopReading();
 

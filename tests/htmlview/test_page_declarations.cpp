@@ -253,10 +253,12 @@ TEST(PageDecoder, TheViewerFedInSmallBatchesShowsTheTextAfterAnInvalidByte)
 {
     TViewerFixture f;
     f.Viewer->ParseBatch = 3;
+    // Past the head, so that the decoder reads the rest batch by batch.
+    const std::string head = "<p>" + std::string(1100, 'x') + "<p>AB";
     const std::string tail = "<b>x</b>CD 다람쥐 헌 쳇바퀴에 타고파</p><p>second paragraph</p>";
-    f.Viewer->OpenHtmlFile(f.Write("twin.htm", "<meta charset=utf-8><p>AB" + Fffd + tail));
+    f.Viewer->OpenHtmlFile(f.Write("twin.htm", "<meta charset=utf-8>" + head + Fffd + tail));
     const std::string expected = DumpDocument(f.Viewer->Document());
-    f.Viewer->OpenHtmlFile(f.Write("page.htm", "<meta charset=euc-kr><p>AB\xFF" + Encoded("EUC-KR", tail)));
+    f.Viewer->OpenHtmlFile(f.Write("page.htm", "<meta charset=euc-kr>" + head + "\xFF" + Encoded("EUC-KR", tail)));
     EXPECT_EQ(DumpDocument(f.Viewer->Document()), expected);
 }
 
