@@ -167,6 +167,23 @@ void TPageParser::TakePageCharset()
     }
 }
 
+void TPageParser::EncodingChanged()
+{
+    if (doc_->Charset == UTF8_CHARSET)
+        return;
+    // The text after a late META is UTF-8: so is the document from here on.
+    // What came before keeps its 8-bit runs in their fonts; the stray bytes
+    // of UTF-8 text read as Windows-1252, so its form controls still read.
+    doc_->Charset = UTF8_CHARSET;
+    for (TMyFont& font : fontStack_)
+        font.Charset = UTF8_CHARSET;
+    std::u32string title;
+    for (const char c : Title)
+        title += UnicodeOfAnsi(static_cast<unsigned char>(c));
+    Title = EntityUtf8(title);
+    ChangeFont();
+}
+
 void TPageParser::EndParse()
 {
     Attributes.Clear();

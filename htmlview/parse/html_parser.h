@@ -78,6 +78,7 @@ public:
 
 protected:
     bool HasIncludeHandler() const override;
+    void EncodingChanged() override;
     void IncludeHandler(const std::string& command, std::vector<std::string> params, std::string& text) override;
 
 private:
@@ -145,10 +146,6 @@ private:
     // Whether the entity just read has a character the font cannot hold.
     bool EntityNeedsUtf8() const;
     void AppendUtf8Entity(const TokenObj& token);
-    // Everything up to the end tag named (lower case, with "</") and its
-    // ">", or the end of the text; to is given each piece of the text
-    // before it, line ends as CR LF.
-    void ReadRawUpTo(std::string_view endTag, const std::function<void(std::string_view)>& to);
     void SetNoBreak(bool noBreak);
     void ParseList(int level, Sy listSym, const TSymSet& stops);
     void ParseTable(int level);

@@ -180,35 +180,6 @@ bool TPageParser::ParseMap()
     return true;
 }
 
-void TPageParser::ReadRawUpTo(std::string_view endTag, const std::function<void(std::string_view)>& to)
-{
-    // "<!" starts no comment here: the text is read as it stands.
-    ScriptFlag = true;
-    while (Ch != EofChar) {
-        if (Ch == CrChar) {
-            to("\r\n");
-            GetCh();
-        } else if (Ch == '<') {
-            std::string tag = "<";
-            GetCh();
-            while (tag.size() < endTag.size() && (Ch == '/' || IsAsciiLetter(Ch))) {
-                tag += Ch;
-                GetCh();
-            }
-            if (Ch == '>' && AsciiLower(tag) == endTag) {
-                GetCh();
-                break;
-            }
-            to(tag);
-        } else {
-            to(std::string_view(&Ch, 1));
-            GetCh();
-        }
-    }
-    ScriptFlag = false;
-    CheckComment();
-}
-
 void TPageParser::ParseScript()
 {
     const bool keep = events_ != nullptr && events_->HasScript();

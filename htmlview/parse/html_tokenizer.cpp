@@ -2,7 +2,6 @@
 
 #include "htmlview/base/html_entities.h"
 #include "htmlview/base/utf8_text.h"
-#include "htmlview/parse/page_charset.h"
 #include "crypto/blank_text.h"
 
 #include <algorithm>
@@ -17,9 +16,6 @@ constexpr char TabChar = 9;
 constexpr int MaxTagName = 255;
 constexpr int MaxAttributeName = 255;
 constexpr int MaxTextRun = 100;
-// A page names its encoding in its head: the encoding is chosen once this
-// much of the text (or all of a shorter one) has arrived.
-constexpr size_t PrescanBytes = 512;
 constexpr size_t MaxNumericDigits = 5;
 // Six hexadecimal digits reach every character.
 constexpr size_t MaxHexDigits = 6;
@@ -59,6 +55,7 @@ void THtmlTokenizer::StartReading(TParseSource& source, bool page)
     source_ = &source;
     page_ = page;
     encodingChosen_ = false;
+    encodingDeclared_ = false;
     decoder_.reset();
     decodedBytes_ = 0;
     buf_ = nullptr;
@@ -132,9 +129,60 @@ void THtmlTokenizer::ChooseEncoding(std::string_view text)
     encodingChosen_ = true;
     const TPageEncoding encoding =
         page_ ? PageEncoding(text) : TPageEncoding{TextIsUtf8(text) ? TPageText::Utf8 : TPageText::Bytes, {}};
+    encodingDeclared_ = encoding.Declared;
     Utf8Text = encoding.Text != TPageText::Bytes;
     if (encoding.Text == TPageText::Decoded)
         decoder_ = std::make_unique<TPageDecoder>(encoding.Name);
+}
+
+void THtmlTokenizer::MetaRead()
+{
+    // Read ahead or included, the next byte of the main text is not the
+    // one after the tag.
+    if (!page_ || encodingDeclared_ || !encodingChosen_ || !pending_.empty() || includeActive_)
+        return;
+    const TAttribute* httpEquiv = Attributes.FindAttribute(HttpEqSy);
+    const TAttribute* content = Attributes.FindAttribute(ContentSy);
+    const std::optional<TPageEncoding> encoding = EncodingOfCharset(
+        MetaCharset(MetaCharsetAttribute, httpEquiv != nullptr ? std::string_view(httpEquiv->AttrText) : "",
+                    content != nullptr ? std::string_view(content->AttrText) : ""));
+    if (!encoding)
+        return;
+    encodingDeclared_ = true;
+    SwitchEncoding(*encoding);
+}
+
+void THtmlTokenizer::SwitchEncoding(const TPageEncoding& encoding)
+{
+    // Nothing was declared before: the text read so far is UTF-8 or 8-bit
+    // as it stands, and read_ counts its bytes.
+    if (decoder_)
+        return;
+    switch (encoding.Text) {
+    case TPageText::Bytes:
+        // A UTF-8 document stays one: the 8-bit rest is decoded into it.
+        if (Utf8Text)
+            StartDecoding("windows-1252");
+        return;
+    case TPageText::Utf8:
+        if (Utf8Text)
+            return;
+        Utf8Text = true;
+        break;
+    case TPageText::Decoded:
+        StartDecoding(encoding.Name);
+        Utf8Text = true;
+        break;
+    }
+    EncodingChanged();
+}
+
+void THtmlTokenizer::StartDecoding(const std::string& name)
+{
+    decoder_ = std::make_unique<TPageDecoder>(name);
+    decodedBytes_ = read_;
+    read_ = 0;
+    TakeMainText();
 }
 
 bool THtmlTokenizer::FillMainText()
@@ -142,6 +190,8 @@ bool THtmlTokenizer::FillMainText()
     if (source_ == nullptr)
         return false;
     for (;;) {
+        // A page's encoding is chosen once its head has arrived (or all of
+        // a shorter page).
         if (!encodingChosen_ && source_->Buffer().size() >= PrescanBytes)
             ChooseEncoding(source_->Buffer());
         TakeMainText();
@@ -328,6 +378,35 @@ void THtmlTokenizer::ReadCommandComment()
     }
 }
 
+void THtmlTokenizer::ReadRawUpTo(std::string_view endTag, const std::function<void(std::string_view)>& to)
+{
+    // "<!" starts no comment here: the text is read as it stands.
+    ScriptFlag = true;
+    while (Ch != EofChar) {
+        if (Ch == CrChar) {
+            to("\r\n");
+            GetCh();
+        } else if (Ch == '<') {
+            std::string tag = "<";
+            GetCh();
+            while (tag.size() < endTag.size() && (Ch == '/' || IsAsciiLetter(Ch))) {
+                tag += Ch;
+                GetCh();
+            }
+            if (Ch == '>' && AsciiLower(tag) == endTag) {
+                GetCh();
+                break;
+            }
+            to(tag);
+        } else {
+            to(std::string_view(&Ch, 1));
+            GetCh();
+        }
+    }
+    ScriptFlag = false;
+    CheckComment();
+}
+
 void THtmlTokenizer::SkipWhiteSpace()
 {
     while (Ch == ' ' || Ch == CrChar)
@@ -422,15 +501,22 @@ bool THtmlTokenizer::ReadTag()
     }
     const bool keep = KeepsAttributes(Sym);
     Attributes.Clear();
+    MetaCharsetAttribute.clear();
     TAttribute attribute;
     std::string attributeName;
-    while (ReadAttribute(attribute, attributeName))
+    while (ReadAttribute(attribute, attributeName)) {
         if (keep)
             Attributes.Add(std::make_unique<TAttribute>(attribute));
+        if (Sym == Sy::Meta && attributeName == "CHARSET" && MetaCharsetAttribute.empty())
+            MetaCharsetAttribute = attribute.AttrText;
+    }
     while (Ch != '>' && Ch != EofChar)
         GetCh();
-    if (Ch == '>')
+    if (Ch == '>') {
+        if (Sym == Sy::Meta)
+            MetaRead();
         GetChSkip();
+    }
     return true;
 }
 

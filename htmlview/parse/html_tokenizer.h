@@ -4,11 +4,13 @@
 
 #include "htmlview/base/attributes.h"
 #include "htmlview/parse/html_symbols.h"
+#include "htmlview/parse/page_charset.h"
 #include "htmlview/parse/page_decoder.h"
 #include "htmlview/parse/parse_source.h"
 #include "htmlview/base/token_obj.h"
 #include "crypto/ascii_case.h"
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -43,6 +45,9 @@ public:
     bool EntityToken = false;
     // The characters of the last entity read; empty when it stayed as typed.
     std::u32string EntityChars;
+    // The CHARSET attribute of a META tag (a name the attribute table does
+    // not hold); empty for any other tag.
+    std::string MetaCharsetAttribute;
 
     // Current character (the one after the token) and its upper-case copy.
     char Ch = EofChar;
@@ -55,9 +60,10 @@ public:
 
 protected:
     // Starts reading a source; reads nothing yet. The encoding is chosen
-    // when the first text arrives: a page's by what it declares (and read
-    // as UTF-8 from then on when it is decoded), a plain text's by whether
-    // it is UTF-8.
+    // when the text's head has arrived: a page's by what it declares (and
+    // read as UTF-8 from then on when it is decoded; a page that declares
+    // nothing there by the first META met later, from that META on), a
+    // plain text's by whether it is UTF-8.
     void StartReading(TParseSource& source, bool page);
     void StopReading();
 
@@ -78,6 +84,13 @@ protected:
     void ReadEntity(TokenObj& token, bool skipComments);
     // At "<": skips the comments and declarations that start here.
     void CheckComment();
+    // Everything up to the end tag named (lower case, with "</") and its
+    // ">", or the end of the text; to is given each piece of the text
+    // before it, line ends as CR LF.
+    void ReadRawUpTo(std::string_view endTag, const std::function<void(std::string_view)>& to);
+    // A page's encoding changed at a META: the text after it is read as
+    // Utf8Text now says.
+    virtual void EncodingChanged() {}
 
     // Blanks and line ends of a text run become BrkCh instead of a blank.
     bool NoBreakBlanks = false;
@@ -107,6 +120,12 @@ private:
     // text when all was read; false at its end.
     bool FillMainText();
     void ChooseEncoding(std::string_view text);
+    // At the ">" of a META tag: a page whose encoding nothing declared yet
+    // reads the rest in the encoding the META names.
+    void MetaRead();
+    // Reads the main text from the next byte on in another encoding.
+    void SwitchEncoding(const TPageEncoding& encoding);
+    void StartDecoding(const std::string& name);
     // buf_ and end_ over the main text that has arrived (decoded if need be).
     void TakeMainText();
     void CheckCommentIf(bool skipComments)
@@ -123,6 +142,8 @@ private:
     TParseSource* source_ = nullptr;
     bool page_ = false;
     bool encodingChosen_ = false;
+    // A byte-order mark or a META has named the encoding.
+    bool encodingDeclared_ = false;
     // A page in another encoding: buf_ is its decoded text.
     std::unique_ptr<TPageDecoder> decoder_;
     size_t decodedBytes_ = 0; // of the source's text

@@ -1,11 +1,10 @@
 #include "htmlview/parse/page_charset.h"
 
-#include "htmlview/parse/html_tokenizer.h"
 #include "htmlview/base/utf8_text.h"
-#include "crypto/scope_exit.h"
+#include "htmlview/base/wiped_text.h"
+#include "htmlview/parse/html_tokenizer.h"
 
 #include <QStringDecoder>
-#include <string.h>
 
 #include <algorithm>
 #include <utility>
@@ -24,56 +23,25 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
 }
 
-struct TDeclaration {
-    std::string Charset;
-    bool ContentType = false; // named inside a content type
-};
-
-// The value after "charset" in a lower-cased META tag, empty when none.
-std::string CharsetInTag(std::string_view tag)
+// The value after "charset=" in a lower-cased content type, empty when none.
+std::string CharsetInContent(std::string_view content)
 {
-    for (size_t at = tag.find("charset"); at != std::string_view::npos; at = tag.find("charset", at + 1)) {
+    for (size_t at = content.find("charset"); at != std::string_view::npos; at = content.find("charset", at + 1)) {
         size_t pos = at + 7;
-        while (pos < tag.size() && IsBlank(tag[pos]))
+        while (pos < content.size() && IsBlank(content[pos]))
             ++pos;
-        if (pos >= tag.size() || tag[pos] != '=')
+        if (pos >= content.size() || content[pos] != '=')
             continue;
         ++pos;
-        while (pos < tag.size() && (IsBlank(tag[pos]) || tag[pos] == '"' || tag[pos] == '\''))
+        while (pos < content.size() && (IsBlank(content[pos]) || content[pos] == '"' || content[pos] == '\''))
             ++pos;
         size_t end = pos;
-        while (end < tag.size() && IsCharsetChar(tag[end]))
+        while (end < content.size() && IsCharsetChar(content[end]))
             ++end;
         if (end > pos)
-            return std::string(tag.substr(pos, end - pos));
+            return std::string(content.substr(pos, end - pos));
     }
     return std::string();
-}
-
-TDeclaration FirstDeclaration(std::string_view page)
-{
-    std::string lower = AsciiLower(std::string(page));
-    // A copy of a page being viewed.
-    const TScopeExit wipe([&lower] { ::explicit_bzero(lower.data(), lower.size()); });
-    for (size_t at = lower.find("<meta"); at != std::string::npos; at = lower.find("<meta", at + 1)) {
-        const size_t end = std::min(lower.find('>', at), lower.size());
-        const std::string_view tag = std::string_view(lower).substr(at, end - at);
-        std::string charset = CharsetInTag(tag);
-        if (!charset.empty())
-            return {std::move(charset), tag.find("content-type") != std::string_view::npos};
-    }
-    return {};
-}
-
-// Windows code pages the fonts hold (their font charsets), by the names
-// pages give them.
-bool FontsHoldCodePage(std::string_view name)
-{
-    for (const std::string_view number : {"1250", "1251", "1252", "1253", "1254", "1257"})
-        for (const std::string_view prefix : {"windows-", "cp", "x-cp"})
-            if (name.size() == prefix.size() + number.size() && name.starts_with(prefix) && name.ends_with(number))
-                return true;
-    return false;
 }
 
 // Pages that say Latin-1 or ASCII are written in Windows-1252, the engine's
@@ -82,6 +50,23 @@ bool NamesWindows1252(std::string_view name)
 {
     for (const std::string_view alias : {"windows-1252", "cp1252", "x-cp1252", "iso-8859-1", "iso8859-1", "iso_8859-1",
                                          "latin1", "l1", "us-ascii", "ascii"})
+        if (name == alias)
+            return true;
+    return false;
+}
+
+bool NamesUtf8(std::string_view name)
+{
+    return name == "utf-8" || name == "utf8" || name == "unicode-1-1-utf-8";
+}
+
+// Names of UTF-16 and UTF-32, as pages write them.
+bool NamesWideUnicode(std::string_view name)
+{
+    if (name.starts_with("utf-16") || name.starts_with("utf-32"))
+        return true;
+    for (const std::string_view alias : {"ucs-2", "ucs2", "iso-10646-ucs-2", "csunicode", "unicode", "unicodefeff",
+                                         "unicodefffe", "ucs-4", "iso-10646-ucs-4", "csucs4"})
         if (name == alias)
             return true;
     return false;
@@ -101,34 +86,102 @@ TPageEncoding UndeclaredEncoding(std::string_view page)
     return {TextIsUtf8(page) ? TPageText::Utf8 : TPageText::Bytes, std::string()};
 }
 
+// The head of a page being viewed, wiped when the look is over.
+class THeadSource : public TParseSource {
+public:
+    explicit THeadSource(std::string_view head)
+    {
+        ReserveWiped(text_, head.size());
+        text_.assign(head);
+    }
+    ~THeadSource() override { WipeText(text_); }
+    const std::string& Buffer() const override { return text_; }
+    bool EndOfBuffer() override { return false; }
+
+private:
+    std::string text_;
+};
+
+// Reads the head of a page with the parser's own tokenizer, so that a META
+// counts exactly where the parser would meet it as a tag.
+class TDeclarationScan : public THtmlTokenizer {
+public:
+    std::string FirstCharset(std::string_view page)
+    {
+        THeadSource source(page.substr(0, std::min(page.size(), PrescanBytes)));
+        // As text of no declared encoding: the look must not start a look.
+        StartReading(source, false);
+        std::string found;
+        GetChSkip();
+        for (Next(); Sym != Sy::Eof && found.empty(); Next()) {
+            if (Sym == Sy::Meta) {
+                std::string charset = MetaCharset(MetaCharsetAttribute, Text(HttpEqSy), Text(ContentSy));
+                if (EncodingOfCharset(charset))
+                    found = std::move(charset);
+            } else if (Sym == Sy::Script) {
+                ReadRawUpTo("</script", [](std::string_view) {});
+            } else if (Sym == Sy::Style) {
+                ReadRawUpTo("</style", [](std::string_view) {});
+            }
+        }
+        Token.Clear();
+        Attributes.Clear();
+        MetaCharsetAttribute.clear();
+        StopReading();
+        return found;
+    }
+
+private:
+    std::string_view Text(TAttrSymbol symbol) const
+    {
+        const TAttribute* attribute = Attributes.FindAttribute(symbol);
+        return attribute != nullptr ? std::string_view(attribute->AttrText) : std::string_view();
+    }
+};
+
 } // namespace
+
+std::optional<TPageEncoding> EncodingOfCharset(std::string_view charset)
+{
+    if (charset.empty())
+        return std::nullopt;
+    if (NamesUtf8(charset) || NamesWideUnicode(charset))
+        return TPageEncoding{TPageText::Utf8, std::string()};
+    if (NamesWindows1252(charset))
+        return TPageEncoding{TPageText::Bytes, std::string()};
+    std::string name(charset);
+    if (QStringDecoder(name.c_str()).isValid())
+        return TPageEncoding{TPageText::Decoded, std::move(name)};
+    return std::nullopt;
+}
+
+std::string MetaCharset(std::string_view charsetAttribute, std::string_view httpEquiv, std::string_view content)
+{
+    std::string charset = AsciiLower(charsetAttribute);
+    if (!charset.empty())
+        return charset;
+    if (AsciiLower(httpEquiv) != "content-type")
+        return std::string();
+    return CharsetInContent(AsciiLower(content));
+}
 
 std::string DeclaredCharset(std::string_view page)
 {
-    return FirstDeclaration(page).Charset;
+    return TDeclarationScan().FirstCharset(page);
 }
 
 TPageEncoding PageEncoding(std::string_view page)
 {
     if (page.starts_with(Utf8Bom))
-        return {TPageText::Utf8, std::string()};
+        return {TPageText::Utf8, std::string(), true};
     for (const auto& [mark, name] : ByteOrderMarks)
         if (page.starts_with(mark))
-            return {TPageText::Decoded, name};
-    const TDeclaration declared = FirstDeclaration(page);
-    const std::string& name = declared.Charset;
-    if (name.empty())
+            return {TPageText::Decoded, name, true};
+    std::optional<TPageEncoding> declared = EncodingOfCharset(DeclaredCharset(page));
+    if (!declared)
         return UndeclaredEncoding(page);
-    if (name == "utf-8" || name == "utf8")
-        return {TPageText::Utf8, std::string()};
-    // A META read as ASCII is no UTF-16 or UTF-32 text, whatever it says.
-    if (name.starts_with("utf-16") || name.starts_with("utf-32") || name == "unicode")
-        return UndeclaredEncoding(page);
-    if (NamesWindows1252(name) || (declared.ContentType && FontsHoldCodePage(name)))
-        return {TPageText::Bytes, std::string()};
-    if (QStringDecoder(name.c_str()).isValid())
-        return {TPageText::Decoded, name};
-    return {TPageText::Bytes, std::string()};
+    declared->Declared = true;
+    return *declared;
 }
 
 bool TextIsUtf8(std::string_view text)

@@ -1,15 +1,22 @@
 // How a page's bytes are read. A byte-order mark names the encoding; else
-// the first charset a META declares (charset="..." or charset= inside a
-// content type) does; a page that declares none is UTF-8 when it is valid
-// UTF-8 and not plain ASCII, else Windows-1252.
+// the first META tag in the page's first PrescanBytes that names an encoding
+// a converter knows (charset="..." or the charset of a content type), met as
+// the tokenizer meets tags: never one inside a comment, a script, a style
+// sheet or an attribute value. A page that declares none is UTF-8 when it is
+// valid UTF-8 and not plain ASCII, else Windows-1252; a META the parser
+// meets later decides how the text after it is read.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace morvel::htmlview {
 
 constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
+// As far as browsers look for a declaration before they read a page.
+constexpr size_t PrescanBytes = 1024;
 
 bool PageIsUtf8(std::string_view page);
 
@@ -20,20 +27,29 @@ enum class TPageText {
 };
 struct TPageEncoding {
     TPageText Text = TPageText::Bytes;
-    std::string Name; // the encoding of a decoded page, as Qt's converters name it
+    std::string Name;      // the encoding of a decoded page, as Qt's converters name it
+    bool Declared = false; // by a byte-order mark or a META
 };
 
 // Every encoding Qt's converters know is decoded, except Windows-1252 (and
-// Latin-1 and ASCII, which pages write in it) and a Windows code page the
-// fonts draw themselves that a content type names: they stay 8-bit text, in
-// the font charset the META gives it. A page naming what no converter knows
-// stays 8-bit text.
+// Latin-1 and ASCII, which pages write in it): that stays 8-bit text. A page
+// naming what no converter knows is read as one that names nothing.
 TPageEncoding PageEncoding(std::string_view page);
 // A plain text file: valid UTF-8 holding some non-ASCII byte.
 bool TextIsUtf8(std::string_view text);
 
-// The charset the first META that names one declares, lower-cased; empty
-// when none does.
+// How text in the encoding a META names (lower case) is read; none when no
+// converter knows it. UTF-16 and UTF-32 by any of their names read as UTF-8:
+// a META the tokenizer could read is in neither.
+std::optional<TPageEncoding> EncodingOfCharset(std::string_view charset);
+
+// The charset a META tag names, lower-cased: its CHARSET attribute, else
+// the charset in the CONTENT of a content type's HTTP-EQUIV; empty when
+// none.
+std::string MetaCharset(std::string_view charsetAttribute, std::string_view httpEquiv, std::string_view content);
+
+// The charset the declaring META names (see above), lower-cased; empty when
+// none does.
 std::string DeclaredCharset(std::string_view page);
 
 } // namespace morvel::htmlview

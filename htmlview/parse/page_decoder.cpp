@@ -2,9 +2,11 @@
 
 #include "components/base/utf8.h"
 #include "htmlview/base/wiped_text.h"
+#include "crypto/ascii_case.h"
 
 #include <string.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -22,9 +24,18 @@ bool IsLowSurrogate(char16_t unit)
     return unit >= 0xDC00 && unit < 0xE000;
 }
 
+bool IsUtf16Or32(std::string_view encoding)
+{
+    const std::string name = AsciiLower(std::string(encoding));
+    return name.starts_with("utf-16") || name.starts_with("utf-32");
+}
+
+constexpr char16_t ReplacementChar = 0xFFFD;
+
 } // namespace
 
-TPageDecoder::TPageDecoder(const std::string& encoding) : encoding_(encoding), decoder_(encoding_.c_str())
+TPageDecoder::TPageDecoder(const std::string& encoding)
+    : encoding_(encoding), asciiBased_(!IsUtf16Or32(encoding)), decoder_(MakeDecoder())
 {}
 
 TPageDecoder::~TPageDecoder()
@@ -32,12 +43,23 @@ TPageDecoder::~TPageDecoder()
     WipeText(text_);
 }
 
-void TPageDecoder::AppendUtf16(std::string& text, const QChar* begin, const QChar* end, char16_t& pending)
+QStringDecoder TPageDecoder::MakeDecoder() const
+{
+    // Some converters put U+001A where a byte is invalid, the character
+    // that ends a page's text; asked to, they all put a NUL there instead.
+    return QStringDecoder(encoding_.c_str(),
+                          asciiBased_ ? QStringDecoder::Flag::ConvertInvalidToNull : QStringDecoder::Flag::Default);
+}
+
+void TPageDecoder::AppendUtf16(std::string& text, const QChar* begin, const QChar* end, char16_t& pending,
+                               bool invalidIsNull)
 {
     // Three bytes per unit hold any character (a pair takes four).
     ReserveWiped(text, 3 * (size_t(end - begin) + 1));
     for (const QChar* at = begin; at != end; ++at) {
-        const char16_t unit = at->unicode();
+        char16_t unit = at->unicode();
+        if (unit == 0 && invalidIsNull)
+            unit = ReplacementChar;
         if (pending != 0) {
             const char16_t high = std::exchange(pending, 0);
             if (IsLowSurrogate(unit)) {
@@ -53,14 +75,36 @@ void TPageDecoder::AppendUtf16(std::string& text, const QChar* begin, const QCha
     }
 }
 
-void TPageDecoder::Decode(QStringDecoder& decoder, std::string_view bytes, std::string& text, char16_t& pending)
+void TPageDecoder::DecodeRun(QStringDecoder& decoder, std::string_view bytes, std::string& text, char16_t& pending,
+                             bool invalidIsNull)
 {
-    if (bytes.empty() || !decoder.isValid())
+    if (bytes.empty())
         return;
     std::vector<QChar> units(size_t(decoder.requiredSpace(qsizetype(bytes.size()))));
     const QChar* end = decoder.appendToBuffer(units.data(), QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    AppendUtf16(text, units.data(), end, pending);
+    AppendUtf16(text, units.data(), end, pending, invalidIsNull);
     ::explicit_bzero(units.data(), units.size() * sizeof(QChar));
+}
+
+void TPageDecoder::Decode(QStringDecoder& decoder, std::string_view bytes, std::string& text, char16_t& pending) const
+{
+    if (!decoder.isValid())
+        return;
+    if (!asciiBased_) {
+        DecodeRun(decoder, bytes, text, pending, false);
+        return;
+    }
+    // A NUL byte of the page is no character of any sequence in these
+    // encodings: it stays a NUL, told apart from the invalid bytes' NULs.
+    while (!bytes.empty()) {
+        const size_t nul = std::min(bytes.find('\0'), bytes.size());
+        DecodeRun(decoder, bytes.substr(0, nul), text, pending, true);
+        if (nul == bytes.size())
+            break;
+        const QChar zero(char16_t(0));
+        AppendUtf16(text, &zero, &zero + 1, pending, false);
+        bytes.remove_prefix(nul + 1);
+    }
 }
 
 void TPageDecoder::Decode(std::string_view bytes)
@@ -70,7 +114,7 @@ void TPageDecoder::Decode(std::string_view bytes)
 
 std::string TPageDecoder::DecodeWhole(std::string_view bytes) const
 {
-    QStringDecoder decoder(encoding_.c_str());
+    QStringDecoder decoder = MakeDecoder();
     std::string text;
     char16_t pending = 0;
     Decode(decoder, bytes, text, pending);

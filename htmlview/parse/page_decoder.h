@@ -1,7 +1,8 @@
 // A page in an encoding other than UTF-8, decoded batch by batch into the
 // UTF-8 text the parser reads (the engine keeps decoded pages as UTF-8).
-// The text is a page being viewed: no copy is left behind when it grows or
-// goes.
+// A byte the encoding does not hold becomes the replacement character and
+// the text goes on, as browsers read it. The text is a page being viewed:
+// no copy is left behind when it grows or goes.
 #pragma once
 
 #include <QStringDecoder>
@@ -28,12 +29,19 @@ public:
     std::string DecodeWhole(std::string_view bytes) const;
 
 private:
+    QStringDecoder MakeDecoder() const;
     // text gets what the UTF-16 units decode to; a high surrogate cut off
-    // at their end waits in pending.
-    static void AppendUtf16(std::string& text, const QChar* begin, const QChar* end, char16_t& pending);
-    static void Decode(QStringDecoder& decoder, std::string_view bytes, std::string& text, char16_t& pending);
+    // at their end waits in pending. invalidIsNull: a NUL unit marks bytes
+    // the encoding does not hold.
+    static void AppendUtf16(std::string& text, const QChar* begin, const QChar* end, char16_t& pending,
+                            bool invalidIsNull);
+    void Decode(QStringDecoder& decoder, std::string_view bytes, std::string& text, char16_t& pending) const;
+    static void DecodeRun(QStringDecoder& decoder, std::string_view bytes, std::string& text, char16_t& pending,
+                          bool invalidIsNull);
 
     std::string encoding_;
+    // An encoding in which every byte below 128 is that ASCII character.
+    bool asciiBased_;
     QStringDecoder decoder_;
     std::string text_;
     char16_t pending_ = 0;

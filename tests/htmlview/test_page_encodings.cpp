@@ -153,14 +153,15 @@ TEST(PageEncodings, WhatAPageDeclaresDecidesHowItIsRead)
         {"a named encoding is decoded", "<meta charset=KOI8-R><p>x", TPageText::Decoded, "koi8-r"},
         {"a content type's encoding", "<meta http-equiv=content-type content='text/html; charset=euc-kr'>",
          TPageText::Decoded, "euc-kr"},
-        {"a Windows code page that a content type names stays 8-bit for the fonts",
-         "<meta http-equiv=Content-Type content='text/html; charset=windows-1251'>", TPageText::Bytes, ""},
+        {"a Windows code page that a content type names is decoded as META charset's is",
+         "<meta http-equiv=Content-Type content='text/html; charset=windows-1251'>", TPageText::Decoded,
+         "windows-1251"},
         {"Latin-1 by a content type is Windows-1252 text",
          "<meta http-equiv=Content-Type content='text/html; charset=ISO-8859-1'>", TPageText::Bytes, ""},
         {"Latin-1 by META charset too: its quotes are Windows-1252 bytes", "<meta charset=iso-8859-1>\x93q\x94",
          TPageText::Bytes, ""},
-        {"a Windows code page named by META charset, which the parser does not read, is decoded",
-         "<meta charset=windows-1251>", TPageText::Decoded, "windows-1251"},
+        {"a Windows code page named by META charset is decoded", "<meta charset=windows-1251>", TPageText::Decoded,
+         "windows-1251"},
         {"a UTF-16 byte-order mark", std::string("\xFF\xFE<\0p\0", 6), TPageText::Decoded, "UTF-16LE"},
         {"a UTF-32 byte-order mark is no UTF-16 one", std::string("\xFF\xFE\0\0<\0\0\0", 8), TPageText::Decoded,
          "UTF-32LE"},
@@ -249,7 +250,7 @@ TEST_F(EncodedPageDriver, PagesDrawAsTheirUtf8Twins)
         EncodedPages[8],
         EncodedPages[9],
         EncodedPages[15],
-        {"Windows-1251 by a content type: 8-bit text in the Cyrillic font charset", "windows-1251",
+        {"Windows-1251 by a content type", "windows-1251",
          "<meta http-equiv=Content-Type content=\"text/html; charset=windows-1251\">", Russian},
     };
     for (const TEncodedPage& c : cases) {
@@ -301,6 +302,21 @@ TEST_F(EncodedPageDriver, ARealKoreanManualInEucKrReadsAndDrawsAsItsUtf8Twin)
     const QImage drawn = Render(page);
     EXPECT_TRUE(HasInk(drawn));
     EXPECT_TRUE(drawn == Render(twin));
+}
+
+TEST_F(EncodedPageDriver, AStrayByteAndACommentedCharsetLeaveTheKoreanPageWhole)
+{
+    const std::string body = "<title>passwd</title></head><body><h1>PASSWD</h1><p>다람쥐 헌 쳇바퀴에 타고파.";
+    const std::string rest = " 각 필드에 대한 설명은 다음과 같다.</p><p>마지막 문단</p></body></html>";
+    const TEncodedPage euc{"EUC-KR", "EUC-KR", "<meta charset=euc-kr>", ""};
+    const QString page = Write("page.htm", Encoded(euc, "<html><head><!-- <meta charset=utf-8> --><meta "
+                                                        "http-equiv=Content-Type content='text/html; charset=euc-kr'>" +
+                                                            body) +
+                                               "\xFF" + Encoded(euc, rest));
+    const QString twin = Write("twin.htm", "<html><head><meta charset=utf-8>" + body + "\xEF\xBF\xBD" + rest);
+    const QByteArray dump = Run({"dump", page});
+    EXPECT_EQ(dump, Run({"dump", twin}));
+    EXPECT_TRUE(dump.contains(DumpEscaped("마지막").c_str())) << "the text after the stray byte";
 }
 
 TEST_F(EncodedPageDriver, HangulOfAnEucKrPageIsDrawnWhereAFontHoldsIt)

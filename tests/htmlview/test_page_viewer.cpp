@@ -64,7 +64,8 @@ TEST(PageViewer, BatchesOf1000Over5000CharactersSuspendFiveTimes)
     const std::vector<int>& layouts = f.Viewer->PartialLayoutSections();
     ASSERT_EQ(layouts.size(), 5u);
     EXPECT_EQ(layouts.front(), 0);
-    for (size_t i = 1; i < layouts.size(); ++i)
+    EXPECT_EQ(layouts[1], 0) << "the encoding is chosen once the page's first 1024 bytes are there";
+    for (size_t i = 2; i < layouts.size(); ++i)
         EXPECT_GT(layouts[i], layouts[i - 1]);
     EXPECT_GT(f.Viewer->Document().Count(), layouts.back());
 }

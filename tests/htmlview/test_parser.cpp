@@ -160,8 +160,9 @@ TEST(Parser, MetaCharsetAppliesOnlyForTheViewer)
     for (const bool viewer : {true, false}) {
         TParsedPage page;
         page.Events.Viewer = viewer;
-        const std::string dump =
-            page.Parse("<meta http-equiv=Content-Type content='text/html; charset=windows-1251'>x");
+        // A page declared 8-bit: a later content type sets the font charset.
+        const std::string dump = page.Parse(
+            "<meta charset=windows-1252><meta http-equiv=Content-Type content='text/html; charset=windows-1251'>x");
         EXPECT_EQ(dump.find("charset=204") != std::string::npos, viewer) << dump;
     }
 }

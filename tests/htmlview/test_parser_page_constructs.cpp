@@ -73,8 +73,9 @@ const TConstructCase ConstructCases[] = {
     {"a ninth letter makes the name text", "&thetasymx;", {"    Text \"&thetasymx;\""}, {}},
     {"a numeric code past Windows-1252 shows as itself", "&#8658;&#x1F600;",
         {"    Text \"\\xE2\\x87\\x92\\xF0\\x9F\\x98\\x80\""}, {}},
-    {"a Greek page shows a Latin-1 entity as itself",
-        "<meta http-equiv=content-type content='text/html; charset=windows-1253'>&eacute;\xE1",
+    {"a Greek font charset shows a Latin-1 entity as itself",
+        "<meta charset=windows-1252><meta http-equiv=content-type content='text/html; charset=windows-1253'>"
+        "&eacute;\xE1",
         {"    Font @0 \"Serif\" 12 #000000 charset=65001", "    Font @2 \"Serif\" 12 #000000 charset=161",
          "    Text \"\\xC3\\xA9\\xE1\""}, {}},
     {"a UTF-8 page takes the HTML 4 names as UTF-8", "<meta charset=utf-8>&ldquo;&rarr;",
