@@ -113,5 +113,32 @@ TEST_F(Instances, APasswordTypedOnceIsRetypedBeforeADdeEncrypt)
         << retyped->Output();
 }
 
+// Typed once for a decryption that a file of it proved, the password
+// encrypts in the same instance without a retype, and the others learn that
+// it may.
+TEST_F(Instances, APasswordADecryptionProvedEncryptsWithoutARetype)
+{
+    writeSettings(0);
+    writeFile(dir / "diary.txt", longText());
+    libraryCoding(dir / "diary.txt", dir / "files/diary.cxt");
+    const std::string letter = dir / "files/letter.txt";
+    writeFile(letter, "a letter\n");
+    QWidget owner;
+    std::unique_ptr<TShareMap> map = publishPassword(owner, true, "");
+
+    auto server = start({"-DDE", dde("decrypt", dir / "files/diary.cxt")},
+                        {"MORVEL_PRINT_MESSAGES", "MORVEL_PASSWORD_ANSWERS=secret"});
+    ASSERT_TRUE(server->WaitForOutput(kOneWritten)) << server->Output();
+    EXPECT_EQ(readFile(dir / "files/diary.txt"), longText());
+    EXPECT_NE(block().find("PWOK=TRUE\r\n"), std::string::npos) << block();
+
+    // The macro goes to that server, whose answers are used up.
+    auto next = start({"-DDE", dde("encrypt", letter)});
+    EXPECT_EQ(next->WaitForExit(), 0);
+    EXPECT_EQ(next->Output(), kOneWritten);
+    EXPECT_EQ(readFile(dir / "files/letter.cxt"), libraryCoding(letter, dir / "letter.expected"));
+    EXPECT_EQ(server->Output().find("prompt=Retype"), std::string::npos) << server->Output();
+}
+
 } // namespace
 } // namespace morvel::test
