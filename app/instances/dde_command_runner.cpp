@@ -65,9 +65,10 @@ std::string TDdeCommandRunner::Run(const std::vector<std::string>& msg)
         }
         report = hooks_.Code(command.Path, ExtractFilePath(command.Path), encrypt);
     }
-    if (report.PasswordProven() && !session_.PasswordConfirmed())
-        confirm();
-    else if (report.PasswordUnproven()) {
+    if (report.PasswordProven() && !session_.PasswordProven()) {
+        session_.ProvePassword();
+        hooks_.PublishKeys(session_.Keys());
+    } else if (report.PasswordUnproven()) {
         // What this command typed and nothing proved is not offered further.
         session_.SetKeys(previous);
         hooks_.PublishKeys(previousShared);

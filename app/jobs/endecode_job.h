@@ -50,9 +50,9 @@ public:
     // files whose kind their heads show; when none does, OnUnproven decides
     // (TryAgain: nothing is written and the report says so). An output that
     // does not look like its kind takes a free name only and is listed as
-    // doubted. A file or folder that cannot be read
-    // is passed over, a file whose coding fails is left without output, and
-    // the job goes on; Report() says what became of each. Sources are never
+    // doubted. A file or folder that cannot be read is passed over, a file
+    // whose coding fails is left without output, and the job goes on;
+    // Report() says what became of each. Sources are never
     // changed; each target appears only when it is complete, replaces only
     // the very file the user agreed to replace, and a link at its name is
     // never written through. False when cancelled.

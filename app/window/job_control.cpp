@@ -137,7 +137,7 @@ void TJobControl::RunRequested(bool encrypt)
         request = dialog_()->Resume();
     }
     if (report.PasswordProven())
-        session_.ConfirmPassword();
+        session_.ProvePassword();
     else if (report.PasswordUnproven())
         session_.SetKeys(previous);
     showCaption(report.Summary(encrypt));

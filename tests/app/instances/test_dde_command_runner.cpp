@@ -361,8 +361,11 @@ TEST(DdeCommandRunner, WhatADecryptionShowedOfThePasswordDecidesWhetherItIsKept)
         EXPECT_EQ(session.Password(), SecureBuffer(std::string(c.after)));
         EXPECT_EQ(session.PasswordConfirmed(), c.confirmedAfter);
         EXPECT_EQ(published ? std::string(published->Password.view()) : std::string(), c.offered);
-        if (published)
+        if (published) {
             EXPECT_EQ(published->Confirmed, c.proven);
+            EXPECT_EQ(published->Proven, c.proven);
+        }
+        EXPECT_EQ(session.PasswordProven(), c.proven);
     }
 }
 
