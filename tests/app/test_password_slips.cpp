@@ -161,8 +161,12 @@ TEST_F(Instances, APasswordAViewProvedStaysWhenAnotherFileFailsItsCheck)
     EXPECT_NE(unproven->Output().find(refused), std::string::npos) << unproven->Output();
     EXPECT_EQ(block().find("PW="), std::string::npos) << block();
 
+    // Offered again; this process's copy of the values may not have seen
+    // it withdrawn.
+    map->SetMapValue("PW", "");
     map->SetMapValue("PW", kPassword);
     map->PublishStrings();
+    ASSERT_TRUE(waitUntil([this] { return block().find("PW=secret\r\n") != std::string::npos; })) << block();
     auto proving = start({QString::fromStdString(dir / "files/diary.cxt")}, hooks);
     EXPECT_EQ(proving->WaitForExit(), 0);
     EXPECT_NE(proving->Output().find("pane=text\n"), std::string::npos) << proving->Output();
