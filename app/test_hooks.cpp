@@ -83,8 +83,9 @@ void report(morvel::TForm1& form)
 // again each time another start wakes the lingering instance (a DDE instance
 // closes by itself).
 // MORVEL_PRINT_MESSAGES: messages go to stdout as "message=TEXT", answered
-// with OK (or Cancel where OK is not offered); a question that offers the
-// button MORVEL_QUESTION_ANSWER names ("YesToAll") is answered with it.
+// with OK (else Retry, "Try again", else Cancel, whichever is offered first);
+// a question that offers a button MORVEL_QUESTION_ANSWER names ("YesToAll",
+// or several: "YesToAll|Ignore") is answered with it.
 // MORVEL_PASSWORD_ANSWERS: the password prompts go to stdout as
 // "prompt=CAPTION|FILE" and are answered with the lines of the variable in
 // turn (none when it is empty), then cancelled.
@@ -127,17 +128,21 @@ void morvel::InstallTestHooks(morvel::TForm1& form)
         });
     }
     if (qEnvironmentVariableIsSet("MORVEL_PRINT_MESSAGES")) {
-        const QByteArray name = qgetenv("MORVEL_QUESTION_ANSWER");
+        const QByteArray names = qgetenv("MORVEL_QUESTION_ANSWER");
         bool known = false;
-        const auto chosen = static_cast<QMessageBox::StandardButton>(
-            QMetaEnum::fromType<QMessageBox::StandardButtons>().keysToValue(name.constData(), &known));
-        const QMessageBox::StandardButton given = known ? chosen : QMessageBox::NoButton;
-        morvel::SetMessageSink([given](const QString& text, QMessageBox::StandardButtons buttons) {
+        const QMessageBox::StandardButtons given(
+            QMetaEnum::fromType<QMessageBox::StandardButtons>().keysToValue(names.constData(), &known));
+        morvel::SetMessageSink([given = known ? given : QMessageBox::StandardButtons()](
+                                   const QString& text, QMessageBox::StandardButtons buttons) {
             std::printf("message=%s\n", text.toLocal8Bit().constData());
             std::fflush(stdout);
-            if (given != QMessageBox::NoButton && buttons.testFlag(given))
-                return given;
-            return buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Cancel;
+            // The lowest of the buttons named that the question offers.
+            if (const int chosen = (buttons & given).toInt())
+                return static_cast<QMessageBox::StandardButton>(chosen & -chosen);
+            for (const QMessageBox::StandardButton button : {QMessageBox::Ok, QMessageBox::Retry})
+                if (buttons.testFlag(button))
+                    return button;
+            return QMessageBox::Cancel;
         });
     }
     if (qEnvironmentVariableIsSet("MORVEL_PASSWORD_ANSWERS")) {

@@ -223,4 +223,12 @@ std::string ImplausibleReason(std::string_view shown, std::string_view plainName
            ": wrong password or algorithm?";
 }
 
+std::string DoubtReason(std::string_view plainName, std::string_view head)
+{
+    const std::optional<TPlainKind> kind = PlainKindByName(plainName);
+    if (!kind || LooksLikeKind(*kind, head))
+        return {};
+    return "does not look like a " + std::string(PlainKindText(*kind)) + ": damaged, misnamed or of another password?";
+}
+
 } // namespace morvel

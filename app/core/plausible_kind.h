@@ -36,4 +36,9 @@ bool ProvesPassword(TPlainKind kind, std::string_view head);
 // kind); else the failure text, naming Shown as the file that was decrypted.
 std::string ImplausibleReason(std::string_view shown, std::string_view plainName, std::string_view head);
 
+// Empty when the plain bytes Head of PlainName pass; else why a file written
+// with them is in doubt once the password is taken as right ("does not look
+// like a PDF: ...").
+std::string DoubtReason(std::string_view plainName, std::string_view head);
+
 } // namespace morvel

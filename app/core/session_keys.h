@@ -21,6 +21,9 @@ struct TSessionKeys {
     // kind. A password typed once may be mistyped: it is not used to
     // encrypt before it is retyped.
     bool Confirmed = false;
+    // Proven by a decryption (and so confirmed): a file of another password
+    // failing its check does not withdraw it.
+    bool Proven = false;
 };
 
 } // namespace morvel

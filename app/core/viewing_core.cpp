@@ -62,9 +62,11 @@ TShownPane PaneFor(TPaneKind kind) noexcept
 
 namespace {
 
-// Beside "PW": the password there was confirmed by the instance that put it.
+// Beside "PW": the password there was confirmed by the instance that put it
+// (typed twice alike), or proven by a decryption somewhere.
 constexpr const char* kConfirmedKey = "PWOK";
 constexpr const char* kConfirmed = "TRUE";
+constexpr const char* kProven = "PROVEN";
 
 } // namespace
 
@@ -75,15 +77,18 @@ TSessionKeys TViewingCore::SharedKeys() const
 {
     if (!shared_ || !shared_->IsOpen())
         return {};
+    const std::string confirmed = shared_->Get(kConfirmedKey);
     return {shared_->Get("mHA"), shared_->Get("mCA"), SecureBuffer(shared_->Get("PW")),
-            shared_->Get(kConfirmedKey) == kConfirmed};
+            confirmed == kConfirmed || confirmed == kProven, confirmed == kProven};
 }
 
 void TViewingCore::TakeSharedKeys()
 {
     const TSessionKeys keys = SharedKeys();
     session_.SetPassword(keys.Password.view());
-    if (keys.Confirmed)
+    if (keys.Proven)
+        session_.ProvePassword();
+    else if (keys.Confirmed)
         session_.ConfirmPassword();
     sharedHashName_ = keys.HashName;
     sharedCipherName_ = keys.CipherName;
@@ -96,7 +101,7 @@ void TViewingCore::PublishKeys(const TSessionKeys& keys)
     shared_->Set("PW", keys.Password.view());
     shared_->Set("mHA", keys.HashName);
     shared_->Set("mCA", keys.CipherName);
-    shared_->Set(kConfirmedKey, keys.Confirmed && !keys.Password.empty() ? kConfirmed : "");
+    shared_->Set(kConfirmedKey, keys.Password.empty() ? "" : keys.Proven ? kProven : keys.Confirmed ? kConfirmed : "");
     shared_->Publish();
 }
 
@@ -225,7 +230,7 @@ bool TViewingCore::checkDecrypted(const std::string& encrypted, const std::strin
     const std::string reason = ImplausibleReason(encrypted, plainName, head);
     if (reason.empty()) {
         if (ProvesPassword(*kind, head))
-            confirmPassword();
+            provePassword();
         return true;
     }
     withdrawPassword();
@@ -235,6 +240,10 @@ bool TViewingCore::checkDecrypted(const std::string& encrypted, const std::strin
 
 void TViewingCore::withdrawPassword()
 {
+    // Other files showed it right: this one is of another password, or
+    // misnamed, or damaged.
+    if (session_.PasswordProven())
+        return;
     if (!shared_ || !shared_->IsOpen() || shared_->Get("PW") != session_.Password().view())
         return;
     shared_->Set("PW", "");
@@ -242,13 +251,13 @@ void TViewingCore::withdrawPassword()
     shared_->Publish();
 }
 
-void TViewingCore::confirmPassword()
+void TViewingCore::provePassword()
 {
-    if (session_.PasswordConfirmed())
+    if (session_.PasswordProven())
         return;
-    session_.ConfirmPassword();
+    session_.ProvePassword();
     if (shared_ && shared_->IsOpen() && shared_->Get("PW") == session_.Password().view()) {
-        shared_->Set(kConfirmedKey, kConfirmed);
+        shared_->Set(kConfirmedKey, kProven);
         shared_->Publish();
     }
 }

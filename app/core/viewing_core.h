@@ -77,8 +77,8 @@ public:
     // from the others and offered to them there. None: this one runs alone.
     void SetSharedValues(THandOverValues* values) noexcept { shared_ = values; }
     // The keys the other instances offered ("PW", "mHA", "mCA", and "PWOK"
-    // for a password confirmed there); empty ones when the values are not
-    // open.
+    // for a password confirmed or proven there); empty ones when the values
+    // are not open.
     TSessionKeys SharedKeys() const;
     // At the start: the password the others offered is the one in use; the
     // algorithm names they offered stay for the settings to choose by.
@@ -86,7 +86,7 @@ public:
     const std::string& SharedHashName() const noexcept { return sharedHashName_; }
     const std::string& SharedCipherName() const noexcept { return sharedCipherName_; }
     // Offers Keys to the other instances, when the values are open; whether
-    // the password is confirmed goes with it.
+    // the password is confirmed or proven goes with it.
     void PublishKeys(const TSessionKeys& keys);
     // Offers the algorithms in use, not the password.
     void PublishAlgorithms();
@@ -224,10 +224,11 @@ private:
     SecureBuffer readForView(const std::string& name, bool encrypted, std::size_t maxBytes);
     // Whether the decrypted Bytes of Encrypted look like what PlainName
     // promises; a pass that proves the password confirms it, a failure is
-    // said and withdraws the password from the other instances.
+    // said and withdraws the password from the other instances unless a
+    // decryption proved it.
     bool checkDecrypted(const std::string& encrypted, const std::string& plainName, const SecureBuffer& bytes);
     void withdrawPassword();
-    void confirmPassword();
+    void provePassword();
 
     TViewingSession session_;
     std::string currentFile_;

@@ -21,7 +21,7 @@ TViewingSession::TViewingSession()
 
 TSessionKeys TViewingSession::Keys()
 {
-    return {hashManager_.Algorithm(), cipherManager_.Algorithm(), password_, passwordConfirmed_};
+    return {hashManager_.Algorithm(), cipherManager_.Algorithm(), password_, passwordConfirmed_, passwordProven_};
 }
 
 void TViewingSession::SetKeys(const TSessionKeys& keys)
@@ -29,7 +29,8 @@ void TViewingSession::SetKeys(const TSessionKeys& keys)
     hashManager_.SetAlgorithm(keys.HashName);
     cipherManager_.SetAlgorithm(keys.CipherName);
     password_ = keys.Password;
-    passwordConfirmed_ = keys.Confirmed && !password_.empty();
+    passwordProven_ = keys.Proven && !password_.empty();
+    passwordConfirmed_ = (keys.Confirmed && !password_.empty()) || passwordProven_;
     ++passwordGeneration_;
 }
 

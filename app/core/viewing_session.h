@@ -37,12 +37,15 @@ public:
     void SetPassword(std::string_view password)
     {
         password_.assign(password.data(), password.size());
-        passwordConfirmed_ = false;
+        passwordConfirmed_ = passwordProven_ = false;
         ++passwordGeneration_;
     }
     // Retyped alike, or proven by a decryption that looked like its kind.
     void ConfirmPassword() noexcept { passwordConfirmed_ = !password_.empty(); }
     bool PasswordConfirmed() const noexcept { return passwordConfirmed_; }
+    // A decryption looked like its kind with it.
+    void ProvePassword() noexcept { passwordProven_ = passwordConfirmed_ = !password_.empty(); }
+    bool PasswordProven() const noexcept { return passwordProven_; }
     // Counts every password set (also the same one typed again): a prompt
     // that was answered changes it, a cancelled one does not.
     unsigned PasswordGeneration() const noexcept { return passwordGeneration_; }
@@ -116,6 +119,7 @@ private:
     // its changes stands for it.
     unsigned passwordGeneration_ = 0;
     bool passwordConfirmed_ = false;
+    bool passwordProven_ = false;
     const void* keyedCipher_ = nullptr;
     std::string keyedHash_;
     unsigned keyedGeneration_ = 0;

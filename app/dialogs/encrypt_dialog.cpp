@@ -129,8 +129,6 @@ std::optional<TEncryptRequest> TEncryptDialog::Execute(bool encrypt, const std::
                                                        const std::string& hashName)
 {
     Decrypting = !encrypt;
-    if (!encrypt)
-        setWindowTitle(QStringLiteral("Decryption"));
 
     // The explorer leaves the process's current directory alone; the folder
     // it showed last stands in for it.
@@ -141,7 +139,14 @@ std::optional<TEncryptRequest> TEncryptDialog::Execute(bool encrypt, const std::
     Edt_Dir->setText(ToQtFileName(current.empty() ? "/" : current));
     OfferAlgorithms(*CB_CipherAlgo, *CB_HashAlgo, cipherName, hashName);
     AlgorithmChange();
+    return Resume();
+}
 
+std::optional<TEncryptRequest> TEncryptDialog::Resume()
+{
+    const bool encrypt = !Decrypting;
+    if (!encrypt)
+        setWindowTitle(QStringLiteral("Decryption"));
     std::optional<TEncryptRequest> request;
     if (RunModal(*this) == QDialog::Accepted)
         request = TEncryptRequest{MFileExplorer1->SelectedFilenames(),

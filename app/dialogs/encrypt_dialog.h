@@ -62,6 +62,10 @@ public:
     // showed last (else the current one) and on the algorithms named;
     // nothing on Cancel. The typed passwords do not stay in the boxes.
     std::optional<TEncryptRequest> Execute(bool encrypt, const std::string& cipherName, const std::string& hashName);
+    // Shows the dialog again as the user left it at its last OK (the
+    // selection, the output folder and the algorithms; the password boxes
+    // empty).
+    std::optional<TEncryptRequest> Resume();
 
     // OK: something must be selected, the output folder must be an existing
     // folder ("Please select a directory!") and gets its trailing '/'; when

@@ -1,5 +1,6 @@
 #include "app/dialogs/ui_hooks.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 
@@ -39,7 +40,8 @@ void ShowMessage(QWidget* parent, const QString& text)
 }
 
 QMessageBox::StandardButton AskQuestion(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
-                                        QMessageBox::StandardButton defaultButton)
+                                        QMessageBox::StandardButton defaultButton,
+                                        std::initializer_list<TButtonText> texts)
 {
     if (messageSink())
         return messageSink()(text, buttons);
@@ -47,6 +49,9 @@ QMessageBox::StandardButton AskQuestion(QWidget* parent, const QString& text, QM
     QMessageBox box(icon, QApplication::applicationName(), text, buttons, parent);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
+    for (const auto& [button, name] : texts)
+        if (QAbstractButton* shown = box.button(button))
+            shown->setText(name);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -6,6 +6,8 @@
 #include <QMessageBox>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 class QDialog;
 class QWidget;
@@ -24,9 +26,12 @@ void SetModalRunner(TModalRunner runner);
 
 // A message with an OK button, titled with the application's name.
 void ShowMessage(QWidget* parent, const QString& text);
-// DefaultButton is what Enter chooses (NoButton: the box's own choice).
+// DefaultButton is what Enter chooses (NoButton: the box's own choice);
+// Texts name buttons otherwise than the standard words.
+using TButtonText = std::pair<QMessageBox::StandardButton, QString>;
 QMessageBox::StandardButton AskQuestion(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
-                                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+                                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+                                        std::initializer_list<TButtonText> texts = {});
 int RunModal(QDialog& dialog);
 
 // Runs Body and shows the message of anything it throws: no exception may

@@ -54,16 +54,24 @@ std::string TDdeCommandRunner::Run(const std::vector<std::string>& msg)
             return "ERR " + refused;
     }
     TJobReport report = hooks_.Code(command.Path, ExtractFilePath(command.Path), encrypt);
+    // "Try again" was chosen when no file showed the password right.
     while (report.PasswordRefused()) {
         session_.SetKeys(previous);
         hooks_.PublishKeys(previousShared);
-        hooks_.Warn(report.PasswordRefusal().Reason);
         if (!hooks_.AskPassword({}, report.PasswordRefusal().Name)) {
             session_.SetKeys(previous);
             hooks_.PublishKeys(previousShared);
             return std::string("ERR ") + kCancelled;
         }
         report = hooks_.Code(command.Path, ExtractFilePath(command.Path), encrypt);
+    }
+    if (report.PasswordProven() && !session_.PasswordProven()) {
+        session_.ProvePassword();
+        hooks_.PublishKeys(session_.Keys());
+    } else if (report.PasswordUnproven()) {
+        // What this command typed and nothing proved is not offered further.
+        session_.SetKeys(previous);
+        hooks_.PublishKeys(previousShared);
     }
     if (report.Cancelled())
         return std::string("ERR ") + kCancelled + (report.WrittenFiles().empty() ? "" : " " + report.Counts());
@@ -73,6 +81,8 @@ std::string TDdeCommandRunner::Run(const std::vector<std::string>& msg)
     const std::string message = report.Details(encrypt, kListedFiles);
     if (report.Unexpected())
         hooks_.Warn(message);
+    if (report.AllWritten())
+        return "OK " + report.Counts() + report.Listing(kListedFiles);
     return "ERR " + message;
 }
 

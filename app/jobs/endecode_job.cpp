@@ -1,10 +1,10 @@
 #include "app/jobs/endecode_job.h"
 
-#include "app/core/decrypted_head.h"
 #include "app/core/encrypted_names.h"
 #include "app/core/part_file_journal.h"
 #include "app/core/plausible_kind.h"
 #include "app/core/version.h"
+#include "app/jobs/password_proof.h"
 #include "components/base/collect_files.h"
 #include "components/base/file_utils.h"
 #include "components/base/string_utils.h"
@@ -37,6 +37,11 @@ std::string unreadableReason(const std::string& source)
     ::close(fd);
     return {};
 }
+
+// The reasons of existing files left alone by a decryption whose password
+// nothing proved.
+constexpr const char* kKeptUnproven = "exists and was kept: no file proved the password";
+constexpr const char* kKeptNotRetyped = "exists and was kept: the password was not typed again";
 
 bool isLink(const std::string& name)
 {
@@ -140,32 +145,64 @@ bool TEnDecodeJob::planPiece(const std::string& name, const std::string& outDir,
     return true;
 }
 
-std::optional<TJobReport::TEntry> TEnDecodeJob::refutedPassword()
+std::optional<bool> TEnDecodeJob::settlePassword()
 {
-    std::optional<TJobReport::TEntry> first;
-    for (const TPlanned& file : plan_) {
-        if (!PlainKindByName(file.Target))
-            continue;
-        std::string reason;
-        try {
-            const SecureBuffer head = DecryptedHead(cipher_.CipherInstance(), file.Source, kPlausibleHeadBytes);
-            // An empty file says nothing of its password.
-            if (head.empty())
-                continue;
-            reason = ImplausibleReason(file.Source, file.Target, head.view());
-        } catch (const std::exception&) {
-            continue; // its own coding says what is wrong with it
-        }
-        if (reason.empty())
+    caption("checking the password ...");
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const TPlanned& file : plan_)
+        files.emplace_back(file.Source, file.Target);
+    const TPasswordProof proof = ProvePassword(cipher_.CipherInstance(), files);
+    if (proof.Proven)
+        report_.ProvePassword();
+    if (proof.Refutation) {
+        switch (OnUnproven ? OnUnproven(*proof.Refutation) : TUnprovenAnswer::TryAgain) {
+        case TUnprovenAnswer::TryAgain:
+            report_ = {};
+            report_.RefusePassword(proof.Refutation->Name, proof.Refutation->Reason);
+            return true;
+        case TUnprovenAnswer::Cancel:
+            report_ = {};
+            report_.Cancel();
+            report_.LeavePasswordUnproven();
+            return false;
+        case TUnprovenAnswer::DecryptAnyway:
+            freeNamesOnly_ = true;
+            report_.LeavePasswordUnproven();
             return std::nullopt;
-        if (!first)
-            first = TJobReport::TEntry{file.Source, std::move(reason)};
+        }
     }
-    return first;
+    if (proof.Proven || PasswordConfirmed)
+        return std::nullopt;
+    // No check can tell noise from these files: a typo would put noise in
+    // their place, so the password is typed again first.
+    const auto unjudged = [](const TPlanned& file) {
+        return (file.Replaceable || file.ReplacesOwn) && !PlainKindByName(file.Target);
+    };
+    const auto first = std::find_if(plan_.begin(), plan_.end(), unjudged);
+    if (first == plan_.end())
+        return std::nullopt;
+    if (OnRetype) {
+        if (OnRetype(first->Source))
+            return std::nullopt;
+        report_ = {};
+        report_.Cancel();
+        report_.LeavePasswordUnproven();
+        return false;
+    }
+    for (const TPlanned& file : plan_)
+        if (unjudged(file))
+            report_.Skipped(file.Target, kKeptNotRetyped);
+    std::erase_if(plan_, unjudged);
+    return std::nullopt;
 }
 
 void TEnDecodeJob::codeOne(const TPlanned& file, bool encrypt)
 {
+    const bool replaces = file.Replaceable || file.ReplacesOwn;
+    if (freeNamesOnly_ && replaces) {
+        report_.Skipped(file.Target, kKeptUnproven);
+        return;
+    }
     caption(file.Target);
     const std::string folder = ExtractFilePath(file.Target);
     if (file.InTree && !ForcePath(folder)) {
@@ -176,13 +213,16 @@ void TEnDecodeJob::codeOne(const TPlanned& file, bool encrypt)
     terms.Replaceable = file.Replaceable;
     if (const auto own = ownOutputs_.find(file.Target); file.ReplacesOwn && own != ownOutputs_.end())
         terms.Replaceable = own->second;
-    // A decrypted output that does not look like its kind never takes its
-    // name: the password or algorithm was most likely wrong.
+    // A decrypted output that does not look like its kind may be a damaged
+    // or misnamed file of the user's, or noise of another password: it is
+    // given back where its name is free, and replaces nothing.
+    std::string doubt;
     if (!encrypt && PlainKindByName(file.Target)) {
-        terms.Check = [&file](TStream& output) {
+        terms.Check = [&file, &doubt, replaces](TStream& output) {
             SecureBuffer head(static_cast<std::size_t>(std::min<int64_t>(output.Size(), kPlausibleHeadBytes)));
             output.ReadBuffer(head.data(), static_cast<int64_t>(head.size()));
-            return ImplausibleReason(file.Source, file.Target, head.view());
+            doubt = DoubtReason(file.Target, head.view());
+            return replaces ? doubt : std::string();
         };
     }
     // Anything else thrown (the job being cancelled) ends the job.
@@ -192,7 +232,10 @@ void TEnDecodeJob::codeOne(const TPlanned& file, bool encrypt)
         report_.Skipped(file.Target, kAppearedMeanwhile);
         return;
     } catch (const EOutputRefused& refused) {
-        report_.Failed(file.Target, refused.what());
+        if (!doubt.empty())
+            report_.Skipped(file.Target, "exists and was kept: the decrypted file " + doubt);
+        else
+            report_.Failed(file.Target, refused.what());
         return;
     } catch (const std::exception& e) {
         report_.Failed(file.Source, e.what());
@@ -200,14 +243,17 @@ void TEnDecodeJob::codeOne(const TPlanned& file, bool encrypt)
     }
     if (const std::optional<TFileIdentity> written = RegularFileIdentity(file.Target))
         ownOutputs_[file.Target] = *written;
-    report_.Written(file.Target);
+    if (doubt.empty())
+        report_.Written(file.Target);
+    else
+        report_.WrittenWithDoubt(file.Target, "written, but it " + doubt);
 }
 
 bool TEnDecodeJob::DoEnDecode(const std::vector<std::string>& names, const std::string& outDir, bool encrypt)
 {
     // However the job ends, no recorded part file outlives it.
     const TScopeExit removeLeftParts([] { RemoveLeftPartFiles(); });
-    replaceAll_ = skipAll_ = false;
+    replaceAll_ = skipAll_ = freeNamesOnly_ = false;
     plan_.clear();
     planned_.clear();
     ownOutputs_.clear();
@@ -218,14 +264,9 @@ bool TEnDecodeJob::DoEnDecode(const std::vector<std::string>& names, const std::
             report_.Cancel();
             return false;
         }
-    if (!encrypt) {
-        caption("checking the password ...");
-        if (const std::optional<TJobReport::TEntry> refuted = refutedPassword()) {
-            report_ = {};
-            report_.RefusePassword(refuted->Name, refuted->Reason);
-            return true;
-        }
-    }
+    if (!encrypt)
+        if (const std::optional<bool> settled = settlePassword())
+            return *settled;
     for (const TPlanned& file : plan_)
         codeOne(file, encrypt);
     return true;

@@ -18,6 +18,9 @@ namespace morvel {
 class TCipherManager;
 
 enum class TReplaceAnswer { Replace, ReplaceAll, Skip, SkipAll, Cancel };
+// When no file of a decryption shows its password right: another password,
+// the job written to free names only, or nothing.
+enum class TUnprovenAnswer { TryAgain, DecryptAnyway, Cancel };
 
 class TEnDecodeJob {
 public:
@@ -29,16 +32,27 @@ public:
     // Asked before an existing file would be replaced. Without a handler the
     // target is skipped.
     std::function<TReplaceAnswer(const std::string& target)> OnReplace;
+    // Asked when no file of a decryption decrypts to its kind (Refusal: the
+    // first that could have, and why not). Without a handler: TryAgain.
+    std::function<TUnprovenAnswer(const TJobReport::TEntry& refusal)> OnUnproven;
+    // Asked when a decryption would replace files no check can judge with a
+    // password nothing proved: whether it was typed again alike for File.
+    // Without a handler those files are kept.
+    std::function<bool(const std::string& file)> OnRetype;
+    // The password was typed twice alike or proven by an earlier decryption.
+    bool PasswordConfirmed = false;
 
     // Codes each of Names (a file, or every listed file of a folder tree
     // mirrored under OutDir, the folder's own name included unless the name
     // ends with '/') into OutDir, which must end with '/'. Every file is
     // looked at and every question asked before the first is coded, so a
     // Cancel writes nothing. A decryption then proves its password on the
-    // first file whose kind its head shows; when none does, nothing is
-    // written and the report says so. A file or folder that cannot be read
-    // is passed over, a file whose coding fails is left without output, and
-    // the job goes on; Report() says what became of each. Sources are never
+    // files whose kind their heads show; when none does, OnUnproven decides
+    // (TryAgain: nothing is written and the report says so). An output that
+    // does not look like its kind takes a free name only and is listed as
+    // doubted. A file or folder that cannot be read is passed over, a file
+    // whose coding fails is left without output, and the job goes on;
+    // Report() says what became of each. Sources are never
     // changed; each target appears only when it is complete, replaces only
     // the very file the user agreed to replace, and a link at its name is
     // never written through. False when cancelled.
@@ -65,16 +79,17 @@ private:
 
     bool planPiece(const std::string& name, const std::string& outDir, bool encrypt);
     bool planFile(const std::string& source, const std::string& target, bool inTree);
-    // The first planned file whose kind its head shows and why it did not
-    // show it, when no such file decrypts to its kind; none when one does or
-    // none can tell.
-    std::optional<TJobReport::TEntry> refutedPassword();
+    // What the files of a decryption say of its password, and the user's
+    // answers to it: nothing when the job goes on to code, else what
+    // DoEnDecode returns.
+    std::optional<bool> settlePassword();
     void codeOne(const TPlanned& file, bool encrypt);
     void caption(const std::string& text);
 
     TCipherManager& cipher_;
     bool replaceAll_ = false;
     bool skipAll_ = false;
+    bool freeNamesOnly_ = false; // decrypting with a password nothing proved
     std::vector<TPlanned> plan_;
     std::set<std::string> planned_;                   // targets of the plan so far
     std::map<std::string, TFileIdentity> ownOutputs_; // targets written by this job

@@ -4,9 +4,10 @@ namespace morvel {
 
 namespace {
 
+// A doubted file's reason begins with "written": it needs no kind before it.
 std::string line(const char* kind, const TJobReport::TEntry& entry)
 {
-    return std::string(kind) + " " + entry.Name + ": " + entry.Reason;
+    return (*kind ? std::string(kind) + " " : std::string()) + entry.Name + ": " + entry.Reason;
 }
 
 } // namespace
@@ -16,14 +17,17 @@ void TJobReport::Add(const TJobReport& other)
     written_.insert(written_.end(), other.written_.begin(), other.written_.end());
     skipped_.insert(skipped_.end(), other.skipped_.begin(), other.skipped_.end());
     failed_.insert(failed_.end(), other.failed_.begin(), other.failed_.end());
+    doubted_.insert(doubted_.end(), other.doubted_.begin(), other.doubted_.end());
     cancelled_ = cancelled_ || other.cancelled_;
+    proven_ = proven_ || other.proven_;
+    unproven_ = unproven_ || other.unproven_;
     if (!PasswordRefused())
         refusal_ = other.refusal_;
 }
 
 bool TJobReport::Unexpected() const
 {
-    if (!failed_.empty() || PasswordRefused())
+    if (!failed_.empty() || !doubted_.empty() || PasswordRefused())
         return true;
     for (const TEntry& entry : skipped_)
         if (entry.Reason != kKeptTarget)
@@ -48,6 +52,8 @@ std::string TJobReport::Summary(bool encrypt) const
         return heading(encrypt) + " (" + refusal_.Reason + ")";
     if (!failed_.empty())
         return heading(encrypt) + " (" + line("failed", failed_.front()) + ")";
+    if (!doubted_.empty())
+        return heading(encrypt) + " (" + line("", doubted_.front()) + ")";
     if (!skipped_.empty())
         return heading(encrypt) + " (" + line("skipped", skipped_.front()) + ")";
     return heading(encrypt);
@@ -58,8 +64,15 @@ std::string TJobReport::Details(bool encrypt, std::size_t limit) const
     std::string text = heading(encrypt);
     if (PasswordRefused())
         text += "\n" + refusal_.Reason;
+    return text + Listing(limit);
+}
+
+std::string TJobReport::Listing(std::size_t limit) const
+{
+    std::string text;
     std::size_t shown = 0;
-    for (const auto& [kind, entries] : {std::pair{"failed", &failed_}, std::pair{"skipped", &skipped_}})
+    for (const auto& [kind, entries] :
+         {std::pair{"failed", &failed_}, std::pair{"", &doubted_}, std::pair{"skipped", &skipped_}})
         for (const TEntry& entry : *entries)
             if (shown++ < limit)
                 text += "\n" + line(kind, entry);

@@ -38,13 +38,15 @@ TJobReport TJobRunner::Run(const TSessionKeys& keys, const std::vector<std::stri
     answer_.reset();
     result_ = {};
     error_ = nullptr;
-    const bool askReplace = isSignalConnected(QMetaMethod::fromSignal(&TJobRunner::ReplaceQuestion));
+    const TAsked asked{isSignalConnected(QMetaMethod::fromSignal(&TJobRunner::ReplaceQuestion)),
+                       isSignalConnected(QMetaMethod::fromSignal(&TJobRunner::UnprovenQuestion)),
+                       isSignalConnected(QMetaMethod::fromSignal(&TJobRunner::RetypeQuestion))};
 
     QEventLoop loop;
     connect(this, &TJobRunner::Finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     std::atomic<bool> done{false};
-    worker_ = std::thread([this, &keys, &names, &outDir, encrypt, askReplace, &done] {
-        work(keys, names, outDir, encrypt, askReplace);
+    worker_ = std::thread([this, &keys, &names, &outDir, encrypt, asked, &done] {
+        work(keys, names, outDir, encrypt, asked);
         done = true;
         emit Finished();
     });
@@ -61,7 +63,7 @@ TJobReport TJobRunner::Run(const TSessionKeys& keys, const std::vector<std::stri
 }
 
 void TJobRunner::work(const TSessionKeys& keys, const std::vector<std::string>& names, const std::string& outDir,
-                      bool encrypt, bool askReplace)
+                      bool encrypt, TAsked asked)
 {
     try {
         THashManager hashes;
@@ -84,8 +86,25 @@ void TJobRunner::work(const TSessionKeys& keys, const std::vector<std::string>& 
         };
         TEnDecodeJob job(ciphers);
         job.OnCaption = [this](const std::string& caption) { emit Caption(QByteArray::fromStdString(caption)); };
-        if (askReplace)
-            job.OnReplace = [this](const std::string& target) { return ask(target); };
+        job.PasswordConfirmed = keys.Confirmed;
+        if (asked.Replace)
+            job.OnReplace = [this](const std::string& target) {
+                return static_cast<TReplaceAnswer>(ask([&] { emit ReplaceQuestion(QByteArray::fromStdString(target)); },
+                                                       static_cast<int>(TReplaceAnswer::Cancel)));
+            };
+        if (asked.Unproven)
+            job.OnUnproven = [this](const TJobReport::TEntry& refusal) {
+                return static_cast<TUnprovenAnswer>(ask(
+                    [&] {
+                        emit UnprovenQuestion(QByteArray::fromStdString(refusal.Reason),
+                                              QByteArray::fromStdString(refusal.Name));
+                    },
+                    static_cast<int>(TUnprovenAnswer::Cancel)));
+            };
+        if (asked.Retype)
+            job.OnRetype = [this](const std::string& file) {
+                return ask([&] { emit RetypeQuestion(QByteArray::fromStdString(file)); }, 0) != 0;
+            };
         try {
             job.DoEnDecode(names, outDir, encrypt);
         } catch (const TJobCancelled&) {
@@ -99,26 +118,41 @@ void TJobRunner::work(const TSessionKeys& keys, const std::vector<std::string>& 
     }
 }
 
-TReplaceAnswer TJobRunner::ask(const std::string& target)
+int TJobRunner::ask(const std::function<void()>& question, int cancelled)
 {
     std::unique_lock lock(mutex_);
     answer_.reset();
     if (cancelled_)
-        return TReplaceAnswer::Cancel;
+        return cancelled;
     lock.unlock();
-    emit ReplaceQuestion(QByteArray::fromStdString(target));
+    question();
     lock.lock();
     answered_.wait(lock, [this] { return answer_.has_value() || cancelled_; });
-    return cancelled_ ? TReplaceAnswer::Cancel : *std::exchange(answer_, std::nullopt);
+    return cancelled_ ? cancelled : *std::exchange(answer_, std::nullopt);
+}
+
+void TJobRunner::answer(int value)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        answer_ = value;
+    }
+    answered_.notify_all();
 }
 
 void TJobRunner::Answer(TReplaceAnswer answer)
 {
-    {
-        const std::lock_guard lock(mutex_);
-        answer_ = answer;
-    }
-    answered_.notify_all();
+    this->answer(static_cast<int>(answer));
+}
+
+void TJobRunner::Answer(TUnprovenAnswer answer)
+{
+    this->answer(static_cast<int>(answer));
+}
+
+void TJobRunner::AnswerRetype(bool retypedAlike)
+{
+    answer(retypedAlike ? 1 : 0);
 }
 
 void TJobRunner::Cancel()

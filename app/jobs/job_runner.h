@@ -13,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -33,7 +34,10 @@ public:
     // worker; the calling thread's event loop runs until the job ends, and
     // the report says what became of each file. Errors that keep the job
     // from starting (the keys) are raised here. Without a receiver of
-    // ReplaceQuestion existing targets are skipped.
+    // ReplaceQuestion existing targets are skipped; without one of
+    // UnprovenQuestion a password no file proves writes nothing; without one
+    // of RetypeQuestion files no check can judge are kept. Keys.Confirmed:
+    // replacing those needs no retype.
     TJobReport Run(const TSessionKeys& keys, const std::vector<std::string>& names, const std::string& outDir,
                    bool encrypt);
     TJobReport Run(const TSessionKeys& keys, const std::string& name, const std::string& outDir, bool encrypt)
@@ -41,8 +45,10 @@ public:
         return Run(keys, std::vector<std::string>{name}, outDir, encrypt);
     }
 
-    // Answers the ReplaceQuestion the worker waits on.
+    // Answer the question the worker waits on.
     void Answer(TReplaceAnswer answer);
+    void Answer(TUnprovenAnswer answer);
+    void AnswerRetype(bool retypedAlike);
     // Stops the running job: a question waiting is answered Cancel, a file
     // being coded is abandoned (its target never appears).
     void Cancel();
@@ -54,20 +60,37 @@ signals:
     // Target exists; Answer() tells what to do. Receivers of these signals
     // connect with a context object of their own thread.
     void ReplaceQuestion(const QByteArray& target);
+    // No file of a decryption showed its password right: Reason says why
+    // the first that could have, File, did not. Answer(TUnprovenAnswer).
+    void UnprovenQuestion(const QByteArray& reason, const QByteArray& file);
+    // A decryption would replace files no check can judge with a password
+    // nothing proved: AnswerRetype(whether it was typed again alike for
+    // File).
+    void RetypeQuestion(const QByteArray& file);
     // Run ends (from the worker; Run() itself waits for it).
     void Finished();
 
 private:
+    // Which questions have a receiver.
+    struct TAsked {
+        bool Replace = false;
+        bool Unproven = false;
+        bool Retype = false;
+    };
+
     void work(const TSessionKeys& keys, const std::vector<std::string>& names, const std::string& outDir, bool encrypt,
-              bool askReplace);
-    TReplaceAnswer ask(const std::string& target);
+              TAsked asked);
+    // Emits a question and waits for its answer (a value of its answer's
+    // type); Cancelled when the job is cancelled meanwhile.
+    int ask(const std::function<void()>& question, int cancelled);
+    void answer(int value);
 
     std::thread worker_;
     std::atomic<bool> running_{false};
     std::atomic<bool> cancelled_{false};
     std::mutex mutex_;
     std::condition_variable answered_;
-    std::optional<TReplaceAnswer> answer_;
+    std::optional<int> answer_;
     TJobReport result_;
     std::exception_ptr error_;
 };

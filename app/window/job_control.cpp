@@ -20,15 +20,25 @@ constexpr std::size_t kListedFiles = 20; // in the message at a job's end
 } // namespace
 
 TJobControl::TJobControl(TViewingSession& session, QWidget& window, QProgressBar& progress,
-                         std::vector<QAction*> busyOff, TDialog dialog)
+                         std::vector<QAction*> busyOff, TDialog dialog, TRetypePrompt retype)
     : QObject(&window), session_(session), window_(window), progress_(progress), busyOff_(std::move(busyOff)),
-      dialog_(std::move(dialog)), runner_(new TJobRunner(this))
+      dialog_(std::move(dialog)), retype_(std::move(retype)), runner_(new TJobRunner(this))
 {
     connect(runner_, &TJobRunner::Progress, this, [this](int permille) { progress_.setValue(permille); });
     connect(runner_, &TJobRunner::Caption, this,
             [this](const QByteArray& caption) { window_.setWindowTitle(ToQtFileName(caption.toStdString())); });
     connect(runner_, &TJobRunner::ReplaceQuestion, this,
             [this](const QByteArray& target) { runner_->Answer(askReplace(target.toStdString())); });
+    connect(runner_, &TJobRunner::UnprovenQuestion, this, [this](const QByteArray& reason, const QByteArray&) {
+        runner_->Answer(askUnproven(reason.toStdString()));
+    });
+    connect(runner_, &TJobRunner::RetypeQuestion, this,
+            [this](const QByteArray& file) { runner_->AnswerRetype(retyped(file.toStdString())); });
+}
+
+void TJobControl::showCaption(const std::string& text)
+{
+    window_.setWindowTitle(ToQtFileName(std::string(kVersionCaption) + " - " + text));
 }
 
 void TJobControl::setBusy(bool busy)
@@ -58,6 +68,35 @@ TReplaceAnswer TJobControl::askReplace(const std::string& target)
     }
 }
 
+TUnprovenAnswer TJobControl::askUnproven(const std::string& reason)
+{
+    // The check is over, whatever the answer.
+    showCaption(reason);
+    const QMessageBox::StandardButton answer = AskQuestion(
+        &window_, ToQtFileName(reason), QMessageBox::Retry | QMessageBox::Ignore | QMessageBox::Cancel,
+        QMessageBox::Retry,
+        {{QMessageBox::Retry, QStringLiteral("&Try again")}, {QMessageBox::Ignore, QStringLiteral("&Decrypt anyway")}});
+    switch (answer) {
+    case QMessageBox::Ignore:
+        return TUnprovenAnswer::DecryptAnyway;
+    case QMessageBox::Cancel:
+        return TUnprovenAnswer::Cancel;
+    default:
+        return TUnprovenAnswer::TryAgain;
+    }
+}
+
+bool TJobControl::retyped(const std::string& file)
+{
+    const std::optional<SecureBuffer> typed = retype_ ? retype_(file) : std::nullopt;
+    if (!typed)
+        return false;
+    if (*typed == session_.Password())
+        return true;
+    ShowMessage(&window_, QStringLiteral("Retype Password!"));
+    return false;
+}
+
 TJobReport TJobControl::Code(const std::vector<std::string>& names, const std::string& outDir, bool encrypt)
 {
     if (busy_) {
@@ -84,18 +123,24 @@ void TJobControl::RunRequested(bool encrypt)
     report.Cancel();
     // A password the job refutes is not kept: the dialog comes again.
     const TSessionKeys previous = session_.Keys();
-    while (std::optional<TEncryptRequest> request = dialog_()->Execute(encrypt, session_.CipherManager1().Algorithm(),
-                                                                       session_.HashManager1().Algorithm())) {
+    std::optional<TEncryptRequest> request =
+        dialog_()->Execute(encrypt, session_.CipherManager1().Algorithm(), session_.HashManager1().Algorithm());
+    while (request) {
         session_.SetKeys(request->Keys);
         report = Code(request->Selection, request->OutDir, encrypt);
         if (!report.PasswordRefused())
             break;
         session_.SetKeys(previous);
-        ShowMessage(&window_, ToQtFileName(report.PasswordRefusal().Reason));
+        showCaption(report.Summary(encrypt));
         report = {};
         report.Cancel();
+        request = dialog_()->Resume();
     }
-    window_.setWindowTitle(ToQtFileName(std::string(kVersionCaption) + " - " + report.Summary(encrypt)));
+    if (report.PasswordProven())
+        session_.ProvePassword();
+    else if (report.PasswordUnproven())
+        session_.SetKeys(previous);
+    showCaption(report.Summary(encrypt));
     if (report.Unexpected() && !report.Cancelled())
         ShowMessage(&window_, ToQtFileName(report.Details(encrypt, kListedFiles)));
 }

@@ -11,8 +11,15 @@ namespace morvel {
 
 void TForm1::createJobRunner()
 {
-    jobs_ =
-        new TJobControl(core_.Session(), *this, *progress_, menus_.BusyOffItems(), [this] { return EncryptDialog; });
+    jobs_ = new TJobControl(
+        core_.Session(), *this, *progress_, menus_.BusyOffItems(), [this] { return EncryptDialog; },
+        [this](const std::string& file) -> std::optional<SecureBuffer> {
+            std::optional<TSessionKeys> entry = PasswordDlg->Execute(
+                QStringLiteral("Retype Password"), CipherManager1().Algorithm(), HashManager1().Algorithm(), file);
+            if (!entry)
+                return std::nullopt;
+            return std::move(entry->Password);
+        });
 }
 
 bool TForm1::DoEnDecode(const std::string& name, const std::string& outDir, bool encrypt)

@@ -4,9 +4,12 @@
 
 #include "tests/app/instance_fixture.h"
 
+#include "app/core/encrypted_names.h"
+
 #include <QFile>
 
 #include <map>
+#include <random>
 
 namespace morvel::test {
 namespace {
@@ -39,6 +42,24 @@ bool writesIn(pid_t pid, const std::string& folder)
             return true;
     }
     return false;
+}
+
+// Bytes no check takes for any kind, the same on every run.
+std::string noise(std::size_t size)
+{
+    std::minstd_rand random(51);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random() & 0xFF);
+    return bytes;
+}
+
+// Text with every occurrence of "{}" replaced by Folder.
+std::string inFolder(std::string text, const std::string& folder)
+{
+    for (std::size_t at = text.find("{}"); at != std::string::npos; at = text.find("{}", at + folder.size()))
+        text.replace(at, 2, folder);
+    return text;
 }
 
 class DesktopActions : public Instances {
@@ -245,6 +266,117 @@ TEST_F(DesktopActions, FilesPutInTheOutputFolderWhileTheJobRunsAreLeftAlone)
     EXPECT_EQ(fs::read_symlink(folder + "/s3.cxt"), "../victim.txt");
     EXPECT_EQ(readFile(victim), "the victim's words");
     EXPECT_EQ(fs::file_size(folder + "/a.bin_mv"), std::size_t{48} << 20);
+}
+
+// "Decrypt with Morvel" on a folder: the check warns and never locks a file
+// away; a password nothing proved replaces nothing, neither files the check
+// can judge nor those it cannot.
+TEST_F(DesktopActions, TheCheckWarnsAndAPasswordNothingProvedReplacesNothing)
+{
+    writeSettings(0);
+    map = publishPassword(owner);
+    std::string diary;
+    while (diary.size() < 3000)
+        diary += "Dear diary, a long day of plain words.\n";
+    const std::string webp = "RIFF\x24\x10\0\0WEBPVP8 " + noise(3000); // a browser's photo saved as .jpg
+    const std::string picture = "\xFF\xD8\xFF\xE0" + std::string(3000, 'j');
+    const std::string doubt = ": damaged, misnamed or of another password?";
+
+    struct DecryptCase {
+        const char* why;
+        std::map<std::string, std::string> files; // plain names and bytes, each encrypted beside itself
+        bool originalsStay;                       // else only the encrypted copies are there
+        const char* passwords;                    // the prompts' answers; none: the block's password serves
+        const char* answers;                      // to the questions
+        std::string reply;                        // its first line
+        std::vector<std::string> said;            // in this order; "{}" stands for the folder
+        std::vector<std::string> unsaid;
+    };
+    const std::vector<DecryptCase> cases = {
+        {"a misnamed picture alone, decrypted anyway",
+         {{"holiday.jpg", webp}},
+         false,
+         nullptr,
+         "YesToAll|Ignore",
+         "OK 1 written, 0 skipped, 0 failed",
+         {"message=holiday.cpg does not decrypt to a picture: wrong password or algorithm?\n",
+          "message=decryption: 1 written, 0 skipped, 0 failed\n{}/holiday.jpg: written, but it does not look like a "
+          "picture" +
+              doubt + "\n"},
+         {"prompt="}},
+        {"misnamed files among files that prove the password",
+         {{"holiday.jpg", webp}, {"diary.txt", diary}, {"sub/doc.pdf", noise(2000)}, {"sub/pic.jpg", picture}},
+         false,
+         nullptr,
+         "YesToAll",
+         "OK 4 written, 0 skipped, 0 failed",
+         {"message=decryption: 4 written, 0 skipped, 0 failed\n{}/holiday.jpg: written, but it does not look like a "
+          "picture" +
+          doubt + "\n{}/sub/doc.pdf: written, but it does not look like a PDF" + doubt + "\n"},
+         {"prompt=", "wrong password or algorithm?"}},
+        {"a typo, Yes to All and Decrypt anyway beside the originals",
+         {{"diary.txt", diary}, {"sub/pic.jpg", picture}, {"notes.doc", "notes of a kind no check knows"}},
+         true,
+         "typo",
+         "YesToAll|Ignore",
+         "ERR decryption: 0 written, 3 skipped, 0 failed",
+         {"prompt=Enter Password|", "message=File [",
+          "message=diary.cxt does not decrypt to a text: wrong password or algorithm?\n",
+          "skipped {}/sub/pic.jpg: exists and was kept: no file proved the password\n"},
+         {"prompt=Retype"}},
+        {"files no check can judge, a typo and Yes to All",
+         {{"data.dat", "numbers of a kind no check knows"}, {"README", "a name without a kind"}},
+         true,
+         "typo\ntypx",
+         "YesToAll",
+         "ERR Cancelled.",
+         {"prompt=Enter Password|", "message=File [", "prompt=Retype Password|File: ", "message=Retype Password!\n"},
+         {"wrong password or algorithm?"}},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const DecryptCase& c = cases[i];
+        SCOPED_TRACE(c.why);
+        const std::string folder = dir / ("files/case" + std::to_string(i));
+        for (const auto& [name, bytes] : c.files) {
+            const std::string plain = folder + "/" + name;
+            fs::create_directories(fs::path(plain).parent_path());
+            writeFile(plain, bytes);
+            libraryCoding(plain, MapOutputName(plain, "", true));
+            if (!c.originalsStay)
+                fs::remove(plain);
+        }
+        const std::map<std::string, std::string> before = contents(folder);
+        map->SetMapValue("PW", c.passwords ? "" : kPassword);
+        map->SetMapValue("PWOK", c.passwords ? "" : "TRUE");
+        map->PublishStrings();
+
+        std::vector<std::string> hooks = {"MORVEL_PRINT_MESSAGES", std::string("MORVEL_QUESTION_ANSWER=") + c.answers};
+        // A prompt the case does not expect is said and cancelled.
+        hooks.push_back(std::string("MORVEL_PASSWORD_ANSWERS=") + (c.passwords ? c.passwords : ""));
+        std::vector<const char*> hookNames;
+        for (const std::string& hook : hooks)
+            hookNames.push_back(hook.c_str());
+        auto job = start({"-DDE", dde("decrypt", folder)}, hookNames);
+        EXPECT_EQ(job->WaitForExit(), c.reply.starts_with("OK") ? 0 : 1); // its DDE mode runs out
+        const std::string& said = job->Output();
+        EXPECT_NE(said.find(c.reply + "\n"), std::string::npos) << said;
+        std::size_t at = 0;
+        for (const std::string& text : c.said) {
+            at = said.find(inFolder(text, folder), at);
+            ASSERT_NE(at, std::string::npos) << inFolder(text, folder) << "\nnot in\n" << said;
+        }
+        for (const std::string& text : c.unsaid)
+            EXPECT_EQ(said.find(text), std::string::npos) << said;
+
+        if (c.originalsStay) {
+            EXPECT_EQ(contents(folder), before) << "nothing replaced, nothing added";
+            EXPECT_EQ(block().find("PW=typo"), std::string::npos) << block();
+        } else {
+            for (const auto& [name, bytes] : c.files)
+                EXPECT_EQ(readFile(folder + "/" + name), bytes) << name << " comes back byte for byte";
+            EXPECT_NE(block().find("PW=secret\r\n"), std::string::npos) << "the proven password stays";
+        }
+    }
 }
 
 } // namespace

@@ -241,6 +241,47 @@ TEST_F(EncryptCommand, AWrongPasswordWritesNothingAndTheDialogComesAgain)
     EXPECT_FALSE(form->HasPassword());
 }
 
+// "Try again" brings the dialog back as the user left it, the check over:
+// the same selection, output folder and algorithms, only the password to
+// type again.
+TEST_F(EncryptCommand, AfterTryAgainTheDialogComesBackAsTheUserLeftIt)
+{
+    fs::remove_all(dir / "plain");
+    fs::create_directories(dir / "plain");
+    std::string letter;
+    while (letter.size() < 2000)
+        letter += "A letter of plain words.\n";
+    writeFile(dir / "letter.txt", letter);
+    encrypt(dir / "letter.txt", dir / "plain/letter.cxt");
+    writeFile(dir / "plain/other.cxt", "another file, not chosen");
+    select = {"letter.cxt"};
+    retyped = QString();
+    password = QStringLiteral("typo");
+    answer = QMessageBox::Retry;
+    const std::function<int(QDialog&)> typing = dialogAnswer;
+    std::vector<std::string> seen; // the second time: folder, selection, algorithms, password, window title
+    int dialogs = 0;
+    dialogAnswer = [&](QDialog& dialog) {
+        if (++dialogs == 1)
+            return typing(dialog);
+        auto& again = static_cast<TEncryptDialog&>(dialog);
+        seen = {again.Edt_Dir->text().toStdString(), again.MFileExplorer1->SelectedFilenames().at(0),
+                (again.CB_CipherAlgo->currentText() + "|" + again.CB_HashAlgo->currentText()).toStdString(),
+                again.Edt_Pwd->text().toStdString(), form->windowTitle().toStdString()};
+        return static_cast<int>(QDialog::Rejected);
+    };
+    form->HashManager1().SetAlgorithm("Secure Hash Algorithm 1");
+    form->CipherManager1().SetAlgorithm("Rijndael");
+    form->Decrypt1Click();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{
+                  outDir.toStdString() + "/", dir / "plain/letter.cxt", std::string(kCipherName) + "|" + kHashName, "",
+                  std::string(kVersionCaption) + " - decryption: 0 written, 0 skipped, 0 failed (letter.cxt does "
+                                                 "not decrypt to a text: wrong password or algorithm?)"}));
+    EXPECT_EQ(listFolder(dir / "out"), std::vector<std::string>{});
+}
+
 TEST_F(EncryptCommand, CancelEndsWithNothingWrittenAndNoDoneCaption)
 {
     dialogAnswer = [](QDialog&) { return static_cast<int>(QDialog::Rejected); };

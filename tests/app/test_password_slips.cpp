@@ -113,5 +113,70 @@ TEST_F(Instances, APasswordTypedOnceIsRetypedBeforeADdeEncrypt)
         << retyped->Output();
 }
 
+// Typed once for a decryption that a file of it proved, the password
+// encrypts in the same instance without a retype, and the others learn that
+// it may.
+TEST_F(Instances, APasswordADecryptionProvedEncryptsWithoutARetype)
+{
+    writeSettings(0);
+    writeFile(dir / "diary.txt", longText());
+    libraryCoding(dir / "diary.txt", dir / "files/diary.cxt");
+    const std::string letter = dir / "files/letter.txt";
+    writeFile(letter, "a letter\n");
+    QWidget owner;
+    std::unique_ptr<TShareMap> map = publishPassword(owner, true, "");
+
+    auto server = start({"-DDE", dde("decrypt", dir / "files/diary.cxt")},
+                        {"MORVEL_PRINT_MESSAGES", "MORVEL_PASSWORD_ANSWERS=secret"});
+    ASSERT_TRUE(server->WaitForOutput(kOneWritten)) << server->Output();
+    EXPECT_EQ(readFile(dir / "files/diary.txt"), longText());
+    EXPECT_NE(block().find("PWOK=PROVEN\r\n"), std::string::npos) << block();
+
+    // The macro goes to that server, whose answers are used up.
+    auto next = start({"-DDE", dde("encrypt", letter)});
+    EXPECT_EQ(next->WaitForExit(), 0);
+    EXPECT_EQ(next->Output(), kOneWritten);
+    EXPECT_EQ(readFile(dir / "files/letter.cxt"), libraryCoding(letter, dir / "letter.expected"));
+    EXPECT_EQ(server->Output().find("prompt=Retype"), std::string::npos) << server->Output();
+}
+
+// A password a view proved stays offered when another file fails its check
+// (misnamed, damaged or of another password); one nothing proved goes.
+TEST_F(Instances, APasswordAViewProvedStaysWhenAnotherFileFailsItsCheck)
+{
+    writeSettings(0);
+    writeFile(dir / "diary.txt", longText());
+    libraryCoding(dir / "diary.txt", dir / "files/diary.cxt");
+    writeFile(dir / "holiday.jpg", "RIFF\x24\x10\0\0WEBPVP8 " + std::string(3000, 'w'));
+    libraryCoding(dir / "holiday.jpg", dir / "files/holiday.cpg");
+    QWidget owner;
+    std::unique_ptr<TShareMap> map = publishPassword(owner, true, kPassword, false); // typed once elsewhere
+    const std::vector<const char*> hooks = {"MORVEL_PRINT_MESSAGES", "MORVEL_EXIT_AFTER_START",
+                                            "MORVEL_PASSWORD_ANSWERS="};
+    const std::string refused = "message=holiday.cpg does not decrypt to a picture: wrong password or algorithm?\n"
+                                "prompt=Enter Password|File: holiday.cpg\n";
+
+    auto unproven = start({QString::fromStdString(dir / "files/holiday.cpg")}, hooks);
+    EXPECT_EQ(unproven->WaitForExit(), 0);
+    EXPECT_NE(unproven->Output().find(refused), std::string::npos) << unproven->Output();
+    EXPECT_EQ(block().find("PW="), std::string::npos) << block();
+
+    // Offered again; this process's copy of the values may not have seen
+    // it withdrawn.
+    map->SetMapValue("PW", "");
+    map->SetMapValue("PW", kPassword);
+    map->PublishStrings();
+    ASSERT_TRUE(waitUntil([this] { return block().find("PW=secret\r\n") != std::string::npos; })) << block();
+    auto proving = start({QString::fromStdString(dir / "files/diary.cxt")}, hooks);
+    EXPECT_EQ(proving->WaitForExit(), 0);
+    EXPECT_NE(proving->Output().find("pane=text\n"), std::string::npos) << proving->Output();
+    EXPECT_NE(block().find("PWOK=PROVEN\r\n"), std::string::npos) << block();
+
+    auto misnamed = start({QString::fromStdString(dir / "files/holiday.cpg")}, hooks);
+    EXPECT_EQ(misnamed->WaitForExit(), 0);
+    EXPECT_NE(misnamed->Output().find(refused), std::string::npos) << misnamed->Output();
+    EXPECT_NE(block().find("PW=secret\r\n"), std::string::npos) << block();
+}
+
 } // namespace
 } // namespace morvel::test

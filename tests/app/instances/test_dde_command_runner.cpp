@@ -217,9 +217,9 @@ TEST(DdeCommandRunner, AFileItCannotOpenIsRefusedBeforeAnyPrompt)
     }
 }
 
-// A decryption that no file proves the password for writes nothing: the
+// "Try again" at a decryption that no file proves the password for: the
 // prompt comes again for the file that showed it, and what was typed is not
-// kept, here nor for the others.
+// kept, here nor for the others. The job's own question said why.
 TEST(DdeCommandRunner, ARefutedPasswordIsNotKeptAndThePromptComesAgain)
 {
     ScratchFolder dir;
@@ -280,11 +280,92 @@ TEST(DdeCommandRunner, ARefutedPasswordIsNotKeptAndThePromptComesAgain)
         const std::string reply = TDdeCommandRunner(session, hooks).Run({"[decrypt(\"" + file + "\")]"});
         EXPECT_EQ(reply, c.reply);
         EXPECT_EQ(prompts, (std::vector<std::string>{file, file}));
-        EXPECT_EQ(warnings, std::vector<std::string>{refutation});
+        EXPECT_TRUE(warnings.empty());
         ASSERT_GE(published.size(), 2u);
         EXPECT_EQ(published[1], "proven") << "the others get their password back before the next prompt";
         EXPECT_EQ(published.back(), c.offeredAfter);
         EXPECT_EQ(session.Password(), SecureBuffer(std::string(c.passwordAfter)));
+    }
+}
+
+// A password a decryption proved may encrypt from then on, here and in the
+// other instances; one that nothing proved and the user decrypted with
+// anyway is not kept, unless it was proven before.
+TEST(DdeCommandRunner, WhatADecryptionShowedOfThePasswordDecidesWhetherItIsKept)
+{
+    ScratchFolder dir;
+    const std::string file = dir / "a.cxt";
+    writeFile(file, "coded");
+    const std::string doubt =
+        file.substr(0, file.size() - 4) +
+        ".txt: written, but it does not look like a text: damaged, misnamed or of another password?";
+    struct KeepCase {
+        const char* known; // the password in use before
+        bool confirmed;    // ... retyped or proven
+        Answers answers;
+        bool proven;       // a file of the job proved the password
+        const char* after; // the password in use afterwards
+        bool confirmedAfter;
+        const char* offered; // to the other instances last; "" for nothing offered
+        const char* why;
+    };
+    const std::vector<KeepCase> cases = {
+        {"old", false, {}, true, "old", true, "old", "proven by the job: confirmed here and for the others"},
+        {"", false, {"typo"}, false, "", false, "shared", "typed and decrypted anyway: withdrawn"},
+        {"old", true, {}, false, "old", true, "shared", "proven before: it stays"},
+    };
+    for (const KeepCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        TViewingSession session;
+        session.HashManager1().SetAlgorithm("Message Digest 4");
+        session.CipherManager1().SetAlgorithm("Blowfish");
+        session.SetPassword(c.known);
+        if (c.confirmed)
+            session.ConfirmPassword();
+        Answers answers = c.answers;
+        std::vector<std::string> warnings;
+        std::optional<TSessionKeys> published;
+        TDdeCommandRunner::THooks hooks;
+        hooks.Warn = [&](const std::string& message) { warnings.push_back(message); };
+        hooks.AskPassword = [&](const std::string&, const std::string&) {
+            if (answers.empty())
+                return false;
+            session.SetPassword(*answers.front());
+            answers.pop_front();
+            return true;
+        };
+        hooks.SharedKeys = [] { return TSessionKeys{"h", "c", SecureBuffer(std::string("shared"))}; };
+        hooks.PublishKeys = [&](const TSessionKeys& keys) { published = keys; };
+        hooks.Code = [&](const std::string& path, const std::string&, bool) {
+            TJobReport report;
+            const std::string plain = path.substr(0, path.size() - 4) + ".txt";
+            if (c.proven) {
+                report.ProvePassword();
+                report.Written(plain);
+            } else {
+                report.LeavePasswordUnproven();
+                report.WrittenWithDoubt(plain, "written, but it does not look like a text: damaged, misnamed or "
+                                               "of another password?");
+            }
+            return report;
+        };
+
+        const std::string reply = TDdeCommandRunner(session, hooks).Run({"[decrypt(\"" + file + "\")]"});
+        if (c.proven) {
+            EXPECT_EQ(reply, kOk);
+            EXPECT_TRUE(warnings.empty());
+        } else {
+            EXPECT_EQ(reply, std::string(kOk) + "\n" + doubt);
+            EXPECT_EQ(warnings, std::vector<std::string>{"decryption: 1 written, 0 skipped, 0 failed\n" + doubt});
+        }
+        EXPECT_EQ(session.Password(), SecureBuffer(std::string(c.after)));
+        EXPECT_EQ(session.PasswordConfirmed(), c.confirmedAfter);
+        EXPECT_EQ(published ? std::string(published->Password.view()) : std::string(), c.offered);
+        if (published) {
+            EXPECT_EQ(published->Confirmed, c.proven);
+            EXPECT_EQ(published->Proven, c.proven);
+        }
+        EXPECT_EQ(session.PasswordProven(), c.proven);
     }
 }
 

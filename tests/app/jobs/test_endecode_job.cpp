@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 using namespace morvel;
 using morvel::test::ModesObeyed;
@@ -188,35 +189,178 @@ TEST_F(JobFixture, AWrongPasswordWritesNothingAndNamesTheFileThatShowedIt)
 }
 
 // The password is proven by one file; another that does not decrypt to its
-// kind (coded under another password) takes no name.
-TEST_F(JobFixture, AnOutputThatFailsItsCheckReplacesNothing)
+// kind (misnamed, damaged or coded under another password) is given back
+// where its name is free, in doubt, and replaces nothing.
+TEST_F(JobFixture, AnOutputThatFailsItsCheckTakesOnlyAFreeName)
 {
     const std::string src = dir / "p";
     writeAll(src + "/diary.txt", "Dear diary,\n" + std::string(600, 'x') + "\n");
-    writeAll(src + "/pic.jpg", "\xFF\xD8\xFF\xE0" + std::string(700, 'j'));
+    writeAll(src + "/pic.jpg", "RIFF\x24\x10\0\0WEBPVP8 " + std::string(700, 'w'));
+    writeAll(src + "/doc.pdf", "<html>a saved error page</html>");
     fs::create_directories(dir / "enc");
     TEnDecodeJob encrypt(ciphers);
-    ASSERT_TRUE(encrypt.DoEnDecode(src + "/diary.txt", dir / "enc/", true));
-    ciphers.InitKey("other");
-    TEnDecodeJob other(ciphers);
-    ASSERT_TRUE(other.DoEnDecode(src + "/pic.jpg", dir / "enc/", true));
-    ciphers.InitKey("secret");
+    ASSERT_TRUE(encrypt.DoEnDecode(src, dir / "enc/", true));
 
-    writeAll(dir / "out/pic.jpg", "the user's picture");
+    writeAll(dir / "out/p/pic.jpg", "the user's picture");
+    writeAll(dir / "out/p/doc.pdf", "the user's document");
+    const std::string doubt = ": damaged, misnamed or of another password?";
     for (const std::string& out : {dir / "out/", dir / "fresh/"}) {
         SCOPED_TRACE(out);
+        const bool beside = out == dir / "out/";
         TEnDecodeJob job(ciphers);
         job.OnReplace = [](const std::string&) { return TReplaceAnswer::ReplaceAll; };
-        ASSERT_TRUE(job.DoEnDecode(dir / "enc/", out, false));
-        EXPECT_FALSE(job.Report().PasswordRefused()) << job.Report().Details(false, 5);
-        EXPECT_EQ(job.Report().WrittenFiles(), std::vector<std::string>{out + "diary.txt"});
-        ASSERT_EQ(job.Report().FailedFiles().size(), 1u) << job.Report().Details(false, 5);
-        EXPECT_EQ(job.Report().FailedFiles()[0].Name, out + "pic.jpg");
-        EXPECT_EQ(job.Report().FailedFiles()[0].Reason,
-                  "pic.cpg does not decrypt to a picture: wrong password or algorithm?");
+        ASSERT_TRUE(job.DoEnDecode(dir / "enc/p", out, false));
+        const TJobReport& report = job.Report();
+        EXPECT_TRUE(report.PasswordProven());
+        EXPECT_TRUE(report.FailedFiles().empty()) << report.Details(false, 5);
+        EXPECT_TRUE(report.Unexpected());
+        if (beside) {
+            EXPECT_EQ(report.WrittenFiles(), std::vector<std::string>{out + "p/diary.txt"});
+            ASSERT_EQ(report.SkippedFiles().size(), 2u) << report.Details(false, 5);
+            for (const TJobReport::TEntry& kept : report.SkippedFiles())
+                EXPECT_EQ(kept.Reason, "exists and was kept: the decrypted file does not look like a " +
+                                           std::string(kept.Name.ends_with(".pdf") ? "PDF" : "picture") + doubt);
+        } else {
+            EXPECT_EQ(report.Counts(), "3 written, 0 skipped, 0 failed");
+            ASSERT_EQ(report.DoubtedFiles().size(), 2u);
+            EXPECT_TRUE(report.AllWritten());
+            EXPECT_FALSE(report.Ok());
+            for (const char* name : {"pic.jpg", "doc.pdf"})
+                EXPECT_EQ(readAll(out + "p/" + name), readAll(src + "/" + name)) << name;
+        }
     }
-    EXPECT_EQ(readAll(dir / "out/pic.jpg"), "the user's picture");
-    EXPECT_EQ(filesUnder(dir / "fresh"), std::vector<std::string>{"diary.txt"});
+    EXPECT_EQ(readAll(dir / "out/p/pic.jpg"), "the user's picture");
+    EXPECT_EQ(readAll(dir / "out/p/doc.pdf"), "the user's document");
+}
+
+// When no file shows the password right, the answer decides: another try
+// writes nothing, Cancel writes nothing, and "Decrypt anyway" writes to free
+// names only, whatever the replace questions were answered.
+TEST_F(JobFixture, NoFileProvesThePasswordTheAnswerDecides)
+{
+    const std::string src = dir / "p";
+    writeAll(src + "/holiday.jpg", "RIFF\x24\x10\0\0WEBPVP8 " + std::string(3000, 'w'));
+    // In a subfolder: listed after the start folder's files.
+    writeAll(src + "/sub/taken.jpg", "\xFF\xD8\xFF\xE0" + std::string(700, 'j'));
+    TEnDecodeJob encrypt(ciphers);
+    ASSERT_TRUE(encrypt.DoEnDecode(src, dir / "enc/", true));
+    const std::string refusal = "holiday.cpg does not decrypt to a picture: wrong password or algorithm?";
+
+    struct AnswerCase {
+        const char* why;
+        TUnprovenAnswer answer;
+        bool result;                  // DoEnDecode's
+        const char* counts;           // of the report
+        bool refused;                 // the report asks for another password
+        bool unproven;                // the password is not to be kept
+        std::vector<std::string> out; // files under out/ afterwards
+    };
+    const std::vector<AnswerCase> cases = {
+        {"another try",
+         TUnprovenAnswer::TryAgain,
+         true,
+         "0 written, 0 skipped, 0 failed",
+         true,
+         false,
+         {"p/sub/taken.jpg"}},
+        {"cancelled",
+         TUnprovenAnswer::Cancel,
+         false,
+         "0 written, 0 skipped, 0 failed",
+         false,
+         true,
+         {"p/sub/taken.jpg"}},
+        {"decrypted anyway",
+         TUnprovenAnswer::DecryptAnyway,
+         true,
+         "1 written, 1 skipped, 0 failed",
+         false,
+         true,
+         {"p/holiday.jpg", "p/sub/taken.jpg"}},
+    };
+    ciphers.InitKey("typo");
+    for (const AnswerCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        fs::remove_all(dir / "out");
+        writeAll(dir / "out/p/sub/taken.jpg", "the user's own");
+        TEnDecodeJob job(ciphers);
+        job.OnReplace = [](const std::string&) { return TReplaceAnswer::ReplaceAll; };
+        std::vector<std::string> asked;
+        job.OnUnproven = [&](const TJobReport::TEntry& entry) {
+            asked.push_back(entry.Name + "|" + entry.Reason);
+            return c.answer;
+        };
+        EXPECT_EQ(job.DoEnDecode(dir / "enc/p", dir / "out/", false), c.result);
+        const TJobReport& report = job.Report();
+        EXPECT_EQ(asked, std::vector<std::string>{dir / "enc/p/holiday.cpg|" + refusal});
+        EXPECT_EQ(report.Counts(), c.counts);
+        EXPECT_EQ(report.PasswordRefused(), c.refused);
+        EXPECT_EQ(report.PasswordUnproven(), c.unproven);
+        EXPECT_FALSE(report.PasswordProven());
+        EXPECT_EQ(filesUnder(dir / "out"), c.out);
+        EXPECT_EQ(readAll(dir / "out/p/sub/taken.jpg"), "the user's own");
+    }
+}
+
+// A typo would put noise in place of files no check can judge: replacing
+// them needs the password typed again, unless something proved it.
+TEST_F(JobFixture, ReplacingFilesNoCheckCanJudgeAsksForTheRetype)
+{
+    const std::string src = dir / "p";
+    writeAll(src + "/data.dat", "numbers of a kind no check knows");
+    writeAll(src + "/README", "a name without a kind");
+    TEnDecodeJob encrypt(ciphers);
+    ASSERT_TRUE(encrypt.DoEnDecode(src, dir / "enc/", true));
+    writeAll(dir / "enc/proof/pic.jpg", "\xFF\xD8\xFF\xE0" + std::string(700, 'j'));
+    TEnDecodeJob encryptProof(ciphers);
+    ASSERT_TRUE(encryptProof.DoEnDecode(dir / "enc/proof/pic.jpg", dir / "enc/p/", true));
+    fs::remove_all(dir / "enc/proof");
+
+    struct RetypeCase {
+        const char* why;
+        std::vector<std::string> names; // to decrypt, under enc/p/
+        bool confirmed;                 // the password was typed twice or proven before
+        std::optional<bool> retyped;    // the answer; none: no handler
+        bool asked;
+        const char* counts;
+    };
+    const std::vector<RetypeCase> cases = {
+        {"retyped alike", {"data.dat_mv", "README_mv"}, false, true, true, "2 written, 0 skipped, 0 failed"},
+        {"not retyped alike", {"data.dat_mv", "README_mv"}, false, false, true, "0 written, 0 skipped, 0 failed"},
+        {"nobody to ask", {"data.dat_mv", "README_mv"}, false, std::nullopt, false, "0 written, 2 skipped, 0 failed"},
+        {"confirmed before", {"data.dat_mv", "README_mv"}, true, false, false, "2 written, 0 skipped, 0 failed"},
+        {"a picture of the job proves it",
+         {"data.dat_mv", "README_mv", "pic.cpg"},
+         false,
+         false,
+         false,
+         "3 written, 0 skipped, 0 failed"},
+    };
+    for (const RetypeCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        fs::remove_all(dir / "out");
+        for (const char* plain : {"data.dat", "README", "pic.jpg"})
+            writeAll(dir / ("out/" + std::string(plain)), "the user's own");
+        std::vector<std::string> names;
+        for (const std::string& name : c.names)
+            names.push_back(dir / ("enc/p/" + name));
+        TEnDecodeJob job(ciphers);
+        job.PasswordConfirmed = c.confirmed;
+        job.OnReplace = [](const std::string&) { return TReplaceAnswer::ReplaceAll; };
+        bool asked = false;
+        if (c.retyped)
+            job.OnRetype = [&](const std::string& file) {
+                asked = true;
+                EXPECT_EQ(file, dir / "enc/p/data.dat_mv");
+                return *c.retyped;
+            };
+        job.DoEnDecode(names, dir / "out/", false);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(job.Report().Counts(), c.counts);
+        const bool replaced = !job.Report().WrittenFiles().empty();
+        EXPECT_EQ(readAll(dir / "out/data.dat"), replaced ? "numbers of a kind no check knows" : "the user's own");
+        EXPECT_EQ(readAll(dir / "out/README"), replaced ? "a name without a kind" : "the user's own");
+    }
 }
 
 TEST_F(JobFixture, AFailureInTheMiddleLeavesThatFileWithoutOutputAndTheJobGoesOn)

@@ -39,5 +39,27 @@ TEST(JobReport, SaysWhatBecameOfTheFilesFirstFailureFirst)
     EXPECT_EQ(cancelled.Summary(true), "encryption cancelled: 0 written, 0 skipped, 0 failed");
 }
 
+// A file written in doubt counts as written; the lists name it with its
+// reason, after the failures and before the skips.
+TEST(JobReport, AFileWrittenInDoubtIsCountedAndListed)
+{
+    TJobReport report;
+    report.Written("/o/a.txt");
+    report.WrittenWithDoubt("/o/b.pdf", "written, but it does not look like a PDF");
+    EXPECT_TRUE(report.AllWritten());
+    EXPECT_FALSE(report.Ok());
+    EXPECT_TRUE(report.Unexpected());
+    EXPECT_EQ(report.Summary(false), "decryption: 2 written, 0 skipped, 0 failed (/o/b.pdf: written, but it does not "
+                                     "look like a PDF)");
+
+    report.Skipped("/o/c.txt", kKeptTarget);
+    report.Failed("/i/d.cxt", "No space left on device");
+    EXPECT_FALSE(report.AllWritten());
+    EXPECT_EQ(report.Details(false, 5), "decryption: 2 written, 1 skipped, 1 failed\n"
+                                        "failed /i/d.cxt: No space left on device\n"
+                                        "/o/b.pdf: written, but it does not look like a PDF\n"
+                                        "skipped /o/c.txt: exists and was kept");
+}
+
 } // namespace
 } // namespace morvel::test

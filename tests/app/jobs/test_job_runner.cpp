@@ -123,6 +123,53 @@ TEST_F(JobRunner, TheWorkerWaitsForTheAnswerToEachQuestion)
     }
 }
 
+// The questions of a decryption's password reach this thread too, and the
+// worker goes on as answered: the retype with the keys it was given, a
+// password nothing proved to free names only.
+TEST_F(JobRunner, ThePasswordQuestionsReachThisThreadAndTheWorkerWaits)
+{
+    write(dir / "plain/data.dat", "numbers");
+    write(dir / "plain/holiday.jpg", "RIFF\x24\x10\0\0WEBPVP8 a photo saved under another kind");
+    fs::create_directories(dir / "enc");
+    ASSERT_TRUE(runner.Run(keys, {dir / "plain/data.dat", dir / "plain/holiday.jpg"}, dir / "enc/", true).Ok());
+    write(dir / "out/data.dat", "the user's own");
+
+    std::vector<std::string> asked;
+    QObject::connect(&runner, &TJobRunner::ReplaceQuestion, &runner,
+                     [&](const QByteArray&) { runner.Answer(TReplaceAnswer::ReplaceAll); });
+    QObject::connect(&runner, &TJobRunner::RetypeQuestion, &runner, [&](const QByteArray& file) {
+        asked.push_back((QThread::currentThread() == qApp->thread() ? "here: retype " : "retype ") +
+                        file.toStdString());
+        EXPECT_EQ(readAll(dir / "out/data.dat"), "the user's own");
+        runner.AnswerRetype(true);
+    });
+    QObject::connect(&runner, &TJobRunner::UnprovenQuestion, &runner,
+                     [&](const QByteArray& reason, const QByteArray& file) {
+                         asked.push_back((QThread::currentThread() == qApp->thread() ? "here: " : "") +
+                                         file.toStdString() + ": " + reason.toStdString());
+                         runner.Answer(TUnprovenAnswer::DecryptAnyway);
+                     });
+    const TJobReport retyped = runner.Run(keys, dir / "enc/data.dat_mv", dir / "out/", false);
+    EXPECT_EQ(retyped.Counts(), "1 written, 0 skipped, 0 failed");
+    EXPECT_EQ(readAll(dir / "out/data.dat"), "numbers");
+
+    const TJobReport anyway = runner.Run(keys, dir / "enc/holiday.cpg", dir / "out/", false);
+    EXPECT_EQ(anyway.Counts(), "1 written, 0 skipped, 0 failed");
+    EXPECT_TRUE(anyway.PasswordUnproven());
+    EXPECT_EQ(readAll(dir / "out/holiday.jpg"), readAll(dir / "plain/holiday.jpg"));
+    EXPECT_EQ(asked, (std::vector<std::string>{
+                         "here: retype " + dir / "enc/data.dat_mv",
+                         "here: " + dir / "enc/holiday.cpg" +
+                             ": holiday.cpg does not decrypt to a picture: wrong password or algorithm?"}));
+
+    keys.Confirmed = true; // typed twice or proven before: no retype
+    write(dir / "out/data.dat", "the user's own");
+    asked.clear();
+    EXPECT_EQ(runner.Run(keys, dir / "enc/data.dat_mv", dir / "out/", false).Counts(),
+              "1 written, 0 skipped, 0 failed");
+    EXPECT_TRUE(asked.empty());
+}
+
 TEST_F(JobRunner, WithoutAnAnswererExistingTargetsAreSkipped)
 {
     write(dir / "x.txt", "new words");
