@@ -238,7 +238,13 @@ void TShownPicture::start(TResampleJob job)
     const bool enlarging = job.enlarging;
     connect(watcher, &QFutureWatcherBase::finished, this,
             [this, watcher, id, enlarging] { resampled(watcher, id, enlarging); });
-    watcher->setFuture(QtConcurrent::run(filtered, std::move(job.source), job.size, job.filterRow));
+    watcher->setFuture(QtConcurrent::run(
+        [gate = resampleGate_](QImage source, QSize size, int filterRow) {
+            if (gate)
+                gate();
+            return filtered(source, size, filterRow);
+        },
+        std::move(job.source), job.size, job.filterRow));
 }
 
 void TShownPicture::resampled(QFutureWatcher<QImage>* watcher, std::uint64_t id, bool enlarging)

@@ -50,6 +50,8 @@ public:
     // thread, with the bytes' stream; tests hold a decode by it.
     using TDecodeGate = std::function<void(const TCancellableStream& stream)>;
     void SetDecodeGate(TDecodeGate gate) { decodeGate_ = std::move(gate); }
+    // Called on the worker before each filtered zoom; tests hold one by it.
+    void SetResampleGate(std::function<void()> gate) { resampleGate_ = std::move(gate); }
     // The loaded picture and what is shown of it.
     const QImage& Original() const noexcept { return original_; }
     const QImage& Zoomed() const noexcept { return zoomed_; }
@@ -118,6 +120,7 @@ private:
     bool abandoned_ = false;
     TPictureRefusal refusal_;
     TDecodeGate decodeGate_;
+    std::function<void()> resampleGate_;
 };
 
 } // namespace morvel

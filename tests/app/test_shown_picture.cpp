@@ -5,6 +5,7 @@
 #include "app/core/cancellable_stream.h"
 #include "app/core/off_gui_thread.h"
 #include "app/core/shown_picture.h"
+#include "crypto/scope_exit.h"
 #include "imaging/limited_image_reader.h"
 #include "imaging/resample.h"
 #include "tests/common/test_pictures.h"
@@ -19,6 +20,8 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+
+#include <atomic>
 
 namespace morvel::test {
 namespace {
@@ -230,8 +233,21 @@ TEST_F(PictureZoomInTheWindow, TheWindowTurnsItsEventLoopWhileABigPictureIsFilte
     writeFile(plain("big.bmp"), pictureBytes("BMP", 6000, 4000));
     form->Options().ZoomOutToFit = true;
     form->Options().ResampleFilterIndex = kLanczos3;
-    form->ViewFile(plain("big.bmp"));
     TShownPicture& picture = form->Core().Picture();
+    // The filter waits for the window's first tick, so that a busy machine
+    // cannot end it before the window turns at all.
+    std::atomic<bool> ticked = false;
+    picture.SetResampleGate([&ticked] {
+        const QDeadlineTimer bound(20000);
+        while (!ticked && !bound.hasExpired())
+            QThread::msleep(1);
+    });
+    const TScopeExit open([&] {
+        ticked = true;
+        QThreadPool::globalInstance()->waitForDone();
+        picture.SetResampleGate({});
+    });
+    form->ViewFile(plain("big.bmp"));
     ASSERT_TRUE(picture.Resampling()) << "the filter ran on the window's thread";
     const QSize fitted = picture.Zoomed().size();
     EXPECT_LT(fitted.width(), 6000);
@@ -241,7 +257,10 @@ TEST_F(PictureZoomInTheWindow, TheWindowTurnsItsEventLoopWhileABigPictureIsFilte
     int ticks = 0;
     int ticksWhenFiltered = -1;
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        ticked = true;
+    });
     timer.start(1);
     QObject::connect(&picture, &TShownPicture::Resampled, [&] { ticksWhenFiltered = ticks; });
     ASSERT_TRUE(waitForZoom());
