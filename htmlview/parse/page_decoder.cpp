@@ -127,10 +127,6 @@ void TPageDecoder::Finish()
 {
     if (utf8_)
         repair_.Finish(text_);
-    else if (pending_ != 0) {
-        ReserveWiped(text_, 3);
-        AppendUtf8(text_, std::exchange(pending_, 0)); // a lone surrogate: the replacement character
-    }
 }
 
 std::string TPageDecoder::DecodeWhole(std::string_view bytes) const

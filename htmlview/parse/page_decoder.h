@@ -26,8 +26,8 @@ public:
     // Appends the characters of the next bytes; a character cut off at
     // their end is completed by the next batch.
     void Decode(std::string_view bytes);
-    // No bytes follow: a character still cut off is the replacement
-    // character.
+    // No bytes follow: in UTF-8, a sequence still cut off is the
+    // replacement character.
     void Finish();
     const std::string& Text() const { return text_; }
     bool Utf8() const { return utf8_; }
