@@ -334,8 +334,11 @@ TEST(PageDecoder, TheViewerFedInSmallBatchesShowsTheTextAfterAnInvalidByte)
     const std::string tail = "<b>x</b>CD 다람쥐 헌 쳇바퀴에 타고파</p><p>second paragraph</p>";
     f.Viewer->OpenHtmlFile(f.Write("twin.htm", "<meta charset=utf-8>" + head + Fffd + tail));
     const std::string expected = DumpDocument(f.Viewer->Document());
-    f.Viewer->OpenHtmlFile(f.Write("page.htm", "<meta charset=euc-kr>" + head + "\xFF" + Encoded("EUC-KR", tail)));
-    EXPECT_EQ(DumpDocument(f.Viewer->Document()), expected);
+    for (const std::string encoding : {"euc-kr", "utf-8"}) {
+        f.Viewer->OpenHtmlFile(f.Write(encoding + ".htm", "<meta charset=" + encoding + ">" + head + "\xFF" +
+                                                              Encoded(encoding.c_str(), tail)));
+        EXPECT_EQ(DumpDocument(f.Viewer->Document()), expected) << encoding;
+    }
 }
 
 } // namespace
