@@ -183,13 +183,12 @@ TEST(PageDeclarations, AMetaPastInvalidBytesOfAUtf8PageAppliesFromItsPlaceOn)
     const std::string head = "<p>caf\xC3\xA9 " + std::string(1100, 'x');
     const std::string meta = "<meta http-equiv=Content-Type content='text/html; charset=windows-1251'>";
     const std::string after = "<p>" + Russian;
+    const std::string invalid = std::string("<p>A\xFF") + "B\xE2\x82" + "C\xC0\xAF" + "D";
+    const std::string repaired = "<p>A" + Fffd + "B" + Fffd + "C" + Fffd + Fffd + "D";
     TParsedPage page;
-    const std::string dump =
-        page.ParseInBatches(head + "<p>A\xFF" "B\xE2\x82" "C\xC0\xAF" "D" + meta + Encoded("windows-1251", after),
-                            head.size());
+    const std::string dump = page.ParseInBatches(head + invalid + meta + Encoded("windows-1251", after), head.size());
     TParsedPage twin;
-    EXPECT_EQ(dump, twin.Parse("<meta charset=utf-8>" + head + "<p>A" + Fffd + "B" + Fffd + "C" + Fffd + Fffd +
-                               "D" + meta + after));
+    EXPECT_EQ(dump, twin.Parse("<meta charset=utf-8>" + head + repaired + meta + after));
 }
 
 TEST(PageDeclarations, TextBeforeAMetaInTheBodyReadsInItsEncoding)
