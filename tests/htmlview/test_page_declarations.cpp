@@ -191,6 +191,21 @@ TEST(PageDeclarations, AMetaPastInvalidBytesOfAUtf8PageAppliesFromItsPlaceOn)
     EXPECT_EQ(dump, twin.Parse("<meta charset=utf-8>" + head + repaired + meta + after));
 }
 
+TEST(PageDeclarations, AUtf8MetaPastTheHeadOfAn8BitPageRepairsTheTextAfterIt)
+{
+    TParsedPage page;
+    const std::string dump = page.Parse("<p>caf\xE9 " + std::string(1100, 'x') + "<meta charset=utf-8><p>A\xFF" +
+                                        "B\xE2\x82" + "C\xC0\xAF" + "D \xC3\xA9");
+    std::string missing;
+    EXPECT_TRUE(HasLinesInOrder(dump,
+                                {"    Text \"caf\\xE9 " + std::string(1100, 'x') + "\"",
+                                 "    Text \"A\\xEF\\xBF\\xBDB\\xEF\\xBF\\xBDC\\xEF\\xBF\\xBD\\xEF\\xBF\\xBDD "
+                                 "\\xC3\\xA9\""},
+                                missing))
+        << missing << "\n"
+        << dump;
+}
+
 TEST(PageDeclarations, TextBeforeAMetaInTheBodyReadsInItsEncoding)
 {
     const std::string body = "<p>Привет<meta http-equiv=Content-Type content='text/html; charset=windows-1251'><p>мир";
