@@ -2,44 +2,61 @@
 
 namespace morvel {
 
+namespace {
+
+// What a lead byte starts: the sequence's length (0: none) and the range of
+// its second byte, which rules out overlong forms, surrogates and codes past
+// U+10FFFF.
+struct TLead {
+    int Length = 0;
+    unsigned char Low = 0x80;
+    unsigned char High = 0xBF;
+};
+
+TLead LeadOf(unsigned char lead)
+{
+    if (lead < 0x80)
+        return {1};
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return {2};
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return {3, static_cast<unsigned char>(lead == 0xE0 ? 0xA0 : 0x80),
+                static_cast<unsigned char>(lead == 0xED ? 0x9F : 0xBF)};
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return {4, static_cast<unsigned char>(lead == 0xF0 ? 0x90 : 0x80),
+                static_cast<unsigned char>(lead == 0xF4 ? 0x8F : 0xBF)};
+    return {};
+}
+
+// How many bytes from pos on belong to the sequence lead starts (pos < size).
+int PrefixOf(std::string_view text, std::size_t pos, const TLead& lead)
+{
+    if (lead.Length == 0)
+        return 0;
+    int length = 1;
+    for (; length < lead.Length && pos + std::size_t(length) < text.size(); ++length) {
+        const auto next = static_cast<unsigned char>(text[pos + std::size_t(length)]);
+        if (length == 1 ? next < lead.Low || next > lead.High : (next & 0xC0) != 0x80)
+            break;
+    }
+    return length;
+}
+
+} // namespace
+
 int Utf8SequenceLength(std::string_view text, std::size_t pos)
 {
     if (pos >= text.size())
         return 0;
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    if (lead < 0x80)
-        return 1;
-    // The second byte's range rules out overlong forms, surrogates and
-    // codes past U+10FFFF.
-    int length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0;
-        else if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;
-    } else {
+    const TLead lead = LeadOf(static_cast<unsigned char>(text[pos]));
+    return lead.Length != 0 && PrefixOf(text, pos, lead) == lead.Length ? lead.Length : 0;
+}
+
+int Utf8PrefixLength(std::string_view text, std::size_t pos)
+{
+    if (pos >= text.size())
         return 0;
-    }
-    if (text.size() - pos < std::size_t(length))
-        return 0;
-    const auto second = static_cast<unsigned char>(text[pos + 1]);
-    if (second < low || second > high)
-        return 0;
-    for (int i = 2; i < length; ++i)
-        if ((static_cast<unsigned char>(text[pos + std::size_t(i)]) & 0xC0) != 0x80)
-            return 0;
-    return length;
+    return PrefixOf(text, pos, LeadOf(static_cast<unsigned char>(text[pos])));
 }
 
 char32_t Utf8CodeAt(std::string_view text, std::size_t pos, int length)

@@ -12,6 +12,11 @@ namespace morvel {
 // (overlong forms, surrogates, codes past U+10FFFF, cut-off sequences).
 int Utf8SequenceLength(std::string_view text, std::size_t pos);
 
+// How many bytes at pos begin a valid sequence, as far as they go: its whole
+// length when it is valid, fewer when a byte that cannot follow or the end
+// of the text cuts it short; 0 when the byte at pos starts none.
+int Utf8PrefixLength(std::string_view text, std::size_t pos);
+
 // The code point of the valid sequence of Length bytes at pos.
 char32_t Utf8CodeAt(std::string_view text, std::size_t pos, int length);
 

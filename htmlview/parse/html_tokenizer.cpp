@@ -2,6 +2,7 @@
 
 #include "htmlview/base/html_entities.h"
 #include "htmlview/base/utf8_text.h"
+#include "htmlview/parse/utf8_repair.h"
 #include "crypto/blank_text.h"
 
 #include <algorithm>
@@ -57,7 +58,9 @@ void THtmlTokenizer::StartReading(TParseSource& source, bool page)
     encodingChosen_ = false;
     encodingDeclared_ = false;
     decoder_.reset();
+    decodeFrom_ = 0;
     decodedBytes_ = 0;
+    validUtf8End_ = 0;
     buf_ = nullptr;
     read_ = 0;
     end_ = 0;
@@ -154,9 +157,9 @@ void THtmlTokenizer::MetaRead()
 
 void THtmlTokenizer::SwitchEncoding(const TPageEncoding& encoding)
 {
-    // Nothing was declared before: the text read so far is UTF-8 or 8-bit
-    // as it stands, and read_ counts its bytes.
-    if (decoder_)
+    // Nothing was declared before: the text read so far is 8-bit as it
+    // stands, or UTF-8 (repaired from its first invalid sequence on).
+    if (decoder_ && !decoder_->Utf8())
         return;
     switch (encoding.Text) {
     case TPageText::Bytes:
@@ -168,6 +171,8 @@ void THtmlTokenizer::SwitchEncoding(const TPageEncoding& encoding)
         if (Utf8Text)
             return;
         Utf8Text = true;
+        validUtf8End_ = read_;
+        TakeMainText();
         break;
     case TPageText::Decoded:
         StartDecoding(encoding.Name);
@@ -179,10 +184,19 @@ void THtmlTokenizer::SwitchEncoding(const TPageEncoding& encoding)
 
 void THtmlTokenizer::StartDecoding(const std::string& name)
 {
+    decodeFrom_ = MainBytesRead();
+    decodedBytes_ = decodeFrom_;
     decoder_ = std::make_unique<TPageDecoder>(name);
-    decodedBytes_ = read_;
     read_ = 0;
     TakeMainText();
+}
+
+size_t THtmlTokenizer::MainBytesRead() const
+{
+    if (!decoder_)
+        return read_;
+    const std::string_view decoded = std::string_view(source_->Buffer()).substr(decodeFrom_);
+    return decodeFrom_ + RepairedUtf8Source(decoded.substr(0, decodedBytes_ - decodeFrom_), read_);
 }
 
 bool THtmlTokenizer::FillMainText()
@@ -200,10 +214,9 @@ bool THtmlTokenizer::FillMainText()
         // The parse thread waits here for the next batch (a batch may also
         // end inside the first character a decoder makes of it).
         if (!source_->EndOfBuffer()) {
-            if (encodingChosen_)
-                return false;
-            ChooseEncoding(source_->Buffer()); // a short text, all there is
-            TakeMainText();
+            if (!encodingChosen_)
+                ChooseEncoding(source_->Buffer()); // a short text, all there is
+            EndMainText();
             return read_ < end_;
         }
     }
@@ -214,6 +227,18 @@ void THtmlTokenizer::TakeMainText()
     if (!encodingChosen_)
         return;
     const std::string& text = source_->Buffer();
+    if (!decoder_ && Utf8Text) {
+        // UTF-8 is read where it lies while it is valid; from its first
+        // invalid sequence on, repaired. A sequence the batch cuts off waits.
+        validUtf8End_ = ValidUtf8End(text, validUtf8End_);
+        if (read_ >= validUtf8End_ && validUtf8End_ < text.size() && !Utf8CutOffAt(text, validUtf8End_)) {
+            StartDecoding("UTF-8");
+            return;
+        }
+        buf_ = text.data();
+        end_ = validUtf8End_;
+        return;
+    }
     if (decoder_) {
         decoder_->Decode(std::string_view(text).substr(decodedBytes_));
         decodedBytes_ = text.size();
@@ -222,6 +247,17 @@ void THtmlTokenizer::TakeMainText()
     } else {
         buf_ = text.data();
         end_ = text.size();
+    }
+}
+
+void THtmlTokenizer::EndMainText()
+{
+    TakeMainText();
+    if (!decoder_ && Utf8Text && read_ >= end_ && end_ < source_->Buffer().size())
+        StartDecoding("UTF-8"); // a sequence the end cuts off
+    if (decoder_) {
+        decoder_->Finish();
+        TakeMainText();
     }
 }
 

@@ -125,9 +125,15 @@ private:
     void MetaRead();
     // Reads the main text from the next byte on in another encoding.
     void SwitchEncoding(const TPageEncoding& encoding);
+    // Decodes the main text from the next byte on.
     void StartDecoding(const std::string& name);
-    // buf_ and end_ over the main text that has arrived (decoded if need be).
+    // The source's bytes that the main text read so far comes from.
+    size_t MainBytesRead() const;
+    // buf_ and end_ over the main text that has arrived (decoded or
+    // repaired if need be).
     void TakeMainText();
+    // The same once no more text follows.
+    void EndMainText();
     void CheckCommentIf(bool skipComments)
     {
         if (skipComments)
@@ -144,9 +150,13 @@ private:
     bool encodingChosen_ = false;
     // A byte-order mark or a META has named the encoding.
     bool encodingDeclared_ = false;
-    // A page in another encoding: buf_ is its decoded text.
+    // A page in another encoding, or UTF-8 past an invalid sequence: buf_ is
+    // its decoded text.
     std::unique_ptr<TPageDecoder> decoder_;
+    size_t decodeFrom_ = 0;   // of the source's text: where decoding began
     size_t decodedBytes_ = 0; // of the source's text
+    // UTF-8 read where it lies: the end of its valid part so far.
+    size_t validUtf8End_ = 0;
     const char* buf_ = nullptr;
     size_t read_ = 0;
     size_t end_ = 0;

@@ -22,7 +22,7 @@ bool PageIsUtf8(std::string_view page);
 
 enum class TPageText {
     Bytes,   // 8-bit text in the fonts' code page
-    Utf8,    // UTF-8 as it stands
+    Utf8,    // UTF-8, read where it lies while it is valid
     Decoded, // another encoding, decoded to UTF-8 before it is parsed
 };
 struct TPageEncoding {

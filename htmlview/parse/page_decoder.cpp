@@ -30,12 +30,18 @@ bool IsUtf16Or32(std::string_view encoding)
     return name.starts_with("utf-16") || name.starts_with("utf-32");
 }
 
+bool IsUtf8(std::string_view encoding)
+{
+    const std::string name = AsciiLower(std::string(encoding));
+    return name == "utf-8" || name == "utf8";
+}
+
 constexpr char16_t ReplacementChar = 0xFFFD;
 
 } // namespace
 
 TPageDecoder::TPageDecoder(const std::string& encoding)
-    : encoding_(encoding), asciiBased_(!IsUtf16Or32(encoding)), decoder_(MakeDecoder())
+    : encoding_(encoding), utf8_(IsUtf8(encoding)), asciiBased_(!IsUtf16Or32(encoding)), decoder_(MakeDecoder())
 {}
 
 TPageDecoder::~TPageDecoder()
@@ -45,6 +51,8 @@ TPageDecoder::~TPageDecoder()
 
 QStringDecoder TPageDecoder::MakeDecoder() const
 {
+    if (utf8_)
+        return QStringDecoder();
     // Some converters put U+001A where a byte is invalid, the character
     // that ends a page's text; asked to, they all put a NUL there instead.
     return QStringDecoder(encoding_.c_str(),
@@ -109,11 +117,27 @@ void TPageDecoder::Decode(QStringDecoder& decoder, std::string_view bytes, std::
 
 void TPageDecoder::Decode(std::string_view bytes)
 {
-    Decode(decoder_, bytes, text_, pending_);
+    if (utf8_)
+        repair_.Append(text_, bytes);
+    else
+        Decode(decoder_, bytes, text_, pending_);
+}
+
+void TPageDecoder::Finish()
+{
+    if (utf8_)
+        repair_.Finish(text_);
 }
 
 std::string TPageDecoder::DecodeWhole(std::string_view bytes) const
 {
+    if (utf8_) {
+        std::string text;
+        TUtf8Repair repair;
+        repair.Append(text, bytes);
+        repair.Finish(text);
+        return text;
+    }
     QStringDecoder decoder = MakeDecoder();
     std::string text;
     char16_t pending = 0;

@@ -1,9 +1,11 @@
-// A page in an encoding other than UTF-8, decoded batch by batch into the
-// UTF-8 text the parser reads (the engine keeps decoded pages as UTF-8).
-// A byte the encoding does not hold becomes the replacement character and
-// the text goes on, as browsers read it. The text is a page being viewed:
+// A page decoded batch by batch into the UTF-8 text the parser reads (the
+// engine keeps decoded pages as UTF-8); UTF-8 itself is repaired. A byte the
+// encoding does not hold becomes the replacement character and the text goes
+// on, as browsers read it. The text is a page being viewed:
 // no copy is left behind when it grows or goes.
 #pragma once
+
+#include "htmlview/parse/utf8_repair.h"
 
 #include <QStringDecoder>
 
@@ -14,7 +16,8 @@ namespace morvel::htmlview {
 
 class TPageDecoder {
 public:
-    // encoding: a name Qt's converters know.
+    // encoding: a name Qt's converters know; UTF-8 is read by our own
+    // repair, which replaces what is invalid as browsers do.
     explicit TPageDecoder(const std::string& encoding);
     ~TPageDecoder();
     TPageDecoder(const TPageDecoder&) = delete;
@@ -23,7 +26,11 @@ public:
     // Appends the characters of the next bytes; a character cut off at
     // their end is completed by the next batch.
     void Decode(std::string_view bytes);
+    // No bytes follow: in UTF-8, a sequence still cut off is the
+    // replacement character.
+    void Finish();
     const std::string& Text() const { return text_; }
+    bool Utf8() const { return utf8_; }
 
     // A whole text of the same encoding (text a command comment includes).
     std::string DecodeWhole(std::string_view bytes) const;
@@ -40,6 +47,8 @@ private:
                           bool invalidIsNull);
 
     std::string encoding_;
+    const bool utf8_;
+    TUtf8Repair repair_;
     // An encoding in which every byte below 128 is that ASCII character.
     bool asciiBased_;
     QStringDecoder decoder_;

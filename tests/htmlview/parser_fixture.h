@@ -7,6 +7,7 @@
 #include "htmlview/parse/html_parser.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace morvel::htmlview::testing {
@@ -53,6 +54,26 @@ public:
     }
 };
 
+// A text that arrives in two batches, as the parse thread hands them on:
+// the parser reads the first and waits at its end for the second.
+class TTwoBatchSource : public TParseSource {
+public:
+    TTwoBatchSource(std::string_view text, size_t cut) : text_(text.substr(0, cut)), rest_(text.substr(cut)) {}
+    const std::string& Buffer() const override { return text_; }
+    bool EndOfBuffer() override
+    {
+        if (rest_.empty())
+            return false;
+        text_ += rest_;
+        rest_.clear();
+        return true;
+    }
+
+private:
+    std::string text_;
+    std::string rest_;
+};
+
 struct TParsedPage {
     TTestDocument Doc;
     TPageParser Parser;
@@ -63,6 +84,13 @@ struct TParsedPage {
     std::string Parse(const std::string& html)
     {
         TStringSource source(html);
+        Parser.ParseHtml(Doc.Document, Anchors, source, &Events);
+        return DumpDocument(Doc.Document);
+    }
+    // Parses html given in two batches, cut at cut.
+    std::string ParseInBatches(const std::string& html, size_t cut)
+    {
+        TTwoBatchSource source(html, cut);
         Parser.ParseHtml(Doc.Document, Anchors, source, &Events);
         return DumpDocument(Doc.Document);
     }

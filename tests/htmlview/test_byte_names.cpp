@@ -1,5 +1,5 @@
 // Picture and link names pass from a page to the host and the file system
-// as the page's bytes, also when they are no valid UTF-8.
+// as the page's bytes, in an 8-bit page also when they are no valid UTF-8.
 #include "htmlview/images/transparency.h"
 #include "viewer_fixture.h"
 
@@ -43,15 +43,18 @@ std::string SharedGif()
     return file.readAll().toStdString();
 }
 
-TEST(ByteNames, PictureNamesReachTheRequestHandlerUnchanged)
+TEST(ByteNames, PictureNamesReachTheRequestHandlerAsThePageReadsThem)
 {
     struct Case {
         const char* why;
         std::string head;
+        std::string name; // the picture asked for
     };
     const Case cases[] = {
-        {"an 8-bit page", ""},
-        {"a page declared UTF-8", "<meta charset=utf-8>\xC3\xA4"},
+        {"an 8-bit page", "", Cafe + ".gif"},
+        // A byte that is no UTF-8 is a replacement character there, in
+        // names as in text, as browsers read it.
+        {"a page declared UTF-8", "<meta charset=utf-8>\xC3\xA4", "caf\xEF\xBF\xBD.gif"},
     };
     for (const Case& c : cases) {
         TViewerFixture f;
@@ -60,7 +63,7 @@ TEST(ByteNames, PictureNamesReachTheRequestHandlerUnchanged)
         const std::string page = f.Path("names.htm");
         files.Write(page, c.head + "<img src=\"" + Cafe + ".gif\"><a href='" + Cafe + ".htm'>" + Cafe + "</a>");
         f.Viewer->OpenHtmlFile(page);
-        EXPECT_EQ(f.ImageRequests, std::vector<std::string>{Cafe + ".gif"}) << c.why;
+        EXPECT_EQ(f.ImageRequests, std::vector<std::string>{c.name}) << c.why;
     }
 }
 

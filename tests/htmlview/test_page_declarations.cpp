@@ -26,6 +26,7 @@ std::string Encoded(const char* encoding, const std::string& utf8)
 
 const std::string Russian = "Съешь же ещё этих мягких французских булок";
 const std::string Japanese = "いろはにほへと、日本語です。";
+const std::string Fffd = "\xEF\xBF\xBD";
 
 struct TDistractedPage {
     const char* why;
@@ -174,6 +175,37 @@ TEST(PageDeclarations, AWindowsCodePageOfAContentTypeReadsTheFormAndTheTitle)
     }
 }
 
+// A page that declares nothing, read as UTF-8 by its head: its invalid
+// bytes are replacement characters, and a META after them applies from its
+// own place on.
+TEST(PageDeclarations, AMetaPastInvalidBytesOfAUtf8PageAppliesFromItsPlaceOn)
+{
+    const std::string head = "<p>caf\xC3\xA9 " + std::string(1100, 'x');
+    const std::string meta = "<meta http-equiv=Content-Type content='text/html; charset=windows-1251'>";
+    const std::string after = "<p>" + Russian;
+    const std::string invalid = std::string("<p>A\xFF") + "B\xE2\x82" + "C\xC0\xAF" + "D";
+    const std::string repaired = "<p>A" + Fffd + "B" + Fffd + "C" + Fffd + Fffd + "D";
+    TParsedPage page;
+    const std::string dump = page.ParseInBatches(head + invalid + meta + Encoded("windows-1251", after), head.size());
+    TParsedPage twin;
+    EXPECT_EQ(dump, twin.Parse("<meta charset=utf-8>" + head + repaired + meta + after));
+}
+
+TEST(PageDeclarations, AUtf8MetaPastTheHeadOfAn8BitPageRepairsTheTextAfterIt)
+{
+    TParsedPage page;
+    const std::string dump = page.Parse("<p>caf\xE9 " + std::string(1100, 'x') + "<meta charset=utf-8><p>A\xFF" +
+                                        "B\xE2\x82" + "C\xC0\xAF" + "D \xC3\xA9");
+    std::string missing;
+    EXPECT_TRUE(HasLinesInOrder(dump,
+                                {"    Text \"caf\\xE9 " + std::string(1100, 'x') + "\"",
+                                 "    Text \"A\\xEF\\xBF\\xBDB\\xEF\\xBF\\xBDC\\xEF\\xBF\\xBD\\xEF\\xBF\\xBDD "
+                                 "\\xC3\\xA9\""},
+                                missing))
+        << missing << "\n"
+        << dump;
+}
+
 TEST(PageDeclarations, TextBeforeAMetaInTheBodyReadsInItsEncoding)
 {
     const std::string body = "<p>Привет<meta http-equiv=Content-Type content='text/html; charset=windows-1251'><p>мир";
@@ -192,8 +224,6 @@ struct TInvalidByte {
     std::string text;        // characters of the encoding
 };
 
-const std::string Fffd = "\xEF\xBF\xBD";
-
 // clang-format off
 const TInvalidByte InvalidBytes[] = {
     {"Shift_JIS", "\xFF", Fffd, "日本語です"},
@@ -205,9 +235,7 @@ const TInvalidByte InvalidBytes[] = {
     {"GB18030", "\xFF", Fffd, "我能吞下玻璃 𠀀"},
     {"GBK", "\x81", Fffd, "我能吞下玻璃"},
     {"Big5", "\xA1", Fffd, "我能吞下玻璃"},
-    // UTF-8 is read as it stands: a stray byte stays, drawn as its
-    // Windows-1252 character.
-    {"UTF-8", "\xFF", "\xFF", "日本語 다람쥐"},
+    {"UTF-8", "\xFF", Fffd, "日本語 다람쥐"},
 };
 // clang-format on
 
@@ -249,6 +277,68 @@ TEST(PageDecoder, EveryBatchBoundaryGivesTheSameText)
     }
 }
 
+// Invalid UTF-8: one replacement character for each byte that starts no
+// sequence and for each longest start of one that the next byte breaks.
+struct TInvalidUtf8 {
+    const char* why;
+    std::string bytes;
+    int replacements;
+};
+
+// clang-format off
+const TInvalidUtf8 InvalidUtf8[] = {
+    {"a byte that starts nothing", "\xFF", 1},
+    {"a lone continuation byte", "\x80", 1},
+    {"a 2-byte sequence cut short", "\xC3", 1},
+    {"a 3-byte sequence cut short", "\xE2\x82", 1},
+    {"a 4-byte sequence cut short", "\xF0\x9F\x98", 1},
+    {"an overlong slash", "\xC0\xAF", 2},
+    {"a surrogate", "\xED\xA0\x80", 3},
+    {"a code past U+10FFFF", "\xF4\x90\x80\x80", 4},
+    {"a sequence cut short by the lead of another", "\xE2\x82\xF0\x9F\x98", 2},
+};
+// clang-format on
+
+std::string Replacements(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += Fffd;
+    return text;
+}
+
+// The bytes inside the text and at the very end of the page.
+std::string Utf8Body(const std::string& bytes)
+{
+    return "<p>AB" + bytes + "<b>x</b>CD 日本語</p><p>second " + bytes;
+}
+
+TEST(PageDecoder, EachInvalidUtf8SequenceIsAReplacementCharacterAndReadingGoesOn)
+{
+    for (const std::string& declaration : {std::string("<meta charset=utf-8>"), std::string(Utf8Bom)})
+        for (const TInvalidUtf8& c : InvalidUtf8) {
+            TParsedPage twin;
+            const std::string expected = twin.Parse(declaration + Utf8Body(Replacements(c.replacements)));
+            TParsedPage page;
+            EXPECT_EQ(page.Parse(declaration + Utf8Body(c.bytes)), expected) << c.why << " after " << declaration;
+        }
+}
+
+TEST(PageDecoder, AUtf8PageGivesTheSameTextAtEveryBatchBoundary)
+{
+    // Past the head, so that the text is read batch by batch.
+    const std::string head = "<meta charset=utf-8><p>" + std::string(1100, 'x') + "<p>caf\xC3\xA9";
+    for (const TInvalidUtf8& c : InvalidUtf8) {
+        TParsedPage twin;
+        const std::string expected = twin.Parse(head + Utf8Body(Replacements(c.replacements)));
+        const std::string page = head + Utf8Body(c.bytes);
+        for (size_t cut = head.size() - 2; cut < page.size(); ++cut) {
+            TParsedPage batches;
+            EXPECT_EQ(batches.ParseInBatches(page, cut), expected) << c.why << " cut at " << cut;
+        }
+    }
+}
+
 TEST(PageDecoder, TheViewerFedInSmallBatchesShowsTheTextAfterAnInvalidByte)
 {
     TViewerFixture f;
@@ -258,8 +348,11 @@ TEST(PageDecoder, TheViewerFedInSmallBatchesShowsTheTextAfterAnInvalidByte)
     const std::string tail = "<b>x</b>CD 다람쥐 헌 쳇바퀴에 타고파</p><p>second paragraph</p>";
     f.Viewer->OpenHtmlFile(f.Write("twin.htm", "<meta charset=utf-8>" + head + Fffd + tail));
     const std::string expected = DumpDocument(f.Viewer->Document());
-    f.Viewer->OpenHtmlFile(f.Write("page.htm", "<meta charset=euc-kr>" + head + "\xFF" + Encoded("EUC-KR", tail)));
-    EXPECT_EQ(DumpDocument(f.Viewer->Document()), expected);
+    for (const std::string encoding : {"euc-kr", "utf-8"}) {
+        f.Viewer->OpenHtmlFile(f.Write(encoding + ".htm", "<meta charset=" + encoding + ">" + head + "\xFF" +
+                                                              Encoded(encoding.c_str(), tail)));
+        EXPECT_EQ(DumpDocument(f.Viewer->Document()), expected) << encoding;
+    }
 }
 
 } // namespace
