@@ -187,8 +187,8 @@ TEST_F(Traces, NothingOfAFileStaysOnceItIsNoLongerShown)
     rtf += "}";
     const std::pair<const char*, std::string> files[] = {
         {"d.rtf", rtf},
-        // The whole picture is the link.
-        // Its link's target sorts last: see the step to the picture.
+        // The whole picture is the link; its target sorts last (see the step
+        // to the picture).
         {"e.html", "<html><body><a href=\"q.html\"><img src=\"p1.bmp\" border=0></a></body></html>"},
         {"q.html", "<html><body>the second page</body></html>"},
         {"g.bmp", markedBmp(200, 100, 2)},
