@@ -20,7 +20,9 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev
                locales # localedef: a Turkish locale the tests make for themselves
                flex-doc w3m # real manuals and a text browser for the real-page check
                fonts-droid-fallback # a font that draws ideographs, for the fallback line height
+               fonts-liberation fonts-urw-base35 gsfonts # the fonts a desktop brings: tests must hold with them
                bindfs # a FUSE mount: a file system without unnamed files
+               qpdf # PDFs with a password of their own
                libjemalloc2 libgoogle-perftools4 libmimalloc2.0) # allocators a user may preload
 
 install_missing() { # PACKAGE...

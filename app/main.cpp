@@ -15,6 +15,7 @@
 #include "components/base/char_tables.h"
 #include "components/widgets/share_map/share_map.h"
 #include "components/widgets/controls/status_bar.h"
+#include "components/widgets/encoding/qt_file_names.h"
 #include "crypto/registry.h"
 
 #include <QApplication>
@@ -61,6 +62,17 @@ int sendAfterHandOver(const std::string& macro)
     return morvel::PrintDdeReply("ERR No instance serves the DDE topic.");
 }
 
+// The arguments Qt left (it takes its own out of argv). They are file names,
+// so bytes: a name that is no valid UTF-8 keeps its bytes, where Qt's own
+// list would make them replacement characters and name no file.
+QStringList fileNameArguments(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(morvel::ToQtFileName(argv[i]));
+    return arguments;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -75,7 +87,7 @@ int main(int argc, char** argv)
     // The character tables follow the user's locale, which Qt has set by now.
     morvel::CharTables();
 
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    const QStringList arguments = fileNameArguments(argc, argv);
     // "-DDE MACRO" plays the shell's part: a serving instance runs the macro;
     // without one, this start serves and runs it itself.
     const std::optional<std::string> ownMacro = morvel::DdeMacroOfArguments(arguments);

@@ -22,6 +22,7 @@ enum class TPdfFrameKind : uint32_t {
     Page = 12,     // page, width, height (int32 each), then ARGB32 premultiplied rows
     PageText = 13, // page (int32), then the text as UTF-8
     Failed = 14,   // a reason as UTF-8
+    Locked = 15,   // empty: the document asks for a password of its own
 };
 
 struct TPdfFrame {

@@ -64,6 +64,8 @@ QString PdfFailureText(TPdfFailure failure)
         break;
     case TPdfFailure::Damaged:
         return QStringLiteral("the file is damaged or is no PDF");
+    case TPdfFailure::OwnPassword:
+        return QStringLiteral("it is protected by a password of its own");
     case TPdfFailure::HelperEnded:
         return QStringLiteral("the drawing helper ended before it was done");
     case TPdfFailure::TooLong:
@@ -290,6 +292,9 @@ void TPdfHelperProcess::handleFrame(int kind, const SecureBuffer& payload)
     case TPdfFrameKind::Failed:
         // The helper gives up only on a document it cannot read.
         fail(TPdfFailure::Damaged);
+        break;
+    case TPdfFrameKind::Locked:
+        fail(TPdfFailure::OwnPassword);
         break;
     default:
         fail(TPdfFailure::Garbled);

@@ -28,7 +28,7 @@ namespace morvel {
 enum class TPdfState { Null, Loading, Ready, Failed };
 
 // Why a document could not be shown, as the user is told.
-enum class TPdfFailure { None, Damaged, HelperEnded, TooLong, HelperMissing, HelperNotStarted, Garbled };
+enum class TPdfFailure { None, Damaged, OwnPassword, HelperEnded, TooLong, HelperMissing, HelperNotStarted, Garbled };
 
 // The reason in the user's words ("the file is damaged or is no PDF").
 QString PdfFailureText(TPdfFailure failure);

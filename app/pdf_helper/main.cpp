@@ -183,7 +183,12 @@ int main(int argc, char** argv)
     buffer.open(QIODevice::ReadOnly);
     QPdfDocument document;
     if (!load(document, buffer)) {
-        replyFailed("the document is no PDF that can be read");
+        // The reader tried the empty password: such a document opens, and
+        // this one asks for a password the program does not have.
+        if (document.error() == QPdfDocument::Error::IncorrectPassword)
+            reply(TPdfFrameKind::Locked, nullptr, 0);
+        else
+            replyFailed("the document is no PDF that can be read");
         return 1;
     }
     if (!answerOpen(document))

@@ -271,6 +271,13 @@ void TForm1::changeEvent(QEvent* event)
             raise();
         }
     }
+    if (event->type() == QEvent::WindowTitleChange) {
+        // A name's byte that is no UTF-8 shows in the title as it does in the
+        // status bar, not as the '?' the window manager would get.
+        const QString shown = ShownFileNameText(windowTitle());
+        if (shown != windowTitle())
+            setWindowTitle(shown);
+    }
     QMainWindow::changeEvent(event);
 }
 

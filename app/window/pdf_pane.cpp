@@ -131,6 +131,8 @@ QString TPdfPane::Message() const
 {
     if (helper_.State() != TPdfState::Failed)
         return {};
+    if (helper_.Failure() == TPdfFailure::OwnPassword)
+        return tr(kOwnPassword) + QLatin1Char('.');
     return tr(kCannotShow) + QStringLiteral(":\n") + helper_.FailReason() + QLatin1Char('.');
 }
 

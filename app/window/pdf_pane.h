@@ -41,6 +41,7 @@ public:
     QString Message() const;
 
     static constexpr const char* kCannotShow = "This PDF could not be shown";
+    static constexpr const char* kOwnPassword = "This PDF is protected by a password of its own";
 
 signals:
     // The bytes of the last Show are read no more: their owner may free them.

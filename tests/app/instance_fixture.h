@@ -7,6 +7,7 @@
 #include "app/window/share_map_values.h"
 #include "components/widgets/share_map/share_map.h"
 #include "crypto/managers.h"
+#include "tests/common/byte_arguments.h"
 #include "tests/common/installed_program.h"
 #include "tests/components/scratch_folder.h"
 
@@ -186,6 +187,17 @@ protected:
         process->start(QString::fromStdString(program), arguments);
         EXPECT_TRUE(process->waitForStarted(kLongWaitMs)) << program;
         return std::make_unique<Instance>(std::move(process));
+    }
+
+    // As start, with arguments given as bytes (see ShellArgumentsAsBytes).
+    std::unique_ptr<Instance> startWithBytes(const std::vector<std::string>& arguments,
+                                             const std::vector<const char*>& hooks = {})
+    {
+        const std::string installed = program;
+        program = kByteShell;
+        auto started = start(ShellArgumentsAsBytes(installed, arguments), hooks);
+        program = installed;
+        return started;
     }
 
     // An instance that ran before and published its password: this process.

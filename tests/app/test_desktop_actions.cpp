@@ -142,6 +142,31 @@ TEST_F(DesktopActions, EveryNameReachesTheCommandAsItIs)
     EXPECT_FALSE(fs::exists(files + "/Secret/inner.txt"));
 }
 
+// A name from an old archive, in Latin-1, is that file's name to the end:
+// the action encrypts it and decrypts it back.
+TEST_F(DesktopActions, ANameThatIsNoUtf8IsCodedBothWays)
+{
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    const std::string plain = dir / "files/caf\xe9.txt";
+    const std::string coded = dir / "files/caf\xe9.cxt";
+    writeFile(plain, "words of an old archive\n");
+    const std::string expected = libraryCoding(plain, dir / "expected");
+    const auto byteAction = [](const char* verb, const std::string& name) {
+        return std::vector<std::string>{"-DDE", std::string("[") + verb + "(\"", name, "\")]"};
+    };
+
+    auto encrypt = startWithBytes(byteAction("encrypt", plain));
+    EXPECT_EQ(encrypt->WaitForExit(), 0);
+    EXPECT_EQ(encrypt->Output(), kOneWritten);
+    EXPECT_EQ(readFile(coded), expected);
+
+    fs::remove(plain);
+    auto decrypt = startWithBytes(byteAction("decrypt", coded));
+    EXPECT_EQ(decrypt->WaitForExit(), 0);
+    EXPECT_EQ(decrypt->Output(), kOneWritten);
+    EXPECT_EQ(readFile(plain), "words of an old archive\n");
+}
+
 // A file manager starts one client per selected file, all at once.
 TEST_F(DesktopActions, ACrowdOfActionsIsServedToTheLast)
 {

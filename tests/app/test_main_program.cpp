@@ -3,6 +3,7 @@
 #include "app/window/share_map_values.h"
 #include "components/widgets/share_map/share_map.h"
 #include "crypto/managers.h"
+#include "tests/common/byte_arguments.h"
 #include "tests/components/scratch_folder.h"
 
 #include <QProcess>
@@ -44,7 +45,7 @@ protected:
         env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir / "config"));
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStringLiteral(MORVEL_BIN_DIR "/morvel"), {QString::fromStdString(file)});
+        process.start(kByteShell, ShellArgumentsAsBytes(MORVEL_BIN_DIR "/morvel", {file}));
         ProgramRun run;
         if (!process.waitForFinished(60000)) {
             process.kill();
@@ -115,6 +116,19 @@ TEST_F(MainProgram, ShowsAnEncryptedFileWithTheSharedPasswordAndLeavesNoPlainCop
     EXPECT_EQ(fs::directory_iterator(dir / "files")->path().filename(), stem + ".cxt");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "files"), fs::directory_iterator()), 1);
     expectNoPlainCopyInTheWorkFolder();
+}
+
+// A name from an old archive, in Latin-1: the file it names shows, and the
+// caption says its name with a stand-in for the byte that is no character.
+TEST_F(MainProgram, ANameThatIsNoUtf8ShowsItsFile)
+{
+    const std::string file = dir / (stem + "-caf\xe9.txt");
+    writeFile(file, "plain words\n");
+    const ProgramRun run = start(file);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.output.find("pane=text\nline=plain words\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("caption=Morvel V 0.07a (Freeware) - " + stem + "-caf\uFFFD.txt\n"), std::string::npos)
+        << run.output;
 }
 
 TEST_F(MainProgram, AMissingFileOpensAnEmptyWindow)

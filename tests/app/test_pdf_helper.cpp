@@ -6,6 +6,7 @@
 #include "tests/common/pdf_objects.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QScrollBar>
 
 #include <signal.h>
@@ -24,6 +25,21 @@ std::string loopingPageTree()
 {
     return PdfOfObjects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>",
                          "<< /Type /Pages /Kids [2 0 R] /Count 1 /Parent 2 0 R >>"});
+}
+
+// Plain encrypted by the standard security handler as the command-line PDF
+// tool does it: a user password (empty: anyone may open it), an owner
+// password and the key length with its options.
+void encryptPdf(const std::string& plain, const std::string& out, const QString& user, const QStringList& key)
+{
+    QProcess qpdf;
+    // Older ciphers are still met in PDFs that users have.
+    const QStringList arguments = QStringList{"--allow-weak-crypto", "--encrypt", user, "owner"} + key +
+                                  QStringList{"--", QString::fromStdString(plain), QString::fromStdString(out)};
+    qpdf.start(QStringLiteral("qpdf"), arguments);
+    ASSERT_TRUE(qpdf.waitForFinished(30000))
+        << "qpdf is missing (a test package): " << qpdf.errorString().toStdString();
+    ASSERT_EQ(qpdf.exitCode(), 0) << qpdf.readAllStandardError().toStdString();
 }
 
 bool processAlive(pid_t pid)
@@ -100,6 +116,8 @@ TEST_F(PdfHelper, ADocumentThatCannotBeShownSaysWhyReadably)
 {
     writeFile(plain("broken.pdf"), "%PDF-1.4\nnothing of a document follows\n");
     writeFile(plain("loop.pdf"), loopingPageTree());
+    ASSERT_NO_FATAL_FAILURE(encryptPdf(plain("doc.pdf"), plain("locked.pdf"), "user", {"256"}));
+    encrypt(plain("locked.pdf"), enc("locked.cdf"));
     TPdfPane* pane = form->Pdf1();
     const QPalette light = pane->viewport()->palette();
     QPalette dark = light;
@@ -115,11 +133,23 @@ TEST_F(PdfHelper, ADocumentThatCannotBeShownSaysWhyReadably)
         std::string file;
         std::function<void()> then;
         TPdfFailure failure;
+        QString said; // what the pane says of it
     };
+    const QString damaged = PdfFailureText(TPdfFailure::Damaged);
     const std::vector<Case> cases = {
-        {"a damaged file", plain("broken.pdf"), {}, TPdfFailure::Damaged},
-        {"a helper killed while it shows the document", enc("doc.cdf"), killHelper, TPdfFailure::HelperEnded},
-        {"a document that hangs the helper", plain("loop.pdf"), {}, TPdfFailure::TooLong},
+        {"a damaged file", plain("broken.pdf"), {}, TPdfFailure::Damaged, damaged},
+        {"a helper killed while it shows the document", enc("doc.cdf"), killHelper, TPdfFailure::HelperEnded,
+         PdfFailureText(TPdfFailure::HelperEnded)},
+        {"a document that hangs the helper",
+         plain("loop.pdf"),
+         {},
+         TPdfFailure::TooLong,
+         PdfFailureText(TPdfFailure::TooLong)},
+        {"an encrypted file whose PDF asks for a password of its own",
+         enc("locked.cdf"),
+         {},
+         TPdfFailure::OwnPassword,
+         "This PDF is protected by a password of its own."},
     };
     form->SetCurrentPassword(kPassword);
     pane->Helper().SetTimeLimit(1000);
@@ -135,11 +165,40 @@ TEST_F(PdfHelper, ADocumentThatCannotBeShownSaysWhyReadably)
             ASSERT_EQ(pane->State(), TPdfState::Failed) << c.why;
             EXPECT_EQ(form->ShownPane(), TPane::Pdf) << c.why;
             EXPECT_EQ(pane->Helper().Failure(), c.failure) << c.why;
-            EXPECT_TRUE(pane->Message().contains(PdfFailureText(c.failure)))
-                << c.why << ": " << pane->Message().toStdString();
+            EXPECT_TRUE(pane->Message().contains(c.said)) << c.why << ": " << pane->Message().toStdString();
+            EXPECT_EQ(pane->Message().contains(damaged), c.failure == TPdfFailure::Damaged) << c.why;
             const QImage shown = pane->viewport()->grab().toImage();
             EXPECT_GT(standingOut(shown), 100) << c.why << " on " << palette.color(QPalette::Base).name().toStdString();
         }
+    }
+}
+
+// A password of the PDF's own, whatever its cipher, is no damage; one that
+// only guards the owner's rights asks nothing of the reader, and the document
+// shows.
+TEST_F(PdfHelper, APasswordOfThePdfsOwnIsToldApartFromDamage)
+{
+    struct Case {
+        const char* why;
+        QString user;
+        QStringList key;
+        TPdfState state;
+        TPdfFailure failure;
+    };
+    const std::vector<Case> cases = {
+        {"AES-256", "user", {"256"}, TPdfState::Failed, TPdfFailure::OwnPassword},
+        {"AES-128", "user", {"128", "--use-aes=y"}, TPdfState::Failed, TPdfFailure::OwnPassword},
+        {"RC4 of 40 bits", "user", {"40"}, TPdfState::Failed, TPdfFailure::OwnPassword},
+        {"an owner password alone", "", {"256"}, TPdfState::Ready, TPdfFailure::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ASSERT_NO_FATAL_FAILURE(encryptPdf(plain("doc.pdf"), plain("locked.pdf"), c.user, c.key));
+        form->ViewFile(plain("locked.pdf"));
+        ASSERT_TRUE(form->Pdf1()->WaitSettled(kPdfWaitMs));
+        EXPECT_EQ(form->Pdf1()->State(), c.state);
+        EXPECT_EQ(form->Pdf1()->Helper().Failure(), c.failure);
+        form->ViewFile(plain("a.txt"));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "crypto/stream.h"
 #include "htmlview/layout/section.h"
 #include "components/base/file_utils.h"
+#include "components/widgets/encoding/qt_file_names.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -213,6 +214,20 @@ TEST_F(ViewFile, TheWindowKeepsTurningWhileABigFileIsDecrypted)
     EXPECT_EQ(form->Core().Picture().Original(), picture);
     form->ViewFile(plain("a.txt"));
     EXPECT_EQ(form->ShownPane(), TForm1::TPane::Text) << "views go on after the wait";
+}
+
+// A name from an old archive (Latin-1) shows its file and keeps its bytes;
+// the title, which the window manager gets as UTF-8, shows the byte as the
+// status bar draws it.
+TEST_F(ViewFile, ANameThatIsNoUtf8ShowsItsFileWithAStandInForTheByte)
+{
+    const std::string name = plain("caf\xe9.txt");
+    writeFile(name, kText);
+    form->ViewFile(name);
+    EXPECT_EQ(form->CurrentFile(), name);
+    EXPECT_EQ(form->Memo1()->toPlainText(), QString::fromLatin1(kText));
+    EXPECT_EQ(FromQtFileName(form->StatusText(0)), name);
+    EXPECT_EQ(form->windowTitle(), QString::fromLatin1(kVersionCaption) + QString::fromUtf8(" - caf\xEF\xBF\xBD.txt"));
 }
 
 TEST_F(ViewFile, AMissingFileLeavesTheShownOneAndLeavesTheList)

@@ -68,5 +68,24 @@ TEST(QtFileNames, TextThatNoNameDecodesToStillEncodes)
     EXPECT_EQ(FromQtFileName(QString(QChar(0xDC41))), "\xEF\xBF\xBD");
 }
 
+TEST(QtFileNames, TextForTheWindowSystemShowsAStandInForEachByte)
+{
+    struct Case {
+        const char* why;
+        QString text;
+        QString shown;
+    };
+    const QString key = QString::fromUtf8("\xF0\x9F\x94\x91");
+    const std::vector<Case> cases = {
+        {"a valid name", ToQtFileName("Morvel - caf\xC3\xA9.txt"), QString::fromUtf8("Morvel - caf\xC3\xA9.txt")},
+        {"a Latin-1 byte", ToQtFileName("Morvel - caf\xE9.txt"), QString::fromUtf8("Morvel - caf\xEF\xBF\xBD.txt")},
+        {"two bytes", ToQtFileName("\xE2\x82"), QString::fromUtf8("\xEF\xBF\xBD\xEF\xBF\xBD")},
+        {"a character beyond 16 bits stays", key, key},
+        {"a lone high surrogate at the end", QStringLiteral("a") + QChar(0xD800), QStringLiteral("a") + QChar(0xFFFD)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShownFileNameText(c.text), c.shown) << c.why;
+}
+
 } // namespace
 } // namespace morvel

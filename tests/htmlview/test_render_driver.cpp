@@ -15,13 +15,12 @@ constexpr int PageWidth = 400;
 const QColor CellColor(0x00, 0xCC, 0xFF);
 const QColor TableColor(0xFF, 0xCC, 0x00);
 
-// Paragraphs enough to put what follows them about height pixels down,
-// then a bordered table with coloured cells, then a last line.
-QByteArray PageWithTableAt(int height)
+// Paragraphs of one line, then a bordered table with coloured cells, then a
+// last line.
+QByteArray PageWithTableAfter(int paragraphs)
 {
     QByteArray page = "<html><body>";
-    // Each paragraph takes a line and a paragraph space: 36 pixels.
-    for (int i = 0; i < height / 36; ++i)
+    for (int i = 0; i < paragraphs; ++i)
         page += "<p>line " + QByteArray::number(i) + "</p>\n";
     page += "<table border=1 bgcolor=\"#ffcc00\" cellspacing=4><tr><td bgcolor=\"#00ccff\">cell one</td>"
             "<td>cell two</td></tr></table><p>the end</p></body></html>";
@@ -53,10 +52,31 @@ protected:
             *output = process.readAllStandardOutput() + process.readAllStandardError();
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
+    // Paragraphs enough to put the table at least Height pixels down. A
+    // paragraph's height is the engine's with whatever fonts the machine
+    // has: measured by how far ten more paragraphs move the table.
+    int ParagraphsFor(int height) const;
     QTemporaryDir dir_;
 };
 
 // The rows, from the top, where a pixel of the colour stands.
+std::pair<int, int> RowsOf(const QImage& picture, const QColor& color);
+
+int RenderDriver::ParagraphsFor(int height) const
+{
+    // The first paragraph brings a space of its own; ten after it do not.
+    constexpr int kMeasured = 10;
+    int tops[2] = {};
+    for (const int step : {0, 1}) {
+        Write("measure.html", PageWithTableAfter(kMeasured * (step + 1)));
+        EXPECT_EQ(0, Run({"render", Path("measure.html"), QString::number(PageWidth), Path("measure.png")}));
+        tops[step] = RowsOf(QImage(Path("measure.png")), CellColor).first;
+    }
+    const int moved = tops[1] - tops[0];
+    EXPECT_GT(moved, kMeasured) << "paragraphs take room";
+    return moved <= 0 ? 0 : (height * kMeasured + moved - 1) / moved;
+}
+
 std::pair<int, int> RowsOf(const QImage& picture, const QColor& color)
 {
     int first = -1;
@@ -74,7 +94,7 @@ std::pair<int, int> RowsOf(const QImage& picture, const QColor& color)
 
 TEST_F(RenderDriver, DrawsATableFarDownWithItsBordersAndBackgrounds)
 {
-    Write("page.html", PageWithTableAt(5000));
+    Write("page.html", PageWithTableAfter(ParagraphsFor(5000)));
     ASSERT_EQ(0, Run({"render", Path("page.html"), QString::number(PageWidth), Path("page.png")}));
     const QImage picture(Path("page.png"));
     ASSERT_FALSE(picture.isNull());
@@ -99,7 +119,7 @@ TEST_F(RenderDriver, DrawsATableFarDownWithItsBordersAndBackgrounds)
 
 TEST_F(RenderDriver, DrawsAPageTallerThanOnePictureInSeveral)
 {
-    Write("tall.html", PageWithTableAt(150000));
+    Write("tall.html", PageWithTableAfter(ParagraphsFor(150000)));
     QByteArray printed;
     ASSERT_EQ(0, Run({"render", Path("tall.html"), QString::number(PageWidth), Path("tall.png")}, &printed));
     EXPECT_FALSE(QFile::exists(Path("tall.png")));

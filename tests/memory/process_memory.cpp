@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 namespace morvel::test {
 
@@ -74,6 +76,17 @@ TPlaces CountInProcess(pid_t pid, const std::string& text, std::string* problem)
     }
     ::close(mem);
     return places;
+}
+
+TPlaces WaitForText(pid_t pid, const std::string& text, int timeoutMs, std::string* problem)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const TPlaces places = CountInProcess(pid, text, problem);
+        if (places.Bytes < 0 || places.Total() > 0 || std::chrono::steady_clock::now() >= until)
+            return places;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 } // namespace morvel::test

@@ -18,4 +18,10 @@ struct TPlaces {
 };
 TPlaces CountInProcess(pid_t pid, const std::string& text, std::string* problem = nullptr);
 
+// The places of Text once it lies in process Pid's memory, waiting at most
+// TimeoutMs: a program on a busy machine gets to its work late, so a test
+// asks for what it waits for, not for a time it guessed. Nothing found at
+// the end, or unreadable memory, is returned as it is.
+TPlaces WaitForText(pid_t pid, const std::string& text, int timeoutMs, std::string* problem = nullptr);
+
 } // namespace morvel::test

@@ -23,7 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWaitMs = 30000;
+// Only a bound for a program that hangs: every wait ends as soon as what it
+// waits for comes, and on a busy machine it comes late.
+constexpr int kWaitMs = 120000;
 constexpr const char* kPassword = kMemoryPassword;
 constexpr int kMarkers = 2000;
 
@@ -86,6 +88,9 @@ TEST(PlaintextMemory, OnlyTheShownFileAndThePasswordTwice)
         else
             ASSERT_TRUE(keys.CloseWindow(morvel.Pid(), titles[i - 1], kWaitMs)) << "the window did not close";
         std::string problem;
+        // The view is done once its file lies in memory; then no other may.
+        if (steps[i].shownMarker != nullptr)
+            WaitForText(morvel.Pid(), steps[i].shownMarker, kWaitMs);
         for (const char* marker : {kTextMarker, kPageMarker, kPlainMarker}) {
             const TPlaces places = CountInProcess(morvel.Pid(), marker, &problem);
             // The program is not dumpable: only a privileged reader sees its memory.

@@ -31,7 +31,9 @@
 namespace morvel::test {
 namespace {
 
-constexpr int kWaitMs = 30000;
+// Only a bound for a program that hangs: every wait ends as soon as what it
+// waits for comes, and on a busy machine it comes late.
+constexpr int kWaitMs = 120000;
 constexpr const char* kRichMarker = "Qx7RichMarkerWord";
 
 // A picture whose rows are all one run of colours no library holds by
@@ -138,6 +140,10 @@ protected:
     // other kind. False when the memory cannot be read.
     bool expectCopies(const char* step, const char* shown)
     {
+        // The view is done once its file lies in memory; then no other may.
+        for (const TKind& kind : kinds)
+            if (shown != nullptr && std::string(kind.name) == shown)
+                WaitForText(morvel->Pid(), kind.marker, kWaitMs);
         for (const TKind& kind : kinds) {
             std::string problem;
             const TPlaces places = CountInProcess(morvel->Pid(), kind.marker, &problem);
@@ -181,13 +187,14 @@ TEST_F(Traces, NothingOfAFileStaysOnceItIsNoLongerShown)
     rtf += "}";
     const std::pair<const char*, std::string> files[] = {
         {"d.rtf", rtf},
-        // The whole picture is the link.
-        {"e.html", "<html><body><a href=\"f.html\"><img src=\"p1.bmp\" border=0></a></body></html>"},
-        {"f.html", "<html><body>the second page</body></html>"},
+        // The whole picture is the link; its target sorts last (see the step
+        // to the picture).
+        {"e.html", "<html><body><a href=\"q.html\"><img src=\"p1.bmp\" border=0></a></body></html>"},
+        {"q.html", "<html><body>the second page</body></html>"},
         {"g.bmp", markedBmp(200, 100, 2)},
         {"p1.bmp", markedBmp(400, 200, 1)},
     };
-    const char* encrypted[] = {"d.ctf", "e.chtml", "f.chtml", "g.cmp", "p1.cmp"};
+    const char* encrypted[] = {"d.ctf", "e.chtml", "q.chtml", "g.cmp", "p1.cmp"};
     for (std::size_t i = 0; i < std::size(files); ++i) {
         writeFile(dir / ("files/" + std::string(files[i].first)), files[i].second);
         EncryptFile(dir / ("files/" + std::string(files[i].first)), dir / ("files/" + std::string(encrypted[i])));
@@ -216,16 +223,16 @@ TEST_F(Traces, NothingOfAFileStaysOnceItIsNoLongerShown)
     expectSelectionsWithoutRichText("then a page with a picture (Ctrl+N)");
 
     keys->Click(100, 120);
-    ASSERT_TRUE(keys->FocusWindow(morvel->Pid(), " - f.chtml", kWaitMs)) << "the link was not followed";
+    ASSERT_TRUE(keys->FocusWindow(morvel->Pid(), " - q.chtml", kWaitMs)) << "the link was not followed";
     settle();
     expectCopies("then its link followed", nullptr);
 
-    bool pictureShown = false;
-    for (int press = 0; press < 4 && !pictureShown; ++press) {
-        keys->Press("n", true);
-        pictureShown = keys->FocusWindow(morvel->Pid(), " - g.cmp", 3000);
-    }
-    ASSERT_TRUE(pictureShown);
+    // Stepping goes on from the file the link was followed from: one press
+    // reaches the picture, however long it takes to come. (A second press
+    // while a busy machine was slow to show it went on to p1.cmp, whose
+    // pixels are the page picture's.)
+    keys->Press("n", true);
+    ASSERT_TRUE(keys->FocusWindow(morvel->Pid(), " - g.cmp", kWaitMs)) << "the picture did not come";
     settle();
     expectCopies("then a picture (Ctrl+N)", "shown picture");
 
@@ -281,14 +288,14 @@ TEST_F(Traces, APdfLivesInItsHelperAloneAndGoesWithIt)
     ASSERT_TRUE(start(dir / "files/d.cdf", " - d.cdf")) << "the PDF did not come";
 
     pid_t helper = 0;
-    for (int tries = 0; tries < 100 && helper == 0; ++tries) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (helper == 0 && std::chrono::steady_clock::now() < until) {
         helper = childNamed(morvel->Pid(), "morvel-pdf");
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_NE(helper, 0) << "no helper shows the PDF";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     std::string problem;
-    const TPlaces inHelper = CountInProcess(helper, kPdfMarker, &problem);
+    const TPlaces inHelper = WaitForText(helper, kPdfMarker, kWaitMs, &problem);
     if (inHelper.Bytes < 0)
         GTEST_SKIP() << problem << " (run as root)";
     const TPlaces inProgram = CountInProcess(morvel->Pid(), kPdfMarker);

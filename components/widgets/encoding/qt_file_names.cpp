@@ -50,4 +50,17 @@ std::string FromQtFileName(const QString& name)
     return bytes;
 }
 
+QString ShownFileNameText(const QString& text)
+{
+    QString shown = text;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const char16_t unit = shown.at(i).unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < shown.size() && QChar::isLowSurrogate(shown.at(i + 1).unicode()))
+            ++i;
+        else if (QChar::isSurrogate(unit))
+            shown[i] = QChar::ReplacementCharacter;
+    }
+    return shown;
+}
+
 } // namespace morvel

@@ -13,4 +13,9 @@ namespace morvel {
 QString ToQtFileName(const std::string& name);
 std::string FromQtFileName(const QString& name);
 
+// Text that may hold such names as it leaves Qt's drawing (a window title
+// goes to the window manager as UTF-8, where each escaped byte would become
+// '?'): every lone surrogate becomes U+FFFD, the character Qt draws for it.
+QString ShownFileNameText(const QString& text);
+
 } // namespace morvel
