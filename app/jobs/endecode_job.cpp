@@ -5,6 +5,7 @@
 #include "app/core/part_file_journal.h"
 #include "app/core/plausible_kind.h"
 #include "app/core/version.h"
+#include "app/jobs/coding_order.h"
 #include "components/base/collect_files.h"
 #include "components/base/file_utils.h"
 #include "components/base/string_utils.h"
@@ -53,10 +54,17 @@ void TEnDecodeJob::caption(const std::string& text)
 }
 
 // False when the job must stop (cancelled).
-bool TEnDecodeJob::planFile(const std::string& source, const std::string& target, bool inTree)
+bool TEnDecodeJob::planFile(const std::string& source, const std::string& target, bool inTree, TJobPlace place)
 {
     if (std::string reason = unreadableReason(source); !reason.empty()) {
         report_.Skipped(source, std::move(reason));
+        return true;
+    }
+    // Two outputs of one job under one name: the second would replace the
+    // first, and one of them would be lost.
+    if (const auto first = planned_.find(target); first != planned_.end()) {
+        report_.Skipped(source,
+                        ExtractFileName(target) + " was already written from " + ExtractFileName(first->second));
         return true;
     }
     // Refused before any question: a folder, device or pipe is never
@@ -76,8 +84,7 @@ bool TEnDecodeJob::planFile(const std::string& source, const std::string& target
     // existing target (or one an earlier file of this job writes) is replaced
     // only when the user says so, and only while it is the file asked about.
     const std::optional<TFileIdentity> existing = RegularFileIdentity(target);
-    const bool own = planned_.contains(target);
-    if (existing || own) {
+    if (existing) {
         const TReplaceAnswer answer = replaceAll_ ? TReplaceAnswer::Replace
                                       : skipAll_  ? TReplaceAnswer::Skip
                                       : OnReplace ? OnReplace(target)
@@ -98,8 +105,8 @@ bool TEnDecodeJob::planFile(const std::string& source, const std::string& target
             return false;
         }
     }
-    plan_.push_back({source, target, inTree, existing, own});
-    planned_.insert(target);
+    plan_.push_back({source, target, inTree, existing, std::move(place), RegularFileIdentity(source)});
+    planned_.emplace(target, source);
     return true;
 }
 
@@ -110,12 +117,14 @@ bool TEnDecodeJob::planPiece(const std::string& name, const std::string& outDir,
             report_.Skipped(name, kNotEncrypted);
             return true;
         }
-        return planFile(name, MapOutputName(name, outDir, encrypt), false);
+        return planFile(name, MapOutputName(name, outDir, encrypt), false, {});
     }
 
     caption("building filelist ...");
     std::vector<std::string> files;
-    const std::string pattern = name + (name.ends_with('/') ? "*.*" : "/*.*");
+    const std::string base = AddPathSeparator(name);
+    const std::string pattern = base + "*.*";
+    const int root = tree_.HoldSource(base);
     CollectFiles(
         pattern, faReadOnly | faHidden | faSysFile | faArchive, files, AttributeMatch::AnyBit, {},
         cfFullNames | cfRecursive, {},
@@ -132,9 +141,9 @@ bool TEnDecodeJob::planPiece(const std::string& name, const std::string& outDir,
     for (const std::string& file : files) {
         if (!encrypt && !IsEncryptedName(file))
             continue;
-        std::string subDir = ExtractFilePath(file);
-        subDir = outDir + (subDir.size() > cut ? subDir.substr(cut) : std::string());
-        if (!planFile(file, MapOutputName(file, subDir, encrypt), true))
+        const std::string below = FolderBelow(file, name.substr(0, cut));
+        const std::string subDir = outDir + below;
+        if (!planFile(file, MapOutputName(file, subDir, encrypt), true, {root, FolderBelow(file, base), below}))
             return false;
     }
     return true;
@@ -164,18 +173,36 @@ std::optional<TJobReport::TEntry> TEnDecodeJob::refutedPassword()
     return first;
 }
 
-void TEnDecodeJob::codeOne(const TPlanned& file, bool encrypt)
+bool TEnDecodeJob::codeOne(const TPlanned& file, bool encrypt)
 {
     caption(file.Target);
-    const std::string folder = ExtractFilePath(file.Target);
-    if (file.InTree && !ForcePath(folder)) {
-        report_.Failed(file.Source, "cannot create the folder " + folder + ": " + std::strerror(errno));
-        return;
+    const TJobOpened source = tree_.OpenSource(file.Place, file.Source);
+    if (!source.Handle.Valid()) {
+        if (source.Changed)
+            report_.Skipped(file.Source, source.Reason);
+        else
+            report_.Failed(file.Source, source.Reason);
+        return false;
+    }
+    // Nothing the job wrote is read by it.
+    const std::optional<TFileIdentity> read = RegularFileIdentity(source.Handle.Fd());
+    for (const TFileIdentity& written : ownOutputs_)
+        if (SameInode(read, written)) {
+            report_.Skipped(file.Source, "was written by this job; not read again");
+            return false;
+        }
+    const TJobOpened folder = tree_.TargetFolder(file.Place, file.InTree);
+    if (!folder.Handle.Valid()) {
+        if (folder.Changed)
+            report_.Skipped(file.Target, folder.Reason);
+        else
+            report_.Failed(file.Source, folder.Reason);
+        return false;
     }
     TOutputTerms terms;
     terms.Replaceable = file.Replaceable;
-    if (const auto own = ownOutputs_.find(file.Target); file.ReplacesOwn && own != ownOutputs_.end())
-        terms.Replaceable = own->second;
+    terms.SourceFd = source.Handle.Fd();
+    terms.Folder = folder.Handle.Fd();
     // A decrypted output that does not look like its kind never takes its
     // name: the password or algorithm was most likely wrong.
     if (!encrypt && PlainKindByName(file.Target)) {
@@ -188,19 +215,42 @@ void TEnDecodeJob::codeOne(const TPlanned& file, bool encrypt)
     // Anything else thrown (the job being cancelled) ends the job.
     try {
         cipher_.CodeFileAs(file.Source, file.Target, encrypt ? actEncode : actDecode, terms);
-    } catch (const EOutputInTheWay&) {
-        report_.Skipped(file.Target, kAppearedMeanwhile);
-        return;
+    } catch (const EOutputInTheWay& inTheWay) {
+        report_.Skipped(file.Target, inTheWay.KeptAs.empty()
+                                         ? std::string(kAppearedMeanwhile)
+                                         : std::string(kAppearedMeanwhile) + ". " + KeptAsReason(inTheWay.KeptAs));
+        return false;
     } catch (const EOutputRefused& refused) {
         report_.Failed(file.Target, refused.what());
-        return;
+        return false;
     } catch (const std::exception& e) {
         report_.Failed(file.Source, e.what());
-        return;
+        return false;
     }
-    if (const std::optional<TFileIdentity> written = RegularFileIdentity(file.Target))
-        ownOutputs_[file.Target] = *written;
+    if (const std::optional<TFileIdentity> written =
+            RegularFileIdentity(ExtractFileName(file.Target), folder.Handle.Fd()))
+        ownOutputs_.push_back(*written);
     report_.Written(file.Target);
+    return true;
+}
+
+void TEnDecodeJob::codePlan(bool encrypt)
+{
+    std::vector<TCodingStep> steps;
+    for (const TPlanned& file : plan_)
+        steps.push_back({file.SourceIdentity, file.Replaceable});
+    const std::vector<std::size_t> order = CodingOrder(steps);
+    std::vector<bool> written(plan_.size(), false);
+    for (const std::size_t step : order) {
+        const TPlanned& file = plan_[step];
+        // A source of this job is replaced only once its bytes are in its
+        // own output.
+        if (const std::optional<std::size_t> source = ReplacedSource(steps, step); source && !written[*source]) {
+            report_.Skipped(file.Target, "is also a file this job reads, and its output was not written; kept");
+            continue;
+        }
+        written[step] = codeOne(file, encrypt);
+    }
 }
 
 bool TEnDecodeJob::DoEnDecode(const std::vector<std::string>& names, const std::string& outDir, bool encrypt)
@@ -211,6 +261,7 @@ bool TEnDecodeJob::DoEnDecode(const std::vector<std::string>& names, const std::
     plan_.clear();
     planned_.clear();
     ownOutputs_.clear();
+    tree_.Reset(outDir);
     report_ = {};
     for (const std::string& name : names)
         if (!planPiece(name, outDir, encrypt)) {
@@ -226,8 +277,7 @@ bool TEnDecodeJob::DoEnDecode(const std::vector<std::string>& names, const std::
             return true;
         }
     }
-    for (const TPlanned& file : plan_)
-        codeOne(file, encrypt);
+    codePlan(encrypt);
     return true;
 }
 

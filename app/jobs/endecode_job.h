@@ -4,12 +4,12 @@
 // learn of its progress and questions through callbacks.
 
 #include "app/jobs/job_report.h"
+#include "app/jobs/job_tree.h"
 #include "crypto/file_identity.h"
 
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -58,26 +58,28 @@ private:
         bool InTree; // its folder is made when missing
         // The file at Target the user agreed to replace, as it was then.
         std::optional<TFileIdentity> Replaceable;
-        // An earlier file of the job has this target, and the user agreed
-        // to have its output replaced.
-        bool ReplacesOwn;
+        TJobPlace Place;                             // where Source and Target are reached
+        std::optional<TFileIdentity> SourceIdentity; // as listed
     };
 
     bool planPiece(const std::string& name, const std::string& outDir, bool encrypt);
-    bool planFile(const std::string& source, const std::string& target, bool inTree);
+    bool planFile(const std::string& source, const std::string& target, bool inTree, TJobPlace place);
     // The first planned file whose kind its head shows and why it did not
     // show it, when no such file decrypts to its kind; none when one does or
     // none can tell.
     std::optional<TJobReport::TEntry> refutedPassword();
-    void codeOne(const TPlanned& file, bool encrypt);
+    // Whether an output was written.
+    bool codeOne(const TPlanned& file, bool encrypt);
+    void codePlan(bool encrypt);
     void caption(const std::string& text);
 
     TCipherManager& cipher_;
     bool replaceAll_ = false;
     bool skipAll_ = false;
     std::vector<TPlanned> plan_;
-    std::set<std::string> planned_;                   // targets of the plan so far
-    std::map<std::string, TFileIdentity> ownOutputs_; // targets written by this job
+    std::map<std::string, std::string> planned_; // targets of the plan so far and their sources
+    std::vector<TFileIdentity> ownOutputs_;      // outputs written by this job
+    TJobTree tree_;
     TJobReport report_;
 };
 

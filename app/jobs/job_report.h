@@ -15,6 +15,12 @@ inline constexpr const char* kKeptTarget = "exists and was kept";
 inline constexpr const char* kNotEncrypted = "is not an encrypted file";
 // The reason of a target whose name was taken after the question.
 inline constexpr const char* kAppearedMeanwhile = "appeared while the job ran; not replaced";
+// Said of a file that took an output's name while it was being replaced and
+// could not be put back: it is kept, never removed.
+inline std::string KeptAsReason(const std::string& keptAs)
+{
+    return "The file that took its name meanwhile is kept as " + keptAs + ".";
+}
 
 class TJobReport {
 public:
