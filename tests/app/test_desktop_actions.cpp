@@ -279,13 +279,14 @@ TEST_F(DesktopActions, ASubfolderSwappedForALinkMidJobReceivesNothingOutside)
         fs::rename(folder + "/sub", folder + "/sub.moved");
         fs::create_directory_symlink(elsewhere, folder + "/sub");
 
-        ASSERT_EQ(job->WaitForExit(), 1) << job->Output();
-        EXPECT_NE(job->Output().find("1 written, 1 skipped, 0 failed\nskipped " + folder + "/sub/b" + ext +
-                                     ": its folder was swapped for a link while the job ran; not entered\n"),
-                  std::string::npos)
-            << job->Output();
+        const std::string reply = std::string("ERR ") + (encrypt ? "en" : "de") +
+                                  "cryption: 1 written, 1 skipped, 0 failed\nskipped " + folder + "/sub/b" + ext +
+                                  ": its folder was swapped for a link while the job ran; not entered\n";
+        ASSERT_TRUE(job->WaitForOutput(reply)) << job->Output();
         EXPECT_EQ(contents(elsewhere), outside);
         EXPECT_FALSE(fs::exists(folder + "/sub.moved/b" + std::string(encrypt ? ".cxt" : ".txt")));
+        // The next run serves its own macro.
+        EXPECT_EQ(job->WaitForExit(), 1);
     }
 }
 
@@ -311,13 +312,11 @@ TEST_F(DesktopActions, AWriterTakingTheNameAtEachStepLosesNothing)
     auto job =
         start({"-DDE", dde("encrypt", plain)}, {"MORVEL_PRINT_MESSAGES", "MORVEL_QUESTION_ANSWER=YesToAll",
                                                 name.c_str(), logHook.c_str(), preload.c_str(), asanHook.c_str()});
-    ASSERT_EQ(job->WaitForExit(), 1) << job->Output();
-    EXPECT_NE(job->Output().find("ERR encryption: 0 written, 1 skipped, 0 failed\nskipped " + target +
-                                 ": appeared while the job ran; not replaced. The file that took its name meanwhile "
-                                 "is kept as " +
-                                 target + ".kept.\n"),
-              std::string::npos)
-        << job->Output();
+    const std::string reply = "ERR encryption: 0 written, 1 skipped, 0 failed\nskipped " + target +
+                              ": appeared while the job ran; not replaced. The file that took its name meanwhile is "
+                              "kept as " +
+                              target + ".kept.\n";
+    ASSERT_TRUE(job->WaitForOutput(reply)) << job->Output();
 
     std::vector<std::string> kept;
     for (const auto& [file, bytes] : contents(dir / "files"))
