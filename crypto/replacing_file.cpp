@@ -93,10 +93,12 @@ int renameNoReplace(int fromDir, const std::string& from, int toDir, const std::
 {
     if (const int error = renameAt2(fromDir, from, toDir, to, RENAME_NOREPLACE); error != ENOTSUP)
         return error;
-    // A link cannot replace either.
+    // A link cannot replace either. The old name goes only while it still
+    // holds the file now linked.
     if (::linkat(fromDir, from.c_str(), toDir, to.c_str(), 0) != 0)
         return errno;
-    ::unlinkat(fromDir, from.c_str(), 0);
+    if (SameInode(RegularFileIdentity(from, fromDir), RegularFileIdentity(to, toDir)))
+        ::unlinkat(fromDir, from.c_str(), 0);
     return 0;
 }
 

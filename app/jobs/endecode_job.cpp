@@ -81,8 +81,8 @@ bool TEnDecodeJob::planFile(const std::string& source, const std::string& target
         return true;
     }
     // A wrong password would put garbage where the user's file was, so an
-    // existing target (or one an earlier file of this job writes) is replaced
-    // only when the user says so, and only while it is the file asked about.
+    // existing target is replaced only when the user says so, and only while
+    // it is the file asked about.
     const std::optional<TFileIdentity> existing = RegularFileIdentity(target);
     if (existing) {
         const TReplaceAnswer answer = replaceAll_ ? TReplaceAnswer::Replace
@@ -216,9 +216,7 @@ bool TEnDecodeJob::codeOne(const TPlanned& file, bool encrypt)
     try {
         cipher_.CodeFileAs(file.Source, file.Target, encrypt ? actEncode : actDecode, terms);
     } catch (const EOutputInTheWay& inTheWay) {
-        report_.Skipped(file.Target, inTheWay.KeptAs.empty()
-                                         ? std::string(kAppearedMeanwhile)
-                                         : std::string(kAppearedMeanwhile) + ". " + KeptAsReason(inTheWay.KeptAs));
+        report_.Skipped(file.Target, AppearedMeanwhile(inTheWay.KeptAs));
         return false;
     } catch (const EOutputRefused& refused) {
         report_.Failed(file.Target, refused.what());

@@ -56,12 +56,8 @@ TTransferResult placed(int code, const std::string& target, const std::string& k
 {
     if (code == 0)
         return success();
-    if (code == EEXIST) {
-        std::string message = "\"" + target + "\" " + kAppearedMeanwhile + ".";
-        if (!keptAs.empty())
-            message += " " + KeptAsReason(keptAs);
-        return {false, EEXIST, std::move(message)};
-    }
+    if (code == EEXIST)
+        return {false, EEXIST, "\"" + target + "\" " + AppearedMeanwhile(keptAs) + "."};
     return failure(code);
 }
 

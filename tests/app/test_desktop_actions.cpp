@@ -315,7 +315,7 @@ TEST_F(DesktopActions, AWriterTakingTheNameAtEachStepLosesNothing)
     const std::string reply = "ERR encryption: 0 written, 1 skipped, 0 failed\nskipped " + target +
                               ": appeared while the job ran; not replaced. The file that took its name meanwhile is "
                               "kept as " +
-                              target + ".kept.\n";
+                              target + ".kept\n";
     ASSERT_TRUE(job->WaitForOutput(reply)) << job->Output();
 
     std::vector<std::string> kept;
