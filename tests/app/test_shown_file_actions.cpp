@@ -73,7 +73,7 @@ TEST_F(ShownFileActions, AnExistingTargetIsReplacedOnlyOnYes)
     EXPECT_TRUE(reports.empty());
     answer = QMessageBox::Yes;
     actions.CopyOrMove(false);
-    EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("copy file - done!")});
+    EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("copy file - done!")}) << questions.back().toStdString();
     EXPECT_EQ(navigator.Files().size(), 2u) << "a copy keeps the list";
 
     actions.CopyOrMove(true);
