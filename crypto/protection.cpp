@@ -1,5 +1,6 @@
 #include "crypto/protection.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -270,10 +271,14 @@ mode_t TProtection::codeWholeFile(TFileStream& input, TReplacingFile& output, TA
 void TProtection::ProcessFileAs(const std::string& source, const std::string& dest, TAction action,
                                 const TOutputTerms& terms)
 {
-    TFileStream input(source, TFileMode::OpenRead);
-    TReplacingFile output(dest);
+    TFileStream input = terms.SourceFd >= 0 ? TFileStream(::fcntl(terms.SourceFd, F_DUPFD_CLOEXEC, 0), source)
+                                            : TFileStream(source, TFileMode::OpenRead);
+    TReplacingFile output =
+        terms.Folder >= 0 ? TReplacingFile(terms.Folder, fs::path(dest).filename(), dest) : TReplacingFile(dest);
     struct stat replaced {};
-    const bool replacing = terms.Replaceable && ::lstat(dest.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+    const bool replacing = terms.Replaceable &&
+                           ::fstatat(output.Folder(), output.Name().c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           S_ISREG(replaced.st_mode);
     const mode_t mode =
         codeWholeFile(input, output, action, replacing ? std::optional(replaced.st_mode) : std::nullopt);
     if (terms.Check) {
@@ -282,7 +287,7 @@ void TProtection::ProcessFileAs(const std::string& source, const std::string& de
             throw EOutputRefused(reason);
     }
     if (!output.CommitUnreplacing(mode, terms.Replaceable))
-        throw EOutputInTheWay("\"" + dest + "\" appeared while the job ran; not replaced.");
+        throw EOutputInTheWay("\"" + dest + "\" appeared while the job ran; not replaced.", output.KeptAs());
 }
 
 std::string TProtection::ProcessString(std::string_view text, TAction action, int32_t format)

@@ -55,6 +55,13 @@ struct TOutputTerms {
     // name from it (EOutputRefused, crypto/replacing_file.h, with that
     // reason).
     std::function<std::string(TStream& output)> Check;
+    // The handle of Dest's folder, Dest's file name placed in it (a job's
+    // tree is reached through handles, never by its path again); -1: Dest's
+    // folder by its name.
+    int Folder = -1;
+    // Source already open (reached the same way); -1: Source by its name.
+    // Duplicated, the caller keeps its own.
+    int SourceFd = -1;
 };
 
 // Class-level data of every coding object class.

@@ -2,14 +2,15 @@
 
 #include "crypto/ascii_case.h"
 #include "crypto/file_kind.h"
+#include "crypto/folder_handle.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,8 +56,10 @@ uint32_t randomTag(int attempt)
 std::atomic<TPartFileRecorder> gRecorder{nullptr};
 std::atomic<bool> gUnnamedAllowed{true};
 
-// Plain bytes may be in it: they are overwritten before the name goes.
-void overwriteAndRemove(int fd, const std::string& name)
+// Plain bytes may be in it: they are overwritten before the name goes, and
+// the name goes only while it still holds this very file (a name another
+// program took meanwhile is not ours to remove).
+void overwriteAndRemove(int fd, int folder, const std::string& name)
 {
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
@@ -72,74 +75,103 @@ void overwriteAndRemove(int fd, const std::string& name)
         }
         ::fdatasync(fd);
     }
-    if (!name.empty())
-        ::unlink(name.c_str());
+    if (!name.empty() && SameInode(RegularFileIdentity(name, folder), RegularFileIdentity(fd)))
+        ::unlinkat(folder, name.c_str(), 0);
 }
 
 // 0 or the system's error; ENOTSUP where the system or the file system has
 // no rename with Flags.
-int renameAt2(const std::string& from, const std::string& to, unsigned flags)
+int renameAt2(int fromDir, const std::string& from, int toDir, const std::string& to, unsigned flags)
 {
-#ifdef SYS_renameat2
-    if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags) == 0)
+    if (::renameat2(fromDir, from.c_str(), toDir, to.c_str(), flags) == 0)
         return 0;
     return errno == ENOSYS || errno == EINVAL ? ENOTSUP : errno;
-#else
-    return ENOTSUP;
-#endif
 }
 
 // Fails with EEXIST instead of replacing.
-int renameNoReplace(const std::string& from, const std::string& to)
+int renameNoReplace(int fromDir, const std::string& from, int toDir, const std::string& to)
 {
-    if (const int error = renameAt2(from, to, RENAME_NOREPLACE); error != ENOTSUP)
+    if (const int error = renameAt2(fromDir, from, toDir, to, RENAME_NOREPLACE); error != ENOTSUP)
         return error;
-    // A link cannot replace either.
-    if (::link(from.c_str(), to.c_str()) != 0)
+    // A link cannot replace either. The old name goes only while it still
+    // holds the file now linked.
+    if (::linkat(fromDir, from.c_str(), toDir, to.c_str(), 0) != 0)
         return errno;
-    ::unlink(from.c_str());
+    if (SameInode(RegularFileIdentity(from, fromDir), RegularFileIdentity(to, toDir)))
+        ::unlinkat(fromDir, from.c_str(), 0);
     return 0;
+}
+
+// From holds a file that is not Ours (an exchange pulled it out of To): it
+// goes back to To when To is free, else under a visible name beside To. The
+// name it ends under when not To; it is never removed.
+std::string putBack(int fromDir, const std::string& from, int toDir, const std::string& to,
+                    const std::optional<TFileIdentity>& ours)
+{
+    // Exchanged back, To holds the output again and From what it held.
+    if (!SameInode(RegularFileIdentity(from, fromDir), ours) &&
+        renameAt2(fromDir, from, toDir, to, RENAME_EXCHANGE) != 0)
+        renameNoReplace(fromDir, from, toDir, to);
+    struct stat left {};
+    if (::fstatat(fromDir, from.c_str(), &left, AT_SYMLINK_NOFOLLOW) != 0 ||
+        SameInode(RegularFileIdentity(from, fromDir), ours))
+        return {};
+    for (int number = 1; number <= 100; ++number) {
+        std::string kept = KeptName(to, number);
+        if (renameNoReplace(fromDir, from, toDir, kept) == 0)
+            return kept;
+    }
+    // Left where it is; the owner of From removes only its own file.
+    return from;
 }
 
 } // namespace
 
-int PlaceFile(const std::string& temp, const std::string& target, const std::optional<TFileIdentity>& replaceable)
+std::string KeptName(const std::string& name, int number)
 {
+    return fileNameOf(name) + (number == 1 ? ".kept" : ".kept-" + std::to_string(number));
+}
+
+TPlacement PlaceFileAt(int fromDir, const std::string& from, int toDir, const std::string& to,
+                       const std::optional<TFileIdentity>& replaceable)
+{
+    const std::optional<TFileIdentity> ours = RegularFileIdentity(from, fromDir);
     // The name may go and come back between the steps: a few tries.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const int placed = renameNoReplace(temp, target);
+        const int placed = renameNoReplace(fromDir, from, toDir, to);
         if (placed != EEXIST || !replaceable)
-            return placed;
+            return {placed, {}};
         struct stat st {};
-        if (::lstat(target.c_str(), &st) != 0) {
+        if (::fstatat(toDir, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT)
                 continue;
-            return errno;
+            return {errno, {}};
         }
-        if (!S_ISREG(st.st_mode) || TFileIdentity{st.st_dev, st.st_ino} != *replaceable)
-            return EEXIST;
+        if (RegularFileIdentity(to, toDir) != replaceable)
+            return {EEXIST, {}};
         // Exchanged, the name always holds a whole file; what came out is
         // looked at once more and put back when it is not the agreed one.
-        const int exchanged = renameAt2(temp, target, RENAME_EXCHANGE);
+        const int exchanged = renameAt2(fromDir, from, toDir, to, RENAME_EXCHANGE);
         if (exchanged == ENOENT)
             continue;
         // Without an exchange the look just taken is the last one.
         if (exchanged == ENOTSUP)
-            return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
+            return {::renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0 ? 0 : errno, {}};
         if (exchanged != 0)
-            return exchanged;
-        if (RegularFileIdentity(temp) == replaceable) {
-            ::unlink(temp.c_str());
-            return 0;
+            return {exchanged, {}};
+        if (SameInode(RegularFileIdentity(from, fromDir), replaceable)) {
+            ::unlinkat(fromDir, from.c_str(), 0);
+            return {0, {}};
         }
-        // Temp must name the output again, whatever becomes of it: its
-        // owner removes it. Should the name have gone meanwhile, the other
-        // file takes it back.
-        if (renameAt2(temp, target, RENAME_EXCHANGE) != 0)
-            renameNoReplace(temp, target);
-        return EEXIST;
+        std::string kept = putBack(fromDir, from, toDir, to, ours);
+        return {EEXIST, kept == from ? fileNameOf(from) : kept};
     }
-    return EEXIST;
+    return {EEXIST, {}};
+}
+
+int PlaceFile(const std::string& from, const std::string& target, const std::optional<TFileIdentity>& replaceable)
+{
+    return PlaceFileAt(AT_FDCWD, from, AT_FDCWD, target, replaceable).Error;
 }
 
 bool IsReplacingTemporaryName(const std::string& fileName)
@@ -203,7 +235,7 @@ bool RemoveStaleReplacingFile(const std::string& name)
     const bool stale =
         ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     if (stale)
-        overwriteAndRemove(fd, name);
+        overwriteAndRemove(fd, AT_FDCWD, name);
     ::close(fd);
     struct stat left {};
     return stale && ::lstat(name.c_str(), &left) != 0;
@@ -254,23 +286,65 @@ void CheckReplaceableOutput(const std::string& name)
 }
 
 TReplacingFile::TReplacingFile(const std::string& target, bool allowUnnamed)
-    : target_(target), folder_(folderOf(target)), nameMax_(FileNameLimit(folder_))
+    : target_(target), folder_(folderOf(target)), name_(fileNameOf(target))
 {
+    // The folder is the user's to name: a link in its path is followed once,
+    // and every later step goes through the handle.
+    const TFolderHandle folder = OpenFolder(folder_);
+    if (!folder.Valid())
+        failCreate(target_, errno);
+    folderFd_ = ::fcntl(folder.Fd(), F_DUPFD_CLOEXEC, 0);
+    open(allowUnnamed);
+}
+
+TReplacingFile::TReplacingFile(int folder, const std::string& name, const std::string& target, bool allowUnnamed)
+    : target_(target), folder_(folderOf(target)), name_(name)
+{
+    folderFd_ = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (folderFd_ < 0)
+        failCreate(target_, errno);
+    open(allowUnnamed);
+}
+
+void TReplacingFile::open(bool allowUnnamed)
+{
+    if (folderFd_ < 0)
+        failCreate(target_, errno);
+    const long limit = ::fpathconf(folderFd_, _PC_NAME_MAX);
+    nameMax_ = limit > 0 ? static_cast<std::size_t>(limit) : 255;
     if (allowUnnamed && gUnnamedAllowed) {
-        fd_ = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
-            failCreate(target_, errno);
+        fd_ = ::openat(folderFd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
+            const int error = errno;
+            ::close(folderFd_);
+            failCreate(target_, error);
+        }
         unnamed_ = fd_ >= 0;
     }
     for (int attempt = 0; fd_ < 0; ++attempt) {
-        tempName_ = nextTemporaryName(attempt);
-        fd_ = ::open(tempName_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-        if (fd_ < 0 && (errno != EEXIST || attempt >= 16))
-            failCreate(target_, errno);
+        try {
+            useTemporaryName(nextTemporaryName(attempt));
+        } catch (...) {
+            ::close(folderFd_);
+            throw;
+        }
+        fd_ =
+            ::openat(folderFd_, tempBase_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        if (fd_ < 0 && (errno != EEXIST || attempt >= 16)) {
+            const int error = errno;
+            ::close(folderFd_);
+            failCreate(target_, error);
+        }
     }
     // Tells a later cleaner that the file is in use.
     ::flock(fd_, LOCK_EX | LOCK_NB);
     stream_ = std::make_unique<TDescriptorStream>(fd_, target_);
+}
+
+void TReplacingFile::useTemporaryName(std::string name)
+{
+    tempBase_ = fileNameOf(name);
+    tempName_ = std::move(name);
 }
 
 std::string TReplacingFile::nextTemporaryName(int attempt)
@@ -291,24 +365,26 @@ TReplacingFile::~TReplacingFile()
         discard();
     if (fd_ >= 0)
         ::close(fd_);
+    if (folderFd_ >= 0)
+        ::close(folderFd_);
 }
 
 void TReplacingFile::discard() noexcept
 {
     if (fd_ >= 0)
-        overwriteAndRemove(fd_, tempName_);
-    tempName_.clear();
+        overwriteAndRemove(fd_, folderFd_, tempBase_);
+    useTemporaryName({});
 }
 
 int TReplacingFile::linkAs(const std::string& name)
 {
     // Naming the descriptor directly needs a privilege; its /proc entry does not.
-    if (::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
+    if (::linkat(fd_, "", folderFd_, name.c_str(), AT_EMPTY_PATH) == 0)
         return 0;
     if (errno == EEXIST)
         return errno;
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    return ::linkat(AT_FDCWD, self.c_str(), folderFd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
 void TReplacingFile::SetTimes(const struct timespec& accessed, const struct timespec& modified)
@@ -329,9 +405,9 @@ int TReplacingFile::linkUnderTemporaryName()
     int error = EEXIST;
     for (int attempt = 0; error == EEXIST && attempt <= 16; ++attempt) {
         const std::string name = nextTemporaryName(attempt);
-        error = linkAs(name);
+        error = linkAs(fileNameOf(name));
         if (error == 0)
-            tempName_ = name;
+            useTemporaryName(name);
     }
     return error;
 }
@@ -343,7 +419,7 @@ void TReplacingFile::Commit(unsigned mode)
         // Where nothing is in the way the file takes its name at once;
         // else a complete file under a passing name is renamed over the
         // target in one step, so the target is never missing or half written.
-        int error = linkAs(target_);
+        int error = linkAs(name_);
         if (error == 0) {
             committed_ = true;
             return;
@@ -353,18 +429,19 @@ void TReplacingFile::Commit(unsigned mode)
         if (error != 0)
             throw EWriteError("Cannot create file \"" + target_ + "\". " + std::strerror(error));
     }
-    if (::rename(tempName_.c_str(), target_.c_str()) != 0)
+    if (::renameat(folderFd_, tempBase_.c_str(), folderFd_, name_.c_str()) != 0)
         throw EWriteError("Cannot create file \"" + target_ + "\". " + std::strerror(errno));
     committed_ = true;
-    tempName_.clear();
+    useTemporaryName({});
 }
 
 bool TReplacingFile::CommitUnreplacing(unsigned mode, const std::optional<TFileIdentity>& replaceable)
 {
+    keptAs_.clear();
     flushWithMode(mode);
     if (unnamed_) {
         // Linking never replaces: a free name is taken at once.
-        int error = linkAs(target_);
+        int error = linkAs(name_);
         if (error == 0) {
             committed_ = true;
             return true;
@@ -376,13 +453,15 @@ bool TReplacingFile::CommitUnreplacing(unsigned mode, const std::optional<TFileI
         if (error != 0)
             throw EWriteError("Cannot create file \"" + target_ + "\". " + std::strerror(error));
     }
-    const int placed = PlaceFile(tempName_, target_, replaceable);
-    if (placed == EEXIST)
+    const TPlacement placed = PlaceFileAt(folderFd_, tempBase_, folderFd_, name_, replaceable);
+    if (!placed.KeptAs.empty())
+        keptAs_ = (folder_ == "/" ? std::string() : folder_) + "/" + placed.KeptAs;
+    if (placed.Error == EEXIST)
         return false;
-    if (placed != 0)
-        throw EWriteError("Cannot create file \"" + target_ + "\". " + std::strerror(placed));
+    if (placed.Error != 0)
+        throw EWriteError("Cannot create file \"" + target_ + "\". " + std::strerror(placed.Error));
     committed_ = true;
-    tempName_.clear();
+    useTemporaryName({});
     return true;
 }
 

@@ -19,17 +19,38 @@
 
 namespace morvel {
 
-// Puts the complete file Temp (a name in Target's folder) at Target. With
-// Replaceable none, Target must be free; else it may hold that regular file
-// only, which is replaced in one step, so the name is never missing. 0,
-// EEXIST when Target holds anything else (Temp is left as it was), or the
+struct TPlacement {
+    int Error = 0; // 0, EEXIST when the name holds what may not be replaced, or the system's error
+    // Where a file that took the name meanwhile and was pulled out by the
+    // exchange now lies, when it could not be put back; empty otherwise.
+    std::string KeptAs;
+};
+
+// Puts the complete file From (in folder FromDir) at To (in ToDir). With
+// Replaceable none, To must be free; else it may hold that regular file
+// only, which is replaced in one step, so the name is never missing, and
+// removed. EEXIST when To holds anything else: From is left as it was, and
+// whatever the exchange pulled out of To is put back or, when a third file
+// took the name meanwhile, left under a visible name beside it (KeptAs);
+// nothing but the agreed file is ever removed.
+TPlacement PlaceFileAt(int fromDir, const std::string& from, int toDir, const std::string& to,
+                       const std::optional<TFileIdentity>& replaceable);
+// The same with names taken from the current folder: 0, EEXIST or the
 // system's error.
-int PlaceFile(const std::string& temp, const std::string& target, const std::optional<TFileIdentity>& replaceable);
+int PlaceFile(const std::string& from, const std::string& target, const std::optional<TFileIdentity>& replaceable);
+
+// Where a file pulled out by a replace is left when its name was taken
+// again: Name's file name and ".kept" (and a number) in Folder; KeptName's
+// choice is the first free one.
+std::string KeptName(const std::string& name, int number);
 
 // The output's name was taken by something it may not replace.
 class EOutputInTheWay : public EFileOpenError {
 public:
-    using EFileOpenError::EFileOpenError;
+    EOutputInTheWay(const std::string& message, std::string keptAs) : EFileOpenError(message), KeptAs(std::move(keptAs))
+    {}
+    // Where a file that took the name and was pulled out lies now, if anywhere.
+    std::string KeptAs;
 };
 
 // The complete output failed a check and was dropped.
@@ -43,6 +64,9 @@ public:
     // Opens the file that will become Target (its folder must exist).
     // AllowUnnamed false forces the named stand-in (for tests of it).
     explicit TReplacingFile(const std::string& target, bool allowUnnamed = true);
+    // The same for the file Name in the folder held by Folder (the handle is
+    // duplicated); Target is the full name used in messages and records.
+    TReplacingFile(int folder, const std::string& name, const std::string& target, bool allowUnnamed = true);
     TReplacingFile(const TReplacingFile&) = delete;
     TReplacingFile& operator=(const TReplacingFile&) = delete;
     ~TReplacingFile(); // not committed: the bytes are overwritten and dropped
@@ -63,8 +87,17 @@ public:
     // the regular file Replaceable; false, the bytes dropped, when it holds
     // anything else.
     bool CommitUnreplacing(unsigned mode, const std::optional<TFileIdentity>& replaceable);
+    // Where a file pulled out of Target by the last CommitUnreplacing lies,
+    // when it could not be put back.
+    const std::string& KeptAs() const noexcept { return keptAs_; }
+    // The handle of Target's folder.
+    int Folder() const noexcept { return folderFd_; }
+    // Target's file name in it.
+    const std::string& Name() const noexcept { return name_; }
 
 private:
+    void open(bool allowUnnamed);
+    void useTemporaryName(std::string name);
     // 0 or the system's error.
     int linkAs(const std::string& name);
     // Gives the unnamed file a stand-in name; 0 or the system's error.
@@ -76,7 +109,11 @@ private:
 
     std::string target_;
     std::string folder_;
-    std::string tempName_;
+    std::string name_;
+    int folderFd_ = -1;
+    std::string tempName_; // full, for records and messages
+    std::string tempBase_; // in the folder
+    std::string keptAs_;
     std::size_t nameMax_ = 255;
     std::unique_ptr<TStream> stream_;
     int fd_ = -1;

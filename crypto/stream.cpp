@@ -148,6 +148,12 @@ TFileStream::TFileStream(std::string fileName, TFileMode mode) : fileName_(std::
     }
 }
 
+TFileStream::TFileStream(int fd, std::string fileName) : fileName_(std::move(fileName)), fd_(fd)
+{
+    if (fd_ < 0)
+        throw EFileOpenError("Cannot open file \"" + fileName_ + "\". " + SystemText(errno));
+}
+
 TFileStream::~TFileStream()
 {
     if (fd_ >= 0)

@@ -97,6 +97,9 @@ class TFileStream : public TStream {
 public:
     // Throws EFileOpenError with the name and the system's reason.
     TFileStream(std::string fileName, TFileMode mode);
+    // Takes over Fd, a file opened for reading as FileName (a negative Fd
+    // throws EFileOpenError with errno's reason).
+    TFileStream(int fd, std::string fileName);
     ~TFileStream() override; // closes; errors are lost here, call Close to see them
 
     int64_t Read(void* buffer, int64_t count) override;

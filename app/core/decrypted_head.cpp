@@ -4,6 +4,8 @@
 #include "crypto/cipher.h"
 #include "crypto/stream.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 
 namespace morvel {
@@ -21,12 +23,8 @@ int64_t wholeBlocksFor(TCipher& cipher, int64_t size, std::size_t count)
     return std::min(size, whole);
 }
 
-} // namespace
-
-SecureBuffer DecryptedHead(TCipher& cipher, const std::string& encrypted, std::size_t maxBytes)
+SecureBuffer headOf(TCipher& cipher, TFileStream& input, std::size_t maxBytes)
 {
-    CheckRegularFile(encrypted);
-    TFileStream input(encrypted, TFileMode::OpenRead);
     TMemoryStream output;
     cipher.ProcessStream(&input, &output, actDecode, wholeBlocksFor(cipher, input.Size(), maxBytes));
     input.Close();
@@ -34,6 +32,21 @@ SecureBuffer DecryptedHead(TCipher& cipher, const std::string& encrypted, std::s
     if (bytes.size() > maxBytes)
         bytes.resize(maxBytes);
     return bytes;
+}
+
+} // namespace
+
+SecureBuffer DecryptedHead(TCipher& cipher, const std::string& encrypted, std::size_t maxBytes)
+{
+    CheckRegularFile(encrypted);
+    TFileStream input(encrypted, TFileMode::OpenRead);
+    return headOf(cipher, input, maxBytes);
+}
+
+SecureBuffer DecryptedHead(TCipher& cipher, int fd, const std::string& encrypted, std::size_t maxBytes)
+{
+    TFileStream input(::fcntl(fd, F_DUPFD_CLOEXEC, 0), encrypted);
+    return headOf(cipher, input, maxBytes);
 }
 
 } // namespace morvel

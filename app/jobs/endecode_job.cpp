@@ -4,6 +4,7 @@
 #include "app/core/part_file_journal.h"
 #include "app/core/plausible_kind.h"
 #include "app/core/version.h"
+#include "app/jobs/coding_order.h"
 #include "app/jobs/password_proof.h"
 #include "components/base/collect_files.h"
 #include "components/base/file_utils.h"
@@ -58,10 +59,17 @@ void TEnDecodeJob::caption(const std::string& text)
 }
 
 // False when the job must stop (cancelled).
-bool TEnDecodeJob::planFile(const std::string& source, const std::string& target, bool inTree)
+bool TEnDecodeJob::planFile(const std::string& source, const std::string& target, bool inTree, TJobPlace place)
 {
     if (std::string reason = unreadableReason(source); !reason.empty()) {
         report_.Skipped(source, std::move(reason));
+        return true;
+    }
+    // Two outputs of one job under one name: the second would replace the
+    // first, and one of them would be lost.
+    if (const auto first = planned_.find(target); first != planned_.end()) {
+        report_.Skipped(source,
+                        ExtractFileName(target) + " was already written from " + ExtractFileName(first->second));
         return true;
     }
     // Refused before any question: a folder, device or pipe is never
@@ -78,11 +86,10 @@ bool TEnDecodeJob::planFile(const std::string& source, const std::string& target
         return true;
     }
     // A wrong password would put garbage where the user's file was, so an
-    // existing target (or one an earlier file of this job writes) is replaced
-    // only when the user says so, and only while it is the file asked about.
+    // existing target is replaced only when the user says so, and only while
+    // it is the file asked about.
     const std::optional<TFileIdentity> existing = RegularFileIdentity(target);
-    const bool own = planned_.contains(target);
-    if (existing || own) {
+    if (existing) {
         const TReplaceAnswer answer = replaceAll_ ? TReplaceAnswer::Replace
                                       : skipAll_  ? TReplaceAnswer::Skip
                                       : OnReplace ? OnReplace(target)
@@ -103,8 +110,8 @@ bool TEnDecodeJob::planFile(const std::string& source, const std::string& target
             return false;
         }
     }
-    plan_.push_back({source, target, inTree, existing, own});
-    planned_.insert(target);
+    plan_.push_back({source, target, inTree, existing, std::move(place), RegularFileIdentity(source)});
+    planned_.emplace(target, source);
     return true;
 }
 
@@ -115,12 +122,14 @@ bool TEnDecodeJob::planPiece(const std::string& name, const std::string& outDir,
             report_.Skipped(name, kNotEncrypted);
             return true;
         }
-        return planFile(name, MapOutputName(name, outDir, encrypt), false);
+        return planFile(name, MapOutputName(name, outDir, encrypt), false, {});
     }
 
     caption("building filelist ...");
     std::vector<std::string> files;
-    const std::string pattern = name + (name.ends_with('/') ? "*.*" : "/*.*");
+    const std::string base = AddPathSeparator(name);
+    const std::string pattern = base + "*.*";
+    const int root = tree_.HoldSource(base);
     CollectFiles(
         pattern, faReadOnly | faHidden | faSysFile | faArchive, files, AttributeMatch::AnyBit, {},
         cfFullNames | cfRecursive, {},
@@ -137,9 +146,9 @@ bool TEnDecodeJob::planPiece(const std::string& name, const std::string& outDir,
     for (const std::string& file : files) {
         if (!encrypt && !IsEncryptedName(file))
             continue;
-        std::string subDir = ExtractFilePath(file);
-        subDir = outDir + (subDir.size() > cut ? subDir.substr(cut) : std::string());
-        if (!planFile(file, MapOutputName(file, subDir, encrypt), true))
+        const std::string below = FolderBelow(file, name.substr(0, cut));
+        const std::string subDir = outDir + below;
+        if (!planFile(file, MapOutputName(file, subDir, encrypt), true, {root, FolderBelow(file, base), below}))
             return false;
     }
     return true;
@@ -151,7 +160,11 @@ std::optional<bool> TEnDecodeJob::settlePassword()
     std::vector<std::pair<std::string, std::string>> files;
     for (const TPlanned& file : plan_)
         files.emplace_back(file.Source, file.Target);
-    const TPasswordProof proof = ProvePassword(cipher_.CipherInstance(), files);
+    // Read as the coding reads them: never through a folder swapped for a
+    // link meanwhile.
+    const TPasswordProof proof = ProvePassword(cipher_.CipherInstance(), files, [this](std::size_t index) {
+        return tree_.OpenSource(plan_[index].Place, plan_[index].Source).Handle;
+    });
     if (proof.Proven)
         report_.ProvePassword();
     if (proof.Refutation) {
@@ -176,7 +189,7 @@ std::optional<bool> TEnDecodeJob::settlePassword()
     // No check can tell noise from these files: a typo would put noise in
     // their place, so the password is typed again first.
     const auto unjudged = [](const TPlanned& file) {
-        return (file.Replaceable || file.ReplacesOwn) && !PlainKindByName(file.Target);
+        return file.Replaceable && !PlainKindByName(file.Target);
     };
     const auto first = std::find_if(plan_.begin(), plan_.end(), unjudged);
     if (first == plan_.end())
@@ -196,23 +209,41 @@ std::optional<bool> TEnDecodeJob::settlePassword()
     return std::nullopt;
 }
 
-void TEnDecodeJob::codeOne(const TPlanned& file, bool encrypt)
+bool TEnDecodeJob::codeOne(const TPlanned& file, bool encrypt)
 {
-    const bool replaces = file.Replaceable || file.ReplacesOwn;
+    const bool replaces = file.Replaceable.has_value();
     if (freeNamesOnly_ && replaces) {
         report_.Skipped(file.Target, kKeptUnproven);
-        return;
+        return false;
     }
     caption(file.Target);
-    const std::string folder = ExtractFilePath(file.Target);
-    if (file.InTree && !ForcePath(folder)) {
-        report_.Failed(file.Source, "cannot create the folder " + folder + ": " + std::strerror(errno));
-        return;
+    const TJobOpened source = tree_.OpenSource(file.Place, file.Source);
+    if (!source.Handle.Valid()) {
+        if (source.Changed)
+            report_.Skipped(file.Source, source.Reason);
+        else
+            report_.Failed(file.Source, source.Reason);
+        return false;
+    }
+    // Nothing the job wrote is read by it.
+    const std::optional<TFileIdentity> read = RegularFileIdentity(source.Handle.Fd());
+    for (const TFileIdentity& written : ownOutputs_)
+        if (SameInode(read, written)) {
+            report_.Skipped(file.Source, "was written by this job; not read again");
+            return false;
+        }
+    const TJobOpened folder = tree_.TargetFolder(file.Place, file.InTree);
+    if (!folder.Handle.Valid()) {
+        if (folder.Changed)
+            report_.Skipped(file.Target, folder.Reason);
+        else
+            report_.Failed(file.Source, folder.Reason);
+        return false;
     }
     TOutputTerms terms;
     terms.Replaceable = file.Replaceable;
-    if (const auto own = ownOutputs_.find(file.Target); file.ReplacesOwn && own != ownOutputs_.end())
-        terms.Replaceable = own->second;
+    terms.SourceFd = source.Handle.Fd();
+    terms.Folder = folder.Handle.Fd();
     // A decrypted output that does not look like its kind may be a damaged
     // or misnamed file of the user's, or noise of another password: it is
     // given back where its name is free, and replaces nothing.
@@ -228,25 +259,46 @@ void TEnDecodeJob::codeOne(const TPlanned& file, bool encrypt)
     // Anything else thrown (the job being cancelled) ends the job.
     try {
         cipher_.CodeFileAs(file.Source, file.Target, encrypt ? actEncode : actDecode, terms);
-    } catch (const EOutputInTheWay&) {
-        report_.Skipped(file.Target, kAppearedMeanwhile);
-        return;
+    } catch (const EOutputInTheWay& inTheWay) {
+        report_.Skipped(file.Target, AppearedMeanwhile(inTheWay.KeptAs));
+        return false;
     } catch (const EOutputRefused& refused) {
         if (!doubt.empty())
             report_.Skipped(file.Target, "exists and was kept: the decrypted file " + doubt);
         else
             report_.Failed(file.Target, refused.what());
-        return;
+        return false;
     } catch (const std::exception& e) {
         report_.Failed(file.Source, e.what());
-        return;
+        return false;
     }
-    if (const std::optional<TFileIdentity> written = RegularFileIdentity(file.Target))
-        ownOutputs_[file.Target] = *written;
+    if (const std::optional<TFileIdentity> written =
+            RegularFileIdentity(ExtractFileName(file.Target), folder.Handle.Fd()))
+        ownOutputs_.push_back(*written);
     if (doubt.empty())
         report_.Written(file.Target);
     else
         report_.WrittenWithDoubt(file.Target, "written, but it " + doubt);
+    return true;
+}
+
+void TEnDecodeJob::codePlan(bool encrypt)
+{
+    std::vector<TCodingStep> steps;
+    for (const TPlanned& file : plan_)
+        steps.push_back({file.SourceIdentity, file.Replaceable});
+    const std::vector<std::size_t> order = CodingOrder(steps);
+    std::vector<bool> written(plan_.size(), false);
+    for (const std::size_t step : order) {
+        const TPlanned& file = plan_[step];
+        // A source of this job is replaced only once its bytes are in its
+        // own output.
+        if (const std::optional<std::size_t> source = ReplacedSource(steps, step); source && !written[*source]) {
+            report_.Skipped(file.Target, "is also a file this job reads, and its output was not written; kept");
+            continue;
+        }
+        written[step] = codeOne(file, encrypt);
+    }
 }
 
 bool TEnDecodeJob::DoEnDecode(const std::vector<std::string>& names, const std::string& outDir, bool encrypt)
@@ -257,6 +309,7 @@ bool TEnDecodeJob::DoEnDecode(const std::vector<std::string>& names, const std::
     plan_.clear();
     planned_.clear();
     ownOutputs_.clear();
+    tree_.Reset(outDir);
     report_ = {};
     for (const std::string& name : names)
         if (!planPiece(name, outDir, encrypt)) {
@@ -267,8 +320,7 @@ bool TEnDecodeJob::DoEnDecode(const std::vector<std::string>& names, const std::
     if (!encrypt)
         if (const std::optional<bool> settled = settlePassword())
             return *settled;
-    for (const TPlanned& file : plan_)
-        codeOne(file, encrypt);
+    codePlan(encrypt);
     return true;
 }
 

@@ -4,12 +4,12 @@
 // learn of its progress and questions through callbacks.
 
 #include "app/jobs/job_report.h"
+#include "app/jobs/job_tree.h"
 #include "crypto/file_identity.h"
 
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -72,18 +72,19 @@ private:
         bool InTree; // its folder is made when missing
         // The file at Target the user agreed to replace, as it was then.
         std::optional<TFileIdentity> Replaceable;
-        // An earlier file of the job has this target, and the user agreed
-        // to have its output replaced.
-        bool ReplacesOwn;
+        TJobPlace Place;                             // where Source and Target are reached
+        std::optional<TFileIdentity> SourceIdentity; // as listed
     };
 
     bool planPiece(const std::string& name, const std::string& outDir, bool encrypt);
-    bool planFile(const std::string& source, const std::string& target, bool inTree);
+    bool planFile(const std::string& source, const std::string& target, bool inTree, TJobPlace place);
     // What the files of a decryption say of its password, and the user's
     // answers to it: nothing when the job goes on to code, else what
     // DoEnDecode returns.
     std::optional<bool> settlePassword();
-    void codeOne(const TPlanned& file, bool encrypt);
+    // Whether an output was written.
+    bool codeOne(const TPlanned& file, bool encrypt);
+    void codePlan(bool encrypt);
     void caption(const std::string& text);
 
     TCipherManager& cipher_;
@@ -91,8 +92,9 @@ private:
     bool skipAll_ = false;
     bool freeNamesOnly_ = false; // decrypting with a password nothing proved
     std::vector<TPlanned> plan_;
-    std::set<std::string> planned_;                   // targets of the plan so far
-    std::map<std::string, TFileIdentity> ownOutputs_; // targets written by this job
+    std::map<std::string, std::string> planned_; // targets of the plan so far and their sources
+    std::vector<TFileIdentity> ownOutputs_;      // outputs written by this job
+    TJobTree tree_;
     TJobReport report_;
 };
 

@@ -7,13 +7,11 @@
 #include "crypto/replacing_file.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 
 namespace morvel {
 
@@ -54,21 +52,21 @@ private:
 };
 
 // Where the name was taken by what the user did not agree to replace.
-TTransferResult placed(int code, const std::string& target)
+TTransferResult placed(int code, const std::string& target, const std::string& keptAs = {})
 {
     if (code == 0)
         return success();
     if (code == EEXIST)
-        return {false, EEXIST, "\"" + target + "\" " + kAppearedMeanwhile + "."};
+        return {false, EEXIST, "\"" + target + "\" " + AppearedMeanwhile(keptAs) + "."};
     return failure(code);
 }
 
-// Copies Source into a fresh temporary file beside Target and renames it to
-// Target; nothing of it stays behind on a failure.
+// Copies Source into an unnamed file beside Target that takes its name only
+// when complete, as a job's outputs do: a failure or a kill leaves nothing.
 TTransferResult copyFile(const std::string& source, const std::string& target,
                          const std::optional<TFileIdentity>& replaceable)
 {
-    Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (in.get() < 0)
         return failure(errno);
     struct stat info {};
@@ -77,45 +75,28 @@ TTransferResult copyFile(const std::string& source, const std::string& target,
     if (S_ISDIR(info.st_mode))
         return failure(EISDIR);
 
-    // "." + name + ".XXXXXX" within the file system's limit, however long the name.
-    const std::string folder = ExtractFilePath(target);
-    const std::size_t limit = FileNameLimit(folder.empty() ? "." : folder);
-    std::string temp = folder + "." + ShortenedFileName(ExtractFileName(target), limit > 9 ? limit - 8 : 1) + ".XXXXXX";
-    Descriptor out(::mkostemp(temp.data(), O_CLOEXEC));
-    if (out.get() < 0)
-        return failure(errno);
-    auto abandon = [&temp, &out](int code) {
-        ::close(out.release());
-        ::unlink(temp.c_str());
-        return failure(code);
-    };
-
-    std::array<char, kChunk> buffer;
-    for (;;) {
-        const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return abandon(errno);
+    try {
+        TReplacingFile out(target);
+        std::array<char, kChunk> buffer;
+        for (;;) {
+            const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                return failure(errno);
+            }
+            if (got == 0)
+                break;
+            out.Stream().WriteBuffer(buffer.data(), got);
         }
-        if (got == 0)
-            break;
-        if (!WriteAll(out.get(), buffer.data(), static_cast<std::size_t>(got)))
-            return abandon(errno);
+        // The copy keeps the source's permissions and modification time.
+        out.SetTimes(info.st_atim, info.st_mtim);
+        if (!out.CommitUnreplacing(info.st_mode & 07777, replaceable))
+            return placed(EEXIST, target, out.KeptAs());
+    } catch (const std::exception& e) {
+        return {false, EIO, e.what()};
     }
-    // The copy keeps the source's permissions and modification time.
-    const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    if (::fchmod(out.get(), info.st_mode & 07777) != 0 || ::futimens(out.get(), times) != 0 || ::fsync(out.get()) != 0)
-        return abandon(errno);
-    if (::close(out.release()) != 0) {
-        const int code = errno;
-        ::unlink(temp.c_str());
-        return failure(code);
-    }
-    const int renamed = PlaceFile(temp, target, replaceable);
-    if (renamed != 0)
-        ::unlink(temp.c_str());
-    return placed(renamed, target);
+    return success();
 }
 
 } // namespace
@@ -151,9 +132,10 @@ TTransferResult TransferFile(const std::string& source, const std::string& targe
     if (mode == TTransferMode::Copy)
         return copyFile(source, target, replaceable);
 
-    const int renamed = PlaceFile(source, target, replaceable);
-    if (renamed != EXDEV)
-        return placed(renamed, target);
+    const TPlacement renamed = PlaceFileAt(AT_FDCWD, source, AT_FDCWD, target, replaceable);
+    if (renamed.Error != EXDEV)
+        return placed(renamed.Error, target,
+                      renamed.KeptAs.empty() ? std::string() : ExtractFilePath(target) + renamed.KeptAs);
     TTransferResult copied = copyFile(source, target, replaceable);
     if (!copied.ok)
         return copied;

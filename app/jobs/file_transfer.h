@@ -1,7 +1,7 @@
 #pragma once
 // Copying and moving one file for the Copy and Move commands and the file
-// lists. A copy is written under a temporary name beside its target and
-// renamed over it only when complete; a move is a rename, or a copy and a
+// lists. A copy is written into an unnamed file beside its target that
+// takes the name only when complete; a move is a rename, or a copy and a
 // delete across file systems. Neither ever touches a file when source and
 // target are the same file.
 

@@ -15,6 +15,15 @@ inline constexpr const char* kKeptTarget = "exists and was kept";
 inline constexpr const char* kNotEncrypted = "is not an encrypted file";
 // The reason of a target whose name was taken after the question.
 inline constexpr const char* kAppearedMeanwhile = "appeared while the job ran; not replaced";
+// The reason of a target whose name was taken after the question; KeptAs
+// names where a file that took the name while it was being replaced lies
+// now, when it could not be put back (it is kept, never removed).
+inline std::string AppearedMeanwhile(const std::string& keptAs)
+{
+    if (keptAs.empty())
+        return kAppearedMeanwhile;
+    return std::string(kAppearedMeanwhile) + ". The file that took its name meanwhile is kept as " + keptAs;
+}
 
 class TJobReport {
 public:

@@ -5,16 +5,21 @@
 
 namespace morvel {
 
-TPasswordProof ProvePassword(TCipher& cipher, const std::vector<std::pair<std::string, std::string>>& files)
+TPasswordProof ProvePassword(TCipher& cipher, const std::vector<std::pair<std::string, std::string>>& files,
+                             const std::function<TFolderHandle(std::size_t index)>& open)
 {
     TPasswordProof proof;
     bool passed = false;
-    for (const auto& [source, target] : files) {
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        const auto& [source, target] = files[index];
         const std::optional<TPlainKind> kind = PlainKindByName(target);
         if (!kind)
             continue;
         try {
-            const SecureBuffer head = DecryptedHead(cipher, source, kPlausibleHeadBytes);
+            const TFolderHandle input = open(index);
+            if (!input.Valid())
+                continue; // its own coding says what became of it
+            const SecureBuffer head = DecryptedHead(cipher, input.Fd(), source, kPlausibleHeadBytes);
             // An empty file says nothing of its password.
             if (head.empty())
                 continue;

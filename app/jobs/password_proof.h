@@ -4,7 +4,9 @@
 // kind their names promise or do not.
 
 #include "app/jobs/job_report.h"
+#include "crypto/folder_handle.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,8 +24,10 @@ struct TPasswordProof {
     std::optional<TJobReport::TEntry> Refutation;
 };
 
-// Files: the encrypted source and the plain target of each. Files stop
-// being read at the first proof.
-TPasswordProof ProvePassword(TCipher& cipher, const std::vector<std::pair<std::string, std::string>>& files);
+// Files: the encrypted source and the plain target of each; Open gives the
+// source of the file at an index opened for reading (an invalid handle
+// passes it over). Files stop being read at the first proof.
+TPasswordProof ProvePassword(TCipher& cipher, const std::vector<std::pair<std::string, std::string>>& files,
+                             const std::function<TFolderHandle(std::size_t index)>& open);
 
 } // namespace morvel

@@ -42,7 +42,9 @@ void TShownFileActions::CopyOrMove(bool move)
     const std::optional<TFileIdentity> asked = RegularFileIdentity(target);
     std::optional<TFileIdentity> replaceable;
     if (PathExists(target) && !SameFile(source, target)) {
-        if (AskQuestion(window_, QStringLiteral("File already exists. Overwrite?"),
+        if (AskQuestion(window_,
+                        QStringLiteral("File [") + ToQtFileName(target) +
+                            QStringLiteral("] already exists. Overwrite?"),
                         QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return;
         replaceable = asked;

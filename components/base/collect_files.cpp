@@ -2,6 +2,7 @@
 
 #include "components/base/string_utils.h"
 #include "crypto/file_kind.h"
+#include "crypto/folder_handle.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,6 +20,7 @@ struct Entry {
     std::string name;
     int attributes;
     bool walkable;     // a real folder, not a link to one
+    bool folderLink;   // a link to a folder, never walked
     std::string other; // what it is when it is neither a file nor a folder
 };
 
@@ -38,6 +40,7 @@ bool entryAttributes(int dirFd, const char* name, Entry& entry)
     }
     if (S_ISDIR(info.st_mode)) {
         entry.attributes = faDirectory;
+        entry.folderLink = link;
     } else if (S_ISREG(info.st_mode)) {
         entry.attributes = faArchive;
     } else {
@@ -51,18 +54,25 @@ bool entryAttributes(int dirFd, const char* name, Entry& entry)
     return true;
 }
 
-// 0, or the error that kept the folder from being read.
-int readFolder(const std::string& folder, std::vector<Entry>& entries)
+// 0, or the error that kept the folder from being read. Relative is opened
+// below Root one folder at a time without following a link, so a folder
+// swapped for a link after it was found is not entered.
+int readFolder(int root, const std::string& relative, std::vector<Entry>& entries)
 {
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    TFolderHandle folder = OpenFolderBelow(root, relative, false);
+    if (!folder.Valid())
+        return errno;
+    DIR* dir = fdopendir(folder.Fd());
     if (!dir)
         return errno;
+    folder.Release(); // the stream owns it now
+
     const int fd = dirfd(dir);
     while (const dirent* found = readdir(dir)) {
         const std::string_view name = found->d_name;
         if (name == "." || name == "..")
             continue;
-        Entry entry{std::string(name), 0, false, {}};
+        Entry entry{std::string(name), 0, false, false, {}};
         if (entryAttributes(fd, found->d_name, entry))
             entries.push_back(std::move(entry));
     }
@@ -111,11 +121,14 @@ bool CollectFiles(const std::string& path, int attr, std::vector<std::string>& l
     const int excluded = ~attr & (faHidden | faSysFile | faVolumeID | faDirectory);
 
     bool complete = true;
+    const TFolderHandle root = OpenFolder(start);
+    const int rootError = errno;
     std::vector<std::string> folders{start};
     for (std::size_t index = 0; index < folders.size(); ++index) {
         const std::string folder = folders[index]; // copy: the list grows below
         std::vector<Entry> entries;
-        if (const int error = readFolder(folder, entries); error != 0) {
+        const int error = root.Valid() ? readFolder(root.Fd(), folder.substr(start.size()), entries) : rootError;
+        if (error != 0) {
             complete = false;
             if (unreadable)
                 unreadable(folder, error);
@@ -129,7 +142,15 @@ bool CollectFiles(const std::string& path, int attr, std::vector<std::string>& l
         if ((options & cfMaskedFolders) && !MatchWildcard(folderPattern, folder))
             continue;
         for (const Entry& entry : entries) {
-            if ((entry.attributes & excluded) != 0 || !nameMatchesMask(mask, entry.name))
+            if (!nameMatchesMask(mask, entry.name))
+                continue;
+            // A walk that follows no link still says which it passed by.
+            if (entry.folderLink && (options & cfRecursive) && (entry.attributes & excluded) != 0) {
+                if (other)
+                    other(folder + entry.name, "a link to a folder");
+                continue;
+            }
+            if ((entry.attributes & excluded) != 0)
                 continue;
             if (!entry.other.empty()) {
                 if (other)

@@ -47,8 +47,11 @@ inline constexpr int cfMaskedFolders = 4; // only folders matching folderPattern
 // Appends to list the files of path's folder matching the name mask after its
 // last '/' ("*.*" is every name), then, with cfRecursive, those of every
 // subfolder breadth first, each folder's entries in byte order of their names.
-// Names that hold '*' or '?' are plain names. Links to folders are not
-// followed. Returns false when a folder could not be read (the rest is still
+// Names that hold '*' or '?' are plain names. Each folder is opened from
+// path's folder down without following links: a link to a folder is not
+// walked (with cfRecursive, Other is told of it as "a link to a folder"),
+// and a folder swapped for a link after it was found is unreadable (ELOOP
+// or ENOTDIR). Returns false when a folder could not be read (the rest is still
 // listed, and Unreadable is told which). Other is told of the entries that
 // no listing holds.
 bool CollectFiles(const std::string& path, int attr, std::vector<std::string>& list,

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <random>
+#include <sstream>
 
 namespace morvel::test {
 namespace {
@@ -402,6 +403,93 @@ TEST_F(DesktopActions, TheCheckWarnsAndAPasswordNothingProvedReplacesNothing)
             EXPECT_NE(block().find("PW=secret\r\n"), std::string::npos) << "the proven password stays";
         }
     }
+}
+
+// A subfolder renamed and swapped for a link to another folder while a
+// folder job runs is never entered: nothing is read or written there, and
+// the reply lists what was left out and why.
+TEST_F(DesktopActions, ASubfolderSwappedForALinkMidJobReceivesNothingOutside)
+{
+    writeSettings(0);
+    map = publishPassword(owner);
+    for (const bool encrypt : {true, false}) {
+        SCOPED_TRACE(encrypt ? "encrypt" : "decrypt");
+        const std::string folder = dir / (encrypt ? "files/Plain" : "files/Coded");
+        const std::string elsewhere = dir / (encrypt ? "files/elsewhere-plain" : "files/elsewhere-coded");
+        const std::string ext = encrypt ? ".txt" : ".cxt";
+        fs::create_directories(folder + "/sub");
+        fs::create_directories(elsewhere);
+        // Long enough to code for the folder to be swapped meanwhile; of a
+        // kind no check knows, so it neither proves nor refutes the password.
+        writeFile(folder + (encrypt ? "/a.dat" : "/a.dat_mv"), std::string(std::size_t{48} << 20, 'a'));
+        writeFile(folder + "/sub/b.txt", "words of b\n");
+        if (!encrypt) {
+            libraryCoding(folder + "/sub/b.txt", folder + "/sub/b.cxt");
+            fs::remove(folder + "/sub/b.txt");
+        }
+        // The same name in the other folder: the job would find it there.
+        writeFile(elsewhere + "/b" + ext, "not the job's\n");
+        const std::map<std::string, std::string> outside = contents(elsewhere);
+
+        auto job = start({"-DDE", dde(encrypt ? "encrypt" : "decrypt", folder)}, {"MORVEL_PRINT_MESSAGES"});
+        ASSERT_TRUE(waitUntil([&] { return writesIn(job->Pid(), folder); })) << job->Output();
+        fs::rename(folder + "/sub", folder + "/sub.moved");
+        fs::create_directory_symlink(elsewhere, folder + "/sub");
+
+        const std::string reply = std::string("ERR ") + (encrypt ? "en" : "de") +
+                                  "cryption: 1 written, 1 skipped, 0 failed\nskipped " + folder + "/sub/b" + ext +
+                                  ": its folder was swapped for a link while the job ran; not entered\n";
+        ASSERT_TRUE(job->WaitForOutput(reply)) << job->Output();
+        EXPECT_EQ(contents(elsewhere), outside);
+        EXPECT_FALSE(fs::exists(folder + "/sub.moved/b" + std::string(encrypt ? ".cxt" : ".txt")));
+        // The next run serves its own macro.
+        EXPECT_EQ(job->WaitForExit(), 1);
+    }
+}
+
+// Another program takes the agreed name at each step of the replace: what
+// it put there is put back or kept under a visible name, never deleted, and
+// the reply says where it is.
+TEST_F(DesktopActions, AWriterTakingTheNameAtEachStepLosesNothing)
+{
+    writeSettings(0);
+    map = publishPassword(owner);
+    const std::string plain = dir / "files/e.txt";
+    const std::string target = dir / "files/e.cxt";
+    writeFile(plain, "the words to encrypt\n");
+    writeFile(target, "the older file the user agreed to replace");
+    const std::string log = dir / "taken.log";
+    const std::string name = "MORVEL_TEST_TAKE_NAME=" + target;
+    const std::string logHook = "MORVEL_TEST_TAKE_LOG=" + log;
+    const std::string preload = std::string("LD_PRELOAD=") + MORVEL_NAME_TAKER;
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    // The shim is loaded before a sanitized program's runtime.
+    const std::string asanHook =
+        std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : std::string()) + "verify_asan_link_order=0";
+    auto job =
+        start({"-DDE", dde("encrypt", plain)}, {"MORVEL_PRINT_MESSAGES", "MORVEL_QUESTION_ANSWER=YesToAll",
+                                                name.c_str(), logHook.c_str(), preload.c_str(), asanHook.c_str()});
+    const std::string reply = "ERR encryption: 0 written, 1 skipped, 0 failed\nskipped " + target +
+                              ": appeared while the job ran; not replaced. The file that took its name meanwhile is "
+                              "kept as " +
+                              target + ".kept\n";
+    ASSERT_TRUE(job->WaitForOutput(reply)) << job->Output();
+
+    std::vector<std::string> kept;
+    for (const auto& [file, bytes] : contents(dir / "files"))
+        kept.push_back(bytes);
+    const auto holds = [&kept](const std::string& bytes) {
+        return std::find(kept.begin(), kept.end(), bytes) != kept.end();
+    };
+    EXPECT_TRUE(holds("the older file the user agreed to replace"));
+    EXPECT_TRUE(holds("the words to encrypt\n"));
+    std::istringstream put(readFile(log));
+    int count = 0;
+    for (std::string line; std::getline(put, line); ++count)
+        EXPECT_TRUE(holds(line)) << line << " was deleted";
+    EXPECT_GE(count, 2);
+    for (const auto& entry : fs::directory_iterator(dir / "files"))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
 }
 
 } // namespace

@@ -89,7 +89,8 @@ TEST_F(Transfer, AnExistingTargetIsReplacedOnlyOnYes)
     answer = QMessageBox::No;
     form->Copy1Click();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "File already exists. Overwrite?");
+    // The question names the file it would replace.
+    EXPECT_EQ(messages[0], QString::fromStdString("File [" + dst("a.txt") + "] already exists. Overwrite?"));
     EXPECT_EQ(readFile(dst("a.txt")), "old");
     EXPECT_EQ(form->StatusText(4), "before"); // nothing reported
 

@@ -67,11 +67,13 @@ TEST_F(ShownFileActions, AnExistingTargetIsReplacedOnlyOnYes)
     folder = dir / "dst";
     std::ofstream(dir / "dst/a.txt") << "the user's own";
     actions.CopyOrMove(false);
-    EXPECT_EQ(questions, std::vector<QString>{QStringLiteral("File already exists. Overwrite?")});
+    // The question names the file it would replace.
+    EXPECT_EQ(questions, std::vector<QString>{
+                             QString::fromStdString("File [" + dir / "dst/a.txt" + "] already exists. Overwrite?")});
     EXPECT_TRUE(reports.empty());
     answer = QMessageBox::Yes;
     actions.CopyOrMove(false);
-    EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("copy file - done!")});
+    EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("copy file - done!")}) << questions.back().toStdString();
     EXPECT_EQ(navigator.Files().size(), 2u) << "a copy keeps the list";
 
     actions.CopyOrMove(true);

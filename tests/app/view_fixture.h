@@ -4,6 +4,7 @@
 
 #include "app/window/application_forms.h"
 #include "app/core/encrypted_names.h"
+#include "app/core/part_file_journal.h"
 #include "app/window/main_window.h"
 #include "app/dialogs/password_dialog.h"
 #include "app/window/picture_pane.h"
@@ -132,6 +133,9 @@ protected:
         delete form;
         SetMessageSink({});
         SetModalRunner({});
+        // The work folder goes with the test: later tests' part files are
+        // not recorded there.
+        KeepPartFileJournal("");
     }
 
     // The filtered zoom comes from a worker through the event loop; true

@@ -89,6 +89,23 @@ TEST(ReplacingFile, AnUncommittedFileLeavesNothing)
     }
 }
 
+// Another program put a file under the stand-in's name: dropping the output
+// leaves that file as it is.
+TEST(ReplacingFile, ADroppedOutputRemovesOnlyItsOwnFile)
+{
+    TempFolder dir;
+    std::string stale;
+    {
+        TReplacingFile file(dir / "out.txt", false);
+        file.Stream().WriteBuffer("output", 6);
+        stale = file.TemporaryName();
+        WriteFile(dir / "foreign", "another program's file");
+        fs::rename(dir / "foreign", stale);
+    }
+    EXPECT_EQ(ReadFile(stale), "another program's file");
+    EXPECT_FALSE(fs::exists(dir / "out.txt"));
+}
+
 TEST(ReplacingFile, TheStandInPatternIsNarrow)
 {
     struct Case {

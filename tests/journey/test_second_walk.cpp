@@ -395,5 +395,45 @@ TEST_F(SecondWalk, ABigTextShowsItsFirstScreenAtTheStart)
         << output;
 }
 
+// A copy killed while it writes leaves nothing in the target folder: the
+// bytes go into an unnamed file that takes its name only when complete.
+TEST_F(SecondWalk, ACopyKilledMidWayLeavesNoPartialFile)
+{
+    // Big enough to be caught while it is written.
+    const std::string big = dir / "files/big.dat";
+    writeFile(big, "");
+    fs::resize_file(big, std::uintmax_t{512} << 20);
+    QProcess& program = startProgram(big, environment());
+    const std::string window = waitForWindow(program, kCaption);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(waitFor([&] { return mapState(window) == "IsViewable"; }));
+    focus(window);
+
+    press("F5");
+    const std::string dialog = questionOf(program, window);
+    ASSERT_FALSE(dialog.empty());
+    focus(dialog);
+    tool("xdotool", {"type", "--delay", "0", QString::fromStdString(dir / "elsewhere")});
+    press("Return");
+    // Killed once its output is open in the target folder.
+    const std::string target = dir / "elsewhere";
+    const auto writing = [&] {
+        std::error_code error;
+        const std::string fds = "/proc/" + std::to_string(program.processId()) + "/fd";
+        for (const auto& fd : fs::directory_iterator(fds, error))
+            if (fs::read_symlink(fd.path(), error).string().starts_with(target + "/"))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitFor(writing));
+    program.kill();
+    program.waitForFinished();
+
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(target))
+        left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{});
+}
+
 } // namespace
 } // namespace morvel::test

@@ -411,19 +411,29 @@ TEST_F(JobFixture, CancelAtAnyQuestionWritesNothing)
     EXPECT_EQ(job.Report().Counts(), "0 written, 0 skipped, 0 failed");
 }
 
-TEST_F(JobFixture, TwoFilesOfOneTargetAskBeforeTheSecondReplacesTheFirst)
+// An output never replaces another output of the same job: the second is
+// skipped with the reason, and nothing is asked.
+TEST_F(JobFixture, TwoFilesOfOneTargetWriteTheFirstAndSkipTheSecond)
 {
-    writeAll(dir / "p/a.cxt", "one");
-    writeAll(dir / "p/a.txt_mv", "two");
+    writeAll(dir / "p/a.txt", "one");
+    ciphers.EncodeFileTo(dir / "p/a.txt", dir / "p/a.cxt");
+    writeAll(dir / "p/a.doc", "two");
+    ciphers.EncodeFileTo(dir / "p/a.doc", dir / "p/a.txt_mv");
+    fs::remove(dir / "p/a.txt");
+    fs::remove(dir / "p/a.doc");
     TEnDecodeJob job(ciphers);
     std::vector<std::string> asked;
     job.OnReplace = [&](const std::string& target) {
         asked.push_back(target);
-        return TReplaceAnswer::Skip;
+        return TReplaceAnswer::ReplaceAll;
     };
     ASSERT_TRUE(job.DoEnDecode(dir / "p", dir / "out/", false));
-    EXPECT_EQ(asked, std::vector<std::string>{dir / "out/p/a.txt"});
+    EXPECT_TRUE(asked.empty());
     EXPECT_EQ(job.Report().Counts(), "1 written, 1 skipped, 0 failed");
+    ASSERT_EQ(job.Report().SkippedFiles().size(), 1u);
+    EXPECT_EQ(job.Report().SkippedFiles()[0].Name, dir / "p/a.txt_mv");
+    EXPECT_EQ(job.Report().SkippedFiles()[0].Reason, "a.txt was already written from a.cxt");
+    EXPECT_EQ(readAll(dir / "out/p/a.txt"), "one");
 }
 
 TEST_F(JobFixture, AFolderJobGoesOnPastWhatItCannotReadAndListsIt)

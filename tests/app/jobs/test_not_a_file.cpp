@@ -106,6 +106,11 @@ TEST_F(NotAFile, AFolderJobListsItsEntriesThatAreNoFiles)
          "a link to a named pipe"},
         {"gone", [](const std::string& at, const std::string&) { fs::create_symlink("nowhere", at); },
          "a link to nothing"},
+        {"folder link",
+         [](const std::string& at, const std::string&) {
+             fs::create_directory_symlink(fs::path(at).parent_path().parent_path(), at);
+         },
+         "a link to a folder"},
     };
     for (const bool encrypt : {true, false}) {
         SCOPED_TRACE(encrypt ? "encrypt" : "decrypt");

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -25,8 +26,10 @@ constexpr const char* kOriginal = "the file the user was asked about";
 constexpr const char* kPlanted = "put here after the question";
 constexpr const char* kVictim = "a file outside the output folder";
 
-// What stands at the output's name.
-enum class At { Nothing, File, Link };
+// What stands at the output's name. Anew: the file asked about deleted and
+// a new one made under its name, which the file system may give the same
+// inode.
+enum class At { Nothing, File, Link, Anew };
 
 struct ReplaceCase {
     At asked; // when the list is made and the question asked
@@ -41,6 +44,7 @@ const ReplaceCase kCases[] = {
     {At::File,    At::Nothing, true,  "asked and the same: the agreed file is replaced"},
     {At::File,    At::File,    false, "asked and changed: another file took the name"},
     {At::File,    At::Link,    false, "asked and changed into a link"},
+    {At::File,    At::Anew,    false, "asked, then deleted and made anew under the name"},
     {At::Link,    At::Nothing, false, "a link is a name like any other, never written through"},
     {At::Nothing, At::File,    false, "a file that appeared while the job ran"},
     {At::Nothing, At::Link,    false, "a link that appeared while the job ran"},
@@ -63,6 +67,10 @@ protected:
     // Puts What at Name in one step, as another program would.
     void put(At what, const std::string& name) const
     {
+        if (what == At::Anew) {
+            makeAnew(name);
+            return;
+        }
         const std::string beside = dir / "beside";
         if (what == At::File)
             writeFile(beside, kPlanted);
@@ -73,6 +81,30 @@ protected:
         fs::rename(beside, name);
     }
 
+    // Deletes Name and writes a new file under it, once the clock that
+    // stamps change times has moved on; the file system hands out the
+    // freed inode again where it can.
+    void makeAnew(const std::string& name) const
+    {
+        struct stat before {};
+        ASSERT_EQ(::stat(name.c_str(), &before), 0);
+        const std::string probe = dir / "probe";
+        for (struct stat now{};;) {
+            writeFile(probe, "tick");
+            ASSERT_EQ(::stat(probe.c_str(), &now), 0);
+            if (now.st_ctim.tv_sec != before.st_ctim.tv_sec || now.st_ctim.tv_nsec != before.st_ctim.tv_nsec)
+                break;
+        }
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            fs::remove(name);
+            writeFile(name, kPlanted);
+            struct stat after {};
+            ASSERT_EQ(::stat(name.c_str(), &after), 0);
+            if (after.st_ino == before.st_ino)
+                return;
+        }
+    }
+
     // The name holds what was put there last and the victim is untouched.
     void expectLeft(At what, const std::string& name) const
     {
@@ -81,7 +113,7 @@ protected:
             EXPECT_TRUE(fs::is_symlink(name));
             EXPECT_EQ(fs::read_symlink(name), victim);
         } else {
-            EXPECT_EQ(readFile(name), what == At::File ? kPlanted : kOriginal);
+            EXPECT_EQ(readFile(name), what == At::File || what == At::Anew ? kPlanted : kOriginal);
         }
     }
 
