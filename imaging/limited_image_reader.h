@@ -27,6 +27,29 @@ namespace morvel {
 inline constexpr int64_t MaxPictureBytes = MaxPicturePixels * 4;
 inline constexpr int kReaderAllocationMegabytes = int(MaxPictureBytes / (1024 * 1024));
 
+// What reading one picture may take at once: its pixels, what its decoder
+// holds beside them (a JPEG of more than one scan keeps the coefficients of
+// the whole picture, which a file of a few hundred bytes can make a
+// gigabyte), and the band a turned picture passes through. Room for a
+// 200-megapixel photo in a progressive JPEG: 800 MB of pixels and 600 MB of
+// coefficients.
+inline constexpr int64_t MaxReadingBytes = MaxPictureBytes + MaxPictureBytes / 2;
+
+// How a picture is read, and what that takes.
+struct TReadingPlan {
+    int bitsPerPixel = 32;    // as its reader makes them, at least the 32 shown
+    int64_t pixelBytes = 0;   // of the whole picture at those bits
+    int64_t decoderBytes = 0; // what the decoder holds beside them
+    int64_t bandPixels = 0;   // of each band a turned picture is read in; 0: read whole
+
+    int64_t BandBytes() const { return bandPixels * bitsPerPixel / 8; }
+    int64_t Bytes() const { return pixelBytes + decoderBytes + BandBytes(); }
+    // Whether the reader may make the pixels at all (Qt's readers refuse
+    // more), and the whole reading stays within its bound.
+    bool WithinReaderLimit() const { return pixelBytes <= MaxPictureBytes; }
+    bool WithinReadingLimit() const { return WithinReaderLimit() && Bytes() <= MaxReadingBytes; }
+};
+
 // The bitmap a BMP's information header claims (a height below 0: stored
 // top down); invalid when Header is no such header.
 inline QSize BmpHeaderSize(const QByteArray& header)
@@ -55,23 +78,49 @@ inline QSize ClaimedImageSize(QImageReader& reader)
     return size.isValid() || !bmp ? size : BmpHeaderSize(header);
 }
 
+// How the picture of Size that Reader claims (call it before reading) is
+// read, its decoder holding DecoderBytes beside its pixels. A picture its
+// tag turns by a quarter and bigger than TurnBandPixels is read in bands of
+// at most that many pixels, narrower where the decoder leaves less room.
+inline TReadingPlan PlanReading(QImageReader& reader, QSize size, int64_t decoderBytes,
+                                int64_t turnBandPixels = kTurnBandPixels)
+{
+    TReadingPlan plan;
+    if (const QImage::Format format = reader.imageFormat(); format != QImage::Format_Invalid)
+        plan.bitsPerPixel = std::max(32, int(QImage::toPixelFormat(format).bitsPerPixel()));
+    plan.pixelBytes = int64_t(std::max(size.width(), 0)) * std::max(size.height(), 0) * plan.bitsPerPixel / 8;
+    plan.decoderBytes = decoderBytes;
+    if (TurnsInBands(reader.transformation(), size, turnBandPixels)) {
+        const int64_t room = MaxReadingBytes - plan.pixelBytes - plan.decoderBytes;
+        // Every band is decoded from the start of the file: bands much
+        // narrower than the usual would decode it too many times over.
+        const int64_t narrowest = std::min<int64_t>(turnBandPixels, kTurnBandPixels / 8);
+        plan.bandPixels = std::max(narrowest, std::min(turnBandPixels, room / (plan.bitsPerPixel / 8)));
+    }
+    return plan;
+}
+
 // The picture in Stream as Format ("jpeg", "png", "bmp") reads it, never by
 // guessing from the content. Null when it does not read, claims more
 // pixels than Limit (checked before any pixel is allocated) or is
-// a JPEG of more than kMaxJpegScans scans (counted before decoding); Error
-// then says why. A picture of more than TurnBandPixels that its tag turns by
-// a quarter is turned a band of that many pixels at a time.
+// a JPEG of more than kMaxJpegScans scans (counted before decoding), or
+// when reading it would take more than MaxReadingBytes; Error then says why.
+// A picture of more than TurnBandPixels that its tag turns by a quarter is
+// turned a band of at most that many pixels at a time.
 inline QImage ReadLimitedImage(QIODevice& stream, const char* format, QString* error = nullptr,
                                int64_t limit = MaxPicturePixels, int64_t turnBandPixels = kTurnBandPixels)
 {
+    int64_t decoderBytes = 0;
     if (qstricmp(format, "jpeg") == 0 || qstricmp(format, "jpg") == 0) {
-        if (const int scans = CountJpegScans(stream); scans > kMaxJpegScans) {
+        const TJpegScanCounter markers = ReadJpegMarkers(stream);
+        if (const int scans = markers.Scans(); scans > kMaxJpegScans) {
             if (error)
                 *error = QStringLiteral("JPEG picture of %1 scans is past the limit of %2 scans")
                              .arg(scans)
                              .arg(kMaxJpegScans);
             return {};
         }
+        decoderBytes = JpegCoefficientBytes(markers.Frame(), markers.Scans());
     }
     // Process-wide in Qt: set at every read, always to the same value.
     QImageReader::setAllocationLimit(kReaderAllocationMegabytes);
@@ -87,11 +136,19 @@ inline QImage ReadLimitedImage(QIODevice& stream, const char* format, QString* e
                          .arg(limit);
         return {};
     }
+    const TReadingPlan plan = PlanReading(reader, size, decoderBytes, turnBandPixels);
+    if (size.isValid() && !plan.WithinReadingLimit()) {
+        if (error)
+            *error = QStringLiteral("Picture of %1 x %2 pixels would take %3 MB to read, more than the limit of %4 MB")
+                         .arg(size.width())
+                         .arg(size.height())
+                         .arg(plan.Bytes() >> 20)
+                         .arg(MaxReadingBytes >> 20);
+        return {};
+    }
     // Qt turns by a quarter through a second copy: a big picture is turned band by band.
-    if (const QImageIOHandler::Transformations turn = reader.transformation();
-        TurnsInBands(turn, size, turnBandPixels) && reader.supportsOption(QImageIOHandler::ClipRect) &&
-        !stream.isSequential())
-        return ReadTurnedInBands(stream, start, format, size, turn, turnBandPixels, error);
+    if (plan.bandPixels > 0 && reader.supportsOption(QImageIOHandler::ClipRect) && !stream.isSequential())
+        return ReadTurnedInBands(stream, start, format, size, reader.transformation(), plan.bandPixels, error);
     reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull() && error)

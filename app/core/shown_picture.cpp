@@ -139,6 +139,10 @@ bool TShownPicture::Load(const SecureBuffer& bytes, const std::string& extension
             return false;
         }
         picture = startAnimation(std::move(graphic));
+    } catch (const EThreadStart& failure) {
+        refusal_.kind = TPictureRefusal::NoThread;
+        refusal_.reason = QString::fromLocal8Bit(failure.what());
+        return false;
     } catch (...) {
         picture = QImage();
     }

@@ -1,7 +1,8 @@
 // The real program given a photo within the pixel limit that its memory
 // cannot hold: it says the photo's size and why, never that the file has the
-// wrong format, and never crashes. A photo that memory holds once shows
-// although its orientation tag turns it.
+// wrong format, and never crashes; that holds for a progressive photo, whose
+// decoder keeps coefficients beside its pixels, too. A photo that memory
+// holds once shows although its orientation tag turns it.
 
 #include "tests/app/instance_fixture.h"
 #include "tests/common/quadrant_jpeg.h"
@@ -22,22 +23,28 @@ TEST_F(PhotosInTheProgram, APhotoIsShownWhenMemoryHoldsItOnceElseRefusedWithItsS
     struct Case {
         const char* why;
         int orientation;
+        bool progressive;
         rlim_t addressSpaceMB;
         const char* said; // a line of the output
     };
     const Case cases[] = {
         // Less than the photo's pixels alone take (800 MB), more than the
         // program needs to start.
-        {"memory cannot hold it", 0, 640, kRefused},
+        {"memory cannot hold it", 0, false, 640, kRefused},
         // Room for one copy, not for the band it is turned through.
-        {"turned, memory holds it but no band beside it", 6, 1056, kRefused},
+        {"turned, memory holds it but no band beside it", 6, false, 1056, kRefused},
         // Room for one copy and a band, not for two copies.
-        {"turned, memory holds it and a band", 6, 1472, "|12240x16320("},
+        {"turned, memory holds it and a band", 6, false, 1472, "|12240x16320("},
+        // Room for one copy and a band, not for the decoder's 600 MB of
+        // coefficients beside it: the decoder's failure is no wrong format.
+        {"progressive, memory holds it but not its decoder", 0, true, 1344, kRefused},
+        // Room for the copy and the coefficients.
+        {"progressive, memory holds it and its decoder", 0, true, 1728, "|16320x12240("},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         const std::string photo = dir / "files/photo.jpg";
-        ASSERT_TRUE(testing::WriteQuadrantJpeg(photo, 16320, 12240, c.orientation));
+        ASSERT_TRUE(testing::WriteQuadrantJpeg(photo, 16320, 12240, c.orientation, c.progressive));
         const rlim_t bytes = c.addressSpaceMB << 20;
         auto shown =
             start({QString::fromStdString(photo)}, {"MORVEL_EXIT_AFTER_START", "MORVEL_PRINT_MESSAGES"}, {}, [bytes] {
