@@ -7,7 +7,10 @@
 // 1.5 GB). Beside each photo, in the same run, the peer: what a viewer
 // written plainly on Qt does with it (the reader's own turn, a pixmap of the
 // whole, a smooth scale to the window), as "peer_peak_MB" and the ratios
-// "peak_ratio" and "time_ratio" (ours over the peer's).
+// "peak_ratio" and "time_ratio" (ours over the peer's). And a few hundred
+// bytes of progressive JPEG that claim 20000 x 13421 pixels turned by their
+// tag: refused before its decoder takes the coefficients of the whole
+// claimed picture ("peak_MB" ours, beside the peer's that decodes it).
 
 #include "app/core/shown_picture.h"
 #include "app/dialogs/ui_hooks.h"
@@ -16,9 +19,11 @@
 #include "bench_application.h"
 #include "child_peak.h"
 #include "tests/common/quadrant_jpeg.h"
+#include "tests/common/test_pictures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImageReader>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -164,5 +169,36 @@ void StepBetweenCameraPhotos(benchmark::State& state)
     morvel::bench::ReportPeak(state, peak);
 }
 BENCHMARK(StepBetweenCameraPhotos)->Args({16320, 12240})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Claimed, never held: the picture is refused, so none shows.
+void ShowClaimedProgressiveJpeg(benchmark::State& state)
+{
+    const QTemporaryDir folder;
+    const QString photo = folder.filePath(QStringLiteral("claimed.jpg"));
+    QFile file(photo);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(morvel::testing::ProgressiveJpegClaimingSize(20000, 13421, 6)) < 0 || !file.flush()) {
+        state.SkipWithError("the picture cannot be written");
+        return;
+    }
+    std::pair<double, double> ours{}, peer{};
+    for (auto _ : state) {
+        ours = peakAndSeconds([&] {
+            morvel::TForm1* form = showingForm(folder);
+            morvel::SetMessageSink(
+                [](const QString&, QMessageBox::StandardButtons) { return QMessageBox::Ok; });
+            form->ViewFile(photo.toStdString());
+            if (!form->Core().Picture().Original().isNull())
+                throw std::runtime_error("shown");
+        });
+        peer = peakAndSeconds([&] { showPlainly(photo.toStdString()); });
+    }
+    morvel::bench::ReportPeak(state, ours.first);
+    if (peer.first > 0) {
+        state.counters["peer_peak_MB"] = peer.first;
+        state.counters["peak_ratio"] = ours.first / peer.first;
+    }
+}
+BENCHMARK(ShowClaimedProgressiveJpeg)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
