@@ -41,9 +41,19 @@ struct TReadingPlan {
     int64_t pixelBytes = 0;   // of the whole picture at those bits
     int64_t decoderBytes = 0; // what the decoder holds beside them
     int64_t bandPixels = 0;   // of each band a turned picture is read in; 0: read whole
+    // Read whole, then turned into a second picture as the first is given back.
+    bool turnedAfterReading = false;
 
     int64_t BandBytes() const { return bandPixels * bitsPerPixel / 8; }
+    // At the peak of the reading.
     int64_t Bytes() const { return pixelBytes + decoderBytes + BandBytes(); }
+    // What must find room beside the picture, at once or in turn: the
+    // second picture of a turn after reading is held whole, if not touched
+    // whole.
+    int64_t BesideBytes() const
+    {
+        return std::max(decoderBytes + BandBytes(), turnedAfterReading ? pixelBytes : int64_t(0));
+    }
     // Whether the reader may make the pixels at all (Qt's readers refuse
     // more), and the whole reading stays within its bound.
     bool WithinReaderLimit() const { return pixelBytes <= MaxPictureBytes; }
@@ -81,7 +91,9 @@ inline QSize ClaimedImageSize(QImageReader& reader)
 // How the picture of Size that Reader claims (call it before reading) is
 // read, its decoder holding DecoderBytes beside its pixels. A picture its
 // tag turns by a quarter and bigger than TurnBandPixels is read in bands of
-// at most that many pixels, narrower where the decoder leaves less room.
+// that many pixels, each from the start of the file; one whose decoder
+// holds the whole picture's coefficients would decode them for every band,
+// so it is read whole and turned after.
 inline TReadingPlan PlanReading(QImageReader& reader, QSize size, int64_t decoderBytes,
                                 int64_t turnBandPixels = kTurnBandPixels)
 {
@@ -91,11 +103,8 @@ inline TReadingPlan PlanReading(QImageReader& reader, QSize size, int64_t decode
     plan.pixelBytes = int64_t(std::max(size.width(), 0)) * std::max(size.height(), 0) * plan.bitsPerPixel / 8;
     plan.decoderBytes = decoderBytes;
     if (TurnsInBands(reader.transformation(), size, turnBandPixels)) {
-        const int64_t room = MaxReadingBytes - plan.pixelBytes - plan.decoderBytes;
-        // Every band is decoded from the start of the file: bands much
-        // narrower than the usual would decode it too many times over.
-        const int64_t narrowest = std::min<int64_t>(turnBandPixels, kTurnBandPixels / 8);
-        plan.bandPixels = std::max(narrowest, std::min(turnBandPixels, room / (plan.bitsPerPixel / 8)));
+        plan.turnedAfterReading = decoderBytes > 0;
+        plan.bandPixels = plan.turnedAfterReading ? 0 : turnBandPixels;
     }
     return plan;
 }
@@ -149,6 +158,17 @@ inline QImage ReadLimitedImage(QIODevice& stream, const char* format, QString* e
     // Qt turns by a quarter through a second copy: a big picture is turned band by band.
     if (plan.bandPixels > 0 && reader.supportsOption(QImageIOHandler::ClipRect) && !stream.isSequential())
         return ReadTurnedInBands(stream, start, format, size, reader.transformation(), plan.bandPixels, error);
+    if (plan.turnedAfterReading) {
+        const QImageIOHandler::Transformations turn = reader.transformation();
+        reader.setAutoTransform(false);
+        QImage whole = reader.read();
+        if (whole.isNull()) {
+            if (error)
+                *error = reader.errorString();
+            return {};
+        }
+        return TurnReleasingRows(std::move(whole), turn, error);
+    }
     reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull() && error)

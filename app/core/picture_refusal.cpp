@@ -103,17 +103,15 @@ TReadingPlan readingPlan(const SecureBuffer& bytes, const QString& extension, QS
     return PlanReading(header.Reader(), size, decoderBytes);
 }
 
-// Whether memory gives the reading of Plan all it takes at once: the pane's
-// one 32-bit copy, what the decoder holds beside it, and the band a photo
-// its tag turns is read through.
+// Whether memory gives the reading of Plan all it takes: the pane's one
+// 32-bit copy, and beside it what the decoder holds and the band a photo its
+// tag turns is read through, or the second picture it is turned into.
 bool memoryHolds(QSize size, const TReadingPlan& plan)
 {
     const QImage picture(size, QImage::Format_RGB32);
-    const std::unique_ptr<char[]> decoder(plan.decoderBytes > 0 ? new (std::nothrow) char[std::size_t(plan.decoderBytes)]
-                                                                : nullptr);
-    const std::unique_ptr<char[]> band(plan.BandBytes() > 0 ? new (std::nothrow) char[std::size_t(plan.BandBytes())]
-                                                            : nullptr);
-    return !picture.isNull() && (plan.decoderBytes <= 0 || decoder) && (plan.BandBytes() <= 0 || band);
+    const std::int64_t beside = plan.BesideBytes();
+    const std::unique_ptr<char[]> room(beside > 0 ? new (std::nothrow) char[std::size_t(beside)] : nullptr);
+    return !picture.isNull() && (beside <= 0 || room);
 }
 
 } // namespace

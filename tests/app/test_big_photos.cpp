@@ -113,10 +113,9 @@ TEST_F(PhotosInThePane, APictureClaimingMoreThanAPictureMayTakeIsRefusedWithItsS
         {"deep.png", testing::PictureClaimingSize("png", 12288, 12288, QImage::Format_RGBA64), "12288 \u00D7 12288",
          "whose 64-bit pixels would take 1152 MB, more than the 1024 MB its reader may take"},
         // A few hundred bytes within the limit, whose decoder would keep the
-        // coefficients of all its claimed pixels beside them, and a band to
-        // turn them through.
+        // coefficients of all its claimed pixels beside them.
         {"claimed.jpg", testing::ProgressiveJpegClaimingSize(20000, 13421, 6), "20000 \u00D7 13421",
-         "which would take 1825 MB to read (769 MB of it the decoder's), more than the 1536 MB reading a picture "
+         "which would take 1793 MB to read (769 MB of it the decoder's), more than the 1536 MB reading a picture "
          "may take"},
     };
     for (const Case& c : cases) {

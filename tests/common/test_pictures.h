@@ -33,15 +33,16 @@ inline QImage QuadrantPicture()
     return picture;
 }
 
-// Picture as a JPEG with an APP1 Exif block right after the start-of-image
-// marker.
-inline QByteArray JpegWithOrientation(const QImage& picture, int orientation)
+// Picture as a JPEG (progressive or not) with an APP1 Exif block right
+// after the start-of-image marker.
+inline QByteArray JpegWithOrientation(const QImage& picture, int orientation, bool progressive = false)
 {
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(100);
+    writer.setProgressiveScanWrite(progressive);
     writer.write(picture);
     const QByteArray exif = ExifOrientation(orientation);
     QByteArray segment("\xFF\xE1", 2);
