@@ -185,8 +185,7 @@ void ShowClaimedProgressiveJpeg(benchmark::State& state)
     for (auto _ : state) {
         ours = peakAndSeconds([&] {
             morvel::TForm1* form = showingForm(folder);
-            morvel::SetMessageSink(
-                [](const QString&, QMessageBox::StandardButtons) { return QMessageBox::Ok; });
+            morvel::SetMessageSink([](const QString&, QMessageBox::StandardButtons) { return QMessageBox::Ok; });
             form->ViewFile(photo.toStdString());
             if (!form->Core().Picture().Original().isNull())
                 throw std::runtime_error("shown");

@@ -152,8 +152,7 @@ private:
     // Precision, height, width, count, then three bytes a component.
     void keepFrame(const unsigned char* bytes, std::ptrdiff_t size)
     {
-        const std::ptrdiff_t kept =
-            std::min<std::ptrdiff_t>(size, std::ptrdiff_t(frameHeader_.size()) - frameBytes_);
+        const std::ptrdiff_t kept = std::min<std::ptrdiff_t>(size, std::ptrdiff_t(frameHeader_.size()) - frameBytes_);
         if (kept > 0) {
             std::memcpy(frameHeader_.data() + frameBytes_, bytes, std::size_t(kept));
             frameBytes_ += int(kept);

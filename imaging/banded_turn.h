@@ -165,8 +165,7 @@ inline QImage TurnReleasingRows(QImage picture, QImageIOHandler::Transformations
     uintptr_t released = (uintptr_t(bits) + page - 1) / page * page;
     for (int top = 0; top < size.height(); top += bandRows) {
         const int rows = std::min(bandRows, size.height() - top);
-        const QImage band(static_cast<const uchar*>(bits + top * stride), size.width(), rows, stride,
-                          picture.format());
+        const QImage band(static_cast<const uchar*>(bits + top * stride), size.width(), rows, stride, picture.format());
         if (!detail::placeTurnedPixels(band, top, turned, mirror, flip)) {
             if (error)
                 *error = detail::unturnedDepth(band.depth());

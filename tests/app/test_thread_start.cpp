@@ -29,13 +29,13 @@ TEST_F(ThreadsThatCannotStart, APictureSaysSoAndTheWindowGoesOnAnswering)
     gif.SaveToFile(QString::fromStdString(dir / "files/a.gif"));
     ASSERT_TRUE(testing::WriteQuadrantJpeg(dir / "files/b.jpg", 800, 600));
 
-    auto shown = start({QString::fromStdString(dir / "files/a.gif")}, {"MORVEL_END_ON_INPUT", "MORVEL_PRINT_MESSAGES"},
-                       {}, [] {
-                           const rlimit stack{rlim_t(4) << 30, rlim_t(4) << 30};
-                           const rlimit addressSpace{rlim_t(3) << 30, rlim_t(3) << 30};
-                           ::setrlimit(RLIMIT_STACK, &stack);
-                           ::setrlimit(RLIMIT_AS, &addressSpace);
-                       });
+    auto shown =
+        start({QString::fromStdString(dir / "files/a.gif")}, {"MORVEL_END_ON_INPUT", "MORVEL_PRINT_MESSAGES"}, {}, [] {
+            const rlimit stack{rlim_t(4) << 30, rlim_t(4) << 30};
+            const rlimit addressSpace{rlim_t(3) << 30, rlim_t(3) << 30};
+            ::setrlimit(RLIMIT_STACK, &stack);
+            ::setrlimit(RLIMIT_AS, &addressSpace);
+        });
     ASSERT_TRUE(shown->WaitForOutput("visible=1\n", 20000)) << shown->Output();
     EXPECT_NE(shown->Output().find("|800x600( 800x600)|"), std::string::npos) << shown->Output();
 
