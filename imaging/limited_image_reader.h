@@ -115,7 +115,8 @@ inline TReadingPlan PlanReading(QImageReader& reader, QSize size, int64_t decode
 // a JPEG of more than kMaxJpegScans scans (counted before decoding), or
 // when reading it would take more than MaxReadingBytes; Error then says why.
 // A picture of more than TurnBandPixels that its tag turns by a quarter is
-// turned a band of at most that many pixels at a time.
+// turned a band of that many pixels at a time, or read once and turned after
+// where its decoder keeps the coefficients of the whole picture.
 inline QImage ReadLimitedImage(QIODevice& stream, const char* format, QString* error = nullptr,
                                int64_t limit = MaxPicturePixels, int64_t turnBandPixels = kTurnBandPixels)
 {
