@@ -98,7 +98,9 @@ inline TReadingPlan PlanReading(QImageReader& reader, QSize size, int64_t decode
                                 int64_t turnBandPixels = kTurnBandPixels)
 {
     TReadingPlan plan;
-    if (const QImage::Format format = reader.imageFormat(); format != QImage::Format_Invalid)
+    // A reader whose header did not read may answer any number for its format.
+    if (const QImage::Format format = size.isValid() ? reader.imageFormat() : QImage::Format_Invalid;
+        format > QImage::Format_Invalid && format < QImage::NImageFormats)
         plan.bitsPerPixel = std::max(32, int(QImage::toPixelFormat(format).bitsPerPixel()));
     plan.pixelBytes = int64_t(std::max(size.width(), 0)) * std::max(size.height(), 0) * plan.bitsPerPixel / 8;
     plan.decoderBytes = decoderBytes;
