@@ -124,6 +124,12 @@ QSize ClaimedPictureSize(const SecureBuffer& bytes, const QString& extension)
     return ClaimedImageSize(header.Reader());
 }
 
+long long ClaimedReadingBytes(const SecureBuffer& bytes, const QString& extension)
+{
+    const QSize size = ClaimedPictureSize(bytes, extension);
+    return !size.isValid() || size.isEmpty() ? 0 : readingPlan(bytes, extension, size).Bytes();
+}
+
 TPictureRefusal RefusalByClaimedSize(const SecureBuffer& bytes, const QString& extension)
 {
     const QSize size = ClaimedPictureSize(bytes, extension);

@@ -28,6 +28,11 @@ struct TPictureRefusal {
 // Extension, read before any pixel; invalid when it claims none.
 QSize ClaimedPictureSize(const SecureBuffer& bytes, const QString& extension);
 
+// What reading the picture in Bytes takes at its peak, by the size its
+// header claims to the reader for Extension (its decoder's memory
+// included); 0 when it claims none.
+long long ClaimedReadingBytes(const SecureBuffer& bytes, const QString& extension);
+
 // The refusal a picture that did not decode earns, by the size its header
 // claims to the reader for Extension; None when it claims none, or a size
 // that fits both the limit and memory (the file is damaged or no picture).
