@@ -45,14 +45,18 @@ struct TReadingPlan {
     bool turnedAfterReading = false;
 
     int64_t BandBytes() const { return bandPixels * bitsPerPixel / 8; }
+    // The 32-bit copy shown, made beside pixels wider than that.
+    int64_t ShownCopyBytes() const { return bitsPerPixel > 32 ? pixelBytes * 32 / bitsPerPixel : 0; }
     // At the peak of the reading.
-    int64_t Bytes() const { return pixelBytes + decoderBytes + BandBytes(); }
-    // What must find room beside the picture, at once or in turn: the
-    // second picture of a turn after reading is held whole, if not touched
-    // whole.
+    int64_t Bytes() const { return pixelBytes + ShownCopyBytes() + decoderBytes + BandBytes(); }
+    // What must find room beside the 32-bit picture shown, at once or in
+    // turn: the wider pixels it is made from, and the decoder's memory and
+    // a band, or the second picture of a turn after reading (held whole, if
+    // not touched whole).
     int64_t BesideBytes() const
     {
-        return std::max(decoderBytes + BandBytes(), turnedAfterReading ? pixelBytes : int64_t(0));
+        return (bitsPerPixel > 32 ? pixelBytes : 0) +
+               std::max(decoderBytes + BandBytes(), turnedAfterReading ? pixelBytes : int64_t(0));
     }
     // Whether the reader may make the pixels at all (Qt's readers refuse
     // more), and the whole reading stays within its bound.

@@ -6,6 +6,7 @@
 
 #include "tests/app/instance_fixture.h"
 #include "tests/common/quadrant_jpeg.h"
+#include "tests/common/test_pictures.h"
 
 #include <sys/resource.h>
 
@@ -55,6 +56,28 @@ TEST_F(PhotosInTheProgram, APhotoIsShownWhenMemoryHoldsItOnceElseRefusedWithItsS
         EXPECT_NE(shown->Output().find(c.said), std::string::npos) << shown->Output();
         EXPECT_EQ(shown->Output().find("message=") != std::string::npos, c.said == kRefused) << shown->Output();
     }
+}
+
+TEST_F(PhotosInTheProgram, WidePixelsThatMemoryCannotHoldBesideTheirCopyAreRefusedWithTheirSize)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves terabytes of address space";
+#endif
+    // 16-bit channels: 512 MB as the reader makes them, beside the 256 MB
+    // 32-bit copy shown; room for the copy and half of them. (The file is
+    // damaged past its header: with room for both it is a wrong format.)
+    const QByteArray deep = testing::PictureClaimingSize("png", 8192, 8192, QImage::Format_RGBA64);
+    writeFile(dir / "files/deep.png", deep.toStdString());
+    constexpr rlim_t kBytes = rlim_t(800) << 20;
+    auto shown = start({QString::fromStdString(dir / "files/deep.png")},
+                       {"MORVEL_EXIT_AFTER_START", "MORVEL_PRINT_MESSAGES"}, {}, [] {
+                           const rlimit limit{kBytes, kBytes};
+                           ::setrlimit(RLIMIT_AS, &limit);
+                       });
+    EXPECT_EQ(shown->WaitForExit(), 0) << shown->Output();
+    EXPECT_NE(shown->Output().find("message=deep.png is 8192 \u00D7 8192 pixels, more than memory can hold\n"),
+              std::string::npos)
+        << shown->Output();
 }
 
 } // namespace
