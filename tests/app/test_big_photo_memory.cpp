@@ -42,10 +42,15 @@ TEST_F(PhotosInTheProgram, APhotoIsShownWhenMemoryHoldsItOnceElseRefusedWithItsS
         // Room for the copy and the coefficients.
         {"progressive, memory holds it and its decoder", 0, true, 1728, "|16320x12240("},
     };
+    const Case* written = nullptr;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         const std::string photo = dir / "files/photo.jpg";
-        ASSERT_TRUE(testing::WriteQuadrantJpeg(photo, 16320, 12240, c.orientation, c.progressive));
+        // A photo of 200 megapixels takes seconds to write: once for the cases that share it.
+        if (!written || written->orientation != c.orientation || written->progressive != c.progressive) {
+            ASSERT_TRUE(testing::WriteQuadrantJpeg(photo, 16320, 12240, c.orientation, c.progressive));
+        }
+        written = &c;
         const rlim_t bytes = c.addressSpaceMB << 20;
         auto shown =
             start({QString::fromStdString(photo)}, {"MORVEL_EXIT_AFTER_START", "MORVEL_PRINT_MESSAGES"}, {}, [bytes] {
