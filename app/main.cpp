@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -80,6 +81,12 @@ int main(int argc, char** argv)
     morvel::DisableCoreDumps();
     morvel::ZeroBlockOnFatalSignals();
     TMorvelApplication app(argc, argv);
+    // The toolkit draws and converts big pictures on the threads of this
+    // pool, and the window waits for them: a thread that cannot start there
+    // would hold it for good. Their stacks take the system's default for an
+    // unlimited stack, not a size the stack limit sets (a large limit, with
+    // little address space left, leaves no room for one).
+    QThreadPool::globalInstance()->setStackSize(2 * 1024 * 1024);
     morvel::TTerminationSignals endSignals;
     QApplication::setApplicationName(QStringLiteral("Morvel"));
     QApplication::setWindowIcon(morvel::ProgramIcon());

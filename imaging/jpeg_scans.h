@@ -13,26 +13,33 @@
 
 namespace morvel {
 
-// The scans of the JPEG in Stream from its position on, which it keeps; 0
-// for a stream that cannot go back.
-inline int CountJpegScans(QIODevice& stream)
+// The markers of the JPEG in Stream from its position on, which it keeps:
+// none for a stream that cannot go back.
+inline TJpegScanCounter ReadJpegMarkers(QIODevice& stream)
 {
     const qint64 start = stream.pos();
+    TJpegScanCounter counter;
     if (const auto* buffer = qobject_cast<const QBuffer*>(&stream)) {
         // The bytes in place: no copy of a picture that may be secret.
         const QByteArray& bytes = buffer->data();
-        return CountJpegScans(
-            std::string_view(bytes.constData() + start, static_cast<std::size_t>(bytes.size() - start)));
+        counter.Feed(bytes.constData() + start, static_cast<std::ptrdiff_t>(bytes.size() - start));
+        return counter;
     }
     if (stream.isSequential())
-        return 0;
-    TJpegScanCounter counter;
+        return counter;
     std::array<char, 65536> piece;
     for (qint64 got; (got = stream.read(piece.data(), piece.size())) > 0;)
         counter.Feed(piece.data(), got);
     std::memset(piece.data(), 0, piece.size());
     stream.seek(start);
-    return counter.Scans();
+    return counter;
+}
+
+// The scans of the JPEG in Stream from its position on, which it keeps; 0
+// for a stream that cannot go back.
+inline int CountJpegScans(QIODevice& stream)
+{
+    return ReadJpegMarkers(stream).Scans();
 }
 
 } // namespace morvel

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 namespace morvel {
@@ -26,15 +27,20 @@ bool RunOffGuiThread(const std::function<void()>& work, const std::function<void
     std::exception_ptr error;
     std::atomic<bool> done{false};
     QEventLoop loop;
-    std::thread worker([&] {
-        try {
-            work();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            try {
+                work();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            done = true;
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error& failure) {
+        throw EThreadStart("no thread could be started (" + failure.code().message() + ")");
+    }
     gWaiting = true;
     // An application that quits ends every loop and lets none start again
     // (exec answers -1): then only the worker is waited for.

@@ -3,11 +3,19 @@
 // thread keeps painting and its timers and sockets keep being served.
 
 #include <functional>
+#include <stdexcept>
 
 namespace morvel {
 
+// No thread could be started for the work (the system's limit on threads or
+// on memory): what says why.
+class EThreadStart : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Runs Work on a thread of its own and returns when it is done; what it
-// threw is thrown here. Meanwhile the calling thread turns its event loop
+// threw is thrown here, and EThreadStart when the thread cannot start. Meanwhile the calling thread turns its event loop
 // without user input (keys and clicks wait until Work is done), so the
 // caller must refuse whatever else could start while it waits. Work runs
 // on the calling thread when that is not the application's thread or there

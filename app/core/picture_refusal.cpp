@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 namespace morvel {
 
@@ -35,9 +37,24 @@ private:
     QImageReader reader_;
 };
 
+TPictureRefusal refusalOf(TPictureRefusal::TKind kind, long long width, long long height)
+{
+    TPictureRefusal refusal;
+    refusal.kind = kind;
+    refusal.width = width;
+    refusal.height = height;
+    return refusal;
+}
+
 bool isGif(const QString& extension)
 {
     return extension.endsWith(QLatin1String("gif"), Qt::CaseInsensitive);
+}
+
+bool isJpeg(const QString& extension)
+{
+    return extension.endsWith(QLatin1String("jpg"), Qt::CaseInsensitive) ||
+           extension.endsWith(QLatin1String("jpeg"), Qt::CaseInsensitive);
 }
 
 // What a GIF claims: its logical screen, or as far as its first frame
@@ -67,27 +84,34 @@ QSize gifExtent(const SecureBuffer& bytes)
     return extent;
 }
 
-// The bits a pixel takes as the reader makes it (16-bit PNG channels take
-// 64); 32 where the header does not say.
-int readerBitsPerPixel(const SecureBuffer& bytes, const QString& extension)
+// How the picture of Size in Bytes is read: for a JPEG with what its decoder
+// holds beside the pixels. A GIF is read by our own decoder, at 32 bits.
+TReadingPlan readingPlan(const SecureBuffer& bytes, const QString& extension, QSize size)
 {
-    if (isGif(extension))
-        return 32;
+    if (isGif(extension)) {
+        TReadingPlan plan;
+        plan.pixelBytes = std::int64_t(size.width()) * size.height() * 4;
+        return plan;
+    }
+    std::int64_t decoderBytes = 0;
+    if (isJpeg(extension)) {
+        TJpegScanCounter markers;
+        markers.Feed(reinterpret_cast<const char*>(bytes.data()), static_cast<std::ptrdiff_t>(bytes.size()));
+        decoderBytes = JpegCoefficientBytes(markers.Frame(), markers.Scans());
+    }
     THeaderReader header(bytes, extension);
-    const QImage::Format format = header.Reader().imageFormat();
-    return format == QImage::Format_Invalid ? 32 : std::max(32, int(QImage::toPixelFormat(format).bitsPerPixel()));
+    return PlanReading(header.Reader(), size, decoderBytes);
 }
 
-// Whether the reader's pixels stay within what one picture may take, and
-// memory gives the pane the one 32-bit copy it shows with a band beside it,
-// through which a photo its tag turns is read (a smaller one is turned whole).
-bool memoryHolds(QSize size, int bitsPerPixel)
+// Whether memory gives the reading of Plan all it takes: the pane's one
+// 32-bit copy, and beside it what the decoder holds and the band a photo its
+// tag turns is read through, or the second picture it is turned into.
+bool memoryHolds(QSize size, const TReadingPlan& plan)
 {
-    if (std::int64_t(size.width()) * size.height() * bitsPerPixel / 8 > MaxPictureBytes)
-        return false;
     const QImage picture(size, QImage::Format_RGB32);
-    const int bandRows = int(std::clamp<std::int64_t>(kTurnBandPixels / size.width(), 1, size.height()));
-    return !picture.isNull() && !QImage(size.width(), bandRows, QImage::Format_RGB32).isNull();
+    const std::int64_t beside = plan.BesideBytes();
+    const std::unique_ptr<char[]> room(beside > 0 ? new (std::nothrow) char[std::size_t(beside)] : nullptr);
+    return !picture.isNull() && (beside <= 0 || room);
 }
 
 } // namespace
@@ -100,30 +124,64 @@ QSize ClaimedPictureSize(const SecureBuffer& bytes, const QString& extension)
     return ClaimedImageSize(header.Reader());
 }
 
+long long ClaimedReadingBytes(const SecureBuffer& bytes, const QString& extension)
+{
+    const QSize size = ClaimedPictureSize(bytes, extension);
+    return !size.isValid() || size.isEmpty() ? 0 : readingPlan(bytes, extension, size).Bytes();
+}
+
 TPictureRefusal RefusalByClaimedSize(const SecureBuffer& bytes, const QString& extension)
 {
     const QSize size = ClaimedPictureSize(bytes, extension);
     if (!size.isValid() || size.isEmpty())
         return {};
     if (!WithinPictureLimit(size.width(), size.height()))
-        return {TPictureRefusal::PastLimit, size.width(), size.height()};
-    if (!memoryHolds(size, readerBitsPerPixel(bytes, extension)))
+        return refusalOf(TPictureRefusal::PastLimit, size.width(), size.height());
+    const TReadingPlan plan = readingPlan(bytes, extension, size);
+    if (!plan.WithinReaderLimit()) {
+        TPictureRefusal refusal = refusalOf(TPictureRefusal::PastReader, size.width(), size.height());
+        refusal.bytes = plan.pixelBytes;
+        refusal.bitsPerPixel = plan.bitsPerPixel;
+        return refusal;
+    }
+    if (!plan.WithinReadingLimit()) {
+        TPictureRefusal refusal = refusalOf(TPictureRefusal::PastReading, size.width(), size.height());
+        refusal.bytes = plan.Bytes();
+        refusal.decoderBytes = plan.decoderBytes;
+        return refusal;
+    }
+    if (!memoryHolds(size, plan))
         return MemoryRefusal(size.width(), size.height());
     return {};
 }
 
 TPictureRefusal MemoryRefusal(long long width, long long height)
 {
-    return {TPictureRefusal::PastMemory, width, height};
+    return refusalOf(TPictureRefusal::PastMemory, width, height);
 }
 
 QString PictureRefusalText(const QString& name, const TPictureRefusal& refusal)
 {
+    const auto megabytes = [](long long bytes) { return QString::number((bytes + (1 << 20) - 1) >> 20); };
     const QString size = QStringLiteral("%1 is %2 \u00D7 %3 pixels, ").arg(name).arg(refusal.width).arg(refusal.height);
-    if (refusal.kind == TPictureRefusal::PastLimit)
+    switch (refusal.kind) {
+    case TPictureRefusal::PastLimit:
         return size + QStringLiteral("more than the %1 megapixels a picture may have").arg(MaxPictureMegapixels);
-    if (refusal.kind == TPictureRefusal::PastMemory)
+    case TPictureRefusal::PastReader:
+        return size + QStringLiteral("whose %1-bit pixels would take %2 MB, more than the %3 MB its reader may take")
+                          .arg(refusal.bitsPerPixel)
+                          .arg(megabytes(refusal.bytes), megabytes(MaxPictureBytes));
+    case TPictureRefusal::PastReading:
+        return size + QStringLiteral("which would take %1 MB to read (%2 MB of it the decoder's), more than the %3 MB "
+                                     "reading a picture may take")
+                          .arg(megabytes(refusal.bytes), megabytes(refusal.decoderBytes), megabytes(MaxReadingBytes));
+    case TPictureRefusal::PastMemory:
         return size + QStringLiteral("more than memory can hold");
+    case TPictureRefusal::NoThread:
+        return QStringLiteral("%1 is not shown: %2").arg(name, refusal.reason);
+    case TPictureRefusal::None:
+        break;
+    }
     return {};
 }
 

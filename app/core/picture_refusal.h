@@ -1,8 +1,10 @@
 #pragma once
 // Why bytes that hold a picture show none: the picture claims more pixels
-// than a picture may have, or more than memory holds. Said with the size the
-// file claims, so that a user knows it is the photo, not the file, that is
-// too big.
+// than a picture may have, pixels wider than its reader may make, more than
+// reading a picture may take with what its decoder holds, or more than
+// memory holds; or no thread could be started to read it. Said with the size
+// the file claims, so that a user knows it is the photo, not the file, that
+// is too big.
 
 #include "crypto/secure_buffer.h"
 
@@ -12,15 +14,24 @@
 namespace morvel {
 
 struct TPictureRefusal {
-    enum TKind { None, PastLimit, PastMemory };
+    enum TKind { None, PastLimit, PastReader, PastReading, PastMemory, NoThread };
     TKind kind = None;
     long long width = 0;
     long long height = 0;
+    long long bytes = 0;        // what the reader or the reading would take
+    int bitsPerPixel = 0;       // as the reader makes them
+    long long decoderBytes = 0; // of Bytes, what the decoder holds
+    QString reason;             // the system's, for NoThread
 };
 
 // The size the header of the picture in Bytes claims to the reader for
 // Extension, read before any pixel; invalid when it claims none.
 QSize ClaimedPictureSize(const SecureBuffer& bytes, const QString& extension);
+
+// What reading the picture in Bytes takes at its peak, by the size its
+// header claims to the reader for Extension (its decoder's memory
+// included); 0 when it claims none.
+long long ClaimedReadingBytes(const SecureBuffer& bytes, const QString& extension);
 
 // The refusal a picture that did not decode earns, by the size its header
 // claims to the reader for Extension; None when it claims none, or a size
@@ -32,7 +43,8 @@ TPictureRefusal RefusalByClaimedSize(const SecureBuffer& bytes, const QString& e
 TPictureRefusal MemoryRefusal(long long width, long long height);
 
 // "NAME is W × H pixels, more than the 268 megapixels a picture may have",
-// or that memory cannot hold it. Name: the file's name, without a folder.
+// or which other bound it passes, or that no thread could read it. Name: the
+// file's name, without a folder.
 QString PictureRefusalText(const QString& name, const TPictureRefusal& refusal);
 
 } // namespace morvel

@@ -7,6 +7,7 @@
 #include "components/widgets/encoding/qt_file_names.h"
 #include "imaging/gif/gif_painter.h"
 #include "imaging/gif/gif_picture.h"
+#include "imaging/limited_image_reader.h"
 #include "imaging/picture_limits.h"
 #include "imaging/picture_registry.h"
 #include "imaging/resample.h"
@@ -104,13 +105,14 @@ bool TShownPicture::Load(const SecureBuffer& bytes, const std::string& extension
     refusal_ = {};
     QImage picture;
     const QString qtExtension = ToQtFileName(extension);
-    // Two big photos side by side would take more than one picture may: the
-    // one shown goes before the next is decoded (and so is not there to stay
-    // when the next fails).
+    // Two big photos side by side would take more than one picture may, or
+    // the one shown beside the reading of the next (its decoder's memory
+    // too) more than a reading may: the one shown goes before the next is
+    // decoded (and so is not there to stay when the next fails).
     const QSize coming = ClaimedPictureSize(bytes, qtExtension);
-    if (std::int64_t(std::max(coming.width(), 0)) * std::max(coming.height(), 0) +
-            std::int64_t(original_.width()) * original_.height() >
-        MaxPicturePixels)
+    const std::int64_t shownPixels = std::int64_t(original_.width()) * original_.height();
+    if (std::int64_t(std::max(coming.width(), 0)) * std::max(coming.height(), 0) + shownPixels > MaxPicturePixels ||
+        (shownPixels > 0 && ClaimedReadingBytes(bytes, qtExtension) + shownPixels * 4 > MaxReadingBytes))
         Clear();
     try {
         const bool jpeg = qtExtension.endsWith(QLatin1String("jpg"), Qt::CaseInsensitive) ||
@@ -139,6 +141,10 @@ bool TShownPicture::Load(const SecureBuffer& bytes, const std::string& extension
             return false;
         }
         picture = startAnimation(std::move(graphic));
+    } catch (const EThreadStart& failure) {
+        refusal_.kind = TPictureRefusal::NoThread;
+        refusal_.reason = QString::fromLocal8Bit(failure.what());
+        return false;
     } catch (...) {
         picture = QImage();
     }

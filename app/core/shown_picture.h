@@ -43,8 +43,9 @@ public:
     bool Load(const SecureBuffer& bytes, const std::string& extension);
     // The last Load gave up because the program ends: nothing to tell.
     bool Abandoned() const noexcept { return abandoned_; }
-    // Why the last Load showed nothing of a picture too big to show; None
-    // for bytes that are no picture.
+    // Why the last Load showed nothing of a picture too big to show, or
+    // that no thread could be started to decode; None for bytes that are no
+    // picture.
     const TPictureRefusal& Refusal() const noexcept { return refusal_; }
     // Called on the decoding thread before each decode off the window's
     // thread, with the bytes' stream; tests hold a decode by it.

@@ -214,10 +214,17 @@ SecureBuffer TViewingCore::readForView(const std::string& name, bool encrypted, 
     SecureBuffer bytes;
     // The other thread reads the password where it lies: no copy of it is
     // made for the way.
-    RunOffGuiThread([&] {
+    const auto read = [&] {
         bytes = encrypted ? session_.Decrypt(name, session_.Password().view(), maxBytes)
                           : TViewingSession::ReadPlain(name, maxBytes);
-    });
+    };
+    try {
+        RunOffGuiThread(read);
+    } catch (const EThreadStart&) {
+        // A read ends by itself: without a thread it holds the window for
+        // as long as it takes, which is better than no file at all.
+        read();
+    }
     return bytes;
 }
 

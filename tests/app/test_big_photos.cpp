@@ -1,7 +1,8 @@
 // Photos as cameras take them: 48 and 200 megapixels show in the picture
 // pane at their own size and fitted to the window; a picture that claims
-// more pixels than a picture may have, or pixels that would take more than
-// one may, is refused with its size, never as a wrong format; transparency is blended over the pane's background; and a
+// more pixels than a picture may have, pixels that would take more than
+// one may, or more than reading one may take with its decoder's own memory,
+// is refused with its size and why, never as a wrong format; transparency is blended over the pane's background; and a
 // page's picture file too big for any page shows as missing, unread.
 #include "tests/app/image_request_spy.h"
 #include "tests/app/view_fixture.h"
@@ -107,9 +108,15 @@ TEST_F(PhotosInThePane, APictureClaimingMoreThanAPictureMayTakeIsRefusedWithItsS
         {"huge.gif", ReadHostileGif(kHostileGifs[0]), "65535 \u00D7 65535"},
         // Just past the limit, in a size a camera could come to.
         {"wide.png", testing::PictureClaimingSize("png", 16385, 16384), "16385 \u00D7 16384"},
-        // Within the limit, but its 16-bit channels would take 1.2 GB.
+        // Within the limit, but its 16-bit channels would take 1.2 GB, more
+        // than the reader may make, whatever memory is free.
         {"deep.png", testing::PictureClaimingSize("png", 12288, 12288, QImage::Format_RGBA64), "12288 \u00D7 12288",
-         "more than memory can hold"},
+         "whose 64-bit pixels would take 1152 MB, more than the 1024 MB its reader may take"},
+        // A few hundred bytes within the limit, whose decoder would keep the
+        // coefficients of all its claimed pixels beside them.
+        {"claimed.jpg", testing::ProgressiveJpegClaimingSize(20000, 13421, 6), "20000 \u00D7 13421",
+         "which would take 1793 MB to read (769 MB of it the decoder's), more than the 1536 MB reading a picture "
+         "may take"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

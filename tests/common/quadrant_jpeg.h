@@ -2,7 +2,7 @@
 // a 200-megapixel picture costs its file and not its pixels to make: four
 // quadrants of clearly different flat colours, which any decoder and any
 // fit keep recognisable; with an orientation tag, as a phone writes a
-// photo taken upright or upside down.
+// photo taken upright or upside down; baseline or progressive.
 #pragma once
 
 #include "tests/common/exif_orientation.h"
@@ -25,8 +25,10 @@ inline QRgb QuadrantAt(int x, int y, int width, int height)
 }
 
 // False when the file cannot be written. Orientation: the Exif tag's value,
-// 0 for none.
-inline bool WriteQuadrantJpeg(const std::string& fileName, int width, int height, int orientation = 0)
+// 0 for none. Progressive: in the scans of a progressive JPEG, whose decoder
+// holds the coefficients of the whole picture.
+inline bool WriteQuadrantJpeg(const std::string& fileName, int width, int height, int orientation = 0,
+                              bool progressive = false)
 {
     FILE* file = std::fopen(fileName.c_str(), "wb");
     if (!file)
@@ -42,6 +44,8 @@ inline bool WriteQuadrantJpeg(const std::string& fileName, int width, int height
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 75, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     if (orientation != 0) {
         const QByteArray exif = ExifOrientation(orientation);

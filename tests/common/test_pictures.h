@@ -33,15 +33,16 @@ inline QImage QuadrantPicture()
     return picture;
 }
 
-// Picture as a JPEG with an APP1 Exif block right after the start-of-image
-// marker.
-inline QByteArray JpegWithOrientation(const QImage& picture, int orientation)
+// Picture as a JPEG (progressive or not) with an APP1 Exif block right
+// after the start-of-image marker.
+inline QByteArray JpegWithOrientation(const QImage& picture, int orientation, bool progressive = false)
 {
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(100);
+    writer.setProgressiveScanWrite(progressive);
     writer.write(picture);
     const QByteArray exif = ExifOrientation(orientation);
     QByteArray segment("\xFF\xE1", 2);
@@ -161,6 +162,27 @@ inline QByteArray PictureClaimingSize(const char* format, int width, int height,
         }
     }
     return bytes;
+}
+
+// A progressive JPEG of a 16 x 16 picture whose frame header claims Width x
+// Height pixels (sides below 65536), with Orientation's tag (0: none): a few
+// hundred bytes whose decoder would keep the coefficients of the whole
+// claimed picture.
+inline QByteArray ProgressiveJpegClaimingSize(int width, int height, int orientation = 0)
+{
+    QImage tiny(16, 16, QImage::Format_RGB32);
+    tiny.fill(qRgb(100, 150, 200));
+    QByteArray bytes = ProgressiveJpeg(tiny);
+    const qsizetype frame = bytes.indexOf(QByteArray("\xFF\xC2", 2));
+    bytes[frame + 5] = char(height >> 8);
+    bytes[frame + 6] = char(height);
+    bytes[frame + 7] = char(width >> 8);
+    bytes[frame + 8] = char(width);
+    if (orientation == 0)
+        return bytes;
+    const QByteArray exif = ExifOrientation(orientation);
+    const int length = int(exif.size()) + 2;
+    return bytes.insert(2, QByteArray("\xFF\xE1", 2).append(char(length >> 8)).append(char(length)).append(exif));
 }
 
 // A 16 x 16 picture written as a progressive JPEG (several scans).

@@ -1,6 +1,8 @@
 // A progressive JPEG is decoded scan by scan, and a small file can hold
 // tens of thousands of scans: past kMaxJpegScans the reader refuses it
-// before decoding, from memory and from a file alike.
+// before decoding, from memory and from a file alike. Its decoder keeps the
+// coefficients of the whole picture, told from the frame header: past what
+// reading a picture may take, a few hundred bytes are refused unread.
 
 #include "imaging/limited_image_reader.h"
 #include "tests/common/test_pictures.h"
@@ -62,6 +64,48 @@ TEST(JpegScans, PastTheLimitThePictureIsRefusedBeforeDecoding)
             }
         }
     }
+}
+
+TEST(JpegScans, TheDecodersCoefficientsAreToldFromTheFrameHeader)
+{
+    struct Case {
+        const char* why;
+        QByteArray jpeg;
+        std::int64_t bytes;
+    };
+    QImage flat(16, 16, QImage::Format_RGB32);
+    flat.fill(qRgb(100, 150, 200));
+    const Case cases[] = {
+        {"one scan: decoded row by row, no coefficients kept", testing::detail::Encoded(flat, "jpeg"), 0},
+        // Luma in 2 x 2 blocks, each chroma in one (sampled half as finely
+        // both ways), 128 bytes a block.
+        {"progressive", testing::ProgressiveJpeg(flat), 6 * 128},
+        // 2500 x 1678 blocks of luma, 1250 x 839 of each chroma.
+        {"progressive, claiming 20000 x 13421", testing::ProgressiveJpegClaimingSize(20000, 13421, 6),
+         (2500LL * 1678 + 2 * 1250LL * 839) * 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TJpegScanCounter whole;
+        whole.Feed(c.jpeg.constData(), c.jpeg.size());
+        EXPECT_EQ(JpegCoefficientBytes(whole.Frame(), whole.Scans()), c.bytes);
+        // Fed a byte at a time, the frame is the same.
+        TJpegScanCounter bytewise;
+        for (const char byte : c.jpeg)
+            bytewise.Feed(&byte, 1);
+        EXPECT_EQ(JpegCoefficientBytes(bytewise.Frame(), bytewise.Scans()), c.bytes);
+    }
+}
+
+TEST(JpegScans, AProgressivePictureWhoseCoefficientsPassTheBoundIsRefusedUnread)
+{
+    QBuffer buffer;
+    buffer.setData(testing::ProgressiveJpegClaimingSize(20000, 13421));
+    buffer.open(QIODevice::ReadOnly);
+    QString error;
+    EXPECT_TRUE(ReadLimitedImage(buffer, "jpeg", &error).isNull());
+    EXPECT_EQ(error.toStdString(),
+              "Picture of 20000 x 13421 pixels would take 1792 MB to read, more than the limit of 1536 MB");
 }
 
 } // namespace
