@@ -188,9 +188,7 @@ std::optional<bool> TEnDecodeJob::settlePassword()
         return std::nullopt;
     // No check can tell noise from these files: a typo would put noise in
     // their place, so the password is typed again first.
-    const auto unjudged = [](const TPlanned& file) {
-        return file.Replaceable && !PlainKindByName(file.Target);
-    };
+    const auto unjudged = [](const TPlanned& file) { return file.Replaceable && !PlainKindByName(file.Target); };
     const auto first = std::find_if(plan_.begin(), plan_.end(), unjudged);
     if (first == plan_.end())
         return std::nullopt;
