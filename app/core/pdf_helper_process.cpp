@@ -99,7 +99,10 @@ void TPdfHelperProcess::Open(const SecureBuffer& bytes)
         return;
     const SecureBuffer frame = EncodePdfFrame(TPdfFrameKind::Open, nullptr, 0);
     if (!WriteAll(socket_, frame.data(), frame.size())) {
-        fail(TPdfFailure::HelperEnded);
+        // It may have ended on the document alone, saying why first.
+        readReplies();
+        if (socket_ >= 0)
+            fail(TPdfFailure::HelperEnded);
         return;
     }
     limit_.start(timeLimitMs_);
@@ -212,6 +215,7 @@ void TPdfHelperProcess::send(const Request& request)
 void TPdfHelperProcess::readReplies()
 {
     char chunk[65536];
+    bool ended = false;
     for (;;) {
         const ssize_t got = ::read(socket_, chunk, sizeof chunk);
         if (got > 0) {
@@ -222,11 +226,12 @@ void TPdfHelperProcess::readReplies()
             continue;
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             break;
-        SecureWipe(chunk, sizeof chunk);
-        fail(TPdfFailure::HelperEnded);
-        return;
+        ended = true;
+        break;
     }
     SecureWipe(chunk, sizeof chunk);
+    // A helper that gives up replies why and ends at once: its last reply
+    // is read before its end counts.
     try {
         while (socket_ >= 0) {
             std::optional<TPdfFrame> frame = TakePdfFrame(pending_);
@@ -236,7 +241,10 @@ void TPdfHelperProcess::readReplies()
         }
     } catch (const std::exception& error) {
         fail(TPdfFailure::Garbled, QString::fromUtf8(error.what()));
+        return;
     }
+    if (ended && socket_ >= 0)
+        fail(TPdfFailure::HelperEnded);
 }
 
 void TPdfHelperProcess::handleFrame(int kind, const SecureBuffer& payload)
