@@ -207,6 +207,16 @@ std::optional<bool> TEnDecodeJob::settlePassword()
     return std::nullopt;
 }
 
+// A tree changed under the job is a skip (of what changed); anything else
+// fails the file.
+void TEnDecodeJob::listUnopened(const std::string& changed, const std::string& source, const TJobOpened& opened)
+{
+    if (opened.Changed)
+        report_.Skipped(changed, opened.Reason);
+    else
+        report_.Failed(source, opened.Reason);
+}
+
 bool TEnDecodeJob::codeOne(const TPlanned& file, bool encrypt)
 {
     const bool replaces = file.Replaceable.has_value();
@@ -217,10 +227,7 @@ bool TEnDecodeJob::codeOne(const TPlanned& file, bool encrypt)
     caption(file.Target);
     const TJobOpened source = tree_.OpenSource(file.Place, file.Source);
     if (!source.Handle.Valid()) {
-        if (source.Changed)
-            report_.Skipped(file.Source, source.Reason);
-        else
-            report_.Failed(file.Source, source.Reason);
+        listUnopened(file.Source, file.Source, source);
         return false;
     }
     // Nothing the job wrote is read by it.
@@ -232,10 +239,7 @@ bool TEnDecodeJob::codeOne(const TPlanned& file, bool encrypt)
         }
     const TJobOpened folder = tree_.TargetFolder(file.Place, file.InTree);
     if (!folder.Handle.Valid()) {
-        if (folder.Changed)
-            report_.Skipped(file.Target, folder.Reason);
-        else
-            report_.Failed(file.Source, folder.Reason);
+        listUnopened(file.Target, file.Source, folder);
         return false;
     }
     TOutputTerms terms;

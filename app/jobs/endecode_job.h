@@ -82,6 +82,7 @@ private:
     // answers to it: nothing when the job goes on to code, else what
     // DoEnDecode returns.
     std::optional<bool> settlePassword();
+    void listUnopened(const std::string& changed, const std::string& source, const TJobOpened& opened);
     // Whether an output was written.
     bool codeOne(const TPlanned& file, bool encrypt);
     void codePlan(bool encrypt);

@@ -83,6 +83,19 @@ protected:
                                                           : static_cast<int>(QDialog::Rejected);
         };
     }
+
+    // plain/letter.cxt alone in its folder: a text long enough to prove the
+    // password that decrypts it.
+    void encryptLetter()
+    {
+        fs::remove_all(dir / "plain");
+        fs::create_directories(dir / "plain");
+        std::string letter;
+        while (letter.size() < 2000)
+            letter += "A letter of plain words.\n";
+        writeFile(dir / "letter.txt", letter);
+        encrypt(dir / "letter.txt", dir / "plain/letter.cxt");
+    }
 };
 
 TEST_F(EncryptCommand, TheDialogListsTheAlgorithmsInRegistrationOrder)
@@ -214,13 +227,7 @@ TEST_F(EncryptCommand, DecryptsWithOnePassword)
 // password in use stays.
 TEST_F(EncryptCommand, AWrongPasswordWritesNothingAndTheDialogComesAgain)
 {
-    fs::remove_all(dir / "plain");
-    fs::create_directories(dir / "plain");
-    std::string letter;
-    while (letter.size() < 2000)
-        letter += "A letter of plain words.\n";
-    writeFile(dir / "letter.txt", letter);
-    encrypt(dir / "letter.txt", dir / "plain/letter.cxt");
+    encryptLetter();
     writeFile(dir / "out/letter.txt", "the original");
     select = {"letter.cxt"};
     retyped = QString();
@@ -246,13 +253,7 @@ TEST_F(EncryptCommand, AWrongPasswordWritesNothingAndTheDialogComesAgain)
 // type again.
 TEST_F(EncryptCommand, AfterTryAgainTheDialogComesBackAsTheUserLeftIt)
 {
-    fs::remove_all(dir / "plain");
-    fs::create_directories(dir / "plain");
-    std::string letter;
-    while (letter.size() < 2000)
-        letter += "A letter of plain words.\n";
-    writeFile(dir / "letter.txt", letter);
-    encrypt(dir / "letter.txt", dir / "plain/letter.cxt");
+    encryptLetter();
     writeFile(dir / "plain/other.cxt", "another file, not chosen");
     select = {"letter.cxt"};
     retyped = QString();
