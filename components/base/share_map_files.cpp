@@ -221,7 +221,8 @@ bool TSharedTextFile::WriteText(const std::string& text)
     if (view_ == nullptr || text.size() >= size_)
         return false;
     std::memcpy(view_, text.data(), text.size());
-    view_[text.size()] = '\0';
+    // What a longer text left after it (a withdrawn password) goes too.
+    explicit_bzero(view_ + text.size(), size_ - text.size());
     return true;
 }
 

@@ -78,7 +78,8 @@ public:
 
     // The text before the first NUL; all bytes when there is none.
     std::string ReadText() const;
-    // False when the text and its NUL do not fit.
+    // False when the text and its NUL do not fit; the bytes after it are
+    // zeroed.
     bool WriteText(const std::string& text);
     // Zero-fills the whole mapping (so a password in it is gone).
     void Clear();

@@ -447,6 +447,31 @@ TEST_F(DesktopActions, ASubfolderSwappedForALinkMidJobReceivesNothingOutside)
     }
 }
 
+// "Decrypt with Morvel" with a typo that nothing proves, decrypted anyway:
+// the password is withdrawn from the shared block, and not a byte of it is
+// left in the block's file behind the shorter values.
+TEST_F(DesktopActions, APasswordNothingProvedLeavesNoByteInTheBlock)
+{
+    writeSettings(0);
+    const std::string folder = dir / "files/Papers";
+    fs::create_directories(folder);
+    writeFile(folder + "/scan.pdf", noise(2000));
+    libraryCoding(folder + "/scan.pdf", folder + "/scan.cdf");
+    fs::remove(folder + "/scan.pdf");
+    map = std::make_unique<TShareMap>(&owner);
+    OpenInstanceMap(*map);
+    window = start({}, {"MORVEL_PRINT_MESSAGES", "MORVEL_QUESTION_ANSWER=Ignore", "MORVEL_PASSWORD_ANSWERS=typo"});
+    ASSERT_TRUE(waitUntil([this] { return map->InstanceCount() == 2; }));
+    ASSERT_TRUE(waitUntil([this] { return fs::exists(dir / ("run/" + PerDisplayName("morvel-System"))); }));
+
+    auto client = start(action("decrypt", folder));
+    EXPECT_EQ(client->WaitForExit(), 0);
+    EXPECT_TRUE(client->Output().starts_with("OK 1 written, 0 skipped, 0 failed\n")) << client->Output();
+    EXPECT_EQ(readFile(folder + "/scan.pdf").size(), 2000u);
+    EXPECT_EQ(block().find("PW="), std::string::npos) << block();
+    EXPECT_EQ(readFile(dir / ("run/" + InstanceMapName())).find("typo"), std::string::npos);
+}
+
 // Another program takes the agreed name at each step of the replace: what
 // it put there is put back or kept under a visible name, never deleted, and
 // the reply says where it is.

@@ -408,6 +408,21 @@ TEST_F(ShareMapTest, SizeLimitCountsTheNul)
     EXPECT_EQ(readFile(file("")).substr(0, 32), std::string(29, 'x') + "\r\n" + std::string(1, '\0'));
 }
 
+// A password withdrawn from the values leaves no byte of itself behind the
+// shorter text that replaces it.
+TEST_F(ShareMapTest, AWithdrawnPasswordLeavesNothingInTheBlock)
+{
+    QWidget owner;
+    auto map = makeMap(owner);
+    map->OpenMap();
+    map->SetMapValue("mCA", "Blowfish");
+    map->SetMapValue("PW", "secret");
+    ASSERT_NE(readFile(file("")).find("secret"), std::string::npos);
+    map->SetMapValue("PW", "");
+    EXPECT_EQ(readFile(file("")).find("ecret"), std::string::npos);
+    EXPECT_EQ(map->GetMapValue("mCA"), "Blowfish");
+}
+
 TEST_F(ShareMapTest, SecondInstanceSeesTheFirst)
 {
     QWidget owner;
