@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QScrollBar>
+#include <QThread>
 
 #include <signal.h>
 
@@ -176,6 +177,41 @@ TEST_F(PdfHelper, ADocumentThatCannotBeShownSaysWhyReadably)
 // A password of the PDF's own, whatever its cipher, is no damage; one that
 // only guards the owner's rights asks nothing of the reader, and the document
 // shows.
+// A helper that gives up on a document replies why and ends at once; the
+// window, busy meanwhile, finds the reply and the end together and tells
+// the reply, not the end.
+TEST_F(PdfHelper, TheLastReplyOfAHelperThatEndedIsTold)
+{
+    writeFile(plain("broken.pdf"), "%PDF-1.4\nnothing of a document follows\n");
+    ASSERT_NO_FATAL_FAILURE(encryptPdf(plain("doc.pdf"), plain("locked.pdf"), "user", {"256"}));
+    const std::pair<std::string, TPdfFailure> cases[] = {
+        {plain("broken.pdf"), TPdfFailure::Damaged},
+        {plain("locked.pdf"), TPdfFailure::OwnPassword},
+    };
+    for (const auto& [file, failure] : cases) {
+        SCOPED_TRACE(file);
+        form->ViewFile(file);
+        const pid_t helper = form->Pdf1()->Helper().HelperPid();
+        ASSERT_GT(helper, 0);
+        // The window takes no events until the helper has ended (a zombie
+        // until it is reaped).
+        const QDeadlineTimer limit(kPdfWaitMs);
+        const auto ended = [helper] {
+            std::ifstream stat("/proc/" + std::to_string(helper) + "/stat");
+            std::string pid, name, state;
+            stat >> pid >> name >> state;
+            return state == "Z" || !stat;
+        };
+        while (!ended() && !limit.hasExpired())
+            QThread::msleep(5);
+        ASSERT_TRUE(ended());
+        ASSERT_TRUE(form->Pdf1()->WaitSettled(kPdfWaitMs));
+        EXPECT_EQ(form->Pdf1()->State(), TPdfState::Failed);
+        EXPECT_EQ(form->Pdf1()->Helper().Failure(), failure);
+        form->ViewFile(plain("a.txt"));
+    }
+}
+
 TEST_F(PdfHelper, APasswordOfThePdfsOwnIsToldApartFromDamage)
 {
     struct Case {
