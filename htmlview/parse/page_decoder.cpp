@@ -127,6 +127,22 @@ void TPageDecoder::Finish()
 {
     if (utf8_)
         repair_.Finish(text_);
+    else
+        FinishDecoder(decoder_, text_, pending_);
+}
+
+// The converters offer no flush: a sequence the page's end cuts off would
+// stay in the decoder, unseen. A line end after it ends the sequence (its
+// bytes then give a replacement character) and is taken away again.
+void TPageDecoder::FinishDecoder(QStringDecoder& decoder, std::string& text, char16_t& pending) const
+{
+    if (decoder.isValid() && asciiBased_) {
+        Decode(decoder, "\n", text, pending);
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+    }
+    if (pending != 0)
+        AppendUtf8(text, std::exchange(pending, 0)); // a lone surrogate: the replacement character
 }
 
 std::string TPageDecoder::DecodeWhole(std::string_view bytes) const
@@ -142,8 +158,7 @@ std::string TPageDecoder::DecodeWhole(std::string_view bytes) const
     std::string text;
     char16_t pending = 0;
     Decode(decoder, bytes, text, pending);
-    if (pending != 0)
-        AppendUtf8(text, pending); // a lone surrogate: the replacement character
+    FinishDecoder(decoder, text, pending);
     return text;
 }
 

@@ -26,8 +26,8 @@ public:
     // Appends the characters of the next bytes; a character cut off at
     // their end is completed by the next batch.
     void Decode(std::string_view bytes);
-    // No bytes follow: in UTF-8, a sequence still cut off is the
-    // replacement character.
+    // No bytes follow: a sequence still cut off is the replacement
+    // character.
     void Finish();
     const std::string& Text() const { return text_; }
     bool Utf8() const { return utf8_; }
@@ -43,6 +43,7 @@ private:
     static void AppendUtf16(std::string& text, const QChar* begin, const QChar* end, char16_t& pending,
                             bool invalidIsNull);
     void Decode(QStringDecoder& decoder, std::string_view bytes, std::string& text, char16_t& pending) const;
+    void FinishDecoder(QStringDecoder& decoder, std::string& text, char16_t& pending) const;
     static void DecodeRun(QStringDecoder& decoder, std::string_view bytes, std::string& text, char16_t& pending,
                           bool invalidIsNull);
 

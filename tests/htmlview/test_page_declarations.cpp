@@ -277,6 +277,22 @@ TEST(PageDecoder, EveryBatchBoundaryGivesTheSameText)
     }
 }
 
+// A page that ends inside a sequence (a lead byte, the last of the page)
+// ends in the replacement character, streamed or decoded whole.
+TEST(PageDecoder, ASequenceThePagesEndCutsOffIsAReplacementCharacter)
+{
+    for (const TInvalidByte& c : InvalidBytes) {
+        if (c.replacement != Fffd)
+            continue; // not decoded
+        TPageDecoder streamed(c.encoding);
+        streamed.Decode("AB" + c.bytes);
+        streamed.Finish();
+        EXPECT_EQ(streamed.Text(), "AB" + Fffd) << Why(c);
+        EXPECT_EQ(streamed.DecodeWhole("AB" + c.bytes + "\n"), "AB" + Fffd + "\n") << Why(c);
+        EXPECT_EQ(streamed.DecodeWhole("CD" + c.bytes), "CD" + Fffd) << Why(c);
+    }
+}
+
 // Invalid UTF-8: one replacement character for each byte that starts no
 // sequence and for each longest start of one that the next byte breaks.
 struct TInvalidUtf8 {
