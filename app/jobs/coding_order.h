@@ -16,13 +16,14 @@ struct TCodingStep {
     std::optional<TFileIdentity> Replaces; // the existing target it may replace
 };
 
-// The order to code Steps in: each step after the step whose source it
-// replaces, otherwise as listed. Steps caught in a ring (hard links can make
-// one) come last: the step whose source one of them replaces is then not yet
-// coded, and the job keeps that source.
-std::vector<std::size_t> CodingOrder(const std::vector<TCodingStep>& steps);
+// For each step, the step whose source it replaces, if any.
+std::vector<std::optional<std::size_t>> ReplacedSources(const std::vector<TCodingStep>& steps);
 
-// The step whose source Step replaces, if any.
-std::optional<std::size_t> ReplacedSource(const std::vector<TCodingStep>& steps, std::size_t step);
+// The order to code steps in, given what each replaces (ReplacedSources):
+// each step after the step whose source it replaces, otherwise as listed.
+// Steps caught in a ring (hard links can make one) come last: the step
+// whose source one of them replaces is then not yet coded, and the job keeps
+// that source.
+std::vector<std::size_t> CodingOrder(const std::vector<std::optional<std::size_t>>& replaced);
 
 } // namespace morvel

@@ -231,12 +231,11 @@ bool TEnDecodeJob::codeOne(const TPlanned& file, bool encrypt)
         return false;
     }
     // Nothing the job wrote is read by it.
-    const std::optional<TFileIdentity> read = RegularFileIdentity(source.Handle.Fd());
-    for (const TFileIdentity& written : ownOutputs_)
-        if (SameInode(read, written)) {
-            report_.Skipped(file.Source, "was written by this job; not read again");
-            return false;
-        }
+    if (const std::optional<TFileIdentity> read = RegularFileIdentity(source.Handle.Fd());
+        read && ownOutputs_.contains({read->Device, read->Inode})) {
+        report_.Skipped(file.Source, "was written by this job; not read again");
+        return false;
+    }
     const TJobOpened folder = tree_.TargetFolder(file.Place, file.InTree);
     if (!folder.Handle.Valid()) {
         listUnopened(file.Target, file.Source, folder);
@@ -276,7 +275,7 @@ bool TEnDecodeJob::codeOne(const TPlanned& file, bool encrypt)
     }
     if (const std::optional<TFileIdentity> written =
             RegularFileIdentity(ExtractFileName(file.Target), folder.Handle.Fd()))
-        ownOutputs_.push_back(*written);
+        ownOutputs_.emplace(written->Device, written->Inode);
     if (doubt.empty())
         report_.Written(file.Target);
     else
@@ -289,13 +288,13 @@ void TEnDecodeJob::codePlan(bool encrypt)
     std::vector<TCodingStep> steps;
     for (const TPlanned& file : plan_)
         steps.push_back({file.SourceIdentity, file.Replaceable});
-    const std::vector<std::size_t> order = CodingOrder(steps);
+    const std::vector<std::optional<std::size_t>> replaced = ReplacedSources(steps);
     std::vector<bool> written(plan_.size(), false);
-    for (const std::size_t step : order) {
+    for (const std::size_t step : CodingOrder(replaced)) {
         const TPlanned& file = plan_[step];
         // A source of this job is replaced only once its bytes are in its
         // own output.
-        if (const std::optional<std::size_t> source = ReplacedSource(steps, step); source && !written[*source]) {
+        if (const std::optional<std::size_t> source = replaced[step]; source && !written[*source]) {
             report_.Skipped(file.Target, "is also a file this job reads, and its output was not written; kept");
             continue;
         }

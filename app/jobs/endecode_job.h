@@ -10,7 +10,9 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace morvel {
@@ -93,8 +95,8 @@ private:
     bool skipAll_ = false;
     bool freeNamesOnly_ = false; // decrypting with a password nothing proved
     std::vector<TPlanned> plan_;
-    std::map<std::string, std::string> planned_; // targets of the plan so far and their sources
-    std::vector<TFileIdentity> ownOutputs_;      // outputs written by this job
+    std::map<std::string, std::string> planned_;   // targets of the plan so far and their sources
+    std::set<std::pair<dev_t, ino_t>> ownOutputs_; // outputs written by this job
     TJobTree tree_;
     TJobReport report_;
 };
