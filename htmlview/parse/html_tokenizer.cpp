@@ -309,7 +309,7 @@ void THtmlTokenizer::CheckComment()
     while (Ch == '<' && !ScriptFlag) {
         const int ltPos = SourcePos;
         GetCh();
-        if (Ch != '!') {
+        if (Ch != '!' && Ch != '?') {
             pending_.push_back({ChWasTab ? TabChar : Ch, SourcePos});
             SourcePos = ltPos;
             SetCh('<');
@@ -331,12 +331,19 @@ void THtmlTokenizer::CheckComment()
     }
 }
 
-// After "<!": a comment "<!-- ... -->" or a declaration up to ">". Ends
-// with Ch at the closing ">" (or at the end of the text after a
-// declaration).
+// After "<!": a comment "<!-- ... -->" or a declaration up to ">"; after
+// "<?", as browsers read it, always the latter (a META in it counts for
+// nothing). Ends with Ch at the closing ">" (or at the end of the text after
+// a declaration).
 void THtmlTokenizer::SkipComment()
 {
+    const bool processing = Ch == '?';
     GetCh();
+    if (processing) {
+        while (Ch != '>' && Ch != EofChar)
+            GetCh();
+        return;
+    }
     bool comment = false;
     if (Ch == '-') {
         GetCh();

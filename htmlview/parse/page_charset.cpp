@@ -2,9 +2,8 @@
 
 #include "htmlview/base/utf8_text.h"
 #include "htmlview/base/wiped_text.h"
+#include "htmlview/parse/encoding_labels.h"
 #include "htmlview/parse/html_tokenizer.h"
-
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <utility>
@@ -42,34 +41,6 @@ std::string CharsetInContent(std::string_view content)
             return std::string(content.substr(pos, end - pos));
     }
     return std::string();
-}
-
-// Pages that say Latin-1 or ASCII are written in Windows-1252, the engine's
-// own 8-bit text (their quotes and dashes are its bytes 128 to 159).
-bool NamesWindows1252(std::string_view name)
-{
-    for (const std::string_view alias : {"windows-1252", "cp1252", "x-cp1252", "iso-8859-1", "iso8859-1", "iso_8859-1",
-                                         "latin1", "l1", "us-ascii", "ascii"})
-        if (name == alias)
-            return true;
-    return false;
-}
-
-bool NamesUtf8(std::string_view name)
-{
-    return name == "utf-8" || name == "utf8" || name == "unicode-1-1-utf-8";
-}
-
-// Names of UTF-16 and UTF-32, as pages write them.
-bool NamesWideUnicode(std::string_view name)
-{
-    if (name.starts_with("utf-16") || name.starts_with("utf-32"))
-        return true;
-    for (const std::string_view alias : {"ucs-2", "ucs2", "iso-10646-ucs-2", "csunicode", "unicode", "unicodefeff",
-                                         "unicodefffe", "ucs-4", "iso-10646-ucs-4", "csucs4"})
-        if (name == alias)
-            return true;
-    return false;
 }
 
 // Byte-order marks, longest first: the UTF-32 one for little-endian starts
@@ -143,16 +114,18 @@ private:
 
 std::optional<TPageEncoding> EncodingOfCharset(std::string_view charset)
 {
-    if (charset.empty())
+    const std::optional<std::string_view> encoding = EncodingOfLabel(charset);
+    if (!encoding)
         return std::nullopt;
-    if (NamesUtf8(charset) || NamesWideUnicode(charset))
+    // A META the tokenizer could read is no UTF-16 text.
+    if (*encoding == "utf-8" || *encoding == "utf-16le" || *encoding == "utf-16be")
         return TPageEncoding{TPageText::Utf8, std::string()};
-    if (NamesWindows1252(charset))
+    // Pages that say Latin-1 or ASCII are written in Windows-1252, the
+    // engine's own 8-bit text (their quotes and dashes are its bytes 128
+    // to 159); so is the standard's user-defined encoding, in a META.
+    if (*encoding == "windows-1252" || *encoding == "x-user-defined")
         return TPageEncoding{TPageText::Bytes, std::string()};
-    std::string name(charset);
-    if (QStringDecoder(name.c_str()).isValid())
-        return TPageEncoding{TPageText::Decoded, std::move(name)};
-    return std::nullopt;
+    return TPageEncoding{TPageText::Decoded, std::string(*encoding)};
 }
 
 std::string MetaCharset(std::string_view charsetAttribute, std::string_view httpEquiv, std::string_view content)

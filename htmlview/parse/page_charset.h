@@ -1,6 +1,6 @@
 // How a page's bytes are read. A byte-order mark names the encoding; else
 // the first META tag in the page's first PrescanBytes that names an encoding
-// a converter knows (charset="..." or the charset of a content type), met as
+// browsers know (charset="..." or the charset of a content type), met as
 // the tokenizer meets tags: never one inside a comment, a script, a style
 // sheet or an attribute value. A page that declares none is UTF-8 when it is
 // valid UTF-8 and not plain ASCII, else Windows-1252; a META the parser
@@ -27,20 +27,20 @@ enum class TPageText {
 };
 struct TPageEncoding {
     TPageText Text = TPageText::Bytes;
-    std::string Name;      // the encoding of a decoded page, as Qt's converters name it
+    std::string Name;      // the encoding of a decoded page: its standard name, or a byte-order mark's
     bool Declared = false; // by a byte-order mark or a META
 };
 
-// Every encoding Qt's converters know is decoded, except Windows-1252 (and
-// Latin-1 and ASCII, which pages write in it): that stays 8-bit text. A page
-// naming what no converter knows is read as one that names nothing.
+// Every encoding browsers know is decoded, except Windows-1252 (and Latin-1
+// and ASCII, which mean it): that stays 8-bit text. A page naming what no
+// browser knows (EBCDIC, UTF-32, ...) is read as one that names nothing.
 TPageEncoding PageEncoding(std::string_view page);
 // A plain text file: valid UTF-8 holding some non-ASCII byte.
 bool TextIsUtf8(std::string_view text);
 
-// How text in the encoding a META names (lower case) is read; none when no
-// converter knows it. UTF-16 and UTF-32 by any of their names read as UTF-8:
-// a META the tokenizer could read is in neither.
+// How text in the encoding a META names is read, by the web's label table;
+// none when browsers know no such name. UTF-16 by any of its names reads as
+// UTF-8: a META the tokenizer could read is in none.
 std::optional<TPageEncoding> EncodingOfCharset(std::string_view charset);
 
 // The charset a META tag names, lower-cased: its CHARSET attribute, else

@@ -5,10 +5,10 @@
 // no copy is left behind when it grows or goes.
 #pragma once
 
+#include "htmlview/parse/byte_decoder.h"
 #include "htmlview/parse/utf8_repair.h"
 
-#include <QStringDecoder>
-
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,8 +16,9 @@ namespace morvel::htmlview {
 
 class TPageDecoder {
 public:
-    // encoding: a name Qt's converters know; UTF-8 is read by our own
-    // repair, which replaces what is invalid as browsers do.
+    // encoding: a standard name or label (see EncodingOfLabel) or a
+    // byte-order mark's; UTF-8 is read by our own repair, which replaces
+    // what is invalid as browsers do.
     explicit TPageDecoder(const std::string& encoding);
     ~TPageDecoder();
     TPageDecoder(const TPageDecoder&) = delete;
@@ -27,7 +28,7 @@ public:
     // their end is completed by the next batch.
     void Decode(std::string_view bytes);
     // No bytes follow: a sequence still cut off is the replacement
-    // character.
+    // character. Once: called again, and bytes after it, add nothing.
     void Finish();
     const std::string& Text() const { return text_; }
     bool Utf8() const { return utf8_; }
@@ -36,25 +37,12 @@ public:
     std::string DecodeWhole(std::string_view bytes) const;
 
 private:
-    QStringDecoder MakeDecoder() const;
-    // text gets what the UTF-16 units decode to; a high surrogate cut off
-    // at their end waits in pending. invalidIsNull: a NUL unit marks bytes
-    // the encoding does not hold.
-    static void AppendUtf16(std::string& text, const QChar* begin, const QChar* end, char16_t& pending,
-                            bool invalidIsNull);
-    void Decode(QStringDecoder& decoder, std::string_view bytes, std::string& text, char16_t& pending) const;
-    void FinishDecoder(QStringDecoder& decoder, std::string& text, char16_t& pending) const;
-    static void DecodeRun(QStringDecoder& decoder, std::string_view bytes, std::string& text, char16_t& pending,
-                          bool invalidIsNull);
-
     std::string encoding_;
     const bool utf8_;
     TUtf8Repair repair_;
-    // An encoding in which every byte below 128 is that ASCII character.
-    bool asciiBased_;
-    QStringDecoder decoder_;
+    std::unique_ptr<TByteDecoder> decoder_;
     std::string text_;
-    char16_t pending_ = 0;
+    bool finished_ = false;
 };
 
 } // namespace morvel::htmlview

@@ -95,13 +95,14 @@ TEST(PageDeclarations, TheFirstMetaTheTokenizerMeetsInTheHeadDecides)
         EXPECT_EQ(DeclaredCharset(c.page), c.charset) << c.why;
 }
 
-TEST(PageDeclarations, UnicodeOfTwoOrFourBytesNamedInAMetaReadsAsUtf8)
+// UTF-32 is no encoding of the web: a META naming it is passed over.
+TEST(PageDeclarations, Utf16NamedInAMetaReadsAsUtf8)
 {
     const std::string body = "<p>Gr\xC3\xBC\xC3\x9F"
                              "e \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
     TParsedPage twin;
     const std::string expected = twin.Parse("<meta charset=utf-8>" + body);
-    for (const char* name : {"ucs-2", "csUnicode", "unicode", "UTF-16", "utf-16le", "UTF-32", "iso-10646-ucs-2"}) {
+    for (const char* name : {"ucs-2", "csUnicode", "unicode", "UTF-16", "utf-16le", "utf-16be", "iso-10646-ucs-2"}) {
         TParsedPage page;
         EXPECT_EQ(page.Parse(std::string("<meta charset=") + name + ">" + body), expected) << name;
         EXPECT_EQ(PageEncoding(std::string("<meta charset=") + name + ">").Text, TPageText::Utf8) << name;
