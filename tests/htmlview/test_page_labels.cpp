@@ -6,14 +6,18 @@
 #include "htmlview/parse/encoding_labels.h"
 #include "htmlview/parse/page_charset.h"
 #include "htmlview/parse/page_decoder.h"
+#include "htmlview/parse/single_byte_tables.h"
 #include "parser_fixture.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace morvel::htmlview::testing {
@@ -215,6 +219,44 @@ TEST(PageLabels, AFinishedDecoderAddsNothingWhateverTheConverter)
         decoder.Finish();
         EXPECT_EQ(decoder.Text(), text) << name;
     }
+}
+
+// The tables were written from a second source; the system converters read
+// each byte the same way but where browsers read it otherwise.
+TEST(PageLabels, SingleByteTablesAgreeWithTheSystemConvertersButWhereBrowsersDiffer)
+{
+    struct TDifference {
+        const char* encoding;
+        unsigned byte;
+    };
+    const TDifference differences[] = {
+        {"koi8-u", 0xAE},      {"koi8-u", 0xBE},      {"windows-1253", 0xAA}, {"windows-1255", 0xCA},
+        {"windows-874", 0xDB}, {"windows-874", 0xDC}, {"windows-874", 0xDD},  {"windows-874", 0xDE},
+        {"windows-874", 0xFC}, {"windows-874", 0xFD}, {"windows-874", 0xFE},  {"windows-874", 0xFF},
+    };
+    for (const char* name :
+         {"ibm866",       "iso-8859-2",    "iso-8859-3",   "iso-8859-4",   "iso-8859-5",   "iso-8859-6",
+          "iso-8859-7",   "iso-8859-8",    "iso-8859-10",  "iso-8859-13",  "iso-8859-14",  "iso-8859-15",
+          "koi8-r",       "koi8-u",        "macintosh",    "windows-874",  "windows-1250", "windows-1251",
+          "windows-1252", "windows-1253",  "windows-1254", "windows-1255", "windows-1256", "windows-1257",
+          "windows-1258", "x-mac-cyrillic"}) {
+        const char16_t* table = SingleByteTable(name);
+        ASSERT_NE(table, nullptr) << name;
+        for (unsigned byte = 0x80; byte < 0x100; ++byte) {
+            QStringDecoder converter(name, QStringDecoder::Flag::Stateless);
+            ASSERT_TRUE(converter.isValid()) << name;
+            const char c = char(byte);
+            const QString text = converter.decode(QByteArrayView(&c, 1));
+            const char16_t system = text.size() == 1 ? text[0].unicode() : u'\0';
+            const bool differs = std::any_of(std::begin(differences), std::end(differences), [&](const TDifference& d) {
+                return d.encoding == std::string_view(name) && d.byte == byte;
+            });
+            EXPECT_EQ(table[byte - 0x80] != system, differs) << name << " byte " << std::hex << byte;
+        }
+    }
+    EXPECT_EQ(SingleByteTable("koi8-u")[0xAE - 0x80], u'\u045E');
+    EXPECT_EQ(SingleByteTable("windows-1253")[0xAA - 0x80], u'\uFFFD');
+    EXPECT_EQ(SingleByteTable("iso-8859-16")[0xA4 - 0x80], u'\u20AC');
 }
 
 // The command-line driver meets the EBCDIC page as a user would.
