@@ -36,13 +36,21 @@ public:
     void Decode(std::string_view bytes, std::string& text) override
     {
         ReserveWiped(text, 3 * bytes.size());
+        const size_t size = text.size();
+        text.resize(size + 3 * bytes.size());
+        char* out = text.data() + size;
         for (const char c : bytes) {
             const uint8_t byte = uint8_t(c);
-            if (byte < 0x80)
-                text += c;
-            else
-                text.append(utf8_[byte - 0x80].Bytes, utf8_[byte - 0x80].Length);
+            if (byte < 0x80) {
+                *out++ = c;
+            } else {
+                // Three bytes copied whatever the length: room was made.
+                const TUtf8& utf8 = utf8_[byte - 0x80];
+                ::memcpy(out, utf8.Bytes, 3);
+                out += utf8.Length;
+            }
         }
+        text.resize(size_t(out - text.data()));
     }
     void Finish(std::string&) override {}
 
@@ -51,7 +59,7 @@ private:
         char Bytes[3];
         uint8_t Length;
     };
-    TUtf8 utf8_[128];
+    TUtf8 utf8_[128] = {};
 };
 
 // A label for an encoding that reads ISO-2022-KR, HZ and the like as

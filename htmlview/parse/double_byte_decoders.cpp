@@ -1,8 +1,9 @@
 #include "htmlview/parse/double_byte_decoders.h"
 
-#include "components/base/utf8.h"
 #include "htmlview/base/wiped_text.h"
 #include "htmlview/parse/double_byte_indexes.h"
+
+#include <string.h>
 
 #include <cstdint>
 #include <vector>
@@ -18,6 +19,26 @@ bool IsAscii(uint8_t byte)
     return byte < 0x80;
 }
 
+// The UTF-8 of a code point, written where out points (room is made before).
+inline void Put(char*& out, char32_t code)
+{
+    if (code < 0x80) {
+        *out++ = char(code);
+    } else if (code < 0x800) {
+        *out++ = char(0xC0 | (code >> 6));
+        *out++ = char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        *out++ = char(0xE0 | (code >> 12));
+        *out++ = char(0x80 | ((code >> 6) & 0x3F));
+        *out++ = char(0x80 | (code & 0x3F));
+    } else {
+        *out++ = char(0xF0 | (code >> 18));
+        *out++ = char(0x80 | ((code >> 12) & 0x3F));
+        *out++ = char(0x80 | ((code >> 6) & 0x3F));
+        *out++ = char(0x80 | (code & 0x3F));
+    }
+}
+
 bool InRange(uint8_t byte, uint8_t first, uint8_t last)
 {
     return byte >= first && byte <= last;
@@ -28,22 +49,22 @@ class TGb18030 {
 public:
     TGb18030() : index_(DoubleByteIndex(EDoubleByteIndex::Gb18030)) {}
     bool Idle() const { return first_ == 0; }
-    void Step(uint8_t byte, std::string& text)
+    void Step(uint8_t byte, char*& out)
     {
         if (third_ != 0) {
             if (!InRange(byte, 0x30, 0x39)) {
                 const uint8_t again[] = {second_, third_, byte};
                 Reset();
-                AppendUtf8(text, ReplacementChar);
+                Put(out, ReplacementChar);
                 for (const uint8_t b : again)
-                    Step(b, text);
+                    Step(b, out);
                 return;
             }
             const uint32_t pointer =
                 (((uint32_t(first_) - 0x81) * 10 + second_ - 0x30) * 126 + third_ - 0x81) * 10 + byte - 0x30;
             Reset();
             const char32_t code = RangesCodePoint(pointer);
-            AppendUtf8(text, code != 0 ? code : ReplacementChar);
+            Put(out, code != 0 ? code : ReplacementChar);
             return;
         }
         if (second_ != 0) {
@@ -53,9 +74,9 @@ public:
             }
             const uint8_t again[] = {second_, byte};
             Reset();
-            AppendUtf8(text, ReplacementChar);
+            Put(out, ReplacementChar);
             for (const uint8_t b : again)
-                Step(b, text);
+                Step(b, out);
             return;
         }
         if (first_ != 0) {
@@ -69,29 +90,29 @@ public:
             if (InRange(byte, 0x40, 0x7E) || InRange(byte, 0x80, 0xFE))
                 code = index_[size_t(lead - 0x81) * 190 + byte - (byte < 0x7F ? 0x40 : 0x41)];
             if (code != 0) {
-                AppendUtf8(text, code);
+                Put(out, code);
                 return;
             }
-            AppendUtf8(text, ReplacementChar);
+            Put(out, ReplacementChar);
             if (IsAscii(byte))
-                text += char(byte);
+                *out++ = char(byte);
             return;
         }
         if (IsAscii(byte))
-            text += char(byte);
+            *out++ = char(byte);
         else if (byte == 0x80)
-            AppendUtf8(text, 0x20AC);
+            Put(out, 0x20AC);
         else if (byte != 0xFF)
             first_ = byte;
         else
-            AppendUtf8(text, ReplacementChar);
+            Put(out, ReplacementChar);
     }
-    void Finish(std::string& text)
+    void Finish(char*& out)
     {
         if (first_ == 0)
             return;
         Reset();
-        AppendUtf8(text, ReplacementChar);
+        Put(out, ReplacementChar);
     }
 
 private:
@@ -115,21 +136,21 @@ private:
 class TLeadTrail {
 public:
     bool Idle() const { return lead_ == 0; }
-    void Finish(std::string& text)
+    void Finish(char*& out)
     {
         if (lead_ == 0)
             return;
         lead_ = 0;
-        AppendUtf8(text, ReplacementChar);
+        Put(out, ReplacementChar);
     }
 
 protected:
     // The trail byte made no character.
-    static void Invalid(uint8_t trail, std::string& text)
+    static void Invalid(uint8_t trail, char*& out)
     {
-        AppendUtf8(text, ReplacementChar);
+        Put(out, ReplacementChar);
         if (IsAscii(trail))
-            text += char(trail);
+            *out++ = char(trail);
     }
     static char32_t At(const std::vector<char32_t>& index, size_t pointer)
     {
@@ -142,44 +163,44 @@ protected:
 class TBig5 : public TLeadTrail {
 public:
     TBig5() : index_(DoubleByteIndex(EDoubleByteIndex::Big5)) {}
-    void Step(uint8_t byte, std::string& text)
+    void Step(uint8_t byte, char*& out)
     {
         if (lead_ != 0) {
             const uint8_t lead = lead_;
             lead_ = 0;
             if (!InRange(byte, 0x40, 0x7E) && !InRange(byte, 0xA1, 0xFE))
-                return Invalid(byte, text);
+                return Invalid(byte, out);
             const size_t pointer = size_t(lead - 0x81) * 157 + byte - (byte < 0x7F ? 0x40 : 0x62);
             // Four pointers are a letter and a combining mark.
             switch (pointer) {
             case 1133:
-                return Pair(0x00CA, 0x0304, text);
+                return Pair(0x00CA, 0x0304, out);
             case 1135:
-                return Pair(0x00CA, 0x030C, text);
+                return Pair(0x00CA, 0x030C, out);
             case 1164:
-                return Pair(0x00EA, 0x0304, text);
+                return Pair(0x00EA, 0x0304, out);
             case 1166:
-                return Pair(0x00EA, 0x030C, text);
+                return Pair(0x00EA, 0x030C, out);
             }
             const char32_t code = At(index_, pointer);
             if (code == 0)
-                return Invalid(byte, text);
-            AppendUtf8(text, code);
+                return Invalid(byte, out);
+            Put(out, code);
             return;
         }
         if (IsAscii(byte))
-            text += char(byte);
+            *out++ = char(byte);
         else if (InRange(byte, 0x81, 0xFE))
             lead_ = byte;
         else
-            AppendUtf8(text, ReplacementChar);
+            Put(out, ReplacementChar);
     }
 
 private:
-    static void Pair(char32_t letter, char32_t mark, std::string& text)
+    static void Pair(char32_t letter, char32_t mark, char*& out)
     {
-        AppendUtf8(text, letter);
-        AppendUtf8(text, mark);
+        Put(out, letter);
+        Put(out, mark);
     }
 
     const std::vector<char32_t>& index_;
@@ -188,23 +209,23 @@ private:
 class TEucKr : public TLeadTrail {
 public:
     TEucKr() : index_(DoubleByteIndex(EDoubleByteIndex::EucKr)) {}
-    void Step(uint8_t byte, std::string& text)
+    void Step(uint8_t byte, char*& out)
     {
         if (lead_ != 0) {
             const uint8_t lead = lead_;
             lead_ = 0;
             const char32_t code = InRange(byte, 0x41, 0xFE) ? At(index_, size_t(lead - 0x81) * 190 + byte - 0x41) : 0;
             if (code == 0)
-                return Invalid(byte, text);
-            AppendUtf8(text, code);
+                return Invalid(byte, out);
+            Put(out, code);
             return;
         }
         if (IsAscii(byte))
-            text += char(byte);
+            *out++ = char(byte);
         else if (InRange(byte, 0x81, 0xFE))
             lead_ = byte;
         else
-            AppendUtf8(text, ReplacementChar);
+            Put(out, ReplacementChar);
     }
 
 private:
@@ -214,34 +235,34 @@ private:
 class TShiftJis : public TLeadTrail {
 public:
     TShiftJis() : index_(DoubleByteIndex(EDoubleByteIndex::Jis0208)) {}
-    void Step(uint8_t byte, std::string& text)
+    void Step(uint8_t byte, char*& out)
     {
         if (lead_ != 0) {
             const uint8_t lead = lead_;
             lead_ = 0;
             if (!InRange(byte, 0x40, 0x7E) && !InRange(byte, 0x80, 0xFC))
-                return Invalid(byte, text);
+                return Invalid(byte, out);
             const size_t pointer =
                 size_t(lead - (lead < 0xA0 ? 0x81 : 0xC1)) * 188 + byte - (byte < 0x7F ? 0x40 : 0x41);
             // The user-defined area: private use.
             if (pointer >= 8836 && pointer <= 10715) {
-                AppendUtf8(text, char32_t(0xE000 - 8836 + pointer));
+                Put(out, char32_t(0xE000 - 8836 + pointer));
                 return;
             }
             const char32_t code = At(index_, pointer);
             if (code == 0)
-                return Invalid(byte, text);
-            AppendUtf8(text, code);
+                return Invalid(byte, out);
+            Put(out, code);
             return;
         }
         if (IsAscii(byte) || byte == 0x80)
-            AppendUtf8(text, byte);
+            Put(out, byte);
         else if (InRange(byte, 0xA1, 0xDF))
-            AppendUtf8(text, 0xFF61 - 0xA1 + char32_t(byte));
+            Put(out, 0xFF61 - 0xA1 + char32_t(byte));
         else if (InRange(byte, 0x81, 0x9F) || InRange(byte, 0xE0, 0xFC))
             lead_ = byte;
         else
-            AppendUtf8(text, ReplacementChar);
+            Put(out, ReplacementChar);
     }
 
 private:
@@ -253,9 +274,9 @@ class TMachineDecoder final : public TByteDecoder {
 public:
     void Decode(std::string_view bytes, std::string& text) override
     {
-        // No byte makes more than three bytes of UTF-8, but the first may
-        // end a sequence of the last batch (up to four).
-        ReserveWiped(text, 3 * bytes.size() + 8);
+        // No byte makes more than three bytes of UTF-8, counting the bytes
+        // of the last batch that a sequence carried over (up to three).
+        char* out = Room(text, 3 * (bytes.size() + 3));
         const char* at = bytes.data();
         const char* const end = at + bytes.size();
         while (at != end) {
@@ -264,21 +285,33 @@ public:
                 const char* run = at;
                 while (run != end && IsAscii(uint8_t(*run)))
                     ++run;
-                text.append(at, size_t(run - at));
+                ::memcpy(out, at, size_t(run - at));
+                out += run - at;
                 at = run;
                 if (at == end)
                     break;
             }
-            machine_.Step(uint8_t(*at++), text);
+            machine_.Step(uint8_t(*at++), out);
         }
+        text.resize(size_t(out - text.data()));
     }
     void Finish(std::string& text) override
     {
-        ReserveWiped(text, 8);
-        machine_.Finish(text);
+        char* out = Room(text, 8);
+        machine_.Finish(out);
+        text.resize(size_t(out - text.data()));
     }
 
 private:
+    // Room for more bytes at the end of text, where the result is written.
+    static char* Room(std::string& text, size_t more)
+    {
+        ReserveWiped(text, more);
+        const size_t size = text.size();
+        text.resize(size + more);
+        return text.data() + size;
+    }
+
     TMachine machine_;
 };
 
