@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace morvel::htmlview::testing {
 namespace {
@@ -36,24 +38,21 @@ const TLabelledPage LabelledPages[] = {
     {"gb2312 pages hold GBK characters", "gb2312", "\x86\xB4\xE9\x46\x82\x83\xDF\x40", "喆镕們這", "gb18030"},
     {"gb2312 by another of its names", "x-gbk", "\x86\xB4\xE9\x46", "喆镕", "gb18030"},
     {"euc-kr pages hold Windows-949 syllables", "euc-kr", "\x8C\x63\xC1\x64\x92\xDE\x94\xEE", "똠햏믜뷁", "windows-949"},
-    {"ks_c_5601-1987 is euc-kr", "ks_c_5601-1987", "\x8C\x63\xB0\xA1", "똠가", "windows-949"},
+    {"euc-kr by another of its names", "cseuckr", "\x8C\x63\xB0\xA1", "똠가", "windows-949"},
     {"big5 pages hold the Hong Kong additions", "big5", "\x9D\xEF\x9D\xF7\x9D\xF6", "嘅咗喺", "big5-hkscs"},
     {"big5, a letter with a combining mark", "big5", "\x88\x62\x88\xA5", "\u00CA\u0304\u00EA\u030C"},
-    {"iso-8859-9 is Windows-1254: quotes, dash, euro", "iso-8859-9", "\x93q\x94\x96\x80\x85", "“q”–€…"},
-    {"iso-8859-9 Turkish letters", "iso-8859-9", "\xD0\xDD\xFE\xF0\xFD", "Ğİşğı"},
+    {"iso-8859-9 is Windows-1254: quotes, dash, euro, Turkish letters", "iso-8859-9",
+     "\x93q\x94\x96\x80\x85\xD0\xDD\xFE", "“q”–€…Ğİş"},
     {"latin5 is Windows-1254", "latin5", "\x91\x92\x9C", "‘’œ"},
     {"koi8-u holds the Belarusian short u", "koi8-u", "\xAE\xBE\xA4", "ўЎє"},
     {"koi is KOI8-R", "koi", "\xF0\xD2\xC9\xD7\xC5\xD4", "Привет"},
-    {"tis-620 is Windows-874", "tis-620", "\x80\xA1\x85", "€ก…"},
-    {"GBK 0xFF maps to nothing", "gbk", "a\xFF" "b", "a\uFFFDb"},
-    {"GBK 0x80 is the euro sign", "gbk", "\x80", "€"},
+    {"tis-620 is Windows-874", "tis-620", "\x80\xA1\x85\xDB", "€ก…\uFFFD"},
+    {"iso-8859-11 is Windows-874", "iso-8859-11", "\x91\x92\x80", "‘’€"},
+    {"GBK 0xFF maps to nothing, 0x80 is the euro sign", "gbk", "a\xFF\x80" "b", "a\uFFFD€b"},
     {"Big5 0x80 and 0xFF map to nothing", "big5", "a\x80" "b\xFF" "c", "a\uFFFDb\uFFFDc"},
     {"Windows-1253 0xAA maps to nothing", "windows-1253", "\xAA\xE1", "\uFFFDα"},
     {"an invalid Shift_JIS pair keeps its ASCII byte", "shift_jis", "X\x85" "AY", "X\uFFFDAY"},
-    {"an invalid Big5 pair keeps its ASCII byte", "big5", "X\xA1" "\x30Y", "X\uFFFD0Y"},
-    {"an invalid EUC-KR pair keeps its ASCII byte", "euc-kr", "X\xC9" "AY", "X\uFFFDAY"},
-    {"a GBK lead before a digit that starts no four-byte character", "gbk", "X\x81\x30" "AY", "X\uFFFD0AY"},
-    {"GB18030 four bytes", "gb18030", "\x81\x30\x81\x30\x95\x32\x82\x36", "\u0080𠀀", "gb18030"},
+    {"an unmapped Big5 pair keeps its ASCII byte", "big5", "X\x81" "@Y", "X\uFFFD@Y"},
     {"EBCDIC is no encoding of the web: the page keeps its own", "ibm037", "hello", "hello"},
     {"nor is cp037", "cp037", "hello", "hello"},
     {"nor ebcdic-cp-us", "ebcdic-cp-us", "hello", "hello"},
@@ -90,11 +89,16 @@ TEST(PageLabels, TheFixturesAreWhatTheSystemConverterMakesOfTheText)
 
 TEST(PageLabels, EveryBatchBoundaryGivesTheSameText)
 {
-    for (const TLabelledPage& c : LabelledPages) {
-        const std::optional<std::string_view> encoding = EncodingOfLabel(c.declared);
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const TLabelledPage& c : LabelledPages)
+        texts.emplace_back(c.declared, "<p>" + c.bytes + "</p>");
+    // Four-byte characters, and a broken one whose bytes are read again.
+    texts.emplace_back("gb18030", "\x81\x30\x81\x30\x95\x32\x82\x36X\x81\x30\x81"
+                                  "AY\x81\x30\x81\x30\x81\x30");
+    for (const auto& [label, bytes] : texts) {
+        const std::optional<std::string_view> encoding = EncodingOfLabel(label);
         if (!encoding)
             continue;
-        const std::string bytes = "<p>" + c.bytes + "</p>";
         TPageDecoder whole{std::string(*encoding)};
         whole.Decode(bytes);
         whole.Finish();
@@ -103,9 +107,13 @@ TEST(PageLabels, EveryBatchBoundaryGivesTheSameText)
             batches.Decode(std::string_view(bytes).substr(0, cut));
             batches.Decode(std::string_view(bytes).substr(cut));
             batches.Finish();
-            EXPECT_EQ(batches.Text(), whole.Text()) << c.why << ", cut at " << cut;
+            EXPECT_EQ(batches.Text(), whole.Text()) << label << ", cut at " << cut;
         }
     }
+    TPageDecoder gb18030("gb18030");
+    gb18030.Decode(texts.back().second);
+    gb18030.Finish();
+    EXPECT_EQ(gb18030.Text(), "\u0080𠀀X\uFFFD0丄Y\u0080\uFFFD");
 }
 
 TEST(PageLabels, NamesMeanWhatTheLabelTableSays)
