@@ -36,7 +36,7 @@ struct TLabelledPage {
 // clang-format off
 const TLabelledPage LabelledPages[] = {
     {"gb2312 pages hold GBK characters", "gb2312", "\x86\xB4\xE9\x46\x82\x83\xDF\x40", "喆镕們這", "gb18030"},
-    {"gb2312 by another of its names", "x-gbk", "\x86\xB4\xE9\x46", "喆镕", "gb18030"},
+    {"gb2312 by another of its names", "csgb2312", "\x86\xB4\xE9\x46", "喆镕", "gb18030"},
     {"euc-kr pages hold Windows-949 syllables", "euc-kr", "\x8C\x63\xC1\x64\x92\xDE\x94\xEE", "똠햏믜뷁", "windows-949"},
     {"euc-kr by another of its names", "cseuckr", "\x8C\x63\xB0\xA1", "똠가", "windows-949"},
     {"big5 pages hold the Hong Kong additions", "big5", "\x9D\xEF\x9D\xF7\x9D\xF6", "嘅咗喺", "big5-hkscs"},
