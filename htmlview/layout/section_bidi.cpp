@@ -1,0 +1,152 @@
+// The bidi levels of a text section and the visual order of a line's
+// pieces: the text keeps its stored order, only where pieces land changes.
+#include "htmlview/layout/section.h"
+
+#include "htmlview/layout/bidi_levels.h"
+#include "htmlview/layout/document.h"
+#include "htmlview/base/utf8_text.h"
+
+#include <algorithm>
+
+namespace morvel::htmlview {
+
+namespace {
+
+bool IsImageChar(char c)
+{
+    return c == ImgPan || c == ImgNoBr;
+}
+
+bool IsControlChar(char c)
+{
+    return c == FmCtl || c == FmCtlNoBr;
+}
+
+// Whether a character has a right-to-left class or could change a
+// neighbour's level; text without any resolves to level 0 when the
+// paragraph is left to right.
+bool TurnsRightToLeft(TBidiClass c)
+{
+    return c == TBidiClass::R || c == TBidiClass::AL || c == TBidiClass::AN || c == TBidiClass::RLE ||
+           c == TBidiClass::RLO || c == TBidiClass::RLI;
+}
+
+} // namespace
+
+void TSection::ResolveBidi()
+{
+    if (levelsLength_ == Len() && levelsDir_ == TextDir)
+        return;
+    levelsLength_ = Len();
+    levelsDir_ = TextDir;
+    levels_.clear();
+    paragraphLevel_ = TextDir == tdRightToLeft ? 1 : 0;
+
+    // One class per character; starts[i] is its first byte.
+    std::vector<TBidiClass> classes;
+    std::vector<int> starts;
+    bool rightToLeft = false;
+    for (int pos = 0; pos < Len();) {
+        int count = 0;
+        const TFontObj* run = SectionFonts.GetFontObjAt(pos, Len(), count);
+        const int end = pos + std::max(count, 1);
+        const bool utf8 = run != nullptr && run->TheFont().Charset == UTF8_CHARSET;
+        while (pos < end) {
+            const auto byte = static_cast<unsigned char>(Buff[size_t(pos)]);
+            TBidiClass c;
+            starts.push_back(pos);
+            if (byte < 0x20) {
+                // Images and controls are neutral, as the object replacement
+                // character is.
+                c = TBidiClass::ON;
+                ++pos;
+            } else if (byte < 0x80 || !utf8) {
+                c = BidiClassOf(byte);
+                ++pos;
+            } else {
+                size_t next = size_t(pos);
+                c = BidiClassOf(DecodeUtf8Char(Buff, next));
+                pos = int(std::min(next, size_t(end)));
+            }
+            classes.push_back(c);
+            rightToLeft = rightToLeft || TurnsRightToLeft(c);
+        }
+    }
+    if (TextDir == tdAuto)
+        paragraphLevel_ = FirstStrongLevel(classes);
+    if (!rightToLeft && paragraphLevel_ == 0)
+        return;
+    const std::vector<uint8_t> levels = ResolveBidiLevels(classes, paragraphLevel_);
+    levels_.resize(size_t(Len()));
+    starts.push_back(Len());
+    for (size_t i = 0; i < levels.size(); ++i)
+        std::fill(levels_.begin() + starts[i], levels_.begin() + starts[i + 1], levels[i]);
+}
+
+std::vector<TLinePiece> TSection::VisualPieces(const LineRec& line, int selStart, int selEnd)
+{
+    ResolveBidi();
+    const int end = std::min(line.Start + line.Ln, Len());
+    // L1: the line's trailing blanks take the paragraph level; they are
+    // laid last, where they push nothing aside.
+    int textEnd = end;
+    while (textEnd > line.Start && Buff[size_t(textEnd - 1)] == ' ')
+        --textEnd;
+
+    std::vector<TLinePiece> pieces;
+    int pos = std::max(line.Start, 0);
+    while (pos < end) {
+        TLinePiece piece;
+        piece.Start = pos;
+        piece.Level = pos < textEnd ? LevelAt(pos) : uint8_t(paragraphLevel_);
+        const char c = Buff[size_t(pos)];
+        if (IsImageChar(c)) {
+            const TImageObj* image = SectionImages.FindImage(pos);
+            if (image != nullptr && !image->IsFloat())
+                piece.Width = image->ImageWidth + 2 * image->HSpace;
+            piece.End = ++pos;
+        } else if (IsControlChar(c)) {
+            const TFormControlObj* control = FormControls.FindControl(pos);
+            if (control != nullptr && control->HasWindowedControl())
+                piece.Width = control->Width();
+            piece.End = ++pos;
+        } else {
+            int pieceEnd = PieceEnd(pos, end);
+            for (const int cut : {selStart, selEnd, textEnd})
+                if (cut > pos && cut < pieceEnd)
+                    pieceEnd = cut;
+            if (!levels_.empty() && pos < textEnd)
+                for (int i = pos + 1; i < pieceEnd; ++i)
+                    if (levels_[size_t(i)] != piece.Level) {
+                        pieceEnd = i;
+                        break;
+                    }
+            piece.Width = PieceWidth(*SectionFonts.GetFontAt(pos), pos, pieceEnd - pos);
+            piece.End = pos = pieceEnd;
+        }
+        pieces.push_back(piece);
+    }
+
+    const bool reorder = std::any_of(pieces.begin(), pieces.end(), [](const TLinePiece& p) { return p.Level > 0; });
+    if (reorder) {
+        const auto trailing = std::find_if(pieces.begin(), pieces.end(),
+                                           [textEnd](const TLinePiece& p) { return p.Start >= textEnd; });
+        std::vector<uint8_t> levels;
+        for (auto piece = pieces.begin(); piece != trailing; ++piece)
+            levels.push_back(piece->Level);
+        std::vector<TLinePiece> visual;
+        visual.reserve(pieces.size());
+        for (const int index : VisualOrder(levels))
+            visual.push_back(pieces[size_t(index)]);
+        visual.insert(visual.end(), trailing, pieces.end());
+        pieces = std::move(visual);
+    }
+    int x = 0;
+    for (TLinePiece& piece : pieces) {
+        piece.X = x;
+        x += piece.Width;
+    }
+    return pieces;
+}
+
+} // namespace morvel::htmlview
