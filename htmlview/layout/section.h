@@ -49,6 +49,10 @@ struct LineRec {
     int FullHeight() const { return SpaceBefore + LineHt + SpaceAfter; }
 };
 
+// The direction a DIR attribute among the attributes gives (rtl, ltr, any
+// case), else current.
+int TextDirOf(const TAttributeList& attributes, int current);
+
 // A piece of a line as drawn: text of one font run and one bidi level, or
 // one object, at X from the line's text start.
 struct TLinePiece {
