@@ -164,6 +164,18 @@ protected:
     // while the text stays the same; no levels when all are 0.
     void ResolveBidi();
     int ParagraphLevel() const { return paragraphLevel_; }
+    // Whether some line may be drawn out of stored order.
+    bool HasBidiLevels()
+    {
+        ResolveBidi();
+        return !levels_.empty();
+    }
+    // Of a line drawn out of stored order: the character boundary nearest
+    // offset pixels from the line's text start (count characters from the
+    // line start), with its offset in boundaryX.
+    int VisualCountAt(const LineRec& line, int offset, int& boundaryX);
+    // The offset at which the character at pos starts as drawn.
+    int VisualCharX(const LineRec& line, int pos);
     uint8_t LevelAt(int pos) const { return levels_.empty() ? uint8_t(0) : levels_[size_t(pos)]; }
     // Distance down from y to below the floats CLEAR asks to clear.
     int ClearHeight(int y, const IndentManager& imgr) const;

@@ -149,4 +149,45 @@ std::vector<TLinePiece> TSection::VisualPieces(const LineRec& line, int selStart
     return pieces;
 }
 
+int TSection::VisualCountAt(const LineRec& line, int offset, int& boundaryX)
+{
+    const std::vector<TLinePiece> pieces = VisualPieces(line, -1, -1);
+    if (pieces.empty()) {
+        boundaryX = 0;
+        return 0;
+    }
+    auto piece = std::find_if(pieces.begin(), pieces.end(),
+                              [offset](const TLinePiece& p) { return offset < p.X + p.Width; });
+    if (piece == pieces.end())
+        --piece;
+    const int length = piece->End - piece->Start;
+    // Pixels from the piece's reading start: its right end when it runs
+    // right to left.
+    const int into = std::clamp(piece->RightToLeft() ? piece->X + piece->Width - offset : offset - piece->X, 0,
+                                piece->Width);
+    int count = FitAdvance(piece->Start, length, into);
+    if (count < length) {
+        // The next character counts when more than half of it is passed.
+        const int before = AdvanceWidth(piece->Start, count);
+        const int after = AdvanceWidth(piece->Start, count + 1);
+        if (2 * (into - before) > after - before)
+            ++count;
+        if (Document->Charset == UTF8_CHARSET)
+            count = int(NextUtf8Boundary(Buff, size_t(piece->Start + count))) - piece->Start;
+    }
+    const int passed = AdvanceWidth(piece->Start, count);
+    boundaryX = piece->RightToLeft() ? piece->X + piece->Width - passed : piece->X + passed;
+    return piece->Start + count - line.Start;
+}
+
+int TSection::VisualCharX(const LineRec& line, int pos)
+{
+    for (const TLinePiece& piece : VisualPieces(line, -1, -1))
+        if (pos >= piece.Start && pos < piece.End) {
+            const int passed = AdvanceWidth(piece.Start, pos - piece.Start);
+            return piece.RightToLeft() ? piece.X + piece.Width - passed : piece.X + passed;
+        }
+    return AdvanceWidth(line.Start, pos - line.Start);
+}
+
 } // namespace morvel::htmlview

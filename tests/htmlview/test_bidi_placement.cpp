@@ -131,5 +131,51 @@ TEST(BidiPlacement, LinesBreakInStoredOrder)
     EXPECT_EQ(test.Host.Drawn[2].Text, BET ALEF);
 }
 
+TEST(BidiPlacement, PointsMapToCharactersWhereTheyAreDrawn)
+{
+    TTestDocument test;
+    test.Document.Charset = UTF8_CHARSET;
+    TMyFont font = test.Font();
+    font.Charset = UTF8_CHARSET;
+    auto section = std::make_unique<TSection>(&test.Document, jLeft, TUrlTarget(), font, 0);
+    // "ab" then a Hebrew word: the word's first letter is drawn at its right.
+    section->AppendRun(MakeToken("ab " ALEF BET GIMEL), false);
+    TSection* text = section.get();
+    test.Document.AddSection(std::move(section));
+    test.LayOut(400);
+    QImage image(400, 40, QImage::Format_RGB32);
+    QPainter painter(&image);
+    TQtCanvas canvas(painter);
+    test.Document.Draw(canvas, image.rect(), 400, 0);
+    const LineRec& line = text->Lines.front();
+    // "ab " takes 18 pixels, the word 36: alef at 42..54, gimel at 18..30.
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(text->CharPosToPoint(text->StartCurs + 3, x, y));
+    EXPECT_EQ(x - line.LineDrawX, 54) << "alef starts at the word's right end";
+    ASSERT_TRUE(text->CharPosToPoint(text->StartCurs + 7, x, y));
+    EXPECT_EQ(x - line.LineDrawX, 30) << "gimel starts at its right";
+    ASSERT_TRUE(text->CharPosToPoint(text->StartCurs + 1, x, y));
+    EXPECT_EQ(x - line.LineDrawX, 6);
+
+    bool inText = false;
+    TCell* cell = nullptr;
+    int lineHeight = 0;
+    int lineTop = 0;
+    int charX = 0;
+    const int top = line.LineDrawY;
+    // Just left of the word's right end: before alef.
+    EXPECT_EQ(text->CharPosAtPoint(line.LineDrawX + 52, top + 2, inText, cell, lineHeight, lineTop, charX),
+              text->StartCurs + 3);
+    EXPECT_EQ(charX - line.LineDrawX, 54);
+    // In the left half of gimel: past it, the end of the word.
+    EXPECT_EQ(text->CharPosAtPoint(line.LineDrawX + 20, top + 2, inText, cell, lineHeight, lineTop, charX),
+              text->StartCurs + 9);
+    EXPECT_EQ(charX - line.LineDrawX, 18);
+    // Latin text keeps its place.
+    EXPECT_EQ(text->CharPosAtPoint(line.LineDrawX + 7, top + 2, inText, cell, lineHeight, lineTop, charX),
+              text->StartCurs + 1);
+}
+
 } // namespace
 } // namespace morvel::htmlview::testing
