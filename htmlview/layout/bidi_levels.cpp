@@ -73,6 +73,67 @@ void ResolveWeakTypes(std::vector<TBidiClass>& types, TBidiClass sos)
     }
 }
 
+// clang-format off
+// Paired brackets (opening, closing), their pair number one past the index.
+constexpr std::pair<char32_t, char32_t> BracketPairs[] = {
+    {U'(', U')'}, {U'[', U']'}, {U'{', U'}'}, {0x2045, 0x2046}, {0x207D, 0x207E}, {0x208D, 0x208E},
+    {0x2308, 0x2309}, {0x230A, 0x230B}, {0x2329, 0x232A}, {0x27E8, 0x27E9}, {0x3008, 0x3009},
+    {0x300A, 0x300B}, {0x300C, 0x300D}, {0x300E, 0x300F}, {0x3010, 0x3011}, {0x3014, 0x3015},
+    {0xFF08, 0xFF09}, {0xFF3B, 0xFF3D}, {0xFF5B, 0xFF5D},
+};
+// clang-format on
+
+// Deeper nesting than this pairs no more brackets (BD16).
+constexpr size_t MaxBracketDepth = 63;
+
+// The direction of the strong text before position at (numbers as R), or sos.
+TBidiClass StrongBefore(const std::vector<TBidiClass>& types, size_t at, TBidiClass sos)
+{
+    while (at-- > 0)
+        if (types[at] == C::L || types[at] == C::R || types[at] == C::EN || types[at] == C::AN)
+            return StrongDirection(types[at]);
+    return sos;
+}
+
+// N0: a bracket pair takes the embedding direction when the text inside has
+// it, else the other direction found inside when the text before has it too.
+void ResolvePairedBrackets(std::vector<TBidiClass>& types, const std::vector<int>& brackets, TBidiClass embedding)
+{
+    std::vector<std::pair<size_t, int>> open; // position, pair number
+    std::vector<std::pair<size_t, size_t>> pairs;
+    for (size_t i = 0; i < types.size(); ++i) {
+        if (types[i] != C::ON || brackets[i] == 0)
+            continue;
+        if (brackets[i] > 0) {
+            if (open.size() == MaxBracketDepth)
+                break;
+            open.emplace_back(i, brackets[i]);
+            continue;
+        }
+        for (size_t depth = open.size(); depth-- > 0;)
+            if (open[depth].second == -brackets[i]) {
+                pairs.emplace_back(open[depth].first, i);
+                open.resize(depth);
+                break;
+            }
+    }
+    std::sort(pairs.begin(), pairs.end());
+    for (const auto& [first, last] : pairs) {
+        bool embeddingInside = false;
+        bool otherInside = false;
+        for (size_t i = first + 1; i < last; ++i) {
+            if (types[i] != C::L && types[i] != C::R && types[i] != C::EN && types[i] != C::AN)
+                continue;
+            (StrongDirection(types[i]) == embedding ? embeddingInside : otherInside) = true;
+        }
+        const TBidiClass other = embedding == C::L ? C::R : C::L;
+        if (embeddingInside)
+            types[first] = types[last] = embedding;
+        else if (otherInside)
+            types[first] = types[last] = StrongBefore(types, first, embedding) == other ? other : embedding;
+    }
+}
+
 // N1, N2.
 void ResolveNeutralTypes(std::vector<TBidiClass>& types, TBidiClass embedding)
 {
@@ -124,6 +185,17 @@ TBidiClass BidiClassOf(char32_t code)
     return C::ON;
 }
 
+int BracketOf(char32_t code)
+{
+    for (size_t i = 0; i < std::size(BracketPairs); ++i) {
+        if (BracketPairs[i].first == code)
+            return int(i) + 1;
+        if (BracketPairs[i].second == code)
+            return -(int(i) + 1);
+    }
+    return 0;
+}
+
 int FirstStrongLevel(const std::vector<TBidiClass>& classes)
 {
     // Text inside an isolate does not decide the paragraph's direction.
@@ -141,24 +213,28 @@ int FirstStrongLevel(const std::vector<TBidiClass>& classes)
     return 0;
 }
 
-std::vector<uint8_t> ResolveBidiLevels(const std::vector<TBidiClass>& classes, int paragraphLevel)
+std::vector<uint8_t> ResolveBidiLevels(const std::vector<TBidiClass>& classes, int paragraphLevel,
+                                       const std::vector<int>& brackets)
 {
     paragraphLevel &= 1;
     const auto base = uint8_t(paragraphLevel);
     const TBidiClass embedding = paragraphLevel == 1 ? C::R : C::L;
     std::vector<size_t> kept;
     std::vector<TBidiClass> types;
+    std::vector<int> keptBrackets;
     kept.reserve(classes.size());
     types.reserve(classes.size());
     for (size_t i = 0; i < classes.size(); ++i) {
         if (RemovedByX9(classes[i]))
             continue;
         kept.push_back(i);
+        keptBrackets.push_back(i < brackets.size() ? brackets[i] : 0);
         // With no explicit levels, isolate marks are neutrals of the text.
         const TBidiClass c = classes[i];
         types.push_back(c == C::LRI || c == C::RLI || c == C::FSI || c == C::PDI ? C::ON : c);
     }
     ResolveWeakTypes(types, embedding);
+    ResolvePairedBrackets(types, keptBrackets, embedding);
     ResolveNeutralTypes(types, embedding);
 
     std::vector<uint8_t> levels(classes.size(), base);

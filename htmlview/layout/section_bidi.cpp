@@ -44,6 +44,7 @@ void TSection::ResolveBidi()
 
     // One class per character; starts[i] is its first byte.
     std::vector<TBidiClass> classes;
+    std::vector<int> brackets;
     std::vector<int> starts;
     bool rightToLeft = false;
     for (int pos = 0; pos < Len();) {
@@ -53,22 +54,20 @@ void TSection::ResolveBidi()
         const bool utf8 = run != nullptr && run->TheFont().Charset == UTF8_CHARSET;
         while (pos < end) {
             const auto byte = static_cast<unsigned char>(Buff[size_t(pos)]);
-            TBidiClass c;
             starts.push_back(pos);
-            if (byte < 0x20) {
-                // Images and controls are neutral, as the object replacement
-                // character is.
-                c = TBidiClass::ON;
-                ++pos;
-            } else if (byte < 0x80 || !utf8) {
-                c = BidiClassOf(byte);
-                ++pos;
-            } else {
+            char32_t code = byte;
+            if (byte >= 0x80 && utf8) {
                 size_t next = size_t(pos);
-                c = BidiClassOf(DecodeUtf8Char(Buff, next));
+                code = DecodeUtf8Char(Buff, next);
                 pos = int(std::min(next, size_t(end)));
+            } else {
+                ++pos;
             }
+            // Images and controls are neutral, as the object replacement
+            // character is.
+            const TBidiClass c = byte < 0x20 ? TBidiClass::ON : BidiClassOf(code);
             classes.push_back(c);
+            brackets.push_back(c == TBidiClass::ON && byte >= 0x20 ? BracketOf(code) : 0);
             rightToLeft = rightToLeft || TurnsRightToLeft(c);
         }
     }
@@ -76,7 +75,7 @@ void TSection::ResolveBidi()
         paragraphLevel_ = FirstStrongLevel(classes);
     if (!rightToLeft && paragraphLevel_ == 0)
         return;
-    const std::vector<uint8_t> levels = ResolveBidiLevels(classes, paragraphLevel_);
+    const std::vector<uint8_t> levels = ResolveBidiLevels(classes, paragraphLevel_, brackets);
     levels_.resize(size_t(Len()));
     starts.push_back(Len());
     for (size_t i = 0; i < levels.size(); ++i)

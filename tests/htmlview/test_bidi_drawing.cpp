@@ -137,6 +137,7 @@ const TLineCase LineCases[] = {
     {"Arabic", Arabic, Qt::RightToLeft},
     {"English, Hebrew, a number", "Hello " + Hebrew + " 2024", Qt::LeftToRight},
     {"Hebrew, English, a number", Hebrew + " Hello 42", Qt::RightToLeft},
+    {"English in brackets in Hebrew", Hebrew + " (Hello) 42", Qt::RightToLeft},
 };
 
 void PrintTo(const TLineCase& c, std::ostream* out)

@@ -13,6 +13,7 @@ namespace {
 
 using C = TBidiClass;
 
+// "(" and ")" stand for a bracket pair of class ON.
 std::vector<TBidiClass> Classes(const std::string& names)
 {
     static const std::map<std::string, TBidiClass> byName = {
@@ -24,8 +25,17 @@ std::vector<TBidiClass> Classes(const std::string& names)
     std::vector<TBidiClass> classes;
     std::istringstream words(names);
     for (std::string word; words >> word;)
-        classes.push_back(byName.at(word));
+        classes.push_back(word == "(" || word == ")" ? C::ON : byName.at(word));
     return classes;
+}
+
+std::vector<int> Brackets(const std::string& names)
+{
+    std::vector<int> brackets;
+    std::istringstream words(names);
+    for (std::string word; words >> word;)
+        brackets.push_back(word == "(" ? BracketOf(U'(') : word == ")" ? BracketOf(U')') : 0);
+    return brackets;
 }
 
 template <typename T>
@@ -74,6 +84,10 @@ const TBidiCase BidiCases[] = {
     {"L WS R WS R WS EN",    0, "0 0 1 1 1 1 2", "0 1 6 5 4 3 2"},
     {"R WS L WS L WS R",     1, "1 1 2 2 2 1 1", "6 5 2 3 4 1 0"},
     {"ON ON",               -1, "0 0",         "0 1"},
+    {"R ( R ) L",            0, "1 1 1 1 0",   "3 2 1 0 4"},  // N0: brackets around R after R are R
+    {"L ( R ) R",            0, "0 0 1 0 1",   "0 1 2 3 4"},  // N0: ... after L, the paragraph's
+    {"R WS ( L ) WS EN",     1, "1 1 1 2 1 1 2", "6 5 4 3 2 1 0"}, // N0: English in brackets in RTL
+    {"R ( ( R ) L",          0, "1 1 1 1 1 0", "4 3 2 1 0 5"},  // an unpaired bracket is a plain neutral
 };
 // clang-format on
 
@@ -83,7 +97,7 @@ TEST(BidiLevels, ResolvesLevelsAndVisualOrder)
         SCOPED_TRACE(test.Classes);
         const std::vector<TBidiClass> classes = Classes(test.Classes);
         const int level = test.ParagraphLevel >= 0 ? test.ParagraphLevel : FirstStrongLevel(classes);
-        const std::vector<uint8_t> levels = ResolveBidiLevels(classes, level);
+        const std::vector<uint8_t> levels = ResolveBidiLevels(classes, level, Brackets(test.Classes));
         EXPECT_EQ(Joined(levels), test.Levels);
         EXPECT_EQ(Joined(VisualOrder(levels)), test.Order);
     }
@@ -99,6 +113,10 @@ TEST(BidiLevels, ClassesOfCharacters)
     EXPECT_EQ(BidiClassOf(U' '), C::WS);
     EXPECT_EQ(BidiClassOf(U'\u064E'), C::NSM); // fatha
     EXPECT_EQ(BidiClassOf(U'!'), C::ON);
+    EXPECT_GT(BracketOf(U'('), 0);
+    EXPECT_EQ(BracketOf(U')'), -BracketOf(U'('));
+    EXPECT_NE(BracketOf(U']'), BracketOf(U')'));
+    EXPECT_EQ(BracketOf(U'a'), 0);
 }
 
 TEST(BidiLevels, VisualOrderOfNestedLevels)
