@@ -88,6 +88,9 @@ bool NeedsShaping(char32_t code)
 
 struct TQtTextHost::TFontEntry {
     QFont Font;
+    // Font with shaping: asked to skip it, Qt lays out neither joining nor
+    // mirroring nor right-to-left glyph order.
+    QFont ShapingFont;
     TFontMetrics Metrics;
     const TCodeTable* Codes = nullptr;
     std::array<int, 256> Advances{};
@@ -235,6 +238,8 @@ TQtTextHost::TFontEntry& TQtTextHost::Entry(const TFontSpec& spec)
         return *found->second;
     auto entry = std::make_unique<TFontEntry>();
     entry->Font = MakeFont(spec);
+    entry->ShapingFont = entry->Font;
+    entry->ShapingFont.setStyleStrategy(QFont::PreferDefault);
     entry->Codes = &CodeTable(spec.Charset);
     entry->Utf8 = spec.Charset == UTF8_CHARSET;
     if (entry->Utf8)
@@ -259,7 +264,7 @@ int TQtTextHost::TextWidth(const TFontSpec& font, std::string_view text)
 {
     TFontEntry& entry = Entry(font);
     if (entry.Shaped(text))
-        return QFontMetrics(entry.Font).horizontalAdvance(entry.Decoded(text));
+        return QFontMetrics(entry.ShapingFont).horizontalAdvance(entry.Decoded(text));
     if (!entry.Utf8) {
         int width = 0;
         for (const char c : text)
@@ -308,6 +313,7 @@ void TQtTextHost::DrawText(TCanvas& canvas, const TFontSpec& font, TColor color,
     if (rightToLeft || entry.Shaped(text)) {
         // Whole, so that letters join and clusters form; the painter lays
         // the text out from x in the painter's direction.
+        painter.setFont(entry.ShapingFont);
         painter.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
         painter.drawText(QPoint(x, baseline), entry.Decoded(text));
         painter.restore();

@@ -18,6 +18,14 @@ constexpr int PageX = 10;
 const char* const FontName = "DejaVu Sans";
 const TFontSpec Font{FontName, 12, 0, UTF8_CHARSET};
 
+// The host's font as Qt shapes text in it.
+QFont ShapingFont(const TFontSpec& spec = Font)
+{
+    QFont font = TQtTextHost::MakeFont(spec);
+    font.setStyleStrategy(QFont::PreferDefault);
+    return font;
+}
+
 // Shalom olam; kitab (kaf teh alef beh) and salam (seen lam alef meem).
 const std::string Hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D";
 const std::string ArabicKitab = "\xD9\x83\xD8\xAA\xD8\xA7\xD8\xA8";
@@ -74,14 +82,14 @@ double InkMismatch(const std::vector<int>& a, const std::vector<int>& b)
 }
 
 // The line drawn by the engine from one paragraph of UTF-8 text.
-QImage EngineDrawing(const std::string& text)
+QImage EngineDrawing(const std::string& text, const char* fontName = FontName)
 {
     TQtTextHost host;
     TSectionList document(host);
-    document.SetFonts(FontName, "DejaVu Sans Mono", false, clWhite, 0, 0, 0xFF0000, clBlack, 12);
+    document.SetFonts(fontName, "DejaVu Sans Mono", false, clWhite, 0, 0, 0xFF0000, clBlack, 12);
     document.Charset = UTF8_CHARSET;
     TMyFont font;
-    font.Name = FontName;
+    font.Name = fontName;
     font.Charset = UTF8_CHARSET;
     font.SetSizeStep(12, 12);
     auto section = std::make_unique<TSection>(&document, jLeft, TUrlTarget(), font, 0);
@@ -98,12 +106,12 @@ QImage EngineDrawing(const std::string& text)
 }
 
 // The same text as Qt's own layout draws it, from the same left end.
-QImage QtDrawing(const std::string& text, Qt::LayoutDirection direction)
+QImage QtDrawing(const std::string& text, Qt::LayoutDirection direction, const char* fontName = FontName)
 {
     QImage image(400, 40, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    painter.setFont(TQtTextHost::MakeFont(Font));
+    painter.setFont(ShapingFont({fontName, 12, 0, UTF8_CHARSET}));
     painter.setPen(Qt::black);
     painter.setLayoutDirection(direction);
     painter.drawText(QPoint(PageX, 20), QString::fromUtf8(text));
@@ -113,7 +121,7 @@ QImage QtDrawing(const std::string& text, Qt::LayoutDirection direction)
 // Left and right ends of character index's glyph in Qt's layout of text.
 std::pair<int, int> QtCharacterExtent(const std::string& text, int index, Qt::LayoutDirection direction)
 {
-    QTextLayout layout(QString::fromUtf8(text), TQtTextHost::MakeFont(Font));
+    QTextLayout layout(QString::fromUtf8(text), ShapingFont());
     QTextOption option;
     option.setTextDirection(direction);
     layout.setTextOption(option);
@@ -130,6 +138,7 @@ struct TLineCase {
     const char* Name;
     std::string Text;
     Qt::LayoutDirection Direction; // the paragraph's: from its first strong letter
+    const char* Face = FontName;
 };
 
 const TLineCase LineCases[] = {
@@ -138,6 +147,7 @@ const TLineCase LineCases[] = {
     {"English, Hebrew, a number", "Hello " + Hebrew + " 2024", Qt::LeftToRight},
     {"Hebrew, English, a number", Hebrew + " Hello 42", Qt::RightToLeft},
     {"English in brackets in Hebrew", Hebrew + " (Hello) 42", Qt::RightToLeft},
+    {"Arabic in a font that lacks it", Arabic + " (" + ArabicKitab + ").", Qt::RightToLeft, "Liberation Serif"},
 };
 
 void PrintTo(const TLineCase& c, std::ostream* out)
@@ -150,8 +160,8 @@ class BidiDrawing : public ::testing::TestWithParam<TLineCase> {};
 TEST_P(BidiDrawing, InkLiesWhereQtLaysTheLineOut)
 {
     const TLineCase& c = GetParam();
-    const std::vector<int> engine = InkColumns(EngineDrawing(c.Text));
-    const std::vector<int> qt = InkColumns(QtDrawing(c.Text, c.Direction));
+    const std::vector<int> engine = InkColumns(EngineDrawing(c.Text, c.Face));
+    const std::vector<int> qt = InkColumns(QtDrawing(c.Text, c.Direction, c.Face));
     const auto [engineLeft, engineRight] = InkExtent(engine);
     const auto [qtLeft, qtRight] = InkExtent(qt);
     EXPECT_NEAR(engineLeft, qtLeft, 1);
@@ -183,8 +193,7 @@ TEST(BidiDrawing, FirstLetterOfAHebrewWordInksTheRightEnd)
 TEST(BidiDrawing, ArabicLettersJoin)
 {
     TQtTextHost host;
-    const QFont font = TQtTextHost::MakeFont(Font);
-    const QFontMetrics metrics(font);
+    const QFontMetrics metrics(ShapingFont());
     const QString word = QString::fromUtf8(ArabicKitab);
     int isolated = 0;
     for (const QChar letter : word)
