@@ -41,6 +41,12 @@ void TSection::ResolveBidi()
     levelsDir_ = TextDir;
     levels_.clear();
     paragraphLevel_ = TextDir == tdRightToLeft ? 1 : 0;
+    // Right-to-left characters start at U+0590, whose UTF-8 leads with 0xD6
+    // or above: text without such bytes is all level 0 in a left-to-right
+    // paragraph.
+    if (TextDir != tdRightToLeft &&
+        std::none_of(Buff.begin(), Buff.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xD6; }))
+        return;
 
     // One class per character; starts[i] is its first byte.
     std::vector<TBidiClass> classes;
