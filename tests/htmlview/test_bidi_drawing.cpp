@@ -106,7 +106,8 @@ QImage EngineDrawing(const std::string& text, const char* fontName = FontName)
 }
 
 // The same text as Qt's own layout draws it, from the same left end.
-QImage QtDrawing(const std::string& text, Qt::LayoutDirection direction, const char* fontName = FontName)
+QImage QtDrawing(const std::string& text, Qt::LayoutDirection direction, const char* fontName = FontName,
+                 int x = PageX)
 {
     QImage image(400, 40, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -114,7 +115,7 @@ QImage QtDrawing(const std::string& text, Qt::LayoutDirection direction, const c
     painter.setFont(ShapingFont({fontName, 12, 0, UTF8_CHARSET}));
     painter.setPen(Qt::black);
     painter.setLayoutDirection(direction);
-    painter.drawText(QPoint(PageX, 20), QString::fromUtf8(text));
+    painter.drawText(QPoint(x, 20), QString::fromUtf8(text));
     return image;
 }
 
@@ -171,23 +172,33 @@ TEST_P(BidiDrawing, InkLiesWhereQtLaysTheLineOut)
 
 INSTANTIATE_TEST_SUITE_P(Lines, BidiDrawing, ::testing::ValuesIn(LineCases));
 
-TEST(BidiDrawing, FirstLetterOfAHebrewWordInksTheRightEnd)
+// The columns [left, right) of the drawing; no ink elsewhere.
+std::vector<int> InkBetween(const std::vector<int>& columns, int left, int right)
+{
+    std::vector<int> part(columns.size(), 0);
+    for (int x = std::max(left, 0); x < std::min(right, int(columns.size())); ++x)
+        part[size_t(x)] = columns[size_t(x)];
+    return part;
+}
+
+TEST(BidiDrawing, EachHebrewLetterInksItsPlaceFromTheRight)
 {
     const std::vector<int> engine = InkColumns(EngineDrawing(Hebrew));
-    const auto [left, right] = InkExtent(engine);
-    // Shin, the first letter, in Qt's own right-to-left layout.
-    const auto [shinLeft, shinRight] = QtCharacterExtent(Hebrew, 0, Qt::RightToLeft);
-    const auto [lastLeft, lastRight] = QtCharacterExtent(Hebrew, 8, Qt::RightToLeft);
-    ASSERT_GT(shinLeft, lastRight) << "Qt puts the first letter right of the last";
-    EXPECT_GE(right, PageX + shinLeft);
-    EXPECT_LE(right, PageX + shinRight + 1);
-    EXPECT_GE(left, PageX + lastLeft - 1);
-    EXPECT_LE(left, PageX + lastRight);
-    // Ink in the first letter's place.
-    int shinInk = 0;
-    for (int x = PageX + shinLeft; x < PageX + shinRight; ++x)
-        shinInk += engine[size_t(x)];
-    EXPECT_GT(shinInk, 10);
+    // Shin, the first letter, and final mem, the last, in Qt's own
+    // right-to-left layout: shin at the right end.
+    const std::string letters[] = {Hebrew.substr(0, 2), Hebrew.substr(Hebrew.size() - 2)};
+    const int indices[] = {0, 8};
+    const auto [shinLeft, shinRight] = QtCharacterExtent(Hebrew, indices[0], Qt::RightToLeft);
+    const auto [memLeft, memRight] = QtCharacterExtent(Hebrew, indices[1], Qt::RightToLeft);
+    ASSERT_GT(shinLeft, memRight) << "Qt puts the first letter right of the last";
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "shin" : "final mem");
+        const auto [left, right] = QtCharacterExtent(Hebrew, indices[i], Qt::RightToLeft);
+        // The letter alone, where Qt places it in the word.
+        const std::vector<int> alone = InkColumns(QtDrawing(letters[i], Qt::RightToLeft, FontName, PageX + left));
+        const std::vector<int> drawn = InkBetween(engine, PageX + left, PageX + right);
+        EXPECT_LT(InkMismatch(drawn, alone), 0.2);
+    }
 }
 
 TEST(BidiDrawing, ArabicLettersJoin)
