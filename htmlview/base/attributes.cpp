@@ -8,7 +8,7 @@ namespace morvel::htmlview {
 namespace {
 
 // clang-format off
-constexpr std::array<std::pair<std::string_view, TAttrSymbol>, 63> AttributeNames{{
+constexpr std::array<std::pair<std::string_view, TAttrSymbol>, 64> AttributeNames{{
     {"HREF", HrefSy}, {"NAME", NameSy}, {"SRC", SrcSy}, {"ALT", AltSy}, {"ALIGN", AlignSy},
     {"TEXT", TextSy}, {"BGCOLOR", BGColorSy}, {"LINK", LinkSy}, {"BACKGROUND", BackgroundSy},
     {"COLSPAN", ColSpanSy}, {"ROWSPAN", RowSpanSy}, {"BORDER", BorderSy},
@@ -27,6 +27,7 @@ constexpr std::array<std::pair<std::string_view, TAttrSymbol>, 63> AttributeName
     {"WRAP", WrapSy}, {"NOSHADE", NoShadeSy}, {"HTTP-EQUIV", HttpEqSy},
     {"CONTENT", ContentSy}, {"ENCTYPE", EncTypeSy}, {"VLINK", VLinkSy}, {"OLINK", OLinkSy},
     {"ACTIVE", ActiveSy}, {"VSPACE", VSpaceSy}, {"NOWRAP", NoWrapSy},
+    {"DIR", DirSy},
 }};
 // clang-format on
 

@@ -21,7 +21,7 @@ enum TAttrSymbol : uint8_t {
     ClearSy, IsMapSy, BorderColorSy, UseMapSy, ShapeSy, CoordsSy, NoHrefSy, HeightSy,
     PlainSy, TargetSy, NoResizeSy, ScrollingSy, HSpaceSy, LanguageSy, FrameBorderSy,
     MarginWidthSy, MarginHeightSy, LoopSy, OnClickSy, WrapSy, NoShadeSy, HttpEqSy,
-    ContentSy, EncTypeSy, VLinkSy, OLinkSy, ActiveSy, VSpaceSy, NoWrapSy,
+    ContentSy, EncTypeSy, VLinkSy, OLinkSy, ActiveSy, VSpaceSy, NoWrapSy, DirSy,
     UnknownAttrSy
 };
 // clang-format on

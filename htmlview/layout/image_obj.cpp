@@ -263,7 +263,7 @@ void TImageObj::Draw(TCanvas& canvas, int x, int topY, const TFontObj* fontObj)
             canvas.Save();
             canvas.IntersectClip(QRect(DrawX, panelY, ObjWidth, ObjHeight));
             host.DrawText(canvas, AltFont(*this), textColor, DrawX + PlaceholderBox, panelY + 2 + metrics.Ascent, Alt,
-                          false, 0);
+                          TTextDirection::LeftToRight, false, 0);
             canvas.Restore();
         }
         if (!HasBorder)

@@ -29,6 +29,21 @@ TMyFont WithStyle(const TMyFont& font, int styleBits)
 
 } // namespace
 
+int TextDirOf(const TAttributeList& attributes, int current)
+{
+    const TAttribute* dir = attributes.FindAttribute(DirSy);
+    if (dir == nullptr)
+        return current;
+    const std::string value = AsciiLower(dir->AttrText);
+    if (value == "rtl")
+        return tdRightToLeft;
+    if (value == "ltr")
+        return tdLeftToRight;
+    if (value == "auto")
+        return tdAuto;
+    return current;
+}
+
 TSection::TSection(TSectionList* document, int justify, const TUrlTarget& link, const TMyFont& font, int listLevel,
                    int styleBits)
     : TSectionBase(document), BaseFont(font)

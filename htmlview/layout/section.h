@@ -30,6 +30,9 @@ constexpr int MaxListLevel = 40;
 enum TListType : int { ltNone = 0, ltOrdered = 1, ltUnordered = 2, ltDefinition = 3 };
 enum TJustify : int { jLeft = 1, jCentre = 2, jRight = 3 };
 enum TClear : int { clNone = 0, clLeft = 1, clRight = 2, clAll = 3 };
+// The direction a block's DIR attribute gives its text; auto takes the
+// first strong letter's.
+enum TTextDir : int { tdAuto = 0, tdLeftToRight = 1, tdRightToLeft = 2 };
 
 struct LineRec {
     int Start = 0; // first character (index into Buff)
@@ -44,6 +47,22 @@ struct LineRec {
     int LineDrawY = 0; // document Y of the text top when last drawn
 
     int FullHeight() const { return SpaceBefore + LineHt + SpaceAfter; }
+};
+
+// The direction a DIR attribute among the attributes gives (rtl, ltr, any
+// case), else current.
+int TextDirOf(const TAttributeList& attributes, int current);
+
+// A piece of a line as drawn: text of one font run and one bidi level, or
+// one object, at X from the line's text start.
+struct TLinePiece {
+    int Start = 0;
+    int End = 0;
+    int X = 0;
+    int Width = 0;
+    uint8_t Level = 0;
+
+    bool RightToLeft() const { return Level % 2 == 1; }
 };
 
 // One run of the character-to-source map.
@@ -78,6 +97,7 @@ public:
     char NumberStyle = '1';
     // List items: no bullet (UL PLAIN).
     bool Plain = false;
+    int TextDir = tdAuto;
 
     bool Closed() const { return closed_; }
     // Marks the section complete; AddSection does this. (The source map is
@@ -136,6 +156,27 @@ protected:
     // Places in (first, end] where a line may end between two ideographs:
     // only in a UTF-8 page, else none.
     std::vector<int> IdeographBreaksIn(int first, int end) const;
+    // The line's pieces left to right: runs cut where the font, the bidi
+    // level or the selection changes, placed in the bidi algorithm's visual
+    // order; the line's trailing blanks stay at its right end.
+    std::vector<TLinePiece> VisualPieces(const LineRec& line, int selStart, int selEnd);
+    // The paragraph's bidi level (0 or 1) and its characters' levels, kept
+    // while the text stays the same; no levels when all are 0.
+    void ResolveBidi();
+    int ParagraphLevel() const { return paragraphLevel_; }
+    // Whether some line may be drawn out of stored order.
+    bool HasBidiLevels()
+    {
+        ResolveBidi();
+        return !levels_.empty();
+    }
+    // Of a line drawn out of stored order: the character boundary nearest
+    // offset pixels from the line's text start (count characters from the
+    // line start), with its offset in boundaryX.
+    int VisualCountAt(const LineRec& line, int offset, int& boundaryX);
+    // The offset at which the character at pos starts as drawn.
+    int VisualCharX(const LineRec& line, int pos);
+    uint8_t LevelAt(int pos) const { return levels_.empty() ? uint8_t(0) : levels_[size_t(pos)]; }
     // Distance down from y to below the floats CLEAR asks to clear.
     int ClearHeight(int y, const IndentManager& imgr) const;
     // The line holding document Y y; -1 when none. lineTop is its top.
@@ -151,6 +192,11 @@ private:
     void PlaceFloat(IndentManager& imgr, int y, TImageObj& image);
 
     bool closed_ = false;
+    std::vector<uint8_t> levels_;
+    int paragraphLevel_ = 0;
+    // Length and direction the levels were resolved for; -1: not yet.
+    int levelsLength_ = -1;
+    int levelsDir_ = tdAuto;
 };
 
 } // namespace morvel::htmlview

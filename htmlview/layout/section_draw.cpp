@@ -68,7 +68,8 @@ void TSection::DrawListMarker(TCanvas& canvas, const LineRec& line, int x, int b
         const std::string marker = OrderedListMarker(ListNumber, NumberStyle);
         const TFontSpec font = BaseFont.Spec();
         const int width = host.TextWidth(font, marker);
-        host.DrawText(canvas, font, BaseFont.Color, x + FirstLineX - 5 - width, baseline - yOff, marker, false, 0);
+        host.DrawText(canvas, font, BaseFont.Color, x + FirstLineX - 5 - width, baseline - yOff, marker,
+                      TTextDirection::LeftToRight, false, 0);
     } else if (ListType == ltUnordered && !Plain) {
         const int centreX = x + FirstLineX - 8;
         const int centreY = baseline + line.Descent - line.LineHt / 2 - yOff;
@@ -88,10 +89,10 @@ void TSection::DrawLineContent(TCanvas& canvas, const LineRec& line, int x, int 
     TViewerHost& host = Document->Host();
     const int yOff = Document->YOff;
     const int textBottom = baseline + line.Descent;
-    const int end = line.Start + line.Ln;
-    int drawX = x + line.LineIndent;
-    int pos = line.Start;
-    while (pos < end) {
+    const int lineX = x + line.LineIndent;
+    for (const TLinePiece& piece : VisualPieces(line, selStart, selEnd)) {
+        const int pos = piece.Start;
+        const int drawX = lineX + piece.X;
         const char c = Buff[size_t(pos)];
         if (c == ImgPan || c == ImgNoBr) {
             if (TImageObj* image = SectionImages.FindImage(pos)) {
@@ -106,10 +107,8 @@ void TSection::DrawLineContent(TCanvas& canvas, const LineRec& line, int x, int 
                     else if (image->ObjAlign == aMiddle)
                         top = baseline + font->tmDescent() - font->tmHeight() / 2 - height / 2;
                     image->Draw(canvas, drawX + image->HSpace, top, font);
-                    drawX += image->ImageWidth + 2 * image->HSpace;
                 }
             }
-            ++pos;
             continue;
         }
         if (c == FmCtl || c == FmCtlNoBr) {
@@ -123,24 +122,18 @@ void TSection::DrawLineContent(TCanvas& canvas, const LineRec& line, int x, int 
                     const TCell* cell = control->MyCell;
                     control->SetPanelColor(cell != nullptr && cell->BkGnd ? cell->BkColor : Document->Background());
                 }
-                drawX += control->Width();
             }
-            ++pos;
             continue;
         }
 
-        int pieceEnd = PieceEnd(pos, end);
-        if (selStart > pos && selStart < pieceEnd)
-            pieceEnd = selStart;
-        if (selEnd > pos && selEnd < pieceEnd)
-            pieceEnd = selEnd;
         const TFontObj& font = *SectionFonts.GetFontAt(pos);
         const TMyFont& myFont = font.TheFont();
         const bool selected = pos >= selStart && pos < selEnd;
         if (Document->ShowDummyCaret && pos == selStart && !selected) {
-            canvas.FillRect(QRect(drawX, textBottom - font.LineHeight() - yOff, 1, font.LineHeight()), myFont.Color);
+            const int caretX = piece.RightToLeft() ? drawX + piece.Width : drawX;
+            canvas.FillRect(QRect(caretX, textBottom - font.LineHeight() - yOff, 1, font.LineHeight()), myFont.Color);
         }
-        std::string text = Buff.substr(size_t(pos), size_t(pieceEnd - pos));
+        std::string text = Buff.substr(size_t(pos), size_t(piece.End - pos));
         // In UTF-8 text the byte is part of characters; the host draws
         // U+00A0 blank there.
         if (myFont.Charset != UTF8_CHARSET)
@@ -152,9 +145,8 @@ void TSection::DrawLineContent(TCanvas& canvas, const LineRec& line, int x, int 
             scriptOffset = font.tmDescent() / 2 + 1;
         const TColor textColor = selected ? Document->Background() : myFont.Color;
         host.DrawText(canvas, myFont.Spec(), textColor, drawX - font.tmOverhang() / 2, baseline + scriptOffset - yOff,
-                      text, selected, myFont.Color);
-        drawX += PieceWidth(font, pos, pieceEnd - pos);
-        pos = pieceEnd;
+                      text, piece.RightToLeft() ? TTextDirection::RightToLeft : TTextDirection::LeftToRight, selected,
+                      myFont.Color);
     }
 }
 

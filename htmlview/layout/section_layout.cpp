@@ -365,9 +365,11 @@ int TSection::LayOut(int y, int& curs, int& maxWidth, IndentManager& imgr)
         while (textLength > 0 && Buff[size_t(start + textLength - 1)] == ' ')
             --textLength;
         int indent = left;
-        if (Justify == jCentre || Justify == jRight) {
+        // A right-to-left block starts at the right, as ALIGN=RIGHT puts it.
+        const int justify = Justify == jLeft && TextDir == tdRightToLeft ? jRight : Justify;
+        if (justify == jCentre || justify == jRight) {
             const int textWidth = AdvanceWidth(start, textLength);
-            indent = Justify == jCentre ? std::max(left, (left + right - textWidth) / 2) : right - textWidth - 1;
+            indent = justify == jCentre ? std::max(left, (left + right - textWidth) / 2) : right - textWidth - 1;
         }
         line.LineIndent = indent - imgr.LeftEdge;
 

@@ -103,7 +103,9 @@ bool TSection::LinkAtPoint(int x, int y, TFormControlObj*& formControl, TUrlTarg
     const LineRec& line = Lines[size_t(index)];
     if (x < line.LineDrawX)
         return false;
-    const int pos = line.Start + FitAdvance(line.Start, line.Ln, x - line.LineDrawX);
+    int boundaryX = 0;
+    const int pos = line.Start + (HasBidiLevels() ? VisualCountAt(line, x - line.LineDrawX, boundaryX)
+                                                  : FitAdvance(line.Start, line.Ln, x - line.LineDrawX));
     if (pos >= line.Start + line.Ln || IsImageChar(Buff[size_t(pos)]))
         return false;
     TFontObj* font = SectionFonts.GetFontAt(pos);
@@ -141,6 +143,13 @@ int TSection::CharPosAtPoint(int x, int y, bool& inText, TCell*& cell, int& line
         return StartCurs + line.Start;
     }
     const int offset = x - line.LineDrawX;
+    if (HasBidiLevels()) {
+        int boundaryX = 0;
+        const int count = VisualCountAt(line, offset, boundaryX);
+        inText = count < line.Ln;
+        charX = line.LineDrawX + boundaryX;
+        return StartCurs + line.Start + count;
+    }
     int count = FitAdvance(line.Start, line.Ln, offset);
     if (count < line.Ln) {
         // The next character counts when more than half of it lies left of x.
@@ -226,7 +235,8 @@ bool TSection::CharPosToPoint(int pos, int& x, int& y)
     for (const LineRec& line : Lines) {
         if (line.Ln > 0 && index >= line.Start && index < line.Start + line.Ln) {
             y = top;
-            x = line.LineDrawX + AdvanceWidth(line.Start, index - line.Start);
+            x = line.LineDrawX + (HasBidiLevels() ? VisualCharX(line, index)
+                                                  : AdvanceWidth(line.Start, index - line.Start));
             return true;
         }
         top += line.FullHeight();

@@ -10,6 +10,7 @@
 #include "htmlview/layout/viewer_events.h"
 #include "htmlview/base/viewer_color.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,12 +21,16 @@ namespace morvel::htmlview {
 class TFormControlObj;
 class TSectionList;
 
+// The direction a piece of text runs in: its bidi level's.
+enum class TTextDirection : uint8_t { LeftToRight, RightToLeft };
+
 class TViewerHost {
 public:
     virtual ~TViewerHost() = default;
 
-    // Text is bytes in the font's charset. Widths of adjacent pieces add up:
-    // TextWidth(a + b) == TextWidth(a) + TextWidth(b).
+    // Text is bytes in the font's charset. Widths are the shaper's: letters
+    // of joining scripts and clusters are measured whole, so pieces of such
+    // text need not add up to the whole (pieces of Latin text do).
     virtual TFontMetrics FontMetrics(const TFontSpec& font) = 0;
     virtual int TextWidth(const TFontSpec& font, std::string_view text) = 0;
     // The metrics a line of the text needs: characters the font lacks are
@@ -35,11 +40,12 @@ public:
         (void)text;
         return FontMetrics(font);
     }
-    // Draws the text with its baseline at y, each character at the advance
-    // TextWidth gives; opaque draws the background rectangle of the text's
+    // Draws the text shaped as a whole with its left end at x and its
+    // baseline at y, TextWidth wide; right to left puts its first character
+    // at the right end. Opaque draws the background rectangle of the text's
     // extent and the font's height in the background colour first.
     virtual void DrawText(TCanvas& canvas, const TFontSpec& font, TColor color, int x, int baseline,
-                          std::string_view text, bool opaque, TColor background) = 0;
+                          std::string_view text, TTextDirection direction, bool opaque, TColor background) = 0;
 
     // The application's events; none by default.
     virtual TViewerEvents& Events() { return NoViewerEvents(); }

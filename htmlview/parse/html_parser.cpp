@@ -140,6 +140,7 @@ void TPageParser::StartParse(TSectionList& document, TAnchorList& anchors, TPars
     BaseHref.clear();
     BaseTarget.clear();
     justify_ = 1;
+    textDir_ = tdAuto;
     style_ = 0;
     form_ = nullptr;
     section_ = std::make_unique<TSection>(doc_, 1, TUrlTarget(), base, 0, 0);
@@ -367,6 +368,7 @@ void TPageParser::OpenSection(int justify, int level)
 {
     CloseSection();
     section_ = std::make_unique<TSection>(doc_, justify, CurrentLinkTarget(), TopFont(), level, style_);
+    section_->TextDir = textDir_;
 }
 
 void TPageParser::EnsureSection(int level)
@@ -415,6 +417,12 @@ Sy TPageParser::ParseBlock(int level, const TSymSet& stops)
             break;
         case Sy::Body:
             DoBody();
+            break;
+        case Sy::Html:
+            textDir_ = TextDirOf(Attributes, textDir_);
+            if (section_)
+                section_->TextDir = textDir_;
+            Next();
             break;
         case Sy::HR:
             CloseSection();
@@ -487,7 +495,9 @@ void TPageParser::DoBody()
             events_->SetMargins(width != nullptr ? std::clamp(width->AttrNumber, 0, 200) : -1,
                                 height != nullptr ? std::clamp(height->AttrNumber, 0, 200) : -1);
         }
+        textDir_ = TextDirOf(Attributes, textDir_);
         section_ = std::make_unique<TSection>(doc_, justify_, CurrentLinkTarget(), fontStack_.front(), 0, style_);
+        section_->TextDir = textDir_;
     }
     Next();
 }
@@ -529,12 +539,15 @@ void TPageParser::DoDivision(int level, const TSymSet& stops)
     }
     CloseSection();
     const int savedJustify = justify_;
+    const int savedDir = textDir_;
     justify_ = Sym == Sy::Center ? 2 : AlignOf(Attributes, justify_);
+    textDir_ = TextDirOf(Attributes, textDir_);
     OpenSection(justify_, level);
     Next();
     ParseBlock(level, stops + TSymSet{Sy::CenterEnd, Sy::DivEnd});
     CloseSection();
     justify_ = savedJustify;
+    textDir_ = savedDir;
     OpenSection(justify_, level);
     if (Sym == Sy::CenterEnd || Sym == Sy::DivEnd)
         Next();
@@ -546,15 +559,18 @@ void TPageParser::DoParagraph(int level)
     if (!blockJustOpened_)
         cell_->AddSection(std::make_unique<TParagraphSpace>(doc_));
     int justify = Sym == Sy::P ? AlignOf(Attributes, justify_) : justify_;
+    int dir = Sym == Sy::P ? TextDirOf(Attributes, textDir_) : textDir_;
     SkipWhiteSpace();
     blockJustOpened_ = true;
     Next();
     while (Sym == Sy::P || Sym == Sy::PEnd) {
         justify = Sym == Sy::P ? AlignOf(Attributes, justify_) : justify_;
+        dir = Sym == Sy::P ? TextDirOf(Attributes, textDir_) : textDir_;
         SkipWhiteSpace();
         Next();
     }
     OpenSection(justify, level);
+    section_->TextDir = dir;
 }
 
 void TPageParser::DoFont(bool baseFont)

@@ -183,6 +183,7 @@ private:
     int styleBase_ = 0;     // bits the context sets (a header cell's bold)
     size_t styleFloor_ = 0; // end tags find no open style below this
     int justify_ = 1;
+    int textDir_ = 0; // TTextDir of the enclosing HTML, BODY or DIV
     int style_ = 0;
     bool noBreak_ = false;
     bool inPre_ = false;

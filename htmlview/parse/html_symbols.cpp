@@ -32,11 +32,11 @@ constexpr std::array<TTagEntry, TagCount> TagTable{{
     {"WBR", Sy::Wbr}, {"STYLE", Sy::Style},
 }};
 
-constexpr std::array<Sy, 31> AttributeKeepers{
+constexpr std::array<Sy, 32> AttributeKeepers{
     Sy::Body, Sy::P, Sy::BR, Sy::Heading, Sy::HR, Sy::Base, Sy::OL, Sy::UL, Sy::Image, Sy::A,
     Sy::Table, Sy::TD, Sy::TR, Sy::TH, Sy::Caption, Sy::Input, Sy::Form, Sy::TextArea,
     Sy::Select, Sy::Option, Sy::Font, Sy::BaseFont, Sy::Map, Sy::Area, Sy::FrameSet,
-    Sy::Frame, Sy::Script, Sy::Div, Sy::BgSound, Sy::Wrap, Sy::Meta,
+    Sy::Frame, Sy::Script, Sy::Div, Sy::BgSound, Sy::Wrap, Sy::Meta, Sy::Html,
 };
 // clang-format on
 

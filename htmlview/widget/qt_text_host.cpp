@@ -64,10 +64,33 @@ const TCodeTable& CodeTable(int charset)
     return tables[0];
 }
 
+// Characters whose look depends on their neighbours: marks, joining and
+// cluster-forming scripts, joiners and direction marks. Text holding none is
+// measured and drawn a character at a time, which gives the same result
+// faster.
+bool NeedsShaping(char32_t code)
+{
+    // clang-format off
+    constexpr std::pair<char32_t, char32_t> Ranges[] = {
+        {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0590, 0x1CFF}, {0x200C, 0x200F},
+        {0x202A, 0x202E}, {0x2066, 0x2069}, {0x20D0, 0x20FF}, {0xA800, 0xABFF},
+        {0xFB1D, 0xFDFF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFE70, 0xFEFF},
+        {0x10000, 0x10FFFF},
+    };
+    // clang-format on
+    for (const auto& [first, last] : Ranges)
+        if (code >= first && code <= last)
+            return true;
+    return false;
+}
+
 } // namespace
 
 struct TQtTextHost::TFontEntry {
     QFont Font;
+    // Font with shaping: asked to skip it, Qt lays out neither joining nor
+    // mirroring nor right-to-left glyph order.
+    QFont ShapingFont;
     TFontMetrics Metrics;
     const TCodeTable* Codes = nullptr;
     std::array<int, 256> Advances{};
@@ -130,6 +153,38 @@ struct TQtTextHost::TFontEntry {
         return advance;
     }
 
+    bool Shaped(std::string_view text) const
+    {
+        if (!Utf8)
+            return false;
+        // No character before U+0300 needs shaping: its UTF-8 starts below 0xCC.
+        for (size_t pos = 0; pos < text.size();) {
+            if (static_cast<unsigned char>(text[pos]) < 0xCC) {
+                ++pos;
+                continue;
+            }
+            if (NeedsShaping(DecodeUtf8Char(text, pos)))
+                return true;
+        }
+        return false;
+    }
+
+    // The text as Qt lays it out, without the engine's marker bytes.
+    QString Decoded(std::string_view text)
+    {
+        QString decoded;
+        decoded.reserve(qsizetype(text.size()));
+        ForEachChar(text, [&decoded](char32_t code, int advance) {
+            if (advance < 0)
+                return;
+            if (code <= 0xFFFF)
+                decoded.append(QChar(char16_t(code)));
+            else
+                decoded.append(QString::fromUcs4(&code, 1));
+        });
+        return decoded;
+    }
+
     // Calls draw(character, advance) for each character of the text, UTF-8
     // or one byte each through the code table; control bytes (the engine's
     // markers) have the advance -1.
@@ -183,6 +238,8 @@ TQtTextHost::TFontEntry& TQtTextHost::Entry(const TFontSpec& spec)
         return *found->second;
     auto entry = std::make_unique<TFontEntry>();
     entry->Font = MakeFont(spec);
+    entry->ShapingFont = entry->Font;
+    entry->ShapingFont.setStyleStrategy(QFont::PreferDefault);
     entry->Codes = &CodeTable(spec.Charset);
     entry->Utf8 = spec.Charset == UTF8_CHARSET;
     if (entry->Utf8)
@@ -206,6 +263,8 @@ TFontMetrics TQtTextHost::FontMetrics(const TFontSpec& font)
 int TQtTextHost::TextWidth(const TFontSpec& font, std::string_view text)
 {
     TFontEntry& entry = Entry(font);
+    if (entry.Shaped(text))
+        return QFontMetrics(entry.ShapingFont).horizontalAdvance(entry.Decoded(text));
     if (!entry.Utf8) {
         int width = 0;
         for (const char c : text)
@@ -240,7 +299,7 @@ TFontMetrics TQtTextHost::TextMetrics(const TFontSpec& font, std::string_view te
 }
 
 void TQtTextHost::DrawText(TCanvas& canvas, const TFontSpec& font, TColor color, int x, int baseline,
-                           std::string_view text, bool opaque, TColor background)
+                           std::string_view text, TTextDirection direction, bool opaque, TColor background)
 {
     QPainter& painter = TQtCanvas::PainterOf(canvas);
     TFontEntry& entry = Entry(font);
@@ -250,6 +309,16 @@ void TQtTextHost::DrawText(TCanvas& canvas, const TFontSpec& font, TColor color,
                          ToQColor(background));
     painter.setFont(entry.Font);
     painter.setPen(ToQColor(color));
+    const bool rightToLeft = direction == TTextDirection::RightToLeft;
+    if (rightToLeft || entry.Shaped(text)) {
+        // Whole, so that letters join and clusters form; the painter lays
+        // the text out from x in the painter's direction.
+        painter.setFont(entry.ShapingFont);
+        painter.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        painter.drawText(QPoint(x, baseline), entry.Decoded(text));
+        painter.restore();
+        return;
+    }
     int charX = x;
     entry.ForEachChar(text, [&](char32_t code, int advance) {
         if (advance < 0)

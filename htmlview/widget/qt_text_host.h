@@ -1,7 +1,8 @@
 // Text measuring and drawing with Qt for the viewer host: fonts at a fixed
-// 96 dots per inch, each byte decoded by the font's charset and measured
-// alone (no shaping, no kerning), so that widths of pieces add up and
-// drawing puts every character where measuring said it would be.
+// 96 dots per inch, bytes decoded by the font's charset. Text of scripts
+// whose letters join or form clusters, and text drawn right to left, is
+// shaped whole; other text is measured a character at a time (no kerning),
+// which is what shaping would give it, so that its pieces add up.
 #pragma once
 
 #include "htmlview/layout/viewer_host.h"
@@ -23,7 +24,7 @@ public:
     int TextWidth(const TFontSpec& font, std::string_view text) override;
     TFontMetrics TextMetrics(const TFontSpec& font, std::string_view text) override;
     void DrawText(TCanvas& canvas, const TFontSpec& font, TColor color, int x, int baseline, std::string_view text,
-                  bool opaque, TColor background) override;
+                  TTextDirection direction, bool opaque, TColor background) override;
 
     // The Qt font of a font description (pixel size from points at 96 DPI).
     static QFont MakeFont(const TFontSpec& font);

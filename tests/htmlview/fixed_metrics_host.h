@@ -27,6 +27,7 @@ struct TDrawnText {
     int Size = 0;
     TColor Color = 0;
     bool Opaque = false;
+    bool RightToLeft = false;
 };
 
 class TFixedMetricsHost : public TViewerHost, public TViewerEvents {
@@ -65,9 +66,10 @@ public:
         return int(text.size()) * CharWidth(font.Size);
     }
     void DrawText(TCanvas&, const TFontSpec& font, TColor color, int x, int baseline, std::string_view text,
-                  bool opaque, TColor) override
+                  TTextDirection direction, bool opaque, TColor) override
     {
-        Drawn.push_back({std::string(text), x, baseline, font.Size, color, opaque});
+        Drawn.push_back(
+            {std::string(text), x, baseline, font.Size, color, opaque, direction == TTextDirection::RightToLeft});
     }
 
     TViewerEvents& Events() override { return *this; }

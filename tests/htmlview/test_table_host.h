@@ -45,9 +45,10 @@ public:
         return CharWidth * int(text.size());
     }
     void DrawText(TCanvas& canvas, const TFontSpec& font, TColor color, int x, int baseline, std::string_view text,
-                  bool opaque, TColor background) override
+                  TTextDirection direction, bool opaque, TColor background) override
     {
-        (void)canvas, (void)font, (void)color, (void)x, (void)baseline, (void)text, (void)opaque, (void)background;
+        (void)canvas, (void)font, (void)color, (void)x, (void)baseline, (void)text, (void)direction, (void)opaque,
+            (void)background;
     }
 
     TViewerEvents& Events() override { return *this; }
