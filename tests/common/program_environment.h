@@ -12,12 +12,14 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -104,8 +106,17 @@ inline QProcessEnvironment ProgramProcessEnvironment(const TEnvironmentValues& v
 // cannot be read.
 inline std::vector<std::string> EnvironmentOf(pid_t pid)
 {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
-    const std::string all{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    // A start returns once the new program's memory is there, a moment
+    // before its environment is laid into it: read again until it is.
+    std::string all;
+    for (int tries = 0; all.empty() && tries < 1000; ++tries) {
+        if (tries > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::ifstream file("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+        if (!file)
+            break;
+        all.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
     std::vector<std::string> entries;
     for (std::size_t at = 0, end; at < all.size(); at = end + 1) {
         end = all.find('\0', at);
