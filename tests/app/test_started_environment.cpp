@@ -20,11 +20,14 @@ TEST(ProgramEnvironment, TheTestsValuesReplaceTheCallersEachNameOnce)
         StringList started;
     };
     const Case cases[] = {
-        {"a desktop's display and folders", {"HOME=/h", "DISPLAY=:0", "XDG_RUNTIME_DIR=/run/user/1", "PATH=/bin"},
+        {"a desktop's display and folders",
+         {"HOME=/h", "DISPLAY=:0", "XDG_RUNTIME_DIR=/run/user/1", "PATH=/bin"},
          TestPlace(":5", "/t/run", "/t/config"),
          {"HOME=/h", "PATH=/bin", "DISPLAY=:5", "XDG_RUNTIME_DIR=/t/run", "XDG_CONFIG_HOME=/t/config"}},
         {"a Wayland session", {"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:1"}, {{"DISPLAY", ":5"}}, {"DISPLAY=:5"}},
-        {"the caller's own hooks", {"MORVEL_EXIT_AFTER_START=1", "LANG=C"}, {{"MORVEL_PRINT_MESSAGES", "1"}},
+        {"the caller's own hooks",
+         {"MORVEL_EXIT_AFTER_START=1", "LANG=C"},
+         {{"MORVEL_PRINT_MESSAGES", "1"}},
          {"LANG=C", "MORVEL_PRINT_MESSAGES=1"}},
         {"a name twice in the caller's", {"DISPLAY=:0", "LANG=C", "LANG=de_DE"}, {}, {"DISPLAY=:0", "LANG=C"}},
         {"a name twice in the values: the first wins", {}, {{"DISPLAY", ":7"}, {"DISPLAY", ":5"}}, {"DISPLAY=:7"}},

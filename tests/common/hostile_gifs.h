@@ -36,7 +36,7 @@ inline QByteArray AnimationOnAScreen(int width, int height, int frames)
     const auto word = [](int value) { return QByteArray(1, char(value & 0xff)).append(char(value >> 8)); };
     QByteArray gif("GIF89a");
     gif += word(width) + word(height);
-    gif += QByteArray("\x80\x00\x00" "\x00\x00\x00" "\xff\xff\xff", 9); // two colours
+    gif += QByteArray("\x80\x00\x00\x00\x00\x00\xff\xff\xff", 9); // two colours
     gif += QByteArray("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
     for (int i = 0; i < frames; ++i) {
         // Restored to the background after 10 hundredths.
