@@ -17,6 +17,14 @@
 namespace morvel::test {
 namespace {
 
+#if defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // The most the process Pid held resident so far, in bytes; -1 unknown.
 long long peakResidentBytes(pid_t pid)
 {
@@ -33,15 +41,11 @@ TEST_F(PictureBounds, APictureThatClaimsMoreThanItsBoundIsRefusedWithWhyBeforeIt
 {
     // Far below the gigabytes of the faults, far above what a start takes;
     // under the sanitizer, which reserves terabytes, the peak alone tells.
-#if defined(__SANITIZE_ADDRESS__)
-    const std::function<void()> bounded;
-#else
-    const std::function<void()> bounded = [] {
+    const std::function<void()> bounded = kAddressSanitizer ? std::function<void()>() : [] {
         constexpr rlim_t kBytes = rlim_t(3) << 30;
         const rlimit limit{kBytes, kBytes};
         ::setrlimit(RLIMIT_AS, &limit);
     };
-#endif
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -54,6 +58,7 @@ TEST_F(PictureBounds, APictureThatClaimsMoreThanItsBoundIsRefusedWithWhyBeforeIt
         {"scans.jpg", testing::JpegWithScans(testing::ProgressiveJpeg(), kMaxJpegScans + 1), "scans.cpg",
          "message=scans.jpg is not shown: JPEG picture of 1001 scans is past the limit of 1000 scans\n"},
     };
+    writeSettings(0); // no lingering with the password after each
     for (const Case& c : cases) {
         const std::string plain = dir / (std::string("files/") + c.name);
         writeFile(plain, c.bytes.toStdString());

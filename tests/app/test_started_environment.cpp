@@ -45,6 +45,7 @@ TEST_F(StartedEnvironment, TheProgramHasTheTestsDisplayAndFoldersOnceAndNoWaylan
 {
     const TVariableInUse wayland("WAYLAND_DISPLAY", "wayland-9");
     const TVariableInUse config("XDG_CONFIG_HOME", "/tmp/foreign-config");
+    writeSettings(0); // no lingering after the quit
     auto started = start({}, {"MORVEL_END_ON_INPUT"});
     ASSERT_TRUE(started->WaitForOutput("visible=1\n")) << started->Output();
     const StringList environment = EnvironmentOf(started->Pid());
