@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QIODevice>
+#include <QString>
 
 #include <array>
 #include <cstring>
@@ -33,6 +34,13 @@ inline TJpegScanCounter ReadJpegMarkers(QIODevice& stream)
     std::memset(piece.data(), 0, piece.size());
     stream.seek(start);
     return counter;
+}
+
+// Why a JPEG of Scans scans (past kMaxJpegScans) is not read: the reader's
+// words, which the user sees as well.
+inline QString JpegScansPastLimit(int scans)
+{
+    return QStringLiteral("JPEG picture of %1 scans is past the limit of %2 scans").arg(scans).arg(kMaxJpegScans);
 }
 
 // The scans of the JPEG in Stream from its position on, which it keeps; 0

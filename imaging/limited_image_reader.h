@@ -131,9 +131,7 @@ inline QImage ReadLimitedImage(QIODevice& stream, const char* format, QString* e
         const TJpegScanCounter markers = ReadJpegMarkers(stream);
         if (const int scans = markers.Scans(); scans > kMaxJpegScans) {
             if (error)
-                *error = QStringLiteral("JPEG picture of %1 scans is past the limit of %2 scans")
-                             .arg(scans)
-                             .arg(kMaxJpegScans);
+                *error = JpegScansPastLimit(scans);
             return {};
         }
         decoderBytes = JpegCoefficientBytes(markers.Frame(), markers.Scans());

@@ -1,5 +1,7 @@
 #include "app/core/picture_refusal.h"
 
+#include "imaging/gif/gif_picture.h"
+#include "imaging/gif/gif_sub_image.h"
 #include "imaging/limited_image_reader.h"
 #include "imaging/picture_limits.h"
 
@@ -114,6 +116,26 @@ bool memoryHolds(QSize size, const TReadingPlan& plan)
     return !picture.isNull() && (beside <= 0 || room);
 }
 
+// The refusal a picture of Size read by Plan earns; None when it fits.
+TPictureRefusal refusalOfPlan(QSize size, const TReadingPlan& plan)
+{
+    if (!plan.WithinReaderLimit()) {
+        TPictureRefusal refusal = refusalOf(TPictureRefusal::PastReader, size.width(), size.height());
+        refusal.bytes = plan.pixelBytes;
+        refusal.bitsPerPixel = plan.bitsPerPixel;
+        return refusal;
+    }
+    if (!plan.WithinReadingLimit()) {
+        TPictureRefusal refusal = refusalOf(TPictureRefusal::PastReading, size.width(), size.height());
+        refusal.bytes = plan.Bytes();
+        refusal.decoderBytes = plan.decoderBytes;
+        return refusal;
+    }
+    if (!memoryHolds(size, plan))
+        return refusalOf(TPictureRefusal::PastMemory, size.width(), size.height());
+    return {};
+}
+
 } // namespace
 
 QSize ClaimedPictureSize(const SecureBuffer& bytes, const QString& extension)
@@ -132,27 +154,44 @@ long long ClaimedReadingBytes(const SecureBuffer& bytes, const QString& extensio
 
 TPictureRefusal RefusalByClaimedSize(const SecureBuffer& bytes, const QString& extension)
 {
+    if (isJpeg(extension)) {
+        // The reader refuses these before it looks at the size.
+        TJpegScanCounter markers;
+        markers.Feed(reinterpret_cast<const char*>(bytes.data()), static_cast<std::ptrdiff_t>(bytes.size()));
+        if (markers.Scans() > kMaxJpegScans) {
+            TPictureRefusal refusal;
+            refusal.kind = TPictureRefusal::PastScans;
+            refusal.scans = markers.Scans();
+            return refusal;
+        }
+    }
     const QSize size = ClaimedPictureSize(bytes, extension);
     if (!size.isValid() || size.isEmpty())
         return {};
     if (!WithinPictureLimit(size.width(), size.height()))
         return refusalOf(TPictureRefusal::PastLimit, size.width(), size.height());
-    const TReadingPlan plan = readingPlan(bytes, extension, size);
-    if (!plan.WithinReaderLimit()) {
-        TPictureRefusal refusal = refusalOf(TPictureRefusal::PastReader, size.width(), size.height());
-        refusal.bytes = plan.pixelBytes;
-        refusal.bitsPerPixel = plan.bitsPerPixel;
-        return refusal;
-    }
-    if (!plan.WithinReadingLimit()) {
-        TPictureRefusal refusal = refusalOf(TPictureRefusal::PastReading, size.width(), size.height());
-        refusal.bytes = plan.Bytes();
-        refusal.decoderBytes = plan.decoderBytes;
-        return refusal;
-    }
-    if (!memoryHolds(size, plan))
-        return MemoryRefusal(size.width(), size.height());
-    return {};
+    return refusalOfPlan(size, readingPlan(bytes, extension, size));
+}
+
+TPictureRefusal GifRefusal(gifcodec::TGIFPicture& gif, int screensBeside)
+{
+    const QSize screen(gif.Width(), gif.Height());
+    if (screen.isEmpty() || gif.Empty())
+        return {};
+    if (!WithinPictureLimit(screen.width(), screen.height()))
+        return refusalOf(TPictureRefusal::PastLimit, screen.width(), screen.height());
+    const gifcodec::TGIFSubImage& first = *gif.Images()[0];
+    const std::int64_t screenBytes = std::int64_t(screen.width()) * screen.height() * 4;
+    TReadingPlan plan;
+    plan.pixelBytes = screenBytes;
+    // The frames' indices, a byte a pixel; the first frame's own bitmap of
+    // indices and its copy drawn from; the animation's pictures.
+    plan.decoderBytes =
+        gif.PixelCount() + std::int64_t(first.Width()) * first.Height() * 2 + screensBeside * screenBytes;
+    TPictureRefusal refusal = refusalOfPlan(screen, plan);
+    if (refusal.kind == TPictureRefusal::PastReading && screensBeside > 0)
+        refusal.frames = gif.Images().Count();
+    return refusal;
 }
 
 TPictureRefusal MemoryRefusal(long long width, long long height)
@@ -172,11 +211,18 @@ QString PictureRefusalText(const QString& name, const TPictureRefusal& refusal)
                           .arg(refusal.bitsPerPixel)
                           .arg(megabytes(refusal.bytes), megabytes(MaxPictureBytes));
     case TPictureRefusal::PastReading:
+        if (refusal.frames > 0)
+            return size + QStringLiteral("an animation of %1 frames which would take %2 MB to show, more than the %3 "
+                                         "MB reading a picture may take")
+                              .arg(refusal.frames)
+                              .arg(megabytes(refusal.bytes), megabytes(MaxReadingBytes));
         return size + QStringLiteral("which would take %1 MB to read (%2 MB of it the decoder's), more than the %3 MB "
                                      "reading a picture may take")
                           .arg(megabytes(refusal.bytes), megabytes(refusal.decoderBytes), megabytes(MaxReadingBytes));
     case TPictureRefusal::PastMemory:
         return size + QStringLiteral("more than memory can hold");
+    case TPictureRefusal::PastScans:
+        return QStringLiteral("%1 is not shown: %2").arg(name, JpegScansPastLimit(refusal.scans));
     case TPictureRefusal::NoThread:
         return QStringLiteral("%1 is not shown: %2").arg(name, refusal.reason);
     case TPictureRefusal::None:

@@ -1,8 +1,10 @@
 #pragma once
 // Why bytes that hold a picture show none: the picture claims more pixels
 // than a picture may have, pixels wider than its reader may make, more than
-// reading a picture may take with what its decoder holds, or more than
-// memory holds; or no thread could be started to read it. Said with the size
+// reading a picture may take with what its decoder holds (an animation: with
+// the pictures of its screen's size it is drawn through), or more than
+// memory holds; a JPEG holds more scans than a reader takes; or no thread
+// could be started to read it. Said with the size
 // the file claims, so that a user knows it is the photo, not the file, that
 // is too big.
 
@@ -13,14 +15,20 @@
 
 namespace morvel {
 
+namespace gifcodec {
+class TGIFPicture;
+}
+
 struct TPictureRefusal {
-    enum TKind { None, PastLimit, PastReader, PastReading, PastMemory, NoThread };
+    enum TKind { None, PastLimit, PastReader, PastReading, PastMemory, PastScans, NoThread };
     TKind kind = None;
     long long width = 0;
     long long height = 0;
     long long bytes = 0;        // what the reader or the reading would take
     int bitsPerPixel = 0;       // as the reader makes them
     long long decoderBytes = 0; // of Bytes, what the decoder holds
+    int frames = 0;             // of an animation past the reading bound
+    int scans = 0;              // for PastScans
     QString reason;             // the system's, for NoThread
 };
 
@@ -37,6 +45,13 @@ long long ClaimedReadingBytes(const SecureBuffer& bytes, const QString& extensio
 // claims to the reader for Extension; None when it claims none, or a size
 // that fits both the limit and memory (the file is damaged or no picture).
 TPictureRefusal RefusalByClaimedSize(const SecureBuffer& bytes, const QString& extension);
+
+// The refusal the decoded GIF earns before a picture of its logical screen's
+// size is made: its screen past the pixel limit, or more than reading a
+// picture may take with its frames' pixels, the first frame drawn and
+// ScreensBeside more pictures of the screen's size (an animation's) beside
+// the one shown; or more than memory holds. None when it fits.
+TPictureRefusal GifRefusal(gifcodec::TGIFPicture& gif, int screensBeside);
 
 // A picture of Width x Height that was decoded but cannot be made ready for
 // showing.

@@ -87,6 +87,26 @@ QImage filtered(const QImage& source, QSize size, int filterRow)
     }
 }
 
+// How an animation is painted in the pane: never by a synchronous painter,
+// which would hold the window for the whole animation.
+uint16_t painterOptions(const gifcodec::TGIFPicture& gif)
+{
+    return (gif.PaintOptions() | gifcodec::kPaintAsync) & static_cast<uint16_t>(~gifcodec::kPaintDirect);
+}
+
+bool animates(gifcodec::TGIFPicture& gif)
+{
+    return gif.Images().Count() >= 2 && (gif.PaintOptions() & gifcodec::kPaintAnimate);
+}
+
+// The pictures of its screen's size an animation takes beside the one shown:
+// the target painted on, the first picture the codec keeps, the frame taken
+// while the last is shown, and its painter's own.
+int animationScreens(gifcodec::TGIFPicture& gif)
+{
+    return animates(gif) ? 3 + gifcodec::TGIFPainter::ScreenBuffers(gif, painterOptions(gif)) : 0;
+}
+
 } // namespace
 
 TShownPicture::TShownPicture(QObject* parent) : QObject(parent)
@@ -128,6 +148,13 @@ bool TShownPicture::Load(const SecureBuffer& bytes, const std::string& extension
         // the thread that shows them, where their painters report.
         if (qtExtension.endsWith(QLatin1String("gif"), Qt::CaseInsensitive)) {
             decode();
+            // Frames of a pixel can stand on a screen of a gigabyte: nothing
+            // of the screen's size is made before it is judged.
+            if (auto* gif = dynamic_cast<gifcodec::TGIFPicture*>(graphic.get())) {
+                refusal_ = GifRefusal(*gif, animationScreens(*gif));
+                if (refusal_.kind != TPictureRefusal::None)
+                    return false;
+            }
         } else if (!RunOffGuiThread(
                        [&] {
                            if (decodeGate_)
@@ -282,7 +309,7 @@ QImage TShownPicture::startAnimation(std::unique_ptr<TGraphic> picture)
         return {};
     QImage first = picture->ToImage();
     auto* gif = dynamic_cast<gifcodec::TGIFPicture*>(picture.get());
-    if (!gif || gif->Images().Count() < 2 || !(gif->PaintOptions() & gifcodec::kPaintAnimate) || first.isNull())
+    if (!gif || !animates(*gif) || first.isNull())
         return first;
 
     picture.release();
@@ -293,11 +320,8 @@ QImage TShownPicture::startAnimation(std::unique_ptr<TGraphic> picture)
     animationTarget_ = QImage(first.size(), QImage::Format_ARGB32_Premultiplied);
     animationTarget_.fill(Qt::black);
     animation_->OnChange = [this] { emit FrameChanged(); };
-    // Never a synchronous painter: it would hold the window for the whole animation.
-    const uint16_t options =
-        (animation_->PaintOptions() | gifcodec::kPaintAsync) & static_cast<uint16_t>(~gifcodec::kPaintDirect);
     if (gifcodec::TGIFPainter* painter =
-            animation_->StartPainter(&animationTarget_, animationTarget_.rect(), options, nullptr))
+            animation_->StartPainter(&animationTarget_, animationTarget_.rect(), painterOptions(*animation_), nullptr))
         painter->Resume(animation_->Settings().PainterPriority);
     return first;
 }

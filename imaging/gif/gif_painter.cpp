@@ -32,7 +32,36 @@ int EffectiveDisposal(int disposal)
     return disposal >= 4 ? 1 : disposal;
 }
 
+// What the frames' disposals ask a painter to restore.
+struct TRestores {
+    bool background = false; // restore to the background (or clear on loop)
+    bool any = false;        // to the background or to the previous frame
+};
+
+TRestores restoresOf(TGIFPicture& image, uint16_t options)
+{
+    std::set<int> disposals;
+    for (const auto& frame : image.Images())
+        for (const auto& extension : frame->Extensions())
+            if (auto* gce = dynamic_cast<TGIFGraphicControlExtension*>(extension.get()))
+                disposals.insert(gce->Disposal());
+    if (options & kPaintClearOnLoop)
+        disposals.insert(2);
+    TRestores restores;
+    restores.background = disposals.count(2) > 0;
+    restores.any = restores.background || disposals.count(3) > 0;
+    return restores;
+}
+
 } // namespace
+
+int TGIFPainter::ScreenBuffers(TGIFPicture& image, uint16_t options)
+{
+    const TRestores restores = restoresOf(image, options);
+    // What it composes on and the frame it hands over; the background; the
+    // composed picture and a scratch copy.
+    return 2 + (restores.background && (options & kPaintTransparent) ? 1 : 0) + (restores.any ? 2 : 0);
+}
 
 TGIFPainterClock& SystemPainterClock()
 {
@@ -84,25 +113,16 @@ TGIFPainter::TGIFPainter(TGIFPicture* image, QImage* target, const QRect& rect, 
     else
         backgroundColor_ = QColor(global.ColorAt(image->Header().BackgroundColorIndex()));
 
-    std::set<int> disposals;
-    for (const auto& frame : image->Images())
-        for (const auto& extension : frame->Extensions())
-            if (auto* gce = dynamic_cast<TGIFGraphicControlExtension*>(extension.get()))
-                disposals.insert(gce->Disposal());
-    if (options_ & kPaintClearOnLoop)
-        disposals.insert(2);
-
     if (target_ && !target_->isNull())
         screen_ = target_->copy(rect_).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (screen_.size() != rect_.size()) {
         screen_ = QImage(rect_.size(), QImage::Format_ARGB32_Premultiplied);
         screen_.fill(Qt::transparent);
     }
-    const bool restoreToBackground = disposals.count(2) > 0;
-    const bool restoreToPrevious = disposals.count(3) > 0;
-    if (restoreToBackground && (options_ & kPaintTransparent))
+    const TRestores restores = restoresOf(*image, options_);
+    if (restores.background && (options_ & kPaintTransparent))
         background_ = screen_.copy();
-    if (restoreToBackground || restoreToPrevious) {
+    if (restores.any) {
         backup_ = screen_.copy();
         frameBuffer_ = QImage(rect_.size(), QImage::Format_ARGB32_Premultiplied);
         frameBuffer_.fill(backgroundColor_);

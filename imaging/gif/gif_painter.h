@@ -66,6 +66,11 @@ public:
                 TGIFPainterClock* clock);
     ~TGIFPainter() override;
 
+    // How many pictures of the painted rectangle's size a painter of Image
+    // with Options holds at once: an animation on a big logical screen takes
+    // several times the screen, however small its frames.
+    static int ScreenBuffers(TGIFPicture& image, uint16_t options);
+
     TGIFPicture* Image() const { return image_; }
     QImage* Target() const { return target_; }
     QRect Rect() const { return rect_; }

@@ -9,6 +9,7 @@
 #include "crypto/managers.h"
 #include "tests/common/byte_arguments.h"
 #include "tests/common/installed_program.h"
+#include "tests/common/program_environment.h"
 #include "tests/components/scratch_folder.h"
 
 #include <QElapsedTimer>
@@ -121,6 +122,10 @@ private:
 
 class Instances : public ::testing::Test {
 protected:
+    // The display of the test's programs, which run offscreen; this process
+    // names their shared block by it as they do.
+    TVariableInUse displayInUse{"DISPLAY", std::string(kOffscreenDisplay)};
+    TVariableInUse noWayland{"WAYLAND_DISPLAY", std::nullopt};
     ScratchFolder dir;
     MemoryRuntimeFolder runtime{dir / "run"};
     // This process joins the shared block of the test too.
@@ -163,22 +168,17 @@ protected:
                                     const std::function<void()>& childSetUp = {})
     {
         auto process = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const QString& name : env.keys())
-            if (name.startsWith(QStringLiteral("MORVEL_")))
-                env.remove(name);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir / "run"));
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir / "config"));
-        env.insert("TMPDIR", QString::fromStdString(dir / "tmp"));
-        // A hook is NAME (set to 1) or NAME=VALUE.
-        for (const char* hook : hooks) {
-            const QString entry = QString::fromLatin1(hook);
-            const qsizetype equals = entry.indexOf(QLatin1Char('='));
-            env.insert(equals < 0 ? entry : entry.left(equals),
-                       equals < 0 ? QStringLiteral("1") : entry.mid(equals + 1));
+        // A hook is NAME (set to 1) or NAME=VALUE; it comes first, and so
+        // wins over the test's own values (a DISPLAY of its own).
+        TEnvironmentValues values;
+        for (const std::string hook : hooks) {
+            const std::size_t equals = hook.find('=');
+            values.emplace_back(hook.substr(0, equals), equals == std::string::npos ? "1" : hook.substr(equals + 1));
         }
-        process->setProcessEnvironment(env);
+        for (auto& value : TestPlace(kOffscreenDisplay, dir / "run", dir / "config"))
+            values.push_back(std::move(value));
+        values.insert(values.end(), {{"QT_QPA_PLATFORM", "offscreen"}, {"TMPDIR", dir / "tmp"}});
+        process->setProcessEnvironment(ProgramProcessEnvironment(values));
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         if (!workingDirectory.empty())
             process->setWorkingDirectory(QString::fromStdString(workingDirectory));

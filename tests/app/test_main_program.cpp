@@ -4,6 +4,7 @@
 #include "components/widgets/share_map/share_map.h"
 #include "crypto/managers.h"
 #include "tests/common/byte_arguments.h"
+#include "tests/common/program_environment.h"
 #include "tests/components/scratch_folder.h"
 
 #include <QProcess>
@@ -29,6 +30,10 @@ struct ProgramRun {
 
 class MainProgram : public ::testing::Test {
 protected:
+    // The display of the started program, which runs offscreen; this
+    // process names the shared block by it as the program does.
+    TVariableInUse displayInUse{"DISPLAY", std::string(kOffscreenDisplay)};
+    TVariableInUse noWayland{"WAYLAND_DISPLAY", std::nullopt};
     ScratchFolder dir;
     MemoryRuntimeFolder runtime{dir / "run"};
     std::string stem = "e2e-" + std::to_string(::getpid());
@@ -38,12 +43,9 @@ protected:
     ProgramRun start(const std::string& file)
     {
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("MORVEL_EXIT_AFTER_START", "1");
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir / "run"));
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir / "config"));
-        process.setProcessEnvironment(env);
+        TEnvironmentValues values = TestPlace(kOffscreenDisplay, dir / "run", dir / "config");
+        values.insert(values.end(), {{"QT_QPA_PLATFORM", "offscreen"}, {"MORVEL_EXIT_AFTER_START", "1"}});
+        process.setProcessEnvironment(ProgramProcessEnvironment(values));
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(kByteShell, ShellArgumentsAsBytes(MORVEL_BIN_DIR "/morvel", {file}));
         ProgramRun run;

@@ -28,4 +28,23 @@ inline QByteArray ReadHostileGif(const THostileGif& gif)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// An animation of Frames frames of one pixel on a logical screen of Width x
+// Height, looping: a kilobyte that a painter of the screen's size makes
+// gigabytes of.
+inline QByteArray AnimationOnAScreen(int width, int height, int frames)
+{
+    const auto word = [](int value) { return QByteArray(1, char(value & 0xff)).append(char(value >> 8)); };
+    QByteArray gif("GIF89a");
+    gif += word(width) + word(height);
+    gif += QByteArray("\x80\x00\x00\x00\x00\x00\xff\xff\xff", 9); // two colours
+    gif += QByteArray("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+    for (int i = 0; i < frames; ++i) {
+        // Restored to the background after 10 hundredths.
+        gif += QByteArray("\x21\xf9\x04\x08\x0a\x00\x00\x00", 8);
+        gif += QByteArray(",", 1) + word(i % width) + word(0) + word(1) + word(1) + QByteArray(1, '\0');
+        gif += QByteArray("\x02\x02\x44\x01\x00", 5); // one pixel of colour 0
+    }
+    return gif + ";";
+}
+
 } // namespace morvel::test

@@ -5,6 +5,7 @@
 // server's test extension, as a keyboard sends them, to the focused window.
 #include "components/base/display_key.h"
 #include "tests/common/installed_program.h"
+#include "tests/common/program_environment.h"
 #include "tests/components/scratch_folder.h"
 #include "tests/journey/x_server.h"
 
@@ -94,16 +95,9 @@ protected:
 
     QProcessEnvironment environment() const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const QString& name : env.keys())
-            if (name.startsWith(QStringLiteral("MORVEL_")))
-                env.remove(name);
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("DISPLAY", QString::fromStdString(display));
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir / "run"));
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir / "config"));
-        env.insert("TMPDIR", QString::fromStdString(dir / "tmp"));
-        return env;
+        TEnvironmentValues values = TestPlace(display, dir / "run", dir / "config");
+        values.insert(values.end(), {{"QT_QPA_PLATFORM", "xcb"}, {"TMPDIR", dir / "tmp"}});
+        return ProgramProcessEnvironment(values);
     }
 
     QProcess& start(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,

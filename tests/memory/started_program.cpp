@@ -1,4 +1,5 @@
 #include "tests/common/installed_program.h"
+#include "tests/common/program_environment.h"
 #include "tests/memory/started_program.h"
 
 #include "crypto/managers.h"
@@ -11,8 +12,6 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
-
-extern char** environ;
 
 namespace morvel::test {
 
@@ -45,12 +44,9 @@ TStartedProgram::TStartedProgram(const std::string& folder, const std::string& d
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e)
-        if (!std::string(*e).starts_with("MORVEL_") && !std::string(*e).starts_with("QT_QPA_PLATFORM="))
-            env.emplace_back(*e);
-    env.insert(env.end(), {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display, "XDG_RUNTIME_DIR=" + folder + "/run",
-                           "XDG_CONFIG_HOME=" + folder + "/config"});
+    TEnvironmentValues values = TestPlace(display, folder + "/run", folder + "/config");
+    values.emplace_back("QT_QPA_PLATFORM", "xcb");
+    std::vector<std::string> env = ProgramEnvironment(CallersEnvironment(), values);
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());
