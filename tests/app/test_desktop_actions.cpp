@@ -444,7 +444,9 @@ TEST_F(DesktopActions, TheCheckWarnsAndAPasswordNothingProvedReplacesNothing)
         std::size_t at = 0;
         for (const std::string& text : c.said) {
             at = said.find(inFolder(text, folder), at);
-            ASSERT_NE(at, std::string::npos) << inFolder(text, folder) << "\nnot in\n" << said;
+            EXPECT_NE(at, std::string::npos) << inFolder(text, folder) << "\nnot in\n" << said;
+            if (at == std::string::npos)
+                break; // the other cases are still to be told
         }
         for (const std::string& text : c.unsaid)
             EXPECT_EQ(said.find(text), std::string::npos) << said;
