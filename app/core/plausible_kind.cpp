@@ -1,5 +1,6 @@
 #include "app/core/plausible_kind.h"
 
+#include "app/core/encrypted_names.h"
 #include "app/core/pane_choice.h"
 #include "components/base/file_utils.h"
 
@@ -134,6 +135,10 @@ bool looksLikePicture(std::string_view head)
 
 std::optional<TPlainKind> PlainKindByName(std::string_view plainName)
 {
+    // The extension table names encrypted kinds too (".cmp" is an encrypted
+    // ".bmp"); a plain name that bears one is a file of the user's own.
+    if (IsEncryptedName(plainName))
+        return std::nullopt;
     if (const std::optional<TPaneKind> pane = PaneKindByName(plainName)) {
         switch (*pane) {
         case TPaneKind::Picture:
@@ -195,9 +200,9 @@ bool LooksLikeKind(TPlainKind kind, std::string_view head)
     return looksLikeText(head);
 }
 
-bool ProvesPassword(TPlainKind kind, std::string_view head)
+bool JudgesPassword(TPlainKind kind, std::string_view head)
 {
-    if (head.empty() || !LooksLikeKind(kind, head))
+    if (head.empty())
         return false;
     switch (kind) {
     case TPlainKind::Picture:
@@ -212,6 +217,11 @@ bool ProvesPassword(TPlainKind kind, std::string_view head)
         break;
     }
     return head.size() >= kProvingTextBytes;
+}
+
+bool ProvesPassword(TPlainKind kind, std::string_view head)
+{
+    return JudgesPassword(kind, head) && LooksLikeKind(kind, head);
 }
 
 std::string ImplausibleReason(std::string_view shown, std::string_view plainName, std::string_view head)

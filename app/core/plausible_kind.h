@@ -17,8 +17,9 @@ enum class TPlainKind { Picture, Page, Pdf, Rtf, Text };
 // As many plain bytes as the check looks at.
 inline constexpr std::size_t kPlausibleHeadBytes = 4096;
 
-// The kind a plain name promises; none for a name whose extension names no
-// kind (its bytes are then taken as they come).
+// The kind a plain name's own extension promises; none for a name whose
+// extension names no kind (its bytes are then taken as they come), an
+// encrypted extension among them: a user's own "a.cmp" is no picture.
 std::optional<TPlainKind> PlainKindByName(std::string_view plainName);
 
 // The kind's name after "a" in the failure text.
@@ -28,8 +29,14 @@ std::string_view PlainKindText(TPlainKind kind);
 // An empty file passes: it says nothing of its password.
 bool LooksLikeKind(TPlainKind kind, std::string_view head);
 
+// Whether the check of Kind tells noise from Head, the first bytes of a
+// non-empty file: a signature no noise has, or a text long enough that noise
+// would not pass. A file the check cannot judge neither proves the password
+// nor clears a doubt of it, and replaces nothing on its word.
+bool JudgesPassword(TPlainKind kind, std::string_view head);
+
 // Whether Head passing for Kind is evidence enough that the password was
-// right: a signature, or a text long enough that noise would not pass.
+// right: it is judged, and passes.
 bool ProvesPassword(TPlainKind kind, std::string_view head);
 
 // Empty when the plain bytes Head of PlainName pass (or the name promises no

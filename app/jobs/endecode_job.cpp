@@ -186,24 +186,31 @@ std::optional<bool> TEnDecodeJob::settlePassword()
     }
     if (proof.Proven || PasswordConfirmed)
         return std::nullopt;
-    // No check can tell noise from these files: a typo would put noise in
-    // their place, so the password is typed again first.
-    const auto unjudged = [](const TPlanned& file) { return file.Replaceable && !PlainKindByName(file.Target); };
-    const auto first = std::find_if(plan_.begin(), plan_.end(), unjudged);
-    if (first == plan_.end())
+    // No check can tell noise from these files (no kind, or a short text):
+    // a typo would put noise in their place, so the password is typed again
+    // first.
+    std::vector<bool> unjudged(plan_.size());
+    for (std::size_t index = 0; index < plan_.size(); ++index)
+        unjudged[index] = plan_[index].Replaceable && !proof.Judged[index];
+    const auto first = std::find(unjudged.begin(), unjudged.end(), true);
+    if (first == unjudged.end())
         return std::nullopt;
     if (OnRetype) {
-        if (OnRetype(first->Source))
+        if (OnRetype(plan_[static_cast<std::size_t>(first - unjudged.begin())].Source))
             return std::nullopt;
         report_ = {};
         report_.Cancel();
         report_.LeavePasswordUnproven();
         return false;
     }
-    for (const TPlanned& file : plan_)
-        if (unjudged(file))
-            report_.Skipped(file.Target, kKeptNotRetyped);
-    std::erase_if(plan_, unjudged);
+    std::vector<TPlanned> judged;
+    for (std::size_t index = 0; index < plan_.size(); ++index) {
+        if (unjudged[index])
+            report_.Skipped(plan_[index].Target, kKeptNotRetyped);
+        else
+            judged.push_back(std::move(plan_[index]));
+    }
+    plan_ = std::move(judged);
     return std::nullopt;
 }
 
@@ -264,10 +271,12 @@ bool TEnDecodeJob::codeOne(const TPlanned& file, bool encrypt)
         report_.Skipped(file.Target, AppearedMeanwhile(inTheWay.KeptAs));
         return false;
     } catch (const EOutputRefused& refused) {
-        if (!doubt.empty())
-            report_.Skipped(file.Target, "exists and was kept: the decrypted file " + doubt);
-        else
+        if (doubt.empty()) {
             report_.Failed(file.Target, refused.what());
+        } else {
+            report_.FailKindCheck();
+            report_.Skipped(file.Target, "exists and was kept: the decrypted file " + doubt);
+        }
         return false;
     } catch (const std::exception& e) {
         report_.Failed(file.Source, e.what());
@@ -276,10 +285,12 @@ bool TEnDecodeJob::codeOne(const TPlanned& file, bool encrypt)
     if (const std::optional<TFileIdentity> written =
             RegularFileIdentity(ExtractFileName(file.Target), folder.Handle.Fd()))
         ownOutputs_.emplace(written->Device, written->Inode);
-    if (doubt.empty())
+    if (doubt.empty()) {
         report_.Written(file.Target);
-    else
+    } else {
+        report_.FailKindCheck();
         report_.WrittenWithDoubt(file.Target, "written, but it " + doubt);
+    }
     return true;
 }
 

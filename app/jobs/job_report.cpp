@@ -21,6 +21,7 @@ void TJobReport::Add(const TJobReport& other)
     cancelled_ = cancelled_ || other.cancelled_;
     proven_ = proven_ || other.proven_;
     unproven_ = unproven_ || other.unproven_;
+    kindCheckFailed_ = kindCheckFailed_ || other.kindCheckFailed_;
     if (!PasswordRefused())
         refusal_ = other.refusal_;
 }
@@ -43,7 +44,13 @@ std::string TJobReport::Counts() const
 
 std::string TJobReport::heading(bool encrypt) const
 {
-    return std::string(encrypt ? "encryption" : "decryption") + (cancelled_ ? " cancelled: " : ": ") + Counts();
+    std::string text =
+        std::string(encrypt ? "encryption" : "decryption") + (cancelled_ ? " cancelled: " : ": ") + Counts();
+    // Files that fail their check under a password nothing proved are most
+    // likely noise of a typo.
+    if (kindCheckFailed_ && !proven_)
+        text += "; wrong password or algorithm?";
+    return text;
 }
 
 std::string TJobReport::Summary(bool encrypt) const

@@ -52,6 +52,9 @@ public:
     // A file of the job decrypted to its kind beyond doubt: the password is
     // the right one.
     void ProvePassword() { proven_ = true; }
+    // A decrypted file did not look like its kind: unless the password is
+    // proven, the heading says it may be wrong.
+    void FailKindCheck() { kindCheckFailed_ = true; }
     // Nothing proved the password and the user tried no other (the job was
     // written anyway, to free names only, or cancelled): it is not to be
     // kept.
@@ -82,11 +85,12 @@ public:
 
     // "2 written, 1 skipped, 0 failed".
     std::string Counts() const;
-    // "encryption: " (or "encryption cancelled: ") and the counts, with the
+    // "encryption: " (or "encryption cancelled: ") and the counts (and
+    // "; wrong password or algorithm?" after a failed check), with the
     // first failure's (else the first doubt's, else the first skip's) name
     // and reason: one line for a caption.
     std::string Summary(bool encrypt) const;
-    // The summary's first part, then Listing(Limit).
+    // The summary's first part (and the refusal), then Listing(Limit).
     std::string Details(bool encrypt, std::size_t limit) const;
     // Every failed, doubted and skipped file with its reason, at most Limit
     // of them, each on a line of its own after a line end.
@@ -103,6 +107,7 @@ private:
     bool cancelled_ = false;
     bool proven_ = false;
     bool unproven_ = false;
+    bool kindCheckFailed_ = false;
 };
 
 } // namespace morvel

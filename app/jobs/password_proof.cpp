@@ -9,7 +9,7 @@ TPasswordProof ProvePassword(TCipher& cipher, const std::vector<std::pair<std::s
                              const std::function<TFolderHandle(std::size_t index)>& open)
 {
     TPasswordProof proof;
-    bool passed = false;
+    proof.Judged.assign(files.size(), false);
     for (std::size_t index = 0; index < files.size(); ++index) {
         const auto& [source, target] = files[index];
         const std::optional<TPlainKind> kind = PlainKindByName(target);
@@ -20,26 +20,27 @@ TPasswordProof ProvePassword(TCipher& cipher, const std::vector<std::pair<std::s
             if (!input.Valid())
                 continue; // its own coding says what became of it
             const SecureBuffer head = DecryptedHead(cipher, input.Fd(), source, kPlausibleHeadBytes);
-            // An empty file says nothing of its password.
-            if (head.empty())
-                continue;
-            std::string reason = ImplausibleReason(source, target, head.view());
-            if (!reason.empty()) {
-                if (!proof.Refutation)
-                    proof.Refutation = TJobReport::TEntry{source, std::move(reason)};
+            // An empty file says nothing of its password, and is what any
+            // password makes of it.
+            if (head.empty()) {
+                proof.Judged[index] = true;
                 continue;
             }
-            passed = true;
-            if (ProvesPassword(*kind, head.view())) {
+            proof.Judged[index] = JudgesPassword(*kind, head.view());
+            // A failure is evidence even where a pass is not: a genuine
+            // text of a few bytes rarely holds many control bytes.
+            if (std::string reason = ImplausibleReason(source, target, head.view()); !reason.empty()) {
+                if (!proof.Refutation)
+                    proof.Refutation = TJobReport::TEntry{source, std::move(reason)};
+            } else if (proof.Judged[index]) {
                 proof.Proven = true;
+                proof.Refutation.reset();
                 break;
             }
         } catch (const std::exception&) {
             continue; // its own coding says what is wrong with it
         }
     }
-    if (passed)
-        proof.Refutation.reset();
     return proof;
 }
 

@@ -19,14 +19,19 @@ class TCipher;
 struct TPasswordProof {
     // A file decrypted to its kind beyond doubt (a signature, a long text).
     bool Proven = false;
-    // No file whose kind can tell decrypted to it: the first that could
-    // have, and why it did not. None when a file passed or none can tell.
+    // No file proved the password and one failed its check: the first that
+    // failed, and why. A short text that passes clears none: noise of a few
+    // bytes passes for text too often.
     std::optional<TJobReport::TEntry> Refutation;
+    // Per file: whether what it decrypts to is the password's word, so that
+    // it may replace a file on it: its check can tell noise, or it is empty
+    // under any password. Files after a proof are not read, and not judged.
+    std::vector<bool> Judged;
 };
 
 // Files: the encrypted source and the plain target of each; Open gives the
 // source of the file at an index opened for reading (an invalid handle
-// passes it over). Files stop being read at the first proof.
+// passes it over, unjudged). Files stop being read at the first proof.
 TPasswordProof ProvePassword(TCipher& cipher, const std::vector<std::pair<std::string, std::string>>& files,
                              const std::function<TFolderHandle(std::size_t index)>& open);
 

@@ -296,7 +296,8 @@ TEST_F(DesktopActions, FilesPutInTheOutputFolderWhileTheJobRunsAreLeftAlone)
 
 // "Decrypt with Morvel" on a folder: the check warns and never locks a file
 // away; a password nothing proved replaces nothing, neither files the check
-// can judge nor those it cannot.
+// can judge nor those it cannot (a short note is one of those: a typo's
+// noise of a few bytes passes for text too often).
 TEST_F(DesktopActions, TheCheckWarnsAndAPasswordNothingProvedReplacesNothing)
 {
     writeSettings(0);
@@ -307,9 +308,29 @@ TEST_F(DesktopActions, TheCheckWarnsAndAPasswordNothingProvedReplacesNothing)
     const std::string webp = "RIFF\x24\x10\0\0WEBPVP8 " + noise(3000); // a browser's photo saved as .jpg
     const std::string picture = "\xFF\xD8\xFF\xE0" + std::string(3000, 'j');
     const std::string doubt = ": damaged, misnamed or of another password?";
+    // Notes of 1, 20, 60 and 100 bytes (a shopping list) under Ext, beside a
+    // photo or alone: noise this short passes for text too often to judge.
+    const auto notes = [&picture](const char* ext, bool photo) {
+        std::string words;
+        while (words.size() < 100)
+            words += "buy milk, eggs and bread; call the plumber; ";
+        std::map<std::string, std::string> files;
+        for (const std::size_t size : {1, 20, 60, 100})
+            files["todo" + std::to_string(size) + ext] = words.substr(0, size - 1) + "\n";
+        if (photo)
+            files["photo.jpg"] = picture;
+        return files;
+    };
+    const std::vector<std::string> twoTyposAsked = {"prompt=Enter Password|", " wrong password or algorithm?\n",
+                                                    "prompt=Enter Password|", " wrong password or algorithm?\n",
+                                                    "prompt=Enter Password|"};
+    const std::vector<std::string> threeTyposAsked = {"prompt=Enter Password|",          "message=File [",
+                                                      " wrong password or algorithm?\n", "prompt=Enter Password|",
+                                                      " wrong password or algorithm?\n", "prompt=Enter Password|",
+                                                      " wrong password or algorithm?\n", "prompt=Enter Password|"};
 
     struct DecryptCase {
-        const char* why;
+        std::string why;
         std::map<std::string, std::string> files; // plain names and bytes, each encrypted beside itself
         bool originalsStay;                       // else only the encrypted copies are there
         const char* passwords;                    // the prompts' answers; none: the block's password serves
@@ -318,7 +339,7 @@ TEST_F(DesktopActions, TheCheckWarnsAndAPasswordNothingProvedReplacesNothing)
         std::vector<std::string> said;            // in this order; "{}" stands for the folder
         std::vector<std::string> unsaid;
     };
-    const std::vector<DecryptCase> cases = {
+    std::vector<DecryptCase> cases = {
         {"a misnamed picture alone, decrypted anyway",
          {{"holiday.jpg", webp}},
          false,
@@ -326,8 +347,8 @@ TEST_F(DesktopActions, TheCheckWarnsAndAPasswordNothingProvedReplacesNothing)
          "YesToAll|Ignore",
          "OK 1 written, 0 skipped, 0 failed",
          {"message=holiday.cpg does not decrypt to a picture: wrong password or algorithm?\n",
-          "message=decryption: 1 written, 0 skipped, 0 failed\n{}/holiday.jpg: written, but it does not look like a "
-          "picture" +
+          "message=decryption: 1 written, 0 skipped, 0 failed; wrong password or algorithm?\n{}/holiday.jpg: written, "
+          "but it does not look like a picture" +
               doubt + "\n"},
          {"prompt="}},
         {"misnamed files among files that prove the password",
@@ -358,7 +379,41 @@ TEST_F(DesktopActions, TheCheckWarnsAndAPasswordNothingProvedReplacesNothing)
          "ERR Cancelled.",
          {"prompt=Enter Password|", "message=File [", "prompt=Retype Password|File: ", "message=Retype Password!\n"},
          {"wrong password or algorithm?"}},
+        {"typos over notes alone beside them: asked again or retyped, never replaced",
+         notes(".txt", false),
+         true,
+         "typo\ntypx\nTypo",
+         "YesToAll",
+         "ERR Cancelled.",
+         {"prompt=Enter Password|"},
+         {}},
+        {"a user's own a.cmp, a name the extension table knows only as an encrypted one",
+         {{"a.cmp", noise(300)}},
+         false,
+         nullptr,
+         "YesToAll",
+         "OK 1 written, 0 skipped, 0 failed",
+         {},
+         {"message=", "prompt="}},
     };
+    for (const char* ext : {".txt", ".htm", ".rtf"}) {
+        cases.push_back({std::string("typos over short ") + ext + " files and a photo beside them",
+                         notes(ext, true),
+                         true,
+                         "typo\ntypx\nTypo",
+                         "YesToAll",
+                         "ERR Cancelled.",
+                         threeTyposAsked,
+                         {"prompt=Retype"}});
+        cases.push_back({std::string("typos, then the right password, over short ") + ext + " files and a photo",
+                         notes(ext, true),
+                         false,
+                         "typo\ntypx\nsecret",
+                         "YesToAll",
+                         "OK 5 written, 0 skipped, 0 failed",
+                         twoTyposAsked,
+                         {"message=File [", "prompt=Retype"}});
+    }
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const DecryptCase& c = cases[i];
         SCOPED_TRACE(c.why);
@@ -389,7 +444,9 @@ TEST_F(DesktopActions, TheCheckWarnsAndAPasswordNothingProvedReplacesNothing)
         std::size_t at = 0;
         for (const std::string& text : c.said) {
             at = said.find(inFolder(text, folder), at);
-            ASSERT_NE(at, std::string::npos) << inFolder(text, folder) << "\nnot in\n" << said;
+            EXPECT_NE(at, std::string::npos) << inFolder(text, folder) << "\nnot in\n" << said;
+            if (at == std::string::npos)
+                break; // the other cases are still to be told
         }
         for (const std::string& text : c.unsaid)
             EXPECT_EQ(said.find(text), std::string::npos) << said;

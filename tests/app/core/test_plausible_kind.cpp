@@ -150,11 +150,64 @@ TEST(PlausibleKind, KindsByNameAndTheFailureText)
         {"notes.doc", ""},
         {"README", ""},
         {"tool.exe", ""},
+        // A user's own files under encrypted extensions: no kind of their own.
+        {"a.cmp", ""},
+        {"scan.CDF", ""},
+        {"index.chtml", ""},
+        {"photo.cpg_mv", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.plainName);
         EXPECT_EQ(ImplausibleReason("/some/folder/x.cpg", c.plainName, noise), c.reason);
     }
+}
+
+// Noise of a few bytes passes the text check often enough (at most two
+// control bytes) that only a text as long as the proving length judges the
+// password; a signature judges at any length.
+TEST(PlausibleKind, OnlyChecksThatTellNoiseJudgeThePassword)
+{
+    struct Case {
+        TPlainKind kind;
+        std::string head;
+        bool judges;
+        const char* why;
+    };
+    const std::string words = "buy milk, eggs and bread; ";
+    std::string page;
+    while (page.size() < 600)
+        page += words;
+    const Case cases[] = {
+        {TPlainKind::Text, "x", false, "a one-byte note"},
+        {TPlainKind::Text, page.substr(0, 100), false, "a line of shopping"},
+        {TPlainKind::Text, page.substr(0, 511), false, "one byte short of the proving length"},
+        {TPlainKind::Text, page.substr(0, 512), true, "as long as the proving length"},
+        {TPlainKind::Page, page.substr(0, 60), false, "a short page"},
+        {TPlainKind::Page, page, true, "a long page"},
+        {TPlainKind::Rtf, page.substr(0, 20), false, "a short text saved as rich text"},
+        {TPlainKind::Rtf, "{\\rtf1 milk}", true, "a rich text's signature"},
+        {TPlainKind::Picture, "\xFF\xD8", true, "too short for any picture's signature"},
+        {TPlainKind::Pdf, "%PDF-1.4\n", true, "a PDF's signature"},
+        {TPlainKind::Text, "", false, "an empty file says nothing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(JudgesPassword(c.kind, c.head), c.judges);
+        EXPECT_EQ(ProvesPassword(c.kind, c.head), c.judges && LooksLikeKind(c.kind, c.head));
+    }
+    // Short noise that passes the text check proves nothing.
+    std::mt19937 random(55);
+    std::size_t passed = 0;
+    for (int i = 0; i < 1000; ++i) {
+        std::string note(20, '\0');
+        for (char& c : note)
+            c = static_cast<char>(random());
+        if (LooksLikeKind(TPlainKind::Text, note)) {
+            ++passed;
+            EXPECT_FALSE(JudgesPassword(TPlainKind::Text, note));
+        }
+    }
+    EXPECT_GT(passed, 0u) << "the reason for the length rule";
 }
 
 } // namespace

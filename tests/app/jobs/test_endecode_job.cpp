@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 
 using namespace morvel;
@@ -360,6 +361,81 @@ TEST_F(JobFixture, ReplacingFilesNoCheckCanJudgeAsksForTheRetype)
         const bool replaced = !job.Report().WrittenFiles().empty();
         EXPECT_EQ(readAll(dir / "out/data.dat"), replaced ? "numbers of a kind no check knows" : "the user's own");
         EXPECT_EQ(readAll(dir / "out/README"), replaced ? "a name without a kind" : "the user's own");
+    }
+}
+
+// Noise of a few bytes passes for text too often to say anything of the
+// password: a short text neither proves it nor clears a file that refutes
+// it, and replaces a file only when the password is typed again. Typos over
+// the originals, every one agreed to be replaced, change no byte.
+TEST_F(JobFixture, ShortTextsNeitherProveNorClearARefutation)
+{
+    const std::string words = "buy milk, eggs and bread; call the plumber; ";
+    struct ShortCase {
+        const char* ext;
+        bool photo; // a photo beside the notes
+    };
+    const ShortCase cases[] = {{".txt", true}, {".htm", true}, {".rtf", true}, {".txt", false}, {".rtf", false}};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const ShortCase& c = cases[i];
+        SCOPED_TRACE(std::string(c.ext) + (c.photo ? " beside a photo" : " alone"));
+        const std::string src = dir / ("p" + std::to_string(i));
+        std::map<std::string, std::string> plain;
+        for (const std::size_t size : {1, 20, 60, 100})
+            plain["note" + std::to_string(size) + c.ext] = words.substr(0, size - 1) + "\n";
+        if (c.photo)
+            plain["photo.jpg"] = "\xFF\xD8\xFF\xE0" + std::string(3000, 'j');
+        for (const auto& [name, bytes] : plain)
+            writeAll(src + "/" + name, bytes);
+        ciphers.InitKey("secret");
+        TEnDecodeJob encrypt(ciphers);
+        ASSERT_TRUE(encrypt.DoEnDecode(src, dir / "", true)) << encrypt.Report().Details(true, 5);
+        const std::vector<std::string> before = filesUnder(src);
+
+        for (const char* typo : {"Secret", "secrte", "secre", "secret1", "sercet", "scret", "xsecret", "SECRET"}) {
+            SCOPED_TRACE(typo);
+            ciphers.InitKey(typo);
+            TEnDecodeJob job(ciphers);
+            job.OnReplace = [](const std::string&) { return TReplaceAnswer::ReplaceAll; };
+            bool refuted = false;
+            bool retypeAsked = false;
+            job.OnUnproven = [&](const TJobReport::TEntry&) {
+                refuted = true;
+                return TUnprovenAnswer::TryAgain;
+            };
+            job.OnRetype = [&](const std::string&) {
+                retypeAsked = true;
+                return false;
+            };
+            job.DoEnDecode(src, dir / "", false);
+            EXPECT_FALSE(job.Report().PasswordProven());
+            EXPECT_TRUE(job.Report().WrittenFiles().empty()) << job.Report().Details(false, 10);
+            // A photo that fails refutes the password whatever the notes say.
+            if (c.photo)
+                EXPECT_TRUE(refuted);
+            else
+                EXPECT_TRUE(refuted || retypeAsked);
+            EXPECT_EQ(filesUnder(src), before);
+            for (const auto& [name, bytes] : plain)
+                EXPECT_EQ(readAll(src + "/" + name), bytes) << name;
+        }
+
+        // The right password: the photo proves it; short notes alone need
+        // it typed again to replace.
+        ciphers.InitKey("secret");
+        TEnDecodeJob right(ciphers);
+        right.OnReplace = [](const std::string&) { return TReplaceAnswer::ReplaceAll; };
+        bool retypeAsked = false;
+        right.OnRetype = [&](const std::string&) {
+            retypeAsked = true;
+            return true;
+        };
+        ASSERT_TRUE(right.DoEnDecode(src, dir / "", false));
+        EXPECT_EQ(right.Report().PasswordProven(), c.photo);
+        EXPECT_EQ(retypeAsked, !c.photo);
+        EXPECT_EQ(right.Report().WrittenFiles().size(), plain.size()) << right.Report().Details(false, 10);
+        for (const auto& [name, bytes] : plain)
+            EXPECT_EQ(readAll(src + "/" + name), bytes) << name;
     }
 }
 

@@ -61,5 +61,30 @@ TEST(JobReport, AFileWrittenInDoubtIsCountedAndListed)
                                         "skipped /o/c.txt: exists and was kept");
 }
 
+// Files that fail their check under a password nothing proved are most
+// likely noise of a typo: the heading says so, in the caption and the
+// message; a proven password leaves the doubt to each file.
+TEST(JobReport, AFailedCheckUnderAPasswordNothingProvedSaysItMayBeWrong)
+{
+    const std::string doubt = "written, but it does not look like a text: damaged, misnamed or of another password?";
+    for (const bool proven : {false, true}) {
+        SCOPED_TRACE(proven ? "proven" : "nothing proved it");
+        TJobReport report;
+        if (proven)
+            report.ProvePassword();
+        report.FailKindCheck();
+        report.WrittenWithDoubt("/o/a.txt", doubt);
+        report.Skipped("/o/b.txt", "exists and was kept: the decrypted file does not look like a text");
+        const std::string heading = std::string("decryption: 1 written, 1 skipped, 0 failed") +
+                                    (proven ? "" : "; wrong password or algorithm?");
+        EXPECT_EQ(report.Summary(false), heading + " (/o/a.txt: " + doubt + ")");
+        EXPECT_EQ(report.Details(false, 1), heading + "\n/o/a.txt: " + doubt + "\nand 1 more");
+
+        TJobReport whole;
+        whole.Add(report);
+        EXPECT_EQ(whole.Summary(false), report.Summary(false)) << "a job over several pieces says it too";
+    }
+}
+
 } // namespace
 } // namespace morvel::test
