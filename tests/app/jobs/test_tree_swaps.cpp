@@ -162,6 +162,10 @@ TEST(TreeSwaps, ATreeMovedOrItsParentSwappedIsFollowedThroughItsHandles)
         EXPECT_TRUE(report.FailedFiles().empty()) << report.Details(c.encrypt, 5);
         for (const auto& [name, text] : words) {
             const std::string written = dir / c.ends + "/" + name + out;
+            if (!fs::exists(written)) {
+                ADD_FAILURE() << written << " was not written";
+                continue;
+            }
             if (c.encrypt) {
                 ciphers.DecodeFileTo(written, dir / "plain");
                 EXPECT_EQ(readFile(dir / "plain"), text) << written;
