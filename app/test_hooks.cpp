@@ -86,6 +86,9 @@ void report(morvel::TForm1& form)
 // with OK (else Retry, "Try again", else Cancel, whichever is offered first);
 // a question that offers a button MORVEL_QUESTION_ANSWER names ("YesToAll",
 // or several: "YesToAll|Ignore") is answered with it.
+// MORVEL_QUESTION_HOLD: such a question, once said, waits until the file
+// this variable names exists before it is answered, as a user who has not
+// yet read it.
 // MORVEL_PASSWORD_ANSWERS: the password prompts go to stdout as
 // "prompt=CAPTION|FILE" and are answered with the lines of the variable in
 // turn (none when it is empty), then cancelled.
@@ -132,13 +135,17 @@ void morvel::InstallTestHooks(morvel::TForm1& form)
         bool known = false;
         const QMessageBox::StandardButtons given(
             QMetaEnum::fromType<QMessageBox::StandardButtons>().keysToValue(names.constData(), &known));
-        morvel::SetMessageSink([given = known ? given : QMessageBox::StandardButtons()](
-                                   const QString& text, QMessageBox::StandardButtons buttons) {
+        const QByteArray hold = qgetenv("MORVEL_QUESTION_HOLD");
+        morvel::SetMessageSink([given = known ? given : QMessageBox::StandardButtons(),
+                                hold](const QString& text, QMessageBox::StandardButtons buttons) {
             std::printf("message=%s\n", text.toLocal8Bit().constData());
             std::fflush(stdout);
             // The lowest of the buttons named that the question offers.
-            if (const int chosen = (buttons & given).toInt())
+            if (const int chosen = (buttons & given).toInt()) {
+                while (!hold.isEmpty() && ::access(hold.constData(), F_OK) != 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 return static_cast<QMessageBox::StandardButton>(chosen & -chosen);
+            }
             for (const QMessageBox::StandardButton button : {QMessageBox::Ok, QMessageBox::Retry})
                 if (buttons.testFlag(button))
                     return button;

@@ -32,6 +32,12 @@ std::optional<TFileIdentity> RegularFileIdentity(const std::string& name, int fo
 // The identity of an open regular file; none for anything else.
 std::optional<TFileIdentity> RegularFileIdentity(int fd);
 
+// The same, Unreadable set to the error when the identity cannot be read (a
+// failing disk, a network file system) and to 0 when it was read or the name
+// is free: a name whose identity is unknown is no free name.
+std::optional<TFileIdentity> RegularFileIdentity(const std::string& name, int folder, int& unreadable);
+std::optional<TFileIdentity> RegularFileIdentity(int fd, int& unreadable);
+
 // The same inode: what a rename moved (a rename changes the change time).
 inline bool SameInode(const std::optional<TFileIdentity>& a, const std::optional<TFileIdentity>& b)
 {

@@ -147,8 +147,10 @@ TPlacement PlaceFileAt(int fromDir, const std::string& from, int toDir, const st
                 continue;
             return {errno, {}};
         }
-        if (RegularFileIdentity(to, toDir) != replaceable)
-            return {EEXIST, {}};
+        // A file whose identity cannot be read is not known to be the agreed one.
+        int unreadable = 0;
+        if (RegularFileIdentity(to, toDir, unreadable) != replaceable)
+            return {unreadable != 0 ? unreadable : EEXIST, {}};
         // Exchanged, the name always holds a whole file; what came out is
         // looked at once more and put back when it is not the agreed one.
         const int exchanged = renameAt2(fromDir, from, toDir, to, RENAME_EXCHANGE);

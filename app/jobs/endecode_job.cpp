@@ -9,6 +9,7 @@
 #include "components/base/collect_files.h"
 #include "components/base/file_utils.h"
 #include "components/base/string_utils.h"
+#include "crypto/file_kind.h"
 #include "crypto/managers.h"
 #include "crypto/replacing_file.h"
 #include "crypto/scope_exit.h"
@@ -22,32 +23,21 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace morvel {
 
 namespace {
-
-// Empty when Source can be read whole; else why not.
-std::string unreadableReason(const std::string& source)
-{
-    if (std::string reason = NotAFileReason(source); !reason.empty())
-        return reason;
-    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return std::strerror(errno);
-    ::close(fd);
-    return {};
-}
 
 // The reasons of existing files left alone by a decryption whose password
 // nothing proved.
 constexpr const char* kKeptUnproven = "exists and was kept: no file proved the password";
 constexpr const char* kKeptNotRetyped = "exists and was kept: the password was not typed again";
 
-bool isLink(const std::string& name)
+// One spelling per file, for names compared as strings.
+std::string normalName(const std::string& name)
 {
-    struct stat st {};
-    return ::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    return std::filesystem::path(name).lexically_normal().string();
 }
 
 } // namespace
@@ -58,37 +48,94 @@ void TEnDecodeJob::caption(const std::string& text)
         OnCaption(std::string(kVersionCaption) + " - " + text);
 }
 
-// False when the job must stop (cancelled).
-bool TEnDecodeJob::planFile(const std::string& source, const std::string& target, bool inTree, TJobPlace place)
+void TEnDecodeJob::listFile(const std::string& source, const std::string& target, bool inTree, TJobPlace place)
 {
-    if (std::string reason = unreadableReason(source); !reason.empty()) {
-        report_.Skipped(source, std::move(reason));
+    TSourceLook look = tree_.LookAtSource(place, source);
+    if (!look.Reason.empty()) {
+        // Which file it is is unknown: it may be what another output would
+        // replace, so its name is kept whole.
+        if (look.Unknown)
+            unknown_.emplace(normalName(source), look.Reason);
+        report_.Skipped(source, std::move(look.Reason));
+        return;
+    }
+    listed_.push_back({source, target, inTree, std::move(place), look.Identity});
+}
+
+bool TEnDecodeJob::refusedTarget(const TListed& file, std::optional<TFileIdentity>& existing)
+{
+    const std::string& target = file.Target;
+    if (const auto unknown = unknown_.find(normalName(target)); unknown != unknown_.end()) {
+        // Listed once, as the source it also is.
+        const auto& skipped = report_.SkippedFiles();
+        if (std::none_of(skipped.begin(), skipped.end(), [&](const TJobReport::TEntry& entry) {
+                return normalName(entry.Name) == unknown->first;
+            }))
+            report_.Skipped(target, unknown->second);
         return true;
     }
+    // Looked at through the held folders, as the coding will reach it.
+    bool missing = false;
+    const TJobOpened folder = tree_.TargetFolder(file.Place, false, &missing);
+    if (!folder.Handle.Valid()) {
+        if (folder.Changed)
+            report_.Skipped(target, folder.Reason);
+        // Else the name is free, or the coding says why its folder fails.
+        return folder.Changed;
+    }
+    const std::string name = ExtractFileName(target);
+    struct stat st {};
+    if (::fstatat(folder.Handle.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return false;
+        report_.Skipped(target, UnknownIdentity(errno));
+        return true;
+    }
+    // A folder, device or pipe is never replaced, and a link at the name is
+    // neither replaced nor written through.
+    std::string refusal;
+    if (S_ISLNK(st.st_mode)) {
+        report_.Skipped(target, "is a link; not replaced");
+        return true;
+    }
+    if (S_ISDIR(st.st_mode))
+        refusal = std::strerror(EISDIR);
+    else if (!S_ISREG(st.st_mode))
+        refusal = "\"" + target + "\" is " + FileKindOf(st.st_mode) + ", not a file.";
+    else if (::faccessat(folder.Handle.Fd(), name.c_str(), W_OK, 0) != 0)
+        refusal = std::strerror(errno);
+    if (!refusal.empty()) {
+        report_.Skipped(file.Source, "Cannot create file \"" + target + "\". " + refusal);
+        return true;
+    }
+    int unreadable = 0;
+    existing = RegularFileIdentity(name, folder.Handle.Fd(), unreadable);
+    // Without an identity, a name that went meanwhile is free; one whose
+    // identity cannot be read is not.
+    if (!existing && unreadable != 0) {
+        report_.Skipped(target, UnknownIdentity(unreadable));
+        return true;
+    }
+    return false;
+}
+
+// False when the job must stop (cancelled).
+bool TEnDecodeJob::planFile(TListed file)
+{
+    const std::string& target = file.Target;
     // Two outputs of one job under one name: the second would replace the
     // first, and one of them would be lost.
     if (const auto first = planned_.find(target); first != planned_.end()) {
-        report_.Skipped(source,
+        report_.Skipped(file.Source,
                         ExtractFileName(target) + " was already written from " + ExtractFileName(first->second));
         return true;
     }
-    // Refused before any question: a folder, device or pipe is never
-    // replaced, and a link at the name is neither replaced nor written
-    // through.
-    if (isLink(target)) {
-        report_.Skipped(source, "\"" + target + "\" is a link, not a file.");
+    std::optional<TFileIdentity> existing;
+    if (refusedTarget(file, existing))
         return true;
-    }
-    try {
-        CheckReplaceableOutput(target);
-    } catch (const std::exception& refused) {
-        report_.Skipped(source, refused.what());
-        return true;
-    }
     // A wrong password would put garbage where the user's file was, so an
     // existing target is replaced only when the user says so, and only while
     // it is the file asked about.
-    const std::optional<TFileIdentity> existing = RegularFileIdentity(target);
     if (existing) {
         const TReplaceAnswer answer = replaceAll_ ? TReplaceAnswer::Replace
                                       : skipAll_  ? TReplaceAnswer::Skip
@@ -110,28 +157,38 @@ bool TEnDecodeJob::planFile(const std::string& source, const std::string& target
             return false;
         }
     }
-    plan_.push_back({source, target, inTree, existing, std::move(place), RegularFileIdentity(source)});
-    planned_.emplace(target, source);
+    planned_.emplace(target, file.Source);
+    plan_.push_back({std::move(file.Source), target, file.InTree, existing, std::move(file.Place),
+                     file.SourceIdentity});
     return true;
 }
 
-bool TEnDecodeJob::planPiece(const std::string& name, const std::string& outDir, bool encrypt)
+void TEnDecodeJob::listPiece(const std::string& name, const std::string& outDir, bool encrypt)
 {
     if (!IsDirectory(name)) {
         if (!encrypt && !IsEncryptedName(name)) {
             report_.Skipped(name, kNotEncrypted);
-            return true;
+            return;
         }
-        return planFile(name, MapOutputName(name, outDir, encrypt), false, {});
+        const int root = tree_.HoldSource(ExtractFilePath(name));
+        if (root < 0) {
+            report_.Skipped(name, std::strerror(errno));
+            return;
+        }
+        listFile(name, MapOutputName(name, outDir, encrypt), false, {root, "", true, tree_.HoldTarget(""), ""});
+        return;
     }
 
     caption("building filelist ...");
-    std::vector<std::string> files;
     const std::string base = AddPathSeparator(name);
-    const std::string pattern = base + "*.*";
     const int root = tree_.HoldSource(base);
+    if (root < 0) {
+        report_.Skipped(RemovePathSeparator(base), std::strerror(errno));
+        return;
+    }
+    std::vector<std::string> files;
     CollectFiles(
-        pattern, faReadOnly | faHidden | faSysFile | faArchive, files, AttributeMatch::AnyBit, {},
+        base + "*.*", faReadOnly | faHidden | faSysFile | faArchive, files, AttributeMatch::AnyBit, {},
         cfFullNames | cfRecursive, {},
         [this](const std::string& folder, int error) {
             report_.Skipped(RemovePathSeparator(folder), std::strerror(error));
@@ -141,17 +198,18 @@ bool TEnDecodeJob::planPiece(const std::string& name, const std::string& outDir,
                 report_.Skipped(entry, "is " + what + ", not a file");
         });
 
-    // The tree below the parent of Name is rebuilt under OutDir.
-    const size_t cut = static_cast<size_t>(LastPos("/", name));
+    // The tree below the parent of Name is rebuilt under OutDir: its own
+    // output folder is held (or made) as one, so a tree renamed meanwhile is
+    // followed there and never made anew at its old name.
+    const std::size_t cut = static_cast<std::size_t>(LastPos("/", name));
+    const int targetRoot = tree_.HoldTarget(base.substr(std::min(cut, base.size())));
     for (const std::string& file : files) {
         if (!encrypt && !IsEncryptedName(file))
             continue;
         const std::string below = FolderBelow(file, name.substr(0, cut));
-        const std::string subDir = outDir + below;
-        if (!planFile(file, MapOutputName(file, subDir, encrypt), true, {root, FolderBelow(file, base), below}))
-            return false;
+        const std::string inTree = FolderBelow(file, base);
+        listFile(file, MapOutputName(file, outDir + below, encrypt), true, {root, inTree, false, targetRoot, inTree});
     }
-    return true;
 }
 
 std::optional<bool> TEnDecodeJob::settlePassword()
@@ -237,9 +295,15 @@ bool TEnDecodeJob::codeOne(const TPlanned& file, bool encrypt)
         listUnopened(file.Source, file.Source, source);
         return false;
     }
-    // Nothing the job wrote is read by it.
-    if (const std::optional<TFileIdentity> read = RegularFileIdentity(source.Handle.Fd());
-        read && ownOutputs_.contains({read->Device, read->Inode})) {
+    // Nothing the job wrote is read by it; a file that cannot be told from
+    // its outputs is not read either.
+    int unreadable = 0;
+    const std::optional<TFileIdentity> read = RegularFileIdentity(source.Handle.Fd(), unreadable);
+    if (!read) {
+        report_.Skipped(file.Source, UnknownIdentity(unreadable ? unreadable : EIO));
+        return false;
+    }
+    if (ownOutputs_.contains({read->Device, read->Inode}) || ownNames_.contains(normalName(file.Source))) {
         report_.Skipped(file.Source, "was written by this job; not read again");
         return false;
     }
@@ -285,6 +349,8 @@ bool TEnDecodeJob::codeOne(const TPlanned& file, bool encrypt)
     if (const std::optional<TFileIdentity> written =
             RegularFileIdentity(ExtractFileName(file.Target), folder.Handle.Fd()))
         ownOutputs_.emplace(written->Device, written->Inode);
+    else
+        ownNames_.insert(normalName(file.Target));
     if (doubt.empty()) {
         report_.Written(file.Target);
     } else {
@@ -320,15 +386,23 @@ bool TEnDecodeJob::DoEnDecode(const std::vector<std::string>& names, const std::
     replaceAll_ = skipAll_ = freeNamesOnly_ = false;
     plan_.clear();
     planned_.clear();
+    listed_.clear();
     ownOutputs_.clear();
-    tree_.Reset(outDir);
+    ownNames_.clear();
+    unknown_.clear();
     report_ = {};
+    // Every folder is held before the first question: what is renamed or
+    // swapped while one is open changes nothing.
+    tree_.Reset(outDir);
     for (const std::string& name : names)
-        if (!planPiece(name, outDir, encrypt)) {
+        listPiece(name, outDir, encrypt);
+    for (TListed& file : listed_)
+        if (!planFile(std::move(file))) {
             report_ = {};
             report_.Cancel();
             return false;
         }
+    listed_.clear();
     if (!encrypt)
         if (const std::optional<bool> settled = settlePassword())
             return *settled;

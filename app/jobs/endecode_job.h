@@ -78,8 +78,22 @@ private:
         std::optional<TFileIdentity> SourceIdentity; // as listed
     };
 
-    bool planPiece(const std::string& name, const std::string& outDir, bool encrypt);
-    bool planFile(const std::string& source, const std::string& target, bool inTree, TJobPlace place);
+    // A file found for the job, before any question.
+    struct TListed {
+        std::string Source;
+        std::string Target;
+        bool InTree;
+        TJobPlace Place;
+        std::optional<TFileIdentity> SourceIdentity;
+    };
+
+    // Holds Name's folders and lists its files.
+    void listPiece(const std::string& name, const std::string& outDir, bool encrypt);
+    void listFile(const std::string& source, const std::string& target, bool inTree, TJobPlace place);
+    bool planFile(TListed file);
+    // Skips Target when it or its folder may not be replaced; else the
+    // identity of the file it holds, if any.
+    bool refusedTarget(const TListed& file, std::optional<TFileIdentity>& existing);
     // What the files of a decryption say of its password, and the user's
     // answers to it: nothing when the job goes on to code, else what
     // DoEnDecode returns.
@@ -96,7 +110,11 @@ private:
     bool freeNamesOnly_ = false; // decrypting with a password nothing proved
     std::vector<TPlanned> plan_;
     std::map<std::string, std::string> planned_;   // targets of the plan so far and their sources
+    std::vector<TListed> listed_;
     std::set<std::pair<dev_t, ino_t>> ownOutputs_; // outputs written by this job
+    std::set<std::string> ownNames_;               // those whose identity could not be read
+    // Files whose identity cannot be read, and why: never replaced.
+    std::map<std::string, std::string> unknown_;
     TJobTree tree_;
     TJobReport report_;
 };

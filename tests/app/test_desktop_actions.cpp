@@ -504,6 +504,148 @@ TEST_F(DesktopActions, ASubfolderSwappedForALinkMidJobReceivesNothingOutside)
     }
 }
 
+// The tree renamed while a folder job codes its first, big file: the job
+// goes on inside the moved tree, and nothing is made at its old name.
+TEST_F(DesktopActions, ATreeRenamedMidJobIsFollowedAndNothingIsMadeAtItsOldName)
+{
+    writeSettings(0);
+    map = publishPassword(owner);
+    const std::map<std::string, std::string> words = {{"sub/b", "words of b\n"}, {"sub/deep/c", "words of c\n"}};
+    for (const bool encrypt : {true, false}) {
+        SCOPED_TRACE(encrypt ? "encrypt" : "decrypt");
+        const std::string folder = dir / (encrypt ? "files/PlainTree" : "files/CodedTree");
+        const std::string moved = folder + "-moved";
+        fs::create_directories(folder + "/sub/deep");
+        // Long enough to code for the tree to be renamed meanwhile.
+        writeFile(folder + (encrypt ? "/a.dat" : "/a.dat_mv"), std::string(std::size_t{48} << 20, 'a'));
+        std::map<std::string, std::string> expected;
+        for (const auto& [name, text] : words) {
+            writeFile(folder + "/" + name + ".txt", text);
+            expected[name] = encrypt ? libraryCoding(folder + "/" + name + ".txt", dir / "expected") : text;
+            if (!encrypt) {
+                libraryCoding(folder + "/" + name + ".txt", folder + "/" + name + ".cxt");
+                fs::remove(folder + "/" + name + ".txt");
+            }
+        }
+
+        auto job = start({"-DDE", dde(encrypt ? "encrypt" : "decrypt", folder)}, {"MORVEL_PRINT_MESSAGES"});
+        ASSERT_TRUE(waitUntil([&] { return writesIn(job->Pid(), folder); })) << job->Output();
+        fs::rename(folder, moved);
+
+        ASSERT_TRUE(job->WaitForOutput("OK 3 written, 0 skipped, 0 failed\n")) << job->Output();
+        EXPECT_EQ(job->WaitForExit(), 0);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder))) << "made anew at the old name";
+        for (const auto& [name, bytes] : expected)
+            EXPECT_EQ(readFile(moved + "/" + name + (encrypt ? ".cxt" : ".txt")), bytes) << name;
+        EXPECT_EQ(fs::file_size(moved + (encrypt ? "/a.dat_mv" : "/a.dat")), std::size_t{48} << 20);
+    }
+}
+
+// A parent of the tree renamed and a link to another folder put in its
+// place while "Overwrite?" is open: the answer changes nothing of where the
+// job writes, and nothing reaches the other folder.
+TEST_F(DesktopActions, AParentSwappedForALinkWhileAskedSendsNothingElsewhere)
+{
+    writeSettings(0);
+    map = publishPassword(owner);
+    std::string diary;
+    while (diary.size() < 3000)
+        diary += "Dear diary, a long day of plain words.\n";
+    const std::string photo = "\xFF\xD8\xFF\xE0" + std::string(3000, 'j');
+    const std::string tree = dir / "files/q/p/tree";
+    fs::create_directories(tree);
+    writeFile(tree + "/photo.jpg", photo);
+    libraryCoding(tree + "/photo.jpg", tree + "/photo.cpg");
+    writeFile(tree + "/photo.jpg", "\xFF\xD8\xFF\xE0 an older photo");
+    writeFile(tree + "/diary.txt", diary);
+    libraryCoding(tree + "/diary.txt", tree + "/diary.cxt");
+    fs::remove(tree + "/diary.txt");
+    const std::string elsewhere = dir / "files/elsewhere";
+    fs::create_directories(elsewhere + "/tree");
+    writeFile(elsewhere + "/tree/photo.jpg", "another folder's photo");
+    const std::map<std::string, std::string> outside = contents(elsewhere);
+
+    const std::string go = dir / "answer-now";
+    const std::string hold = "MORVEL_QUESTION_HOLD=" + go;
+    auto job = start({"-DDE", dde("decrypt", tree)},
+                     {"MORVEL_PRINT_MESSAGES", "MORVEL_QUESTION_ANSWER=YesToAll", hold.c_str()});
+    ASSERT_TRUE(job->WaitForOutput("message=File [" + tree + "/photo.jpg] already exists. Overwrite?"))
+        << job->Output();
+    fs::rename(dir / "files/q/p", dir / "files/q/p-moved");
+    fs::create_directory_symlink(elsewhere, dir / "files/q/p");
+    writeFile(go, "");
+
+    ASSERT_TRUE(job->WaitForOutput("OK 2 written, 0 skipped, 0 failed\n")) << job->Output();
+    EXPECT_EQ(contents(elsewhere), outside);
+    EXPECT_EQ(readFile(dir / "files/q/p-moved/tree/photo.jpg"), photo);
+    EXPECT_EQ(readFile(dir / "files/q/p-moved/tree/diary.txt"), diary);
+}
+
+// A disk that fails once to say which file a name holds, at each look in
+// turn: c.doc encrypted beside an older, plain c.doc_mv with "Yes to All".
+// What cannot be told is passed over and listed, never taken for the job's
+// own; no byte of either file is lost, and c.doc_mv is replaced only once
+// its bytes are in c.doc_mv_mv.
+TEST_F(DesktopActions, AnIdentityThatCannotBeReadLosesNoByte)
+{
+    writeSettings(0);
+    map = publishPassword(owner);
+    const std::string newer = "the new document's words\n";
+    const std::string older = "an older document, plain\n";
+    writeFile(dir / "newer", newer);
+    writeFile(dir / "older", older);
+    const std::string newerCoded = libraryCoding(dir / "newer", dir / "expected");
+    const std::string olderCoded = libraryCoding(dir / "older", dir / "expected");
+    const std::string preload = std::string("LD_PRELOAD=") + MORVEL_IDENTITY_FAILER;
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanHook =
+        std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : std::string()) + "verify_asan_link_order=0";
+    bool failedOne = true;
+    int failing = 1;
+    for (; failedOne && failing <= 60; ++failing) {
+        SCOPED_TRACE("look " + std::to_string(failing) + " fails");
+        const std::string folder = dir / ("files/Docs" + std::to_string(failing));
+        fs::create_directories(folder);
+        writeFile(folder + "/c.doc", newer);
+        writeFile(folder + "/c.doc_mv", older);
+        const std::string log = dir / ("looks" + std::to_string(failing) + ".log");
+        const std::vector<std::string> hooks = {"MORVEL_PRINT_MESSAGES",
+                                                "MORVEL_QUESTION_ANSWER=YesToAll",
+                                                "MORVEL_TEST_STATX_FOLDER=" + folder,
+                                                "MORVEL_TEST_STATX_FAIL=" + std::to_string(failing),
+                                                "MORVEL_TEST_STATX_LOG=" + log,
+                                                preload,
+                                                asanHook};
+        std::vector<const char*> hookNames;
+        for (const std::string& hook : hooks)
+            hookNames.push_back(hook.c_str());
+        auto job = start({"-DDE", dde("encrypt", folder)}, hookNames);
+        job->WaitForExit();
+        const std::string& said = job->Output();
+        failedOne = fs::exists(log) && readFile(log).find(" failed\n") != std::string::npos;
+
+        std::map<std::string, std::string> left = contents(folder);
+        EXPECT_EQ(left["c.doc"], newer) << said;
+        if (left["c.doc_mv"] != older) {
+            EXPECT_EQ(left["c.doc_mv"], newerCoded) << said;
+            EXPECT_EQ(left["c.doc_mv_mv"], olderCoded) << "the older bytes are lost\n" << said;
+        }
+        if (left.contains("c.doc_mv_mv")) {
+            EXPECT_EQ(left["c.doc_mv_mv"], olderCoded) << said;
+        }
+        left.erase("c.doc");
+        left.erase("c.doc_mv");
+        left.erase("c.doc_mv_mv");
+        EXPECT_TRUE(left.empty()) << left.begin()->first << " left\n" << said;
+        EXPECT_EQ(said.find("written by this job"), std::string::npos) << said;
+        if (!failedOne) {
+            EXPECT_NE(said.find("OK 2 written, 0 skipped, 0 failed\n"), std::string::npos) << said;
+        }
+    }
+    EXPECT_FALSE(failedOne) << "more looks than the table tries";
+    EXPECT_GT(failing, 3) << "too few looks to fail";
+}
+
 // "Decrypt with Morvel" with a typo that nothing proves, decrypted anyway:
 // the password is withdrawn from the shared block, and not a byte of it is
 // left in the block's file behind the shorter values.

@@ -106,6 +106,8 @@ TEST_F(NotAFile, AFolderJobListsItsEntriesThatAreNoFiles)
          "a link to a named pipe"},
         {"gone", [](const std::string& at, const std::string&) { fs::create_symlink("nowhere", at); },
          "a link to nothing"},
+        {"file link", [](const std::string& at, const std::string& ext) { fs::create_symlink("a" + ext, at); },
+         "a link"},
         {"folder link",
          [](const std::string& at, const std::string&) {
              fs::create_directory_symlink(fs::path(at).parent_path().parent_path(), at);

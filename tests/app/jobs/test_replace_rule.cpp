@@ -172,12 +172,8 @@ TEST_F(ReplaceRule, AJobReplacesOnlyTheFileItAskedAbout)
             } else {
                 ASSERT_EQ(report.SkippedFiles().size(), 1u);
                 const TJobReport::TEntry& skipped = report.SkippedFiles()[0];
-                if (c.asked == At::Link) {
-                    EXPECT_EQ(skipped.Reason, "\"" + target + "\" is a link, not a file.");
-                } else {
-                    EXPECT_EQ(skipped.Name, target);
-                    EXPECT_EQ(skipped.Reason, kAppearedMeanwhile);
-                }
+                EXPECT_EQ(skipped.Name, target);
+                EXPECT_EQ(skipped.Reason, c.asked == At::Link ? "is a link; not replaced" : kAppearedMeanwhile);
                 expectLeft(c.coded == At::Nothing ? c.asked : c.coded, target);
             }
             EXPECT_EQ(names(), std::vector<std::string>{"letter.cxt"});

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 namespace morvel::test {
 namespace {
@@ -82,6 +83,102 @@ TEST(TreeSwaps, ASubfolderSwappedForALinkIsNeverEntered)
         ASSERT_EQ(report.SkippedFiles().size(), 1u) << report.Details(c.encrypt, 5);
         EXPECT_EQ(report.SkippedFiles()[0].Name, dir / c.skipped);
         EXPECT_EQ(report.SkippedFiles()[0].Reason, c.reason);
+    }
+}
+
+// The tree or a folder above it changed while the job runs: the job goes
+// on through the folders it held from before its first question, so it
+// follows a renamed tree, never makes one anew at the old name, and writes
+// nothing through a parent swapped for a link.
+enum class Change { TreeRenamedWhileCoding, ParentSwappedWhileAsked };
+
+struct MoveCase {
+    const char* why;
+    bool encrypt;
+    Change change;
+    const char* ends;     // where the tree lies afterwards, below the scratch folder
+    const char* oldName;  // what the old name holds afterwards: "" nothing, else a link
+};
+
+// clang-format off
+const MoveCase kMoves[] = {
+    {"encrypt, the tree renamed while its first file is coded", true,  Change::TreeRenamedWhileCoding,  "q/p/Moved", ""},
+    {"decrypt, the tree renamed while its first file is coded", false, Change::TreeRenamedWhileCoding,  "q/p/Moved", ""},
+    {"encrypt, its parent swapped for a link while asked",      true,  Change::ParentSwappedWhileAsked, "q/p-moved/Tree", "link"},
+    {"decrypt, its parent swapped for a link while asked",      false, Change::ParentSwappedWhileAsked, "q/p-moved/Tree", "link"},
+};
+// clang-format on
+
+TEST(TreeSwaps, ATreeMovedOrItsParentSwappedIsFollowedThroughItsHandles)
+{
+    THashManager hashes;
+    TCipherManager ciphers;
+    ciphers.SetHashManager(&hashes);
+    ciphers.InitKey("secret");
+    for (const MoveCase& c : kMoves) {
+        SCOPED_TRACE(c.why);
+        ScratchFolder dir;
+        const std::string tree = dir / "q/p/Tree";
+        const std::string in = c.encrypt ? ".txt" : ".cxt";
+        const std::string out = c.encrypt ? ".cxt" : ".txt";
+        fs::create_directories(tree + "/sub/deep");
+        const std::map<std::string, std::string> words = {{"a", "words of a\n"}, {"sub/deep/b", "words of b\n"}};
+        for (const auto& [name, text] : words) {
+            writeFile(tree + "/" + name + ".txt", text);
+            ciphers.EncodeFileTo(tree + "/" + name + ".txt", tree + "/" + name + ".cxt");
+            if (c.encrypt)
+                fs::remove(tree + "/" + name + ".cxt");
+            else
+                fs::remove(tree + "/" + name + ".txt");
+        }
+        // The one question: an older file at a's output.
+        writeFile(tree + "/a" + out, "an older file the user agrees to replace");
+        fs::create_directories(dir / "elsewhere/Tree/sub/deep");
+
+        TEnDecodeJob job(ciphers);
+        job.PasswordConfirmed = true;
+        bool changed = false;
+        job.OnReplace = [&](const std::string&) {
+            if (c.change == Change::ParentSwappedWhileAsked) {
+                fs::rename(dir / "q/p", dir / "q/p-moved");
+                fs::create_directory_symlink(dir / "elsewhere", dir / "q/p");
+                changed = true;
+            }
+            return TReplaceAnswer::ReplaceAll;
+        };
+        job.OnCaption = [&](const std::string& caption) {
+            if (c.change != Change::TreeRenamedWhileCoding || changed || !caption.ends_with("/Tree/a" + out))
+                return;
+            fs::rename(tree, dir / "q/p/Moved");
+            changed = true;
+        };
+        ASSERT_TRUE(job.DoEnDecode(tree, dir / "q/p/", c.encrypt));
+        ASSERT_TRUE(changed);
+
+        const TJobReport& report = job.Report();
+        // Encrypted, the older a.cxt is a file of the tree too.
+        EXPECT_EQ(report.WrittenFiles().size(), c.encrypt ? 3u : 2u) << report.Details(c.encrypt, 5);
+        EXPECT_TRUE(report.SkippedFiles().empty()) << report.Details(c.encrypt, 5);
+        EXPECT_TRUE(report.FailedFiles().empty()) << report.Details(c.encrypt, 5);
+        for (const auto& [name, text] : words) {
+            const std::string written = dir / c.ends + "/" + name + out;
+            if (!fs::exists(written)) {
+                ADD_FAILURE() << written << " was not written";
+                continue;
+            }
+            if (c.encrypt) {
+                ciphers.DecodeFileTo(written, dir / "plain");
+                EXPECT_EQ(readFile(dir / "plain"), text) << written;
+            } else {
+                EXPECT_EQ(readFile(written), text) << written;
+            }
+        }
+        EXPECT_EQ(fs::is_symlink(tree.substr(0, tree.size() - 5)), *c.oldName != '\0');
+        if (*c.oldName == '\0') {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(tree))) << "nothing at the old name";
+        }
+        for (const auto& entry : fs::recursive_directory_iterator(dir / "elsewhere"))
+            EXPECT_TRUE(entry.is_directory()) << entry.path() << " written outside";
     }
 }
 
