@@ -35,6 +35,9 @@ void TForm1::createNavigation()
                                           showNothing();
                                       else
                                           Guarded(this, [this, &file] { ViewFile(file); });
+                                  },
+                                  [this](const std::string& file) {
+                                      Guarded(this, [this, &file] { ViewFile(file), FillFileList(file); });
                                   }});
     auto bind = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
         connect(sender, signal, this, [this, handler] { Guarded(this, [this, handler] { (this->*handler)(); }); });
