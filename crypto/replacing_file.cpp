@@ -91,8 +91,7 @@ int renameAt2(int fromDir, const std::string& from, int toDir, const std::string
 
 // Fails with EEXIST instead of replacing. Unremoved tells an error of
 // From's removal where only a link could do it (From keeps the file).
-int renameNoReplace(int fromDir, const std::string& from, int toDir, const std::string& to,
-                    bool* unremoved = nullptr)
+int renameNoReplace(int fromDir, const std::string& from, int toDir, const std::string& to, bool* unremoved = nullptr)
 {
     if (const int error = renameAt2(fromDir, from, toDir, to, RENAME_NOREPLACE); error != ENOTSUP)
         return error;

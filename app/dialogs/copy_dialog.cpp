@@ -19,7 +19,8 @@ TOverwriteAnswer AskToReplace(QWidget* parent, const std::string& source, const 
     const std::optional<TFileIdentity> asked = RegularFileIdentity(target);
     if (!PathExists(target) || SameFile(source, target))
         return {};
-    if (AskQuestion(parent, QStringLiteral("File [") + ToQtFileName(target) + QStringLiteral("] already exists. Overwrite?"),
+    if (AskQuestion(parent,
+                    QStringLiteral("File [") + ToQtFileName(target) + QStringLiteral("] already exists. Overwrite?"),
                     QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return {false, std::nullopt};
     return {true, asked};

@@ -479,10 +479,10 @@ TEST_F(DesktopActions, APasswordNothingProvedLeavesNoByteInTheBlock)
 // without replacing: a file put at the name in between is never overwritten.
 struct TNameTaking {
     const char* what;
-    bool onFuse;          // the files on a bindfs mount, which has no exchange
-    bool late;            // the writer leaves the exchange alone, takes after it
-    const char* kept;     // the end of the reply's line
-    int least;            // files the writer put at least
+    bool onFuse;      // the files on a bindfs mount, which has no exchange
+    bool late;        // the writer leaves the exchange alone, takes after it
+    const char* kept; // the end of the reply's line
+    int least;        // files the writer put at least
 };
 
 class NameTaking : public DesktopActions, public ::testing::WithParamInterface<TNameTaking> {
@@ -534,9 +534,9 @@ TEST_P(NameTaking, AWriterTakingTheNameAtEachStepLosesNothing)
     const std::string asanHook =
         std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : std::string()) + "verify_asan_link_order=0";
     const char* late = GetParam().late ? "MORVEL_TEST_TAKE_LATE=1" : "MORVEL_TEST_TAKE_EARLY=1";
-    auto job = start({"-DDE", dde("encrypt", plain)}, {"MORVEL_PRINT_MESSAGES", "MORVEL_QUESTION_ANSWER=YesToAll",
-                                                       name.c_str(), logHook.c_str(), preload.c_str(),
-                                                       asanHook.c_str(), late});
+    auto job = start({"-DDE", dde("encrypt", plain)},
+                     {"MORVEL_PRINT_MESSAGES", "MORVEL_QUESTION_ANSWER=YesToAll", name.c_str(), logHook.c_str(),
+                      preload.c_str(), asanHook.c_str(), late});
     const std::string reply = "ERR encryption: 0 written, 1 skipped, 0 failed\nskipped " + target +
                               ": appeared while the job ran; not replaced" + inFolder(GetParam().kept, target) + "\n";
     ASSERT_TRUE(job->WaitForOutput(reply)) << job->Output();

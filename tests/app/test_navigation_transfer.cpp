@@ -387,9 +387,8 @@ TEST_P(OneNameTwice, TheSecondIsSkippedWithTheReason)
     EXPECT_EQ(readFile(src("b/x.cxt")), "bytes of b");
     EXPECT_EQ(fs::exists(src("a/x.cxt")), !move);
     EXPECT_EQ(listFolder(dir / "dst"), std::vector<std::string>{"x.cxt"});
-    EXPECT_EQ(*form->Navigator().SessionList(1),
-              move ? std::vector<std::string>{src("b/x.cxt")}
-                   : (std::vector<std::string>{src("a/x.cxt"), src("b/x.cxt")}));
+    EXPECT_EQ(*form->Navigator().SessionList(1), move ? std::vector<std::string>{src("b/x.cxt")}
+                                                      : (std::vector<std::string>{src("a/x.cxt"), src("b/x.cxt")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, OneNameTwice, ::testing::Values(false, true),
