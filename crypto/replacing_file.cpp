@@ -3,6 +3,7 @@
 #include "crypto/ascii_case.h"
 #include "crypto/file_kind.h"
 #include "crypto/folder_handle.h"
+#include "crypto/scope_exit.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -88,8 +89,9 @@ int renameAt2(int fromDir, const std::string& from, int toDir, const std::string
     return errno == ENOSYS || errno == EINVAL ? ENOTSUP : errno;
 }
 
-// Fails with EEXIST instead of replacing.
-int renameNoReplace(int fromDir, const std::string& from, int toDir, const std::string& to)
+// Fails with EEXIST instead of replacing. Unremoved tells an error of
+// From's removal where only a link could do it (From keeps the file).
+int renameNoReplace(int fromDir, const std::string& from, int toDir, const std::string& to, bool* unremoved = nullptr)
 {
     if (const int error = renameAt2(fromDir, from, toDir, to, RENAME_NOREPLACE); error != ENOTSUP)
         return error;
@@ -97,9 +99,16 @@ int renameNoReplace(int fromDir, const std::string& from, int toDir, const std::
     // holds the file now linked.
     if (::linkat(fromDir, from.c_str(), toDir, to.c_str(), 0) != 0)
         return errno;
+    if (!SameInode(RegularFileIdentity(from, fromDir), RegularFileIdentity(to, toDir)) ||
+        ::unlinkat(fromDir, from.c_str(), 0) == 0)
+        return 0;
+    // From's name cannot go: the file keeps only that one, as before.
+    const int error = errno;
     if (SameInode(RegularFileIdentity(from, fromDir), RegularFileIdentity(to, toDir)))
-        ::unlinkat(fromDir, from.c_str(), 0);
-    return 0;
+        ::unlinkat(toDir, to.c_str(), 0);
+    if (unremoved)
+        *unremoved = true;
+    return error;
 }
 
 // From holds a file that is not Ours (an exchange pulled it out of To): it
@@ -132,6 +141,109 @@ std::string KeptName(const std::string& name, int number)
     return fileNameOf(name) + (number == 1 ? ".kept" : ".kept-" + std::to_string(number));
 }
 
+namespace {
+
+constexpr const char* kAsideSuffix = ".morvel-aside";
+
+// A fresh hidden name beside To for the agreed file while the output takes
+// its place. Not a stand-in's pattern: no cleaner wipes it, so a kill in
+// between leaves the agreed file, never nothing.
+std::string asideName(const std::string& to, int attempt)
+{
+    char tail[16];
+    std::snprintf(tail, sizeof tail, ".%08x", randomTag(attempt));
+    return "." + ShortenedFileName(fileNameOf(to), 200) + tail + kAsideSuffix;
+}
+
+// Moves what To holds to a fresh name (never replacing); the name, or empty
+// with Error set.
+std::string moveAside(int toDir, const std::string& to, int& error)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string aside = asideName(to, attempt);
+        error = renameAt2(toDir, to, toDir, aside, RENAME_NOREPLACE);
+        // A plain rename moves whatever the name holds in one step and
+        // destroys nothing: its target is a fresh random name.
+        if (error == ENOTSUP) {
+            struct stat st {};
+            if (::fstatat(toDir, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                error = EEXIST;
+                continue;
+            }
+            error = ::renameat(toDir, to.c_str(), toDir, aside.c_str()) == 0 ? 0 : errno;
+        }
+        if (error == 0)
+            return aside;
+        if (error != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+// Aside holds a file that goes back to To, or beside it under a kept name
+// when To was taken; the kept name, empty when it is back.
+std::string returnAside(int toDir, const std::string& aside, const std::string& to)
+{
+    if (renameNoReplace(toDir, aside, toDir, to) == 0)
+        return {};
+    for (int number = 1; number <= 100; ++number) {
+        std::string kept = KeptName(to, number);
+        if (renameNoReplace(toDir, aside, toDir, kept) == 0)
+            return kept;
+    }
+    return aside;
+}
+
+// Without an exchange the agreed file is first moved aside, checked to be
+// that very file (held open meanwhile, so its inode cannot pass to a new
+// file), and the output then takes the free name without replacing: a file
+// another program puts there in between is kept, never overwritten. Retry
+// asks the caller to look again (the name was empty for a moment).
+TPlacement placeWithoutExchange(int fromDir, const std::string& from, int toDir, const std::string& to,
+                                const TFileIdentity& replaceable, bool& retry)
+{
+    retry = false;
+    const int pin = ::openat(toDir, to.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (pin < 0) {
+        retry = errno == ENOENT;
+        return {errno, {}};
+    }
+    const TScopeExit unpin([pin] { ::close(pin); });
+    const std::optional<TFileIdentity> agreed = RegularFileIdentity(pin);
+    if (agreed != replaceable)
+        return {EEXIST, {}};
+    int error = 0;
+    const std::string aside = moveAside(toDir, to, error);
+    if (aside.empty()) {
+        retry = error == ENOENT;
+        return {error, {}};
+    }
+    if (!SameInode(RegularFileIdentity(aside, toDir), agreed)) {
+        std::string kept = returnAside(toDir, aside, to);
+        return {EEXIST, kept};
+    }
+    TPlacement placed;
+    placed.Error = renameNoReplace(fromDir, from, toDir, to, &placed.RemoveFailed);
+    if (placed.Error == EEXIST) {
+        // Another program's file took the free name: it goes beside it, as
+        // one pulled out by an exchange does, and the agreed file comes back.
+        for (int number = 1; number <= 100 && placed.KeptAs.empty(); ++number)
+            if (std::string kept = KeptName(to, number); renameNoReplace(toDir, to, toDir, kept) == 0)
+                placed.KeptAs = kept;
+    }
+    if (placed.Error != 0) {
+        returnAside(toDir, aside, to);
+        return placed;
+    }
+    // The agreed file goes only while the hidden name still holds it; else
+    // it stays visible beside To.
+    if (!SameInode(RegularFileIdentity(aside, toDir), agreed) || ::unlinkat(toDir, aside.c_str(), 0) != 0)
+        returnAside(toDir, aside, to);
+    return placed;
+}
+
+} // namespace
+
 TPlacement PlaceFileAt(int fromDir, const std::string& from, int toDir, const std::string& to,
                        const std::optional<TFileIdentity>& replaceable)
 {
@@ -156,14 +268,27 @@ TPlacement PlaceFileAt(int fromDir, const std::string& from, int toDir, const st
         const int exchanged = renameAt2(fromDir, from, toDir, to, RENAME_EXCHANGE);
         if (exchanged == ENOENT)
             continue;
-        // Without an exchange the look just taken is the last one.
-        if (exchanged == ENOTSUP)
-            return {::renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0 ? 0 : errno, {}};
+        if (exchanged == ENOTSUP) {
+            bool retry = false;
+            TPlacement done = placeWithoutExchange(fromDir, from, toDir, to, *replaceable, retry);
+            if (retry)
+                continue;
+            return done;
+        }
         if (exchanged != 0)
             return {exchanged, {}};
         if (SameInode(RegularFileIdentity(from, fromDir), replaceable)) {
-            ::unlinkat(fromDir, from.c_str(), 0);
-            return {0, {}};
+            if (::unlinkat(fromDir, from.c_str(), 0) == 0)
+                return {0, {}};
+            // The agreed file may not stay under From's name (a move's
+            // source, an output's hidden part name): exchanged back, both
+            // names hold what they held before.
+            TPlacement failed{errno, {}, true};
+            if (renameAt2(fromDir, from, toDir, to, RENAME_EXCHANGE) != 0) {
+                std::string kept = putBack(fromDir, from, toDir, to, ours);
+                failed.KeptAs = kept == from ? fileNameOf(from) : kept;
+            }
+            return failed;
         }
         std::string kept = putBack(fromDir, from, toDir, to, ours);
         return {EEXIST, kept == from ? fileNameOf(from) : kept};

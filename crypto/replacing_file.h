@@ -24,6 +24,9 @@ struct TPlacement {
     // Where a file that took the name meanwhile and was pulled out by the
     // exchange now lies, when it could not be put back; empty otherwise.
     std::string KeptAs;
+    // From could not be removed (or its name not left): nothing was
+    // replaced, the file To held is back there (or at KeptAs).
+    bool RemoveFailed = false;
 };
 
 // Puts the complete file From (in folder FromDir) at To (in ToDir). With
@@ -32,7 +35,11 @@ struct TPlacement {
 // removed. EEXIST when To holds anything else: From is left as it was, and
 // whatever the exchange pulled out of To is put back or, when a third file
 // took the name meanwhile, left under a visible name beside it (KeptAs);
-// nothing but the agreed file is ever removed.
+// nothing but the agreed file is ever removed. Where the file system has no
+// exchange, the agreed file is moved aside first, checked to be that very
+// file, and From then takes the free name without replacing. When From's
+// name cannot be removed, the agreed file goes back to To (or KeptAs) and
+// the error is returned with RemoveFailed.
 TPlacement PlaceFileAt(int fromDir, const std::string& from, int toDir, const std::string& to,
                        const std::optional<TFileIdentity>& replaceable);
 // The same with names taken from the current folder: 0, EEXIST or the

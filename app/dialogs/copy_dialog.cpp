@@ -1,7 +1,9 @@
 #include "app/dialogs/copy_dialog.h"
 
-#include "components/widgets/encoding/qt_file_names.h"
 #include "app/dialogs/ui_hooks.h"
+#include "app/jobs/file_transfer.h"
+#include "components/base/file_utils.h"
+#include "components/widgets/encoding/qt_file_names.h"
 #include "components/widgets/dialogs/browse_folder.h"
 
 #include <QComboBox>
@@ -11,6 +13,18 @@
 #include <QVBoxLayout>
 
 namespace morvel {
+
+TOverwriteAnswer AskToReplace(QWidget* parent, const std::string& source, const std::string& target)
+{
+    const std::optional<TFileIdentity> asked = RegularFileIdentity(target);
+    if (!PathExists(target) || SameFile(source, target))
+        return {};
+    if (AskQuestion(parent,
+                    QStringLiteral("File [") + ToQtFileName(target) + QStringLiteral("] already exists. Overwrite?"),
+                    QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return {false, std::nullopt};
+    return {true, asked};
+}
 
 TCopyDlg::TCopyDlg(QWidget* parent) : QDialog(parent)
 {

@@ -1,6 +1,8 @@
 #pragma once
 // The target folder of a copy or a move.
 
+#include "crypto/file_identity.h"
+
 #include <QDialog>
 
 #include <optional>
@@ -18,6 +20,19 @@ class TMvBrowseFolder;
 struct TCopyChoice {
     std::string Folder; // the target folder as typed or chosen
 };
+
+// Whether a file may go to a target that exists, and which file the user
+// agreed to replace there.
+struct TOverwriteAnswer {
+    bool Go = true; // false: the user said No
+    // The file asked about, as it was when asked: the only one that may be
+    // replaced; none when Target was free.
+    std::optional<TFileIdentity> Replaceable;
+};
+
+// Asks over Parent before Source's file replaces what Target holds; no
+// question when Target is free or is Source's file itself.
+TOverwriteAnswer AskToReplace(QWidget* parent, const std::string& source, const std::string& target);
 
 class TCopyDlg : public QDialog {
     Q_OBJECT

@@ -145,28 +145,23 @@ void TLists_Dlg::transferList(bool move)
 
     // Entries whose file stayed where it was (skipped or failed) stay listed.
     std::vector<std::string> stayed;
+    TTransferBatch batch(move ? TTransferMode::Move : TTransferMode::Copy);
     for (int row = 0; row < LB_Lists->count(); ++row) {
         const std::string source = entry(row);
         const std::string target = AddPathSeparator(folder) + ExtractFileName(source);
-        // The file asked about, as it is now, is the only one that may be replaced.
-        const std::optional<TFileIdentity> asked = RegularFileIdentity(target);
-        std::optional<TFileIdentity> replaceable;
-        if (PathExists(target) && !SameFile(source, target)) {
-            if (AskQuestion(this,
-                            QStringLiteral("File [") + ToQtFileName(target) +
-                                QStringLiteral("] already exists. Overwrite?"),
-                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
-                stayed.push_back(source);
-                continue;
-            }
-            replaceable = asked;
-        }
-        const TTransferResult result =
-            TransferFile(source, target, move ? TTransferMode::Move : TTransferMode::Copy, replaceable);
-        if (!result.ok) {
-            ShowMessage(this, QStringLiteral("Error: ") + QString::fromLocal8Bit(result.message));
+        if (const std::string written = batch.AlreadyWritten(target); !written.empty()) {
+            ShowMessage(this, QStringLiteral("Skipped ") + ToQtFileName(source) + QStringLiteral(": ") +
+                                  ToQtFileName(written));
             stayed.push_back(source);
+            continue;
         }
+        const TOverwriteAnswer answer = AskToReplace(this, source, target);
+        const TTransferResult result =
+            answer.Go ? batch.Transfer(source, target, answer.Replaceable) : TTransferResult{};
+        if (answer.Go && !result.ok)
+            ShowMessage(this, QStringLiteral("Error: ") + QString::fromLocal8Bit(result.message));
+        if (!result.ok)
+            stayed.push_back(source);
     }
     if (move) {
         if (std::vector<std::string>* list = navigator_.SessionList(CB_Lists->currentIndex()))

@@ -61,6 +61,17 @@ TTransferResult placed(int code, const std::string& target, const std::string& k
     return failure(code);
 }
 
+// A move whose source stays: what the target held is back (or kept).
+TTransferResult sourceStayed(const TPlacement& placement, const std::string& source, const std::string& target)
+{
+    std::string message = "Cannot remove \"" + source + "\": " + SystemErrorText(placement.Error) + ". ";
+    if (placement.KeptAs.empty())
+        message += "\"" + target + "\" is as it was.";
+    else
+        message += "The file \"" + target + "\" held is kept as " + ExtractFilePath(target) + placement.KeptAs + ".";
+    return {false, placement.Error, message};
+}
+
 // Copies Source into an unnamed file beside Target that takes its name only
 // when complete, as a job's outputs do: a failure or a kill leaves nothing.
 TTransferResult copyFile(const std::string& source, const std::string& target,
@@ -133,6 +144,8 @@ TTransferResult TransferFile(const std::string& source, const std::string& targe
         return copyFile(source, target, replaceable);
 
     const TPlacement renamed = PlaceFileAt(AT_FDCWD, source, AT_FDCWD, target, replaceable);
+    if (renamed.RemoveFailed)
+        return sourceStayed(renamed, source, target);
     if (renamed.Error != EXDEV)
         return placed(renamed.Error, target,
                       renamed.KeptAs.empty() ? std::string() : ExtractFilePath(target) + renamed.KeptAs);
@@ -142,6 +155,23 @@ TTransferResult TransferFile(const std::string& source, const std::string& targe
     if (::unlink(source.c_str()) != 0)
         return failure(errno);
     return success();
+}
+
+std::string TTransferBatch::AlreadyWritten(const std::string& target) const
+{
+    const auto first = written_.find(target);
+    if (first == written_.end())
+        return {};
+    return ExtractFileName(target) + " was already written from " + first->second;
+}
+
+TTransferResult TTransferBatch::Transfer(const std::string& source, const std::string& target,
+                                         const std::optional<TFileIdentity>& replaceable)
+{
+    TTransferResult result = TransferFile(source, target, mode_, replaceable);
+    if (result.ok)
+        written_.emplace(target, source);
+    return result;
 }
 
 } // namespace morvel

@@ -7,6 +7,7 @@
 
 #include "crypto/file_identity.h"
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -33,5 +34,24 @@ bool SameFile(const std::string& a, const std::string& b);
 // fails with EEXIST.
 TTransferResult TransferFile(const std::string& source, const std::string& target, TTransferMode mode,
                              const std::optional<TFileIdentity>& replaceable);
+
+// One copy or move of several files into one place: each name is written
+// once. A second file for a name the same transfer already wrote is skipped
+// with the reason, as a job's are, so a transfer never replaces its own
+// result.
+class TTransferBatch {
+public:
+    explicit TTransferBatch(TTransferMode mode) : mode_(mode) {}
+    // Why Source may not go to Target ("x.cxt was already written from
+    // /a/x.cxt"); empty when it may.
+    std::string AlreadyWritten(const std::string& target) const;
+    // TransferFile, remembering what it wrote.
+    TTransferResult Transfer(const std::string& source, const std::string& target,
+                             const std::optional<TFileIdentity>& replaceable);
+
+private:
+    TTransferMode mode_;
+    std::map<std::string, std::string> written_; // target: source
+};
 
 } // namespace morvel

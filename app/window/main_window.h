@@ -247,9 +247,7 @@ private:
     const std::string& steppingFrom() const;
     // Where CurrentFile stands in the file list: the position panel and the
     // name labels.
-    QString listPositionText() const;
     void showListPosition();
-    void keepOnScreen();
     // Caption and panels name the page or picture the HTML pane shows now,
     // also after a link or Back and Forward.
     void describeShownPage();

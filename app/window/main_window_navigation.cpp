@@ -5,13 +5,12 @@
 #include "app/dialogs/copy_dialog.h"
 #include "app/dialogs/lists_dialog.h"
 #include "app/window/main_window.h"
+#include "app/window/window_widening.h"
 #include "app/dialogs/ui_hooks.h"
 #include "components/widgets/controls/status_bar.h"
 #include "htmlview/widget/page_viewer.h"
 
 #include <QAction>
-#include <QLayout>
-#include <QScreen>
 
 namespace morvel {
 
@@ -35,6 +34,12 @@ void TForm1::createNavigation()
                                           showNothing();
                                       else
                                           Guarded(this, [this, &file] { ViewFile(file); });
+                                  },
+                                  [this](const std::string& file) {
+                                      Guarded(this, [this, &file] {
+                                          ViewFile(file);
+                                          FillFileList(file);
+                                      });
                                   }});
     auto bind = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
         connect(sender, signal, this, [this, handler] { Guarded(this, [this, handler] { (this->*handler)(); }); });
@@ -122,11 +127,6 @@ void TForm1::Lists1Click()
     Lists_Dlg->activateWindow();
 }
 
-QString TForm1::listPositionText() const
-{
-    return QString::fromStdString(navigator_.Position(core_.CurrentFile()).text);
-}
-
 void TForm1::showListPosition()
 {
     const TListPosition position = navigator_.Position(core_.CurrentFile());
@@ -137,29 +137,11 @@ void TForm1::showListPosition()
         if (length.offered > length.shown || core_.CurrentReadInPart()) {
             SetStatus({}, {}, {}, {},
                       TViewingCore::CutTextNote(length.shown, length.offered, core_.CurrentReadInPart()));
-            keepOnScreen();
+            // A long panel text widens the bar: the window widens with it.
+            WidenForStatusBar(*this, *statusBar_);
         }
     }
     UpdateNameLabels(position.previous, core_.CurrentFile(), position.next);
-}
-
-void TForm1::keepOnScreen()
-{
-    // A long panel text widens the bar: the window widens with it, within
-    // the screen, and moves left rather than past the screen's edge.
-    const QScreen* shownOn = screen();
-    if (shownOn == nullptr || isMaximized() || isFullScreen())
-        return;
-    // The panel's new width is asked for later; it counts now.
-    statusBar_->layout()->activate();
-    const QRect area = shownOn->availableGeometry();
-    const int border = frameGeometry().width() - width();
-    const int wanted = std::min(statusBar_->sizeHint().width(), area.width() - border);
-    if (width() < wanted)
-        resize(wanted, height());
-    const QRect frame = frameGeometry();
-    if (frame.right() > area.right())
-        move(std::max(area.left(), frame.left() - (frame.right() - area.right())), frame.top());
 }
 
 std::string TForm1::ShownFile() const

@@ -24,7 +24,8 @@ void TForm1::connectCore()
     on(&TViewingCore::DecryptionRefused, [this](const QString& text) { ShowMessage(this, text); });
     // Panel 1 is filled by the pane that shows the file, when it has a value.
     on(&TViewingCore::CurrentFileTaken, [this](const TFileStatus& status) {
-        SetStatus(status.path, QString(), status.crypted, std::nullopt, listPositionText());
+        SetStatus(status.path, QString(), status.crypted, std::nullopt,
+                  QString::fromStdString(navigator_.Position(core_.CurrentFile()).text));
     });
     on(&TViewingCore::FileGone, [this](const std::string& name) { navigator_.Forget(name); });
     on(&TViewingCore::FileOpened, &TForm1::switchPanes);

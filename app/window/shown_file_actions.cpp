@@ -38,26 +38,21 @@ void TShownFileActions::CopyOrMove(bool move)
         return;
 
     const std::string target = TransferTarget(source, choice->Folder);
-    // The file asked about, as it is now, is the only one that may be replaced.
-    const std::optional<TFileIdentity> asked = RegularFileIdentity(target);
-    std::optional<TFileIdentity> replaceable;
-    if (PathExists(target) && !SameFile(source, target)) {
-        if (AskQuestion(window_,
-                        QStringLiteral("File [") + ToQtFileName(target) +
-                            QStringLiteral("] already exists. Overwrite?"),
-                        QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-            return;
-        replaceable = asked;
-    }
+    const TOverwriteAnswer answer = AskToReplace(window_, source, target);
+    if (!answer.Go)
+        return;
     const TTransferResult result =
-        TransferFile(source, target, move ? TTransferMode::Move : TTransferMode::Copy, replaceable);
+        TransferFile(source, target, move ? TTransferMode::Move : TTransferMode::Copy, answer.Replaceable);
     if (!result.ok) {
         ShowMessage(window_, QStringLiteral("Error: ") + QString::fromLocal8Bit(result.message));
         return;
     }
-    hooks_.Report(move ? QStringLiteral("move file - done!") : QStringLiteral("copy file - done!"));
-    if (move)
+    if (move) {
+        // The window follows the file to its new name and place.
         navigator_.Forget(source);
+        hooks_.Follow(target);
+    }
+    hooks_.Report(move ? QStringLiteral("move file - done!") : QStringLiteral("copy file - done!"));
 }
 
 void TShownFileActions::Delete()

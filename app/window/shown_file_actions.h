@@ -27,12 +27,15 @@ public:
         std::function<void(const QString& text)> Report;
         // Shows File in place of a wiped one; empty: empties the panes.
         std::function<void(const std::string& file)> Show;
+        // Shows File, moved from the file shown, with the files of its folder.
+        std::function<void(const std::string& file)> Follow;
     };
 
     TShownFileActions(QWidget* window, TFileNavigator& navigator, THooks hooks)
         : window_(window), navigator_(navigator), hooks_(std::move(hooks))
     {}
 
+    // A moved file shows at its new name and place.
     void CopyOrMove(bool move);
     // Wipes the file after a question that names it; Enter keeps it. The
     // file that takes its place in the list shows next (around the end, as

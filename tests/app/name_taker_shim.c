@@ -3,10 +3,14 @@
 // first exchange of two names onto it, before each rename or link onto that
 // name it moves whatever stands there aside (NAME.taken-N) and puts a new
 // file there ("foreign N"), as another program would, a few times at most.
-// MORVEL_TEST_TAKE_LOG gets one line per file it put.
+// MORVEL_TEST_TAKE_LOG gets one line per file it put. With
+// MORVEL_TEST_TAKE_LATE set it leaves the exchange itself alone and takes
+// only at the steps after it (where the file system has no exchange, the
+// steps that place the output).
 
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
@@ -50,6 +54,16 @@ static int watched(int dir, const char* name)
     return strcmp(full, target) == 0;
 }
 
+// Moves From to To without replacing, also where the file system has no
+// such rename (a FUSE mount): a link never replaces.
+static void moveUnreplacing(const char* from, const char* to)
+{
+    if (realRenameat2()(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0 || errno != EINVAL)
+        return;
+    if (link(from, to) == 0)
+        unlink(from);
+}
+
 static void take(void)
 {
     if (taken >= kMostTaken)
@@ -58,7 +72,7 @@ static void take(void)
     ++taken;
     char aside[PATH_MAX + 32];
     snprintf(aside, sizeof aside, "%s.taken-%d", target, taken);
-    realRenameat2()(AT_FDCWD, target, AT_FDCWD, aside, RENAME_NOREPLACE);
+    moveUnreplacing(target, aside);
     char beside[PATH_MAX + 32];
     snprintf(beside, sizeof beside, "%s.putting", target);
     const int fd = open(beside, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -71,7 +85,7 @@ static void take(void)
         return;
     }
     close(fd);
-    realRenameat2()(AT_FDCWD, beside, AT_FDCWD, target, RENAME_NOREPLACE);
+    moveUnreplacing(beside, target);
     const char* log = getenv("MORVEL_TEST_TAKE_LOG");
     FILE* out = log ? fopen(log, "a") : NULL;
     if (out) {
@@ -83,9 +97,10 @@ static void take(void)
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags)
 {
     if (watched(toDir, to)) {
+        const int late = (flags & RENAME_EXCHANGE) && !taking && getenv("MORVEL_TEST_TAKE_LATE") != NULL;
         if (flags & RENAME_EXCHANGE)
             taking = 1;
-        if (taking)
+        if (taking && !late)
             take();
     }
     return realRenameat2()(fromDir, from, toDir, to, flags);

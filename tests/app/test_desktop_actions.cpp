@@ -673,13 +673,55 @@ TEST_F(DesktopActions, APasswordNothingProvedLeavesNoByteInTheBlock)
 
 // Another program takes the agreed name at each step of the replace: what
 // it put there is put back or kept under a visible name, never deleted, and
-// the reply says where it is.
-TEST_F(DesktopActions, AWriterTakingTheNameAtEachStepLosesNothing)
+// the reply says where it is. A file system without an exchange of two names
+// (a FUSE mount) has the agreed file moved aside and the output linked
+// without replacing: a file put at the name in between is never overwritten.
+struct TNameTaking {
+    const char* what;
+    bool onFuse;      // the files on a bindfs mount, which has no exchange
+    bool late;        // the writer leaves the exchange alone, takes after it
+    const char* kept; // the end of the reply's line
+    int least;        // files the writer put at least
+};
+
+class NameTaking : public DesktopActions, public ::testing::WithParamInterface<TNameTaking> {
+protected:
+    std::string mounted;
+
+    void TearDown() override
+    {
+        if (!mounted.empty()) {
+            const std::string unmount = "fusermount -u '" + mounted + "' 2>/dev/null || umount '" + mounted + "'";
+            EXPECT_EQ(std::system(unmount.c_str()), 0);
+        }
+        DesktopActions::TearDown();
+    }
+
+    // The folder the files go in: on the mount when the case asks for one.
+    std::string folder()
+    {
+        if (!GetParam().onFuse)
+            return dir / "files";
+        fs::create_directories(dir / "store");
+        fs::create_directories(dir / "files/mount");
+        const std::string mount = dir / "files/mount";
+        const std::string command = "bindfs '" + (dir / "store") + "' '" + mount + "' 2>/dev/null";
+        if (std::system("command -v bindfs >/dev/null") != 0 || std::system(command.c_str()) != 0)
+            return {};
+        mounted = mount;
+        return mount;
+    }
+};
+
+TEST_P(NameTaking, AWriterTakingTheNameAtEachStepLosesNothing)
 {
+    const std::string files = folder();
+    if (files.empty())
+        GTEST_SKIP() << "no FUSE mount can be made here";
     writeSettings(0);
     map = publishPassword(owner);
-    const std::string plain = dir / "files/e.txt";
-    const std::string target = dir / "files/e.cxt";
+    const std::string plain = files + "/e.txt";
+    const std::string target = files + "/e.cxt";
     writeFile(plain, "the words to encrypt\n");
     writeFile(target, "the older file the user agreed to replace");
     const std::string log = dir / "taken.log";
@@ -690,17 +732,16 @@ TEST_F(DesktopActions, AWriterTakingTheNameAtEachStepLosesNothing)
     // The shim is loaded before a sanitized program's runtime.
     const std::string asanHook =
         std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : std::string()) + "verify_asan_link_order=0";
-    auto job =
-        start({"-DDE", dde("encrypt", plain)}, {"MORVEL_PRINT_MESSAGES", "MORVEL_QUESTION_ANSWER=YesToAll",
-                                                name.c_str(), logHook.c_str(), preload.c_str(), asanHook.c_str()});
+    const char* late = GetParam().late ? "MORVEL_TEST_TAKE_LATE=1" : "MORVEL_TEST_TAKE_EARLY=1";
+    auto job = start({"-DDE", dde("encrypt", plain)},
+                     {"MORVEL_PRINT_MESSAGES", "MORVEL_QUESTION_ANSWER=YesToAll", name.c_str(), logHook.c_str(),
+                      preload.c_str(), asanHook.c_str(), late});
     const std::string reply = "ERR encryption: 0 written, 1 skipped, 0 failed\nskipped " + target +
-                              ": appeared while the job ran; not replaced. The file that took its name meanwhile is "
-                              "kept as " +
-                              target + ".kept\n";
+                              ": appeared while the job ran; not replaced" + inFolder(GetParam().kept, target) + "\n";
     ASSERT_TRUE(job->WaitForOutput(reply)) << job->Output();
 
     std::vector<std::string> kept;
-    for (const auto& [file, bytes] : contents(dir / "files"))
+    for (const auto& [file, bytes] : contents(files))
         kept.push_back(bytes);
     const auto holds = [&kept](const std::string& bytes) {
         return std::find(kept.begin(), kept.end(), bytes) != kept.end();
@@ -711,10 +752,19 @@ TEST_F(DesktopActions, AWriterTakingTheNameAtEachStepLosesNothing)
     int count = 0;
     for (std::string line; std::getline(put, line); ++count)
         EXPECT_TRUE(holds(line)) << line << " was deleted";
-    EXPECT_GE(count, 2);
-    for (const auto& entry : fs::directory_iterator(dir / "files"))
+    EXPECT_GE(count, GetParam().least);
+    for (const auto& entry : fs::directory_iterator(files))
         EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(DesktopActions, NameTaking, ::testing::Values(
+    // what                       FUSE   late   the reply's end                                        least
+    TNameTaking{"WithAnExchange",    false, false, ". The file that took its name meanwhile is kept as {}.kept", 2},
+    TNameTaking{"BeforeTheLastLook", true,  false, "",                                                     1},
+    TNameTaking{"WhileItIsPlaced",   true,  true,  ". The file that took its name meanwhile is kept as {}.kept", 2}),
+    [](const auto& info) { return std::string(info.param.what); });
+// clang-format on
 
 } // namespace
 } // namespace morvel::test

@@ -11,7 +11,11 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <dlfcn.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
 
 namespace morvel::test {
 namespace {
@@ -133,8 +137,62 @@ TEST_F(Transfer, MoveTakesTheFileOutOfTheList)
     EXPECT_EQ(readFile(dst("a.txt")), "content of a.txt");
     EXPECT_FALSE(listed(src("a.txt")));
     EXPECT_EQ(form->StatusText(4), "move file - done!");
-    EXPECT_EQ(form->CurrentFile(), src("a.txt")); // the pane still shows it
+    // The window follows the file to its new name and place.
+    EXPECT_EQ(form->CurrentFile(), dst("a.txt"));
+    EXPECT_EQ(form->StatusText(0), QString::fromStdString(dst("a.txt")));
+    EXPECT_EQ(form->FileList(), std::vector<std::string>{dst("a.txt")});
+    // Moved there again, it is where it goes: nothing to replace.
+    messages.clear();
+    form->Move1Click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Error: Source and target are the same file.");
+    EXPECT_EQ(readFile(dst("a.txt")), "content of a.txt");
 }
+
+// A file system that cannot remove a name once (a failing disk, a network
+// file system): the move or copy answers with the error, and the file the
+// user agreed to replace is back at its name, the source at its own.
+std::string gRefusedUnlink; // a name ending so is refused once
+
+struct TRefusedRemoval {
+    const char* what;
+    bool move;
+    const char* refused; // the end of the name whose removal fails
+};
+
+class RefusedRemoval : public Transfer, public ::testing::WithParamInterface<TRefusedRemoval> {
+protected:
+    void TearDown() override
+    {
+        gRefusedUnlink.clear();
+        Transfer::TearDown();
+    }
+};
+
+TEST_P(RefusedRemoval, AnswersTheErrorAndPutsTheReplacedFileBack)
+{
+    writeFile(dst("a.txt"), "the file the user agreed to replace");
+    answer = QMessageBox::Yes;
+    form->SetStatus(std::nullopt, std::nullopt, std::nullopt, std::nullopt, QStringLiteral("before"));
+    gRefusedUnlink = GetParam().refused;
+    if (GetParam().move)
+        form->Move1Click();
+    else
+        form->Copy1Click();
+    EXPECT_TRUE(gRefusedUnlink.empty()) << "the removal was never tried";
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[1].startsWith("Error: ")) << messages[1].toStdString();
+    EXPECT_EQ(form->StatusText(4), "before");
+    EXPECT_EQ(readFile(src("a.txt")), "content of a.txt");
+    EXPECT_EQ(readFile(dst("a.txt")), "the file the user agreed to replace");
+    EXPECT_EQ(listFolder(dir / "dst"), std::vector<std::string>{"a.txt"}); // nothing hidden left
+    EXPECT_EQ(listFolder(dir / "src"), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfers, RefusedRemoval,
+                         ::testing::Values(TRefusedRemoval{"MoveWhoseSourceStays", true, "src/a.txt"},
+                                           TRefusedRemoval{"CopyWhosePartFileStays", false, ".morvel-part"}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Transfer, AFailedMoveKeepsFileAndEntry)
 {
@@ -304,6 +362,38 @@ TEST_F(ListsDialog, AMoveKeepsOnlyTheEntriesThatStayed)
     EXPECT_EQ(shown().size(), 2u);
 }
 
+// Two files of one name on a list: the second is skipped with the reason,
+// never asked about or put over the first, and stays listed where it is.
+class OneNameTwice : public ListsDialog, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OneNameTwice, TheSecondIsSkippedWithTheReason)
+{
+    const bool move = GetParam();
+    for (const char* sub : {"a", "b"}) {
+        fs::create_directories(src(sub));
+        writeFile(src(std::string(sub) + "/x.cxt"), std::string("bytes of ") + sub);
+        form->Navigator().AddToList(1, src(std::string(sub) + "/x.cxt"));
+    }
+    answer = QMessageBox::Yes;
+    lists().CB_Lists->setCurrentIndex(1);
+    if (move)
+        lists().Btn_MoveListClick();
+    else
+        lists().Btn_CopyListClick();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], QString::fromStdString("Skipped " + src("b/x.cxt") + ": x.cxt was already written from " +
+                                                  src("a/x.cxt")));
+    EXPECT_EQ(readFile(dst("x.cxt")), "bytes of a");
+    EXPECT_EQ(readFile(src("b/x.cxt")), "bytes of b");
+    EXPECT_EQ(fs::exists(src("a/x.cxt")), !move);
+    EXPECT_EQ(listFolder(dir / "dst"), std::vector<std::string>{"x.cxt"});
+    EXPECT_EQ(*form->Navigator().SessionList(1), move ? std::vector<std::string>{src("b/x.cxt")}
+                                                      : (std::vector<std::string>{src("a/x.cxt"), src("b/x.cxt")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, OneNameTwice, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Move" : "Copy"; });
+
 TEST_F(ListsDialog, TheTargetMustBeAFolder)
 {
     target = QString::fromStdString(dst("none"));
@@ -325,3 +415,17 @@ TEST_F(ListsDialog, ClearEmptiesTheList)
 
 } // namespace
 } // namespace morvel::test
+
+// Fails the removal of the name gRefusedUnlink ends with, once.
+extern "C" int unlinkat(int dir, const char* name, int flags)
+{
+    using TUnlinkAt = int (*)(int, const char*, int);
+    static const auto real = reinterpret_cast<TUnlinkAt>(::dlsym(RTLD_NEXT, "unlinkat"));
+    std::string& refused = morvel::test::gRefusedUnlink;
+    if (!refused.empty() && std::string_view(name).ends_with(refused)) {
+        refused.clear();
+        errno = EIO;
+        return -1;
+    }
+    return real(dir, name, flags);
+}

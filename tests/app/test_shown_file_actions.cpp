@@ -45,7 +45,9 @@ protected:
                                    views.push_back(file);
                                    if (viewsShow && (file.empty() || !viewRefused))
                                        shown = file;
-                               }}};
+                               },
+                               [this](const std::string& file) { followed.push_back(file); }}};
+    std::vector<std::string> followed; // where a moved file was shown
 
     void SetUp() override
     {
@@ -80,6 +82,7 @@ TEST_F(ShownFileActions, AnExistingTargetIsReplacedOnlyOnYes)
     EXPECT_FALSE(fs::exists(shown));
     EXPECT_EQ(reports.back(), "move file - done!");
     EXPECT_EQ(navigator.Files(), std::vector<std::string>{dir / "b.txt"}) << "a move leaves the list";
+    EXPECT_EQ(followed, std::vector<std::string>{dir / "dst/a.txt"}) << "the window follows the moved file";
 }
 
 TEST_F(ShownFileActions, NothingHappensWithoutAFileOrATarget)
