@@ -68,9 +68,8 @@ bool TEnDecodeJob::refusedTarget(const TListed& file, std::optional<TFileIdentit
     if (const auto unknown = unknown_.find(normalName(target)); unknown != unknown_.end()) {
         // Listed once, as the source it also is.
         const auto& skipped = report_.SkippedFiles();
-        if (std::none_of(skipped.begin(), skipped.end(), [&](const TJobReport::TEntry& entry) {
-                return normalName(entry.Name) == unknown->first;
-            }))
+        if (std::none_of(skipped.begin(), skipped.end(),
+                         [&](const TJobReport::TEntry& entry) { return normalName(entry.Name) == unknown->first; }))
             report_.Skipped(target, unknown->second);
         return true;
     }
@@ -158,8 +157,8 @@ bool TEnDecodeJob::planFile(TListed file)
         }
     }
     planned_.emplace(target, file.Source);
-    plan_.push_back({std::move(file.Source), target, file.InTree, existing, std::move(file.Place),
-                     file.SourceIdentity});
+    plan_.push_back(
+        {std::move(file.Source), target, file.InTree, existing, std::move(file.Place), file.SourceIdentity});
     return true;
 }
 

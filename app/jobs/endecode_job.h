@@ -109,7 +109,7 @@ private:
     bool skipAll_ = false;
     bool freeNamesOnly_ = false; // decrypting with a password nothing proved
     std::vector<TPlanned> plan_;
-    std::map<std::string, std::string> planned_;   // targets of the plan so far and their sources
+    std::map<std::string, std::string> planned_; // targets of the plan so far and their sources
     std::vector<TListed> listed_;
     std::set<std::pair<dev_t, ino_t>> ownOutputs_; // outputs written by this job
     std::set<std::string> ownNames_;               // those whose identity could not be read

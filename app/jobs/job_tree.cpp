@@ -54,7 +54,9 @@ void TJobTree::Reset(const std::string& outDir)
     // nearest folder above it is held.
     std::string folder = RemovePathSeparator(outDir);
     for (;;) {
-        anchor_ = OpenFolder(folder.empty() && !outDir.starts_with('/') ? std::string() : folder.empty() ? "/" : folder);
+        anchor_ = OpenFolder(folder.empty() && !outDir.starts_with('/') ? std::string()
+                             : folder.empty()                           ? "/"
+                                                                        : folder);
         anchorError_ = anchor_.Valid() ? 0 : errno;
         if (anchor_.Valid() || anchorError_ != ENOENT || folder.empty() || folder == "/")
             break;
@@ -172,7 +174,8 @@ TJobOpened TJobTree::TargetFolder(const TJobPlace& place, bool create, bool* mis
                 return {{}, "its output folder appeared while the job ran; not entered", true};
             return {{}, "cannot create the folder " + rootName + ": " + std::strerror(error), false};
         }
-        root.Handle = TFolderHandle(::openat(parent.Fd(), last.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+        root.Handle =
+            TFolderHandle(::openat(parent.Fd(), last.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
         if (!root.Handle.Valid()) {
             const int error = errno;
             return {{}, "cannot open the folder " + rootName + ": " + std::strerror(error), false};

@@ -158,29 +158,52 @@ void ResolveNeutralTypes(std::vector<TBidiClass>& types, TBidiClass embedding)
 TBidiClass BidiClassOf(char32_t code)
 {
     switch (QChar::direction(code)) {
-    case QChar::DirL: return C::L;
-    case QChar::DirR: return C::R;
-    case QChar::DirEN: return C::EN;
-    case QChar::DirES: return C::ES;
-    case QChar::DirET: return C::ET;
-    case QChar::DirAN: return C::AN;
-    case QChar::DirCS: return C::CS;
-    case QChar::DirB: return C::B;
-    case QChar::DirS: return C::S;
-    case QChar::DirWS: return C::WS;
-    case QChar::DirON: return C::ON;
-    case QChar::DirLRE: return C::LRE;
-    case QChar::DirLRO: return C::LRO;
-    case QChar::DirAL: return C::AL;
-    case QChar::DirRLE: return C::RLE;
-    case QChar::DirRLO: return C::RLO;
-    case QChar::DirPDF: return C::PDF;
-    case QChar::DirNSM: return C::NSM;
-    case QChar::DirBN: return C::BN;
-    case QChar::DirLRI: return C::LRI;
-    case QChar::DirRLI: return C::RLI;
-    case QChar::DirFSI: return C::FSI;
-    case QChar::DirPDI: return C::PDI;
+    case QChar::DirL:
+        return C::L;
+    case QChar::DirR:
+        return C::R;
+    case QChar::DirEN:
+        return C::EN;
+    case QChar::DirES:
+        return C::ES;
+    case QChar::DirET:
+        return C::ET;
+    case QChar::DirAN:
+        return C::AN;
+    case QChar::DirCS:
+        return C::CS;
+    case QChar::DirB:
+        return C::B;
+    case QChar::DirS:
+        return C::S;
+    case QChar::DirWS:
+        return C::WS;
+    case QChar::DirON:
+        return C::ON;
+    case QChar::DirLRE:
+        return C::LRE;
+    case QChar::DirLRO:
+        return C::LRO;
+    case QChar::DirAL:
+        return C::AL;
+    case QChar::DirRLE:
+        return C::RLE;
+    case QChar::DirRLO:
+        return C::RLO;
+    case QChar::DirPDF:
+        return C::PDF;
+    case QChar::DirNSM:
+        return C::NSM;
+    case QChar::DirBN:
+        return C::BN;
+    case QChar::DirLRI:
+        return C::LRI;
+    case QChar::DirRLI:
+        return C::RLI;
+    case QChar::DirFSI:
+        return C::FSI;
+    case QChar::DirPDI:
+        return C::PDI;
     }
     return C::ON;
 }
@@ -258,8 +281,8 @@ std::vector<uint8_t> ResolveBidiLevels(const std::vector<TBidiClass>& classes, i
         if (c == C::S || c == C::B) {
             levels[i] = base;
             trailing = true;
-        } else if (trailing && (c == C::WS || c == C::LRI || c == C::RLI || c == C::FSI || c == C::PDI ||
-                                RemovedByX9(c))) {
+        } else if (trailing &&
+                   (c == C::WS || c == C::LRI || c == C::RLI || c == C::FSI || c == C::PDI || RemovedByX9(c))) {
             levels[i] = base;
         } else {
             trailing = false;

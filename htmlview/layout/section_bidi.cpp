@@ -134,8 +134,8 @@ std::vector<TLinePiece> TSection::VisualPieces(const LineRec& line, int selStart
 
     const bool reorder = std::any_of(pieces.begin(), pieces.end(), [](const TLinePiece& p) { return p.Level > 0; });
     if (reorder) {
-        const auto trailing = std::find_if(pieces.begin(), pieces.end(),
-                                           [textEnd](const TLinePiece& p) { return p.Start >= textEnd; });
+        const auto trailing =
+            std::find_if(pieces.begin(), pieces.end(), [textEnd](const TLinePiece& p) { return p.Start >= textEnd; });
         std::vector<uint8_t> levels;
         for (auto piece = pieces.begin(); piece != trailing; ++piece)
             levels.push_back(piece->Level);
@@ -161,15 +161,15 @@ int TSection::VisualCountAt(const LineRec& line, int offset, int& boundaryX)
         boundaryX = 0;
         return 0;
     }
-    auto piece = std::find_if(pieces.begin(), pieces.end(),
-                              [offset](const TLinePiece& p) { return offset < p.X + p.Width; });
+    auto piece =
+        std::find_if(pieces.begin(), pieces.end(), [offset](const TLinePiece& p) { return offset < p.X + p.Width; });
     if (piece == pieces.end())
         --piece;
     const int length = piece->End - piece->Start;
     // Pixels from the piece's reading start: its right end when it runs
     // right to left.
-    const int into = std::clamp(piece->RightToLeft() ? piece->X + piece->Width - offset : offset - piece->X, 0,
-                                piece->Width);
+    const int into =
+        std::clamp(piece->RightToLeft() ? piece->X + piece->Width - offset : offset - piece->X, 0, piece->Width);
     int count = FitAdvance(piece->Start, length, into);
     if (count < length) {
         // The next character counts when more than half of it is passed.

@@ -235,8 +235,8 @@ bool TSection::CharPosToPoint(int pos, int& x, int& y)
     for (const LineRec& line : Lines) {
         if (line.Ln > 0 && index >= line.Start && index < line.Start + line.Ln) {
             y = top;
-            x = line.LineDrawX + (HasBidiLevels() ? VisualCharX(line, index)
-                                                  : AdvanceWidth(line.Start, index - line.Start));
+            x = line.LineDrawX +
+                (HasBidiLevels() ? VisualCharX(line, index) : AdvanceWidth(line.Start, index - line.Start));
             return true;
         }
         top += line.FullHeight();

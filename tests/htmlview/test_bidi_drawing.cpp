@@ -106,8 +106,7 @@ QImage EngineDrawing(const std::string& text, const char* fontName = FontName)
 }
 
 // The same text as Qt's own layout draws it, from the same left end.
-QImage QtDrawing(const std::string& text, Qt::LayoutDirection direction, const char* fontName = FontName,
-                 int x = PageX)
+QImage QtDrawing(const std::string& text, Qt::LayoutDirection direction, const char* fontName = FontName, int x = PageX)
 {
     QImage image(400, 40, QImage::Format_RGB32);
     image.fill(Qt::white);

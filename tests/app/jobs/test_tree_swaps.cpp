@@ -96,8 +96,8 @@ struct MoveCase {
     const char* why;
     bool encrypt;
     Change change;
-    const char* ends;     // where the tree lies afterwards, below the scratch folder
-    const char* oldName;  // what the old name holds afterwards: "" nothing, else a link
+    const char* ends;    // where the tree lies afterwards, below the scratch folder
+    const char* oldName; // what the old name holds afterwards: "" nothing, else a link
 };
 
 // clang-format off
