@@ -53,6 +53,11 @@ std::optional<TPaneKind> PaneKindByName(std::string_view plainName)
     return std::nullopt;
 }
 
+std::string_view KindTellingName(std::string_view plainName)
+{
+    return IsEncryptedName(plainName) ? std::string_view() : plainName;
+}
+
 TPaneKind PaneKindByBytes(std::string_view head)
 {
     const TSignature* signature = signatureOf(head);

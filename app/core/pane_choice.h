@@ -25,6 +25,10 @@ inline constexpr std::size_t kPaneSniffBytes = 5;
 // The kind a plain name's extension gives (pictures, pages, PDF, ".rtf",
 // ".txt"); none when the extension table maps the name to no kind.
 std::optional<TPaneKind> PaneKindByName(std::string_view plainName);
+// The name whose extension tells a decrypted file's kind: its plain name, or
+// none for a plain name the extension table knows only as an encrypted one
+// (a user's own "a.cmp", stored as "a.cmp_mv", is no picture).
+std::string_view KindTellingName(std::string_view plainName);
 // The kind the first plain bytes say: FF D8 FF, "GIF8", "BM" and 89 "PNG" a
 // picture, "%PDF" a PDF, "{\rtf" rich text, anything else text.
 TPaneKind PaneKindByBytes(std::string_view head);

@@ -135,10 +135,7 @@ bool looksLikePicture(std::string_view head)
 
 std::optional<TPlainKind> PlainKindByName(std::string_view plainName)
 {
-    // The extension table names encrypted kinds too (".cmp" is an encrypted
-    // ".bmp"); a plain name that bears one is a file of the user's own.
-    if (IsEncryptedName(plainName))
-        return std::nullopt;
+    plainName = KindTellingName(plainName);
     if (const std::optional<TPaneKind> pane = PaneKindByName(plainName)) {
         switch (*pane) {
         case TPaneKind::Picture:

@@ -137,7 +137,7 @@ bool TViewingCore::View(const std::string& name)
     switch (opened->kind) {
     case TPaneKind::Picture:
         emit ShowPicture(opened->bytes, opened->plainName,
-                         PictureReaderExtension(opened->plainName, opened->bytes.view()));
+                         PictureReaderExtension(KindTellingName(opened->plainName), opened->bytes.view()));
         break;
     case TPaneKind::Html:
         emit ShowPage(OpenPage(name, opened->encrypted));
@@ -164,7 +164,7 @@ std::optional<TOpenedFile> TViewingCore::Open(const std::string& name)
     // The plain name tells the pane which reader takes the bytes; a name
     // without a kind of its own is shown as its plain bytes say.
     opened.plainName = ExtractFileName(opened.encrypted ? MapOutputName(name, "", false) : name);
-    const std::optional<TPaneKind> kindByName = PaneKindByName(opened.plainName);
+    const std::optional<TPaneKind> kindByName = PaneKindByName(KindTellingName(opened.plainName));
     for (;;) {
         openedPage_.clear();
         openedPageSource_.clear();

@@ -89,6 +89,8 @@ TEST_F(PaneByBytes, NamesWithoutAKindShowAsTheirBytesSay)
         {"README",      Bytes::Text, true,  TPane::Text,    QSize()},
         {"tool.exe",    Bytes::Text, false, TPane::Text,    QSize()},
         {"photo.txt",   Bytes::Jpeg, false, TPane::Text,    QSize()}, // the name has a kind: it decides
+        {"notes.cmp",   Bytes::Text, true,  TPane::Text,    QSize()}, // the user's own, named like an encrypted bitmap
+        {"scan.cpg",    Bytes::Bmp,  true,  TPane::Picture, QSize(32, 16)},
     };
     // clang-format on
     form->SetCurrentPassword(kPassword);
