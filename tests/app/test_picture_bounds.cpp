@@ -17,10 +17,12 @@
 namespace morvel::test {
 namespace {
 
-#if defined(__has_feature)
-constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
-#elif defined(__SANITIZE_ADDRESS__)
+// g++ says so by a macro; clang by a feature (which Qt's headers define as 0
+// for every compiler that lacks it, so the macro is asked first).
+#if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
 #else
 constexpr bool kAddressSanitizer = false;
 #endif
