@@ -152,8 +152,14 @@ TTransferResult TransferFile(const std::string& source, const std::string& targe
     TTransferResult copied = copyFile(source, target, replaceable);
     if (!copied.ok)
         return copied;
-    if (::unlink(source.c_str()) != 0)
-        return failure(errno);
+    // The copy is what the user agreed to put there; only the move is not
+    // complete, and the message says which half happened.
+    if (::unlink(source.c_str()) != 0) {
+        const int code = errno;
+        return {false, code,
+                "\"" + target + "\" now holds a copy, but \"" + source + "\" cannot be removed: " +
+                    SystemErrorText(code) + "."};
+    }
     return success();
 }
 
