@@ -157,8 +157,8 @@ TTransferResult TransferFile(const std::string& source, const std::string& targe
     if (::unlink(source.c_str()) != 0) {
         const int code = errno;
         return {false, code,
-                "\"" + target + "\" now holds a copy, but \"" + source + "\" cannot be removed: " +
-                    SystemErrorText(code) + "."};
+                "\"" + target + "\" now holds a copy, but \"" + source +
+                    "\" cannot be removed: " + SystemErrorText(code) + "."};
     }
     return success();
 }
