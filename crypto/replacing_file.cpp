@@ -396,20 +396,25 @@ void SetUnnamedFilesAllowed(bool allowed)
 // keep its refusals (a read-only file, a folder) although an output is
 // replaced by renaming, and refuse what a rename would replace but what is no
 // file: a device or a pipe would become a regular file.
+std::string OutputRefusal(int folder, const std::string& name, const std::string& shown, const struct stat& st)
+{
+    std::string reason;
+    if (S_ISDIR(st.st_mode))
+        reason = std::strerror(EISDIR);
+    else if (!S_ISREG(st.st_mode))
+        reason = "\"" + shown + "\" is " + FileKindOf(st.st_mode) + ", not a file.";
+    else if (::faccessat(folder, name.c_str(), W_OK, 0) != 0)
+        reason = std::strerror(errno);
+    return reason.empty() ? reason : "Cannot create file \"" + shown + "\". " + reason;
+}
+
 void CheckReplaceableOutput(const std::string& name)
 {
     struct stat st {};
     if (::stat(name.c_str(), &st) != 0)
         return;
-    std::string reason;
-    if (S_ISDIR(st.st_mode))
-        reason = std::strerror(EISDIR);
-    else if (!S_ISREG(st.st_mode))
-        reason = "\"" + name + "\" is " + FileKindOf(st.st_mode) + ", not a file.";
-    else if (::access(name.c_str(), W_OK) != 0)
-        reason = std::strerror(errno);
-    if (!reason.empty())
-        throw EFileOpenError("Cannot create file \"" + name + "\". " + reason);
+    if (std::string refusal = OutputRefusal(AT_FDCWD, name, name, st); !refusal.empty())
+        throw EFileOpenError(refusal);
 }
 
 TReplacingFile::TReplacingFile(const std::string& target, bool allowUnnamed)

@@ -7,6 +7,7 @@
 // recorder before a byte goes under it, so that whoever keeps the record can
 // remove what a killed run leaves behind.
 
+#include <sys/stat.h>
 #include <time.h>
 
 #include <cstdint>
@@ -160,9 +161,13 @@ void SetPartFileRecorder(TPartFileRecorder recorder);
 // system without them, for tests of that path.
 void SetUnnamedFilesAllowed(bool allowed);
 
-// Refuses, with the reason, an existing Name that an output must not replace:
-// anything but a regular file (a folder, a device, a named pipe, a socket)
-// and a file this user may not write.
+// Why the existing file St describes, Name in Folder (shown as Shown), is one
+// an output must not replace ("Cannot create file "SHOWN". …"): anything but
+// a regular file (a folder, a device, a named pipe, a socket) and a file this
+// user may not write. Empty when it may be replaced.
+std::string OutputRefusal(int folder, const std::string& name, const std::string& shown, const struct stat& st);
+
+// Refuses, with the reason, an existing Name that an output must not replace.
 void CheckReplaceableOutput(const std::string& name);
 
 } // namespace morvel

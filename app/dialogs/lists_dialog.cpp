@@ -156,12 +156,14 @@ void TLists_Dlg::transferList(bool move)
             continue;
         }
         const TOverwriteAnswer answer = AskToReplace(this, source, target);
-        const TTransferResult result =
-            answer.Go ? batch.Transfer(source, target, answer.Replaceable) : TTransferResult{};
-        if (answer.Go && !result.ok)
-            ShowMessage(this, QStringLiteral("Error: ") + QString::fromLocal8Bit(result.message));
-        if (!result.ok)
+        if (!answer.Go) {
             stayed.push_back(source);
+            continue;
+        }
+        if (const TTransferResult result = batch.Transfer(source, target, answer.Replaceable); !result.ok) {
+            ShowMessage(this, QStringLiteral("Error: ") + QString::fromLocal8Bit(result.message));
+            stayed.push_back(source);
+        }
     }
     if (move) {
         if (std::vector<std::string>* list = navigator_.SessionList(CB_Lists->currentIndex()))

@@ -9,7 +9,6 @@
 #include "components/base/collect_files.h"
 #include "components/base/file_utils.h"
 #include "components/base/string_utils.h"
-#include "crypto/file_kind.h"
 #include "crypto/managers.h"
 #include "crypto/replacing_file.h"
 #include "crypto/scope_exit.h"
@@ -74,8 +73,7 @@ bool TEnDecodeJob::refusedTarget(const TListed& file, std::optional<TFileIdentit
         return true;
     }
     // Looked at through the held folders, as the coding will reach it.
-    bool missing = false;
-    const TJobOpened folder = tree_.TargetFolder(file.Place, false, &missing);
+    const TJobOpened folder = tree_.TargetFolder(file.Place, false);
     if (!folder.Handle.Valid()) {
         if (folder.Changed)
             report_.Skipped(target, folder.Reason);
@@ -92,19 +90,12 @@ bool TEnDecodeJob::refusedTarget(const TListed& file, std::optional<TFileIdentit
     }
     // A folder, device or pipe is never replaced, and a link at the name is
     // neither replaced nor written through.
-    std::string refusal;
     if (S_ISLNK(st.st_mode)) {
         report_.Skipped(target, "is a link; not replaced");
         return true;
     }
-    if (S_ISDIR(st.st_mode))
-        refusal = std::strerror(EISDIR);
-    else if (!S_ISREG(st.st_mode))
-        refusal = "\"" + target + "\" is " + FileKindOf(st.st_mode) + ", not a file.";
-    else if (::faccessat(folder.Handle.Fd(), name.c_str(), W_OK, 0) != 0)
-        refusal = std::strerror(errno);
-    if (!refusal.empty()) {
-        report_.Skipped(file.Source, "Cannot create file \"" + target + "\". " + refusal);
+    if (std::string refusal = OutputRefusal(folder.Handle.Fd(), name, target, st); !refusal.empty()) {
+        report_.Skipped(file.Source, std::move(refusal));
         return true;
     }
     int unreadable = 0;

@@ -141,10 +141,8 @@ TJobOpened TJobTree::OpenSource(const TJobPlace& place, const std::string& sourc
     return opened;
 }
 
-TJobOpened TJobTree::TargetFolder(const TJobPlace& place, bool create, bool* missing)
+TJobOpened TJobTree::TargetFolder(const TJobPlace& place, bool create)
 {
-    if (missing)
-        *missing = false;
     THeldTarget& root = targets_[place.TargetRoot];
     const std::string rootName = outDir_ + root.Relative;
     if (!root.Handle.Valid()) {
@@ -158,11 +156,8 @@ TJobOpened TJobTree::TargetFolder(const TJobPlace& place, bool create, bool* mis
                         std::strerror(root.Error == ENOTDIR ? EEXIST : root.Error),
                     false};
         const std::string made = outMissing_ + root.Relative;
-        if (!create) {
-            if (missing)
-                *missing = true;
+        if (!create)
             return {{}, "cannot open the folder " + rootName + ": " + std::strerror(ENOENT), false};
-        }
         // Made by the job, through the held folder above it; a folder that
         // took its name meanwhile is not the job's to write into.
         const std::string trimmed = RemovePathSeparator(made);
@@ -187,8 +182,6 @@ TJobOpened TJobTree::TargetFolder(const TJobPlace& place, bool create, bool* mis
         const int error = errno;
         if (error == ELOOP)
             return {{}, "its output folder is a link; not entered", true};
-        if (error == ENOENT && missing)
-            *missing = true;
         // A file where a folder goes: as mkdir says it.
         return {{},
                 "cannot create the folder " + rootName + place.TargetFolder + ": " +

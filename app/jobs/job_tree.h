@@ -58,9 +58,9 @@ public:
     // Source's file below its held folder, opened for reading.
     TJobOpened OpenSource(const TJobPlace& place, const std::string& source) const;
     // The folder Place's target goes into; made as needed with Create.
-    // Without Create a folder still to be made gives an invalid handle with
-    // Missing set: the target's name is free.
-    TJobOpened TargetFolder(const TJobPlace& place, bool create, bool* missing = nullptr);
+    // Without Create a folder still to be made gives an invalid handle that
+    // has not Changed: the target's name is free.
+    TJobOpened TargetFolder(const TJobPlace& place, bool create);
 
 private:
     struct THeldTarget {

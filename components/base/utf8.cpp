@@ -70,25 +70,32 @@ char32_t Utf8CodeAt(std::string_view text, std::size_t pos, int length)
     return code;
 }
 
-void AppendUtf8(std::string& text, char32_t code)
+char* PutUtf8(char* out, char32_t code)
 {
     if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
         code = 0xFFFD; // no character of its own
     if (code < 0x80) {
-        text += char(code);
+        *out++ = char(code);
     } else if (code < 0x800) {
-        text += char(0xC0 | (code >> 6));
-        text += char(0x80 | (code & 0x3F));
+        *out++ = char(0xC0 | (code >> 6));
+        *out++ = char(0x80 | (code & 0x3F));
     } else if (code < 0x10000) {
-        text += char(0xE0 | (code >> 12));
-        text += char(0x80 | ((code >> 6) & 0x3F));
-        text += char(0x80 | (code & 0x3F));
+        *out++ = char(0xE0 | (code >> 12));
+        *out++ = char(0x80 | ((code >> 6) & 0x3F));
+        *out++ = char(0x80 | (code & 0x3F));
     } else {
-        text += char(0xF0 | (code >> 18));
-        text += char(0x80 | ((code >> 12) & 0x3F));
-        text += char(0x80 | ((code >> 6) & 0x3F));
-        text += char(0x80 | (code & 0x3F));
+        *out++ = char(0xF0 | (code >> 18));
+        *out++ = char(0x80 | ((code >> 12) & 0x3F));
+        *out++ = char(0x80 | ((code >> 6) & 0x3F));
+        *out++ = char(0x80 | (code & 0x3F));
     }
+    return out;
+}
+
+void AppendUtf8(std::string& text, char32_t code)
+{
+    char bytes[4];
+    text.append(bytes, PutUtf8(bytes, code));
 }
 
 bool IsValidUtf8(std::string_view text)

@@ -20,7 +20,9 @@ int Utf8PrefixLength(std::string_view text, std::size_t pos);
 // The code point of the valid sequence of Length bytes at pos.
 char32_t Utf8CodeAt(std::string_view text, std::size_t pos, int length);
 
-// Surrogates and codes past U+10FFFF are no character and append U+FFFD.
+// Writes the UTF-8 of Code (up to four bytes) at Out and returns the end;
+// surrogates and codes past U+10FFFF are no character and write U+FFFD.
+char* PutUtf8(char* out, char32_t code);
 void AppendUtf8(std::string& text, char32_t code);
 
 bool IsValidUtf8(std::string_view text);

@@ -28,4 +28,15 @@ inline void ReserveWiped(std::string& text, std::size_t more)
     text.swap(grown);
 }
 
+// Room for More bytes written straight at the end of Text: the text grows by
+// More and the start of the room is returned; the writer cuts the text back
+// to where it stopped.
+inline char* GrowWiped(std::string& text, std::size_t more)
+{
+    ReserveWiped(text, more);
+    const std::size_t size = text.size();
+    text.resize(size + more);
+    return text.data() + size;
+}
+
 } // namespace morvel::htmlview

@@ -35,10 +35,7 @@ public:
     }
     void Decode(std::string_view bytes, std::string& text) override
     {
-        ReserveWiped(text, 3 * bytes.size());
-        const size_t size = text.size();
-        text.resize(size + 3 * bytes.size());
-        char* out = text.data() + size;
+        char* out = GrowWiped(text, 3 * bytes.size());
         for (const char c : bytes) {
             const uint8_t byte = uint8_t(c);
             if (byte < 0x80) {

@@ -1,5 +1,6 @@
 #include "htmlview/parse/double_byte_decoders.h"
 
+#include "components/base/utf8.h"
 #include "htmlview/base/wiped_text.h"
 #include "htmlview/parse/double_byte_indexes.h"
 
@@ -22,21 +23,7 @@ bool IsAscii(uint8_t byte)
 // The UTF-8 of a code point, written where out points (room is made before).
 inline void Put(char*& out, char32_t code)
 {
-    if (code < 0x80) {
-        *out++ = char(code);
-    } else if (code < 0x800) {
-        *out++ = char(0xC0 | (code >> 6));
-        *out++ = char(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        *out++ = char(0xE0 | (code >> 12));
-        *out++ = char(0x80 | ((code >> 6) & 0x3F));
-        *out++ = char(0x80 | (code & 0x3F));
-    } else {
-        *out++ = char(0xF0 | (code >> 18));
-        *out++ = char(0x80 | ((code >> 12) & 0x3F));
-        *out++ = char(0x80 | ((code >> 6) & 0x3F));
-        *out++ = char(0x80 | (code & 0x3F));
-    }
+    out = PutUtf8(out, code);
 }
 
 bool InRange(uint8_t byte, uint8_t first, uint8_t last)
@@ -152,6 +139,23 @@ protected:
         if (IsAscii(trail))
             *out++ = char(trail);
     }
+    // What a pair's index gave: its character, or none (0).
+    static void Decoded(char32_t code, uint8_t trail, char*& out)
+    {
+        if (code == 0)
+            return Invalid(trail, out);
+        Put(out, code);
+    }
+    // A byte outside a pair where leads run from 0x81 to 0xFE.
+    void Single(uint8_t byte, char*& out)
+    {
+        if (IsAscii(byte))
+            *out++ = char(byte);
+        else if (InRange(byte, 0x81, 0xFE))
+            lead_ = byte;
+        else
+            Put(out, ReplacementChar);
+    }
     static char32_t At(const std::vector<char32_t>& index, size_t pointer)
     {
         return pointer < index.size() ? index[pointer] : 0;
@@ -182,18 +186,9 @@ public:
             case 1166:
                 return Pair(0x00EA, 0x030C, out);
             }
-            const char32_t code = At(index_, pointer);
-            if (code == 0)
-                return Invalid(byte, out);
-            Put(out, code);
-            return;
+            return Decoded(At(index_, pointer), byte, out);
         }
-        if (IsAscii(byte))
-            *out++ = char(byte);
-        else if (InRange(byte, 0x81, 0xFE))
-            lead_ = byte;
-        else
-            Put(out, ReplacementChar);
+        Single(byte, out);
     }
 
 private:
@@ -214,18 +209,10 @@ public:
         if (lead_ != 0) {
             const uint8_t lead = lead_;
             lead_ = 0;
-            const char32_t code = InRange(byte, 0x41, 0xFE) ? At(index_, size_t(lead - 0x81) * 190 + byte - 0x41) : 0;
-            if (code == 0)
-                return Invalid(byte, out);
-            Put(out, code);
-            return;
+            return Decoded(InRange(byte, 0x41, 0xFE) ? At(index_, size_t(lead - 0x81) * 190 + byte - 0x41) : 0, byte,
+                           out);
         }
-        if (IsAscii(byte))
-            *out++ = char(byte);
-        else if (InRange(byte, 0x81, 0xFE))
-            lead_ = byte;
-        else
-            Put(out, ReplacementChar);
+        Single(byte, out);
     }
 
 private:
@@ -249,11 +236,7 @@ public:
                 Put(out, char32_t(0xE000 - 8836 + pointer));
                 return;
             }
-            const char32_t code = At(index_, pointer);
-            if (code == 0)
-                return Invalid(byte, out);
-            Put(out, code);
-            return;
+            return Decoded(At(index_, pointer), byte, out);
         }
         if (IsAscii(byte) || byte == 0x80)
             Put(out, byte);
@@ -276,7 +259,7 @@ public:
     {
         // No byte makes more than three bytes of UTF-8, counting the bytes
         // of the last batch that a sequence carried over (up to three).
-        char* out = Room(text, 3 * (bytes.size() + 3));
+        char* out = GrowWiped(text, 3 * (bytes.size() + 3));
         const char* at = bytes.data();
         const char* const end = at + bytes.size();
         while (at != end) {
@@ -297,21 +280,12 @@ public:
     }
     void Finish(std::string& text) override
     {
-        char* out = Room(text, 8);
+        char* out = GrowWiped(text, 8);
         machine_.Finish(out);
         text.resize(size_t(out - text.data()));
     }
 
 private:
-    // Room for more bytes at the end of text, where the result is written.
-    static char* Room(std::string& text, size_t more)
-    {
-        ReserveWiped(text, more);
-        const size_t size = text.size();
-        text.resize(size + more);
-        return text.data() + size;
-    }
-
     TMachine machine_;
 };
 
